@@ -1,0 +1,1 @@
+# The programs: the reader, the writer, and the reader with the built-in guide.

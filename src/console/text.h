@@ -1,0 +1,19 @@
+// Text helpers shared by the subsystems: upper-casing, a skip-table search
+// and runs of one character. Texts are byte strings (code page 437).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tome::console {
+
+// A copy with a-z replaced by A-Z; every other byte unchanged.
+std::string UpperCase(std::string_view text);
+// 1-based position of the first occurrence of pattern in text; 0 when there
+// is none or either is empty. Exact comparison.
+int FindText(std::string_view pattern, std::string_view text);
+// count (0..255) copies of ch.
+std::string FillText(std::uint8_t ch, int count);
+
+}  // namespace tome::console

@@ -1,0 +1,65 @@
+// Direct screen output: characters and attribute bytes written straight into
+// the text video memory, with the retrace wait on a plain CGA.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace tome::console {
+
+constexpr std::uint16_t kMonoSegment = 0xB000;
+constexpr std::uint16_t kColourSegment = 0xB800;
+
+// Frame styles 0 to 4; 5 to 9 are the same with a shadow (OpenWindow only).
+constexpr int kFrameBlank = 0, kFrameSingle = 1, kFrameDouble = 2;
+
+class Video {
+public:
+    explicit Video(platform::Host& host) : host_(host) {}
+
+    void VideoInit();
+    bool IsColourScreen() const { return VideoSegment == kColourSegment; }
+    bool IsEgaOrBetter();
+    std::uint8_t BiosVideoMode();
+    static std::uint8_t MakeAttr(int fore, int back) {
+        return static_cast<std::uint8_t>((fore | (back * 16)) & 0xFF);
+    }
+
+    void PutText(int col, int row, std::uint8_t attr, std::string_view text);
+    void PutChars(int col, int row, std::string_view text);
+    void PutAttrRun(int col, int row, std::uint8_t attr, int count);
+    void WriteText(int col, int row, int fore, int back, std::string_view text);
+    void WriteCentred(int left_col, int right_col, int row, int fore, int back,
+                      std::string_view text);
+    void ClearBlock(int x1, int y1, int x2, int y2, int fore, int back);
+    void RecolourBlock(int x1, int y1, int x2, int y2, int fore, int back);
+    void FillBlock(int x1, int y1, int x2, int y2, int fore, int back, std::uint8_t ch);
+    void DrawFrame(int x1, int y1, int x2, int y2, int fore, int back, int style);
+    void DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int style);
+
+    // One cell (two bytes) at a video memory offset, with the retrace wait
+    // when AvoidSnow is set. Offsets past the screen read as 0 and drop writes.
+    void ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr);
+    void WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr);
+    static std::size_t CellOffset(int col, int row) {
+        return static_cast<std::size_t>(row - 1) * platform::kRowBytes +
+               static_cast<std::size_t>(col - 1) * 2;
+    }
+
+    platform::Host& host() { return host_; }
+
+    std::uint16_t VideoSegment = kColourSegment;
+    bool AvoidSnow = false;
+
+private:
+    void WaitForRetrace();
+    platform::Host& host_;
+};
+
+// count copies of ch: only the low byte of count counts; above 80 gives one.
+std::string RepeatChar(int count, std::uint8_t ch);
+
+}  // namespace tome::console

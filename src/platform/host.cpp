@@ -1,0 +1,257 @@
+#include "platform/host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace tome::platform {
+
+namespace {
+
+constexpr std::uint8_t kBlankAttr = 0x07;
+constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13;
+
+// Mode-control register values: colour text, with and without blinking.
+constexpr std::uint8_t kModeControlBlinkBit = 0x20;
+
+int ClampRows(int rows) { return std::clamp(rows, 1, kMaxScreenRows); }
+
+}  // namespace
+
+Host::Host(int rows, Adapter adapter)
+    : rows_(ClampRows(rows)),
+      adapter_(adapter),
+      video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText),
+      video_(static_cast<std::size_t>(rows_) * kRowBytes) {
+    for (std::size_t i = 0; i < video_.size(); i += 2) {
+        video_[i] = ' ';
+        video_[i + 1] = kBlankAttr;
+    }
+    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    if (adapter == Adapter::kMda) {
+        cursor_start_ = 12;
+        cursor_end_ = 13;
+    }
+}
+
+Host::~Host() = default;
+
+std::uint8_t Host::CharAt(int col, int row) const {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * kRowBytes + (col - 1) * 2];
+}
+
+std::uint8_t Host::AttrAt(int col, int row) const {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * kRowBytes + (col - 1) * 2 + 1];
+}
+
+std::string Host::RowText(int row) const {
+    std::string text;
+    for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(CharAt(col, row));
+    return text;
+}
+
+bool Host::CursorVisible() const {
+    return (cursor_start_ & 0x20) == 0 && (cursor_start_ & 0x1F) <= (cursor_end_ & 0x1F);
+}
+
+void Host::VideoBios(Regs& r) {
+    const Regs in = r;
+    const bool ega_or_better = adapter_ == Adapter::kEga || adapter_ == Adapter::kVga;
+    switch (r.ah()) {
+        case 0x00:  // set mode: the host offers its one text mode
+            if (adapter_ != Adapter::kMda) video_mode_ = kModeColourText;
+            TextMode3();
+            break;
+        case 0x01:
+            cursor_start_ = r.ch();
+            cursor_end_ = r.cl();
+            break;
+        case 0x02:
+            cursor_row_ = std::clamp(r.dh() + 1, 1, rows_);
+            cursor_col_ = std::clamp(r.dl() + 1, 1, kScreenColumns);
+            break;
+        case 0x03:
+            r.set_dh(static_cast<std::uint8_t>(cursor_row_ - 1));
+            r.set_dl(static_cast<std::uint8_t>(cursor_col_ - 1));
+            r.set_ch(cursor_start_);
+            r.set_cl(cursor_end_);
+            break;
+        case 0x0F:
+            r.set_al(video_mode_);
+            r.set_ah(kScreenColumns);
+            r.set_bh(0);
+            break;
+        case 0x10:
+            if (r.al() == 0x03 && ega_or_better) bright_backgrounds_ = (r.bl() == 0);
+            break;
+        case 0x12:
+            if (r.bl() == 0x32 && adapter_ == Adapter::kVga) {
+                r.set_al(0x12);
+            } else if (r.bl() == 0x10 && ega_or_better) {
+                r.set_bh(adapter_ == Adapter::kMda ? 1 : 0);  // colour monitor
+                r.set_bl(3);                                   // 256 KB
+                r.cx = 0x0009;                                 // switch settings
+            }
+            break;
+        case 0x1C:
+            if (adapter_ == Adapter::kVga) r.set_al(0x1C);
+            break;
+        default:
+            break;
+    }
+    OnBiosCall(in);
+}
+
+std::uint8_t Host::PortIn(std::uint16_t port) {
+    std::uint8_t value = 0xFF;
+    if (port == kPortCgaStatus) value = ReadCgaStatus();
+    port_log_.push_back({false, port, value});
+    return value;
+}
+
+void Host::PortOut(std::uint16_t port, std::uint8_t value) {
+    port_log_.push_back({true, port, value});
+    if (port == kPortCgaModeControl && adapter_ == Adapter::kCga)
+        bright_backgrounds_ = (value & kModeControlBlinkBit) == 0;
+}
+
+void Host::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return;
+    std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes + (col - 1) * 2;
+    video_[at] = ch;
+    video_[at + 1] = attr;
+}
+
+void Host::FillRow(int row, int x1, int x2, std::uint8_t attr) {
+    for (int col = x1; col <= x2; ++col) PutCell(col, row, ' ', attr);
+}
+
+void Host::SetWindow(int x1, int y1, int x2, int y2) {
+    if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > rows_ || x1 > x2 || y1 > y2) return;
+    window_ = TextWindow{x1, y1, x2, y2};
+    cursor_col_ = x1;
+    cursor_row_ = y1;
+}
+
+void Host::GotoXY(int col, int row) {
+    int x = window_.x1 + col - 1;
+    int y = window_.y1 + row - 1;
+    if (col < 1 || row < 1 || x > window_.x2 || y > window_.y2) return;
+    cursor_col_ = x;
+    cursor_row_ = y;
+}
+
+int Host::WhereX() const { return cursor_col_ - window_.x1 + 1; }
+int Host::WhereY() const { return cursor_row_ - window_.y1 + 1; }
+
+void Host::WriteText(std::string_view text) {
+    for (unsigned char ch : text) {
+        switch (ch) {
+            case kBell:
+                Bell();
+                continue;
+            case kBackspace:
+                if (cursor_col_ > window_.x1) --cursor_col_;
+                continue;
+            case kCarriageReturn:
+                cursor_col_ = window_.x1;
+                continue;
+            case kLineFeed:
+                break;
+            default:
+                PutCell(cursor_col_, cursor_row_, ch, text_attr_);
+                if (++cursor_col_ <= window_.x2) continue;
+                cursor_col_ = window_.x1;
+                break;
+        }
+        // A new line: down one row, scrolling the window at its bottom.
+        if (cursor_row_ < window_.y2) {
+            ++cursor_row_;
+        } else {
+            int saved_row = cursor_row_;
+            cursor_row_ = window_.y1;
+            ScrollWindow(1);
+            cursor_row_ = saved_row;
+        }
+    }
+}
+
+// Scrolls the part of the window from the cursor row down to the window's
+// bottom: content moves up by `lines` (negative: down); rows uncovered are
+// blank in the current attribute.
+void Host::ScrollWindow(int lines) {
+    const int top = cursor_row_, bottom = std::min(window_.y2, rows_);
+    const int x1 = window_.x1, x2 = window_.x2;
+    if (top > bottom || lines == 0) return;
+    const int height = bottom - top + 1;
+    const int n = std::min(std::abs(lines), height);
+    const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
+    auto row_at = [&](int row) {
+        return video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes + (x1 - 1) * 2;
+    };
+    if (lines > 0) {
+        for (int row = top; row + n <= bottom; ++row) std::memmove(row_at(row), row_at(row + n), span);
+        for (int row = bottom - n + 1; row <= bottom; ++row) FillRow(row, x1, x2, text_attr_);
+    } else {
+        for (int row = bottom; row - n >= top; --row) std::memmove(row_at(row), row_at(row - n), span);
+        for (int row = top; row < top + n; ++row) FillRow(row, x1, x2, text_attr_);
+    }
+    scrolls_.push_back(ScrollEvent{top, bottom, x1, x2, lines > 0 ? n : -n});
+}
+
+void Host::InsLine() { ScrollWindow(-1); }
+void Host::DelLine() { ScrollWindow(1); }
+
+void Host::ClrScr() {
+    for (int row = window_.y1; row <= std::min(window_.y2, rows_); ++row)
+        FillRow(row, window_.x1, window_.x2, text_attr_);
+    cursor_col_ = window_.x1;
+    cursor_row_ = window_.y1;
+}
+
+void Host::ClrEol() { FillRow(cursor_row_, cursor_col_, window_.x2, text_attr_); }
+
+void Host::TextMode3() {
+    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    text_attr_ = kBlankAttr;
+    ClrScr();
+}
+
+std::vector<ScrollEvent> Host::TakeScrolls() {
+    std::vector<ScrollEvent> taken;
+    taken.swap(scrolls_);
+    return taken;
+}
+
+void Host::ResizeScreen(int rows) {
+    rows = ClampRows(rows);
+    if (rows == rows_) return;
+    video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
+    for (std::size_t i = static_cast<std::size_t>(rows_) * kRowBytes; i < video_.size(); i += 2) {
+        video_[i] = ' ';
+        video_[i + 1] = kBlankAttr;
+    }
+    rows_ = rows;
+    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    cursor_row_ = std::min(cursor_row_, rows_);
+    scrolls_.clear();  // the terminal repaints whole after a resize
+    resize_pending_ = true;
+}
+
+void Host::RunExitChain() {
+    while (exit_proc_) {
+        ExitHandler handler = std::move(exit_proc_);
+        exit_proc_ = nullptr;
+        handler();
+    }
+}
+
+void Host::Halt(int exit_code) {
+    RunExitChain();
+    EndProcess(exit_code);
+    std::abort();  // a host's EndProcess never returns
+}
+
+}  // namespace tome::platform

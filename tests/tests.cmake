@@ -1,0 +1,32 @@
+# Unit tests run on the headless host, one executable per subsystem from the
+# sources in tests/<subsystem>/; end-to-end tests live in tests/e2e.
+
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+if(SUPPORT_SOURCES)
+  add_library(tome_test_support STATIC ${SUPPORT_SOURCES})
+  target_link_libraries(tome_test_support PUBLIC tome_viewer)
+else()
+  add_library(tome_test_support INTERFACE)
+endif()
+target_include_directories(tome_test_support INTERFACE ${PROJECT_SOURCE_DIR}/tests)
+
+function(tome_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} tome_test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+tome_test(platform LIBS tome_platform)
+tome_test(console LIBS tome_console)
+tome_test(viewer LIBS tome_viewer)
+tome_test(writer LIBS tome_writer)
+tome_test(menu LIBS tome_menu)
+tome_test(search LIBS tome_search)
+
+include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
