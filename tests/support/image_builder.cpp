@@ -1,0 +1,112 @@
+#include "support/image_builder.h"
+
+#include <algorithm>
+
+namespace tome::testing {
+
+using namespace tome::viewer;
+
+namespace {
+
+void PutWord(std::vector<std::uint8_t>& image, std::size_t at, int value) {
+    image[at] = static_cast<std::uint8_t>(value & 0xFF);
+    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void PutSlot(std::vector<std::uint8_t>& image, std::size_t at, std::string_view text) {
+    image[at] = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+}
+
+}  // namespace
+
+ImageBuilder::ImageBuilder() = default;
+
+ImageBuilder& ImageBuilder::Line(std::string_view coded) {
+    lines_.emplace_back(coded);
+    return *this;
+}
+
+ImageBuilder& ImageBuilder::Lines(int count) {
+    for (int i = 0; i < count; ++i) lines_.push_back("Line " + std::to_string(lines_.size() + 1));
+    return *this;
+}
+
+ImageBuilder& ImageBuilder::Section(std::string_view title) {
+    section_titles_.emplace_back(title);
+    section_starts_.push_back(static_cast<int>(lines_.size()) + 1);
+    return *this;
+}
+
+ImageBuilder& ImageBuilder::Title(std::string_view doc_title) {
+    doc_title_ = doc_title;
+    return *this;
+}
+ImageBuilder& ImageBuilder::TitlePage(std::string_view line) {
+    title_page_.emplace_back(line);
+    return *this;
+}
+ImageBuilder& ImageBuilder::Info(std::string_view line) {
+    info_.emplace_back(line);
+    return *this;
+}
+ImageBuilder& ImageBuilder::Margin(std::uint8_t left_margin) {
+    left_margin_ = left_margin;
+    return *this;
+}
+ImageBuilder& ImageBuilder::Scheme(std::uint8_t colour_scheme) {
+    colour_scheme_ = colour_scheme;
+    return *this;
+}
+ImageBuilder& ImageBuilder::Style(std::uint8_t menu_style) {
+    menu_style_ = menu_style;
+    return *this;
+}
+ImageBuilder& ImageBuilder::Phrases(bool on) {
+    phrase_coding_ = on ? 1 : 0;
+    return *this;
+}
+ImageBuilder& ImageBuilder::Permission(std::uint8_t output_permission) {
+    output_permission_ = output_permission;
+    return *this;
+}
+
+std::vector<std::uint8_t> ImageBuilder::Build() const {
+    std::vector<std::uint8_t> image(kImageSize, kUnusedFill);
+    image[offset::kFormat] = 1;
+    image[offset::kLeftMargin] = left_margin_;
+    image[offset::kColourScheme] = colour_scheme_;
+    PutSlot(image, offset::kDocTitle, doc_title_);
+    image[offset::kTitlePageCount] = static_cast<std::uint8_t>(title_page_.size());
+    for (std::size_t i = 0; i < title_page_.size(); ++i)
+        PutSlot(image, 41 * (i + 1) - 6, title_page_[i]);
+    image[offset::kMenuStyle] = menu_style_;
+    image[offset::kSectionCount] = static_cast<std::uint8_t>(section_titles_.size());
+    for (std::size_t i = 0; i < section_titles_.size(); ++i)
+        PutSlot(image, 119 + 41 * (i + 1), section_titles_[i]);
+    const int line_count = std::max<int>(1, static_cast<int>(lines_.size()));
+    PutWord(image, offset::kLineCountCopy, line_count);
+    std::fill_n(image.begin() + offset::kReserved, 12, 0);
+    PutWord(image, offset::kLineCount, line_count);
+    image[offset::kSectionStartCount] = static_cast<std::uint8_t>(section_starts_.size());
+    for (std::size_t i = 0; i < section_starts_.size(); ++i)
+        PutWord(image, 36071 + 2 * (i + 1), section_starts_[i]);
+    image[offset::kPhraseCoding] = phrase_coding_;
+    image[offset::kInfoCount] = static_cast<std::uint8_t>(info_.size());
+    for (std::size_t i = 0; i < info_.size(); ++i) PutSlot(image, 36296 + 59 * (i + 1), info_[i]);
+    image[offset::kOutputPermission] = output_permission_;
+
+    // The text stream: lines one after the other, then spaces.
+    std::size_t at = kHeaderSize;
+    std::vector<std::string> lines = lines_;
+    if (lines.empty()) lines.emplace_back();
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        PutWord(image, 2470 + 2 * (n + 1), static_cast<int>(at - kHeaderSize));
+        for (char c : lines[n]) image[at++] = static_cast<std::uint8_t>(c);
+        image[at++] = kLineEnd;
+    }
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(at), image.end(), ' ');
+    return image;
+}
+
+}  // namespace tome::testing

@@ -1,0 +1,49 @@
+// Builds manuscript images for tests, line by line from coded bytes, with
+// every header field settable. Unused slots are filled as the format asks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/image.h"
+
+namespace tome::testing {
+
+class ImageBuilder {
+public:
+    ImageBuilder();
+
+    // A coded line without its end byte (13 is appended).
+    ImageBuilder& Line(std::string_view coded);
+    // count plain lines "Line 1", "Line 2", ... numbered from the current count.
+    ImageBuilder& Lines(int count);
+    // A section titled `title` that starts at the next line added.
+    ImageBuilder& Section(std::string_view title);
+    ImageBuilder& Title(std::string_view doc_title);
+    ImageBuilder& TitlePage(std::string_view line);
+    ImageBuilder& Info(std::string_view line);
+    ImageBuilder& Margin(std::uint8_t left_margin);
+    ImageBuilder& Scheme(std::uint8_t colour_scheme);
+    ImageBuilder& Style(std::uint8_t menu_style);
+    ImageBuilder& Phrases(bool on);
+    ImageBuilder& Permission(std::uint8_t output_permission);
+
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+
+    // The image: kImageSize bytes.
+    std::vector<std::uint8_t> Build() const;
+
+private:
+    std::vector<std::string> lines_;
+    std::vector<std::string> section_titles_;
+    std::vector<int> section_starts_;
+    std::string doc_title_ = "Test manuscript";
+    std::vector<std::string> title_page_;
+    std::vector<std::string> info_;
+    std::uint8_t left_margin_ = 0, colour_scheme_ = 0, menu_style_ = 1, phrase_coding_ = 1;
+    std::uint8_t output_permission_ = 3;
+};
+
+}  // namespace tome::testing
