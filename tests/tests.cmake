@@ -5,10 +5,11 @@ file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/
 if(SUPPORT_SOURCES)
   add_library(tome_test_support STATIC ${SUPPORT_SOURCES})
   target_link_libraries(tome_test_support PUBLIC tome_viewer)
+  target_include_directories(tome_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 else()
   add_library(tome_test_support INTERFACE)
+  target_include_directories(tome_test_support INTERFACE ${PROJECT_SOURCE_DIR}/tests)
 endif()
-target_include_directories(tome_test_support INTERFACE ${PROJECT_SOURCE_DIR}/tests)
 
 function(tome_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
