@@ -1,1 +1,25 @@
-# The programs: the reader, the writer, and the reader with the built-in guide.
+# The programs: the reader (`tome`, carrying the built-in guide) and the
+# writer (`tome-bind`). The reader is first linked without a manuscript
+# (reader/tome-unbound); tome-bind then binds the guide into a copy of it.
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
+  add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
+  target_link_libraries(tome-unbound PRIVATE tome_menu tome_search tome_viewer tome_terminal)
+  set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
+endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
+  add_executable(tome-bind ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
+  target_link_libraries(tome-bind PRIVATE tome_writer)
+endif()
+
+if(TARGET tome-unbound AND TARGET tome-bind)
+  file(GLOB GUIDE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/manuscripts/*)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/tome
+    COMMAND tome-bind --reader $<TARGET_FILE:tome-unbound>
+            ${PROJECT_SOURCE_DIR}/manuscripts/guide.txt -o ${CMAKE_BINARY_DIR}/tome
+    DEPENDS tome-bind tome-unbound ${GUIDE_SOURCES}
+    COMMENT "Binding the built-in guide into tome")
+  add_custom_target(tome ALL DEPENDS ${CMAKE_BINARY_DIR}/tome)
+endif()
