@@ -25,7 +25,7 @@ constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
 constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8, kKeyTab = 9;
 
 class Keyboard {
-public:
+  public:
     Keyboard(Video& video, Regions& regions) : video_(video), regions_(regions) {}
 
     void KeyboardInit();
@@ -34,8 +34,8 @@ public:
     void ConsoleWriteAt(int col, int row, std::string_view text);
     std::string EditLine(int col, int row, int field_length, std::string_view default_text,
                          std::uint8_t& exit_key);
-    void EditField(int col, int row, int field_length, std::string_view prompt,
-                   std::string& text, std::uint8_t& exit_key);
+    void EditField(int col, int row, int field_length, std::string_view prompt, std::string& text,
+                   std::uint8_t& exit_key);
 
     bool KeyIsExtended = false;
     bool InsertMode = true;
@@ -45,7 +45,7 @@ public:
     // expected to redraw and acknowledge the resize. Unset: the resize waits.
     std::function<void()> onResize;
 
-private:
+  private:
     Video& video_;
     Regions& regions_;
 };

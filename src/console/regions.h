@@ -25,7 +25,7 @@ struct CursorInfo {
 constexpr int kRegionSlots = 10;
 
 class Regions {
-public:
+  public:
     explicit Regions(Video& video) : video_(video) {}
 
     void RegionsInit();
@@ -55,7 +55,7 @@ public:
 
     Video& video() { return video_; }
 
-private:
+  private:
     Video& video_;
 };
 

@@ -7,13 +7,13 @@
 namespace tome::console {
 
 class Timer {
-public:
+  public:
     explicit Timer(platform::Host& host) : host_(host) {}
 
     void TimerInit();  // installs TimerExit in the exit chain
     void TimerExit();
 
-private:
+  private:
     platform::Host& host_;
     platform::Host::ExitHandler saved_exit_;
 };

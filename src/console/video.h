@@ -17,7 +17,7 @@ constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr int kFrameBlank = 0, kFrameSingle = 1, kFrameDouble = 2;
 
 class Video {
-public:
+  public:
     explicit Video(platform::Host& host) : host_(host) {}
 
     void VideoInit();
@@ -54,7 +54,7 @@ public:
     std::uint16_t VideoSegment = kColourSegment;
     bool AvoidSnow = false;
 
-private:
+  private:
     void WaitForRetrace();
     platform::Host& host_;
 };

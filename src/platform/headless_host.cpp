@@ -8,7 +8,9 @@ void HeadlessHost::PushKeys(std::string_view ordinary) {
     for (unsigned char ch : ordinary) keys_.push_back(ch);
 }
 
-void HeadlessHost::PushKey(std::uint8_t ch) { keys_.push_back(ch); }
+void HeadlessHost::PushKey(std::uint8_t ch) {
+    keys_.push_back(ch);
+}
 
 void HeadlessHost::PushExtended(std::uint8_t scan_code) {
     keys_.push_back(0);
@@ -26,7 +28,9 @@ std::uint8_t HeadlessHost::ReadCgaStatus() {
     return value;
 }
 
-bool HeadlessHost::KeyPressed() { return !keys_.empty(); }
+bool HeadlessHost::KeyPressed() {
+    return !keys_.empty();
+}
 
 std::uint8_t HeadlessHost::ReadKey() {
     while (keys_.empty()) Idle();
@@ -49,6 +53,8 @@ void HeadlessHost::Delay(int milliseconds) {
     if (milliseconds > 0) clock_ += static_cast<std::uint64_t>(milliseconds);
 }
 
-void HeadlessHost::EndProcess(int exit_code) { throw ProgramEnded{exit_code}; }
+void HeadlessHost::EndProcess(int exit_code) {
+    throw ProgramEnded{exit_code};
+}
 
 }  // namespace tome::platform

@@ -21,7 +21,7 @@ struct ProgramEnded {
 struct ScriptExhausted {};
 
 class HeadlessHost : public Host {
-public:
+  public:
     explicit HeadlessHost(int rows = 25, Adapter adapter = Adapter::kVga);
 
     // Scripted keys, in the PC convention.
@@ -56,12 +56,12 @@ public:
     void WriteStdout(std::string_view text) override { stdout_ += text; }
     void Present() override { ++presents_; }
 
-protected:
+  protected:
     void OnBiosCall(const Regs& in) override { bios_log_.push_back(in); }
     std::uint8_t ReadCgaStatus() override;
     [[noreturn]] void EndProcess(int exit_code) override;
 
-private:
+  private:
     std::deque<std::uint8_t> keys_;
     std::vector<Regs> bios_log_;
     std::vector<int> delays_;

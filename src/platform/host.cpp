@@ -14,7 +14,9 @@ constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageRetur
 // Mode-control register values: colour text, with and without blinking.
 constexpr std::uint8_t kModeControlBlinkBit = 0x20;
 
-int ClampRows(int rows) { return std::clamp(rows, 1, kMaxScreenRows); }
+int ClampRows(int rows) {
+    return std::clamp(rows, 1, kMaxScreenRows);
+}
 
 }  // namespace
 
@@ -91,8 +93,8 @@ void Host::VideoBios(Regs& r) {
                 r.set_al(0x12);
             } else if (r.bl() == 0x10 && ega_or_better) {
                 r.set_bh(adapter_ == Adapter::kMda ? 1 : 0);  // colour monitor
-                r.set_bl(3);                                   // 256 KB
-                r.cx = 0x0009;                                 // switch settings
+                r.set_bl(3);                                  // 256 KB
+                r.cx = 0x0009;                                // switch settings
             }
             break;
         case 0x1C:
@@ -143,8 +145,12 @@ void Host::GotoXY(int col, int row) {
     cursor_row_ = y;
 }
 
-int Host::WhereX() const { return cursor_col_ - window_.x1 + 1; }
-int Host::WhereY() const { return cursor_row_ - window_.y1 + 1; }
+int Host::WhereX() const {
+    return cursor_col_ - window_.x1 + 1;
+}
+int Host::WhereY() const {
+    return cursor_row_ - window_.y1 + 1;
+}
 
 void Host::WriteText(std::string_view text) {
     for (unsigned char ch : text) {
@@ -192,17 +198,23 @@ void Host::ScrollWindow(int lines) {
         return video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes + (x1 - 1) * 2;
     };
     if (lines > 0) {
-        for (int row = top; row + n <= bottom; ++row) std::memmove(row_at(row), row_at(row + n), span);
+        for (int row = top; row + n <= bottom; ++row)
+            std::memmove(row_at(row), row_at(row + n), span);
         for (int row = bottom - n + 1; row <= bottom; ++row) FillRow(row, x1, x2, text_attr_);
     } else {
-        for (int row = bottom; row - n >= top; --row) std::memmove(row_at(row), row_at(row - n), span);
+        for (int row = bottom; row - n >= top; --row)
+            std::memmove(row_at(row), row_at(row - n), span);
         for (int row = top; row < top + n; ++row) FillRow(row, x1, x2, text_attr_);
     }
     scrolls_.push_back(ScrollEvent{top, bottom, x1, x2, lines > 0 ? n : -n});
 }
 
-void Host::InsLine() { ScrollWindow(-1); }
-void Host::DelLine() { ScrollWindow(1); }
+void Host::InsLine() {
+    ScrollWindow(-1);
+}
+void Host::DelLine() {
+    ScrollWindow(1);
+}
 
 void Host::ClrScr() {
     for (int row = window_.y1; row <= std::min(window_.y2, rows_); ++row)
@@ -211,7 +223,9 @@ void Host::ClrScr() {
     cursor_row_ = window_.y1;
 }
 
-void Host::ClrEol() { FillRow(cursor_row_, cursor_col_, window_.x2, text_attr_); }
+void Host::ClrEol() {
+    FillRow(cursor_row_, cursor_col_, window_.x2, text_attr_);
+}
 
 void Host::TextMode3() {
     window_ = TextWindow{1, 1, kScreenColumns, rows_};

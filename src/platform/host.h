@@ -74,7 +74,7 @@ struct ScrollEvent {
 };
 
 class Host {
-public:
+  public:
     explicit Host(int rows, Adapter adapter);
     virtual ~Host();
     Host(const Host&) = delete;
@@ -172,7 +172,7 @@ public:
     // Brings the terminal up to date with the cell buffer and cursor.
     virtual void Present() = 0;
 
-protected:
+  protected:
     // Changes the screen to `rows` rows: cells kept where they still exist,
     // new rows blank (7 on 0), window = whole screen, resize flag set.
     void ResizeScreen(int rows);
@@ -183,7 +183,7 @@ protected:
     virtual std::uint8_t ReadCgaStatus() { return 0x09; }
     [[noreturn]] virtual void EndProcess(int exit_code) = 0;
 
-private:
+  private:
     void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
     void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
     void FillRow(int row, int x1, int x2, std::uint8_t attr);

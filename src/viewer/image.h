@@ -60,14 +60,18 @@ constexpr std::uint8_t kFormFeed = 12;
 constexpr std::uint8_t kPageBreak = 126;  // the tilde
 constexpr std::uint8_t kFirstPhraseCode = 127, kLastPhraseCode = 254;
 
-inline bool IsHighlightOn(std::uint8_t b) { return b == 3 || b == 6 || b == 16; }
-inline bool IsHighlightOff(std::uint8_t b) { return b == 4 || b == 5 || b == 17; }
+inline bool IsHighlightOn(std::uint8_t b) {
+    return b == 3 || b == 6 || b == 16;
+}
+inline bool IsHighlightOff(std::uint8_t b) {
+    return b == 4 || b == 5 || b == 17;
+}
 
 // outputPermission values.
 constexpr std::uint8_t kPermitPrint = 1, kPermitFile = 2, kPermitBoth = 3;
 
 class ManuscriptImage {
-public:
+  public:
     // image: kImageSize bytes, the header block followed by the text stream.
     explicit ManuscriptImage(std::uint8_t* image) : image_(image) {}
 
@@ -76,9 +80,7 @@ public:
     void setColourScheme(std::uint8_t scheme) { image_[offset::kColourScheme] = scheme; }
     std::string docTitle() const { return Slot(offset::kDocTitle, kDocTitleLength); }
     std::uint8_t titlePageCount() const { return image_[offset::kTitlePageCount]; }
-    std::string titlePageLine(int i) const {
-        return Slot(41 * i - 6, kTitlePageLineLength);
-    }
+    std::string titlePageLine(int i) const { return Slot(41 * i - 6, kTitlePageLineLength); }
     std::uint8_t MenuStyle() const { return image_[offset::kMenuStyle]; }
     void setMenuStyle(std::uint8_t style) { image_[offset::kMenuStyle] = style; }
     std::uint8_t sectionCount() const { return image_[offset::kSectionCount]; }
@@ -100,7 +102,7 @@ public:
     const std::uint8_t* bytes() const { return image_; }
     std::uint8_t* bytes() { return image_; }
 
-private:
+  private:
     std::uint16_t Word(std::size_t at) const {
         return static_cast<std::uint16_t>(image_[at] | (image_[at + 1] << 8));
     }

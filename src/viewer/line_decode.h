@@ -23,11 +23,10 @@ struct BlockRun {
 // Reads one run at stream position p (escapes 0 0 digit count three bytes);
 // returns the position after it. Never reads past the line's end byte: a run
 // cut short by the line end stops there (the missing bytes read as 0).
-std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr,
-                         BlockRun& run);
+std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run);
 
 class LineDecoder {
-public:
+  public:
     explicit LineDecoder(const ManuscriptImage& image) : image_(image) {}
 
     // The plain characters of line n (1-based), at most 255; empty beyond
@@ -49,7 +48,7 @@ public:
 
     const ManuscriptImage& image() const { return image_; }
 
-private:
+  private:
     const ManuscriptImage& image_;
 };
 

@@ -12,7 +12,7 @@
 namespace tome::testing {
 
 class ImageBuilder {
-public:
+  public:
     ImageBuilder();
 
     // A coded line without its end byte (13 is appended).
@@ -35,7 +35,7 @@ public:
     // The image: kImageSize bytes.
     std::vector<std::uint8_t> Build() const;
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::vector<std::string> section_titles_;
     std::vector<int> section_starts_;
