@@ -56,6 +56,8 @@ class Video {
 
   private:
     void WaitForRetrace();
+    bool CellOnScreen(std::size_t offset) const;
+    void StoreByte(std::size_t offset, std::uint8_t value);
     platform::Host& host_;
 };
 

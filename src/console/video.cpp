@@ -1,0 +1,207 @@
+#include "console/video.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tome::console {
+
+namespace {
+
+constexpr std::uint8_t kRetraceHorizontal = 0x01;
+constexpr std::uint8_t kRetraceVertical = 0x08;
+constexpr int kMaxTextWidth = platform::kScreenColumns;
+
+// The six characters of a frame.
+struct FrameChars {
+    std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+
+constexpr std::array<FrameChars, 5> kFrameStyles = {{
+    {32, 32, 32, 32, 32, 32},
+    {218, 191, 192, 217, 196, 179},
+    {201, 187, 200, 188, 205, 186},
+    {214, 183, 211, 189, 196, 186},
+    {213, 184, 212, 190, 205, 179},
+}};
+
+FrameChars FrameFor(int style) {
+    if (style >= 0 && style < static_cast<int>(kFrameStyles.size())) return kFrameStyles[style];
+    const auto ch = static_cast<std::uint8_t>(style & 0xFF);
+    return {ch, ch, ch, ch, ch, ch};
+}
+
+std::string_view CutToScreenWidth(std::string_view text) {
+    return text.substr(0, std::min<std::size_t>(text.size(), kMaxTextWidth));
+}
+
+}  // namespace
+
+std::string RepeatChar(int count, std::uint8_t ch) {
+    int n = count & 0xFF;
+    if (n > kMaxTextWidth) n = 1;
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+}
+
+void Video::VideoInit() {
+    if (BiosVideoMode() == platform::kModeMonoText) {
+        VideoSegment = kMonoSegment;
+        AvoidSnow = false;
+        return;
+    }
+    VideoSegment = kColourSegment;
+    AvoidSnow = !IsEgaOrBetter();
+}
+
+// Three questions, from the newest adapter down; the first yes ends it.
+bool Video::IsEgaOrBetter() {
+    platform::Regs r;
+    r.ax = 0x1C00;  // size of the VGA state buffer
+    r.cx = 0x0007;
+    host_.VideoBios(r);
+    if (r.al() == 0x1C) return true;
+
+    r = {};
+    r.ax = 0x1200;  // MCGA/VGA: enable video addressing
+    r.set_bl(0x32);
+    host_.VideoBios(r);
+    if (r.al() == 0x12) return true;
+
+    r = {};
+    r.set_ah(0x12);  // EGA information: a BIOS that knows it fills in CX
+    r.set_bl(0x10);
+    r.cx = 0xFFFF;
+    host_.VideoBios(r);
+    return r.cx != 0xFFFF;
+}
+
+bool Video::CellOnScreen(std::size_t offset) const {
+    const std::size_t size = host_.VideoMemorySize();
+    return offset < size && size - offset >= 2;
+}
+
+std::uint8_t Video::BiosVideoMode() {
+    platform::Regs r;
+    r.set_ah(0x0F);
+    host_.VideoBios(r);
+    return r.al();
+}
+
+// On a plain CGA, video memory is touched only while the beam is in a
+// retrace: at once in a vertical retrace, otherwise at the start of the next
+// horizontal one (a horizontal retrace already under way may be too short).
+void Video::WaitForRetrace() {
+    for (;;) {
+        std::uint8_t status = host_.PortIn(platform::kPortCgaStatus);
+        if (status & kRetraceVertical) return;
+        if (status & kRetraceHorizontal) continue;
+        while ((host_.PortIn(platform::kPortCgaStatus) & kRetraceHorizontal) == 0) {
+        }
+        return;
+    }
+}
+
+void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr) {
+    ch = 0;
+    attr = 0;
+    if (!CellOnScreen(offset)) return;
+    if (AvoidSnow) WaitForRetrace();
+    const std::uint8_t* cell = host_.VideoMemory() + offset;
+    ch = cell[0];
+    attr = cell[1];
+}
+
+void Video::WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr) {
+    if (!CellOnScreen(offset)) return;
+    if (AvoidSnow) WaitForRetrace();
+    std::uint8_t* cell = host_.VideoMemory() + offset;
+    cell[0] = ch;
+    cell[1] = attr;
+}
+
+void Video::StoreByte(std::size_t offset, std::uint8_t value) {
+    if (offset >= host_.VideoMemorySize()) return;
+    if (AvoidSnow) WaitForRetrace();
+    host_.VideoMemory()[offset] = value;
+}
+
+void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {
+    std::size_t offset = CellOffset(col, row);
+    for (unsigned char ch : text) {
+        WriteCellAt(offset, ch, attr);
+        offset += 2;
+    }
+}
+
+void Video::PutChars(int col, int row, std::string_view text) {
+    std::size_t offset = CellOffset(col, row);
+    for (unsigned char ch : text) {
+        StoreByte(offset, ch);
+        offset += 2;
+    }
+}
+
+void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
+    std::size_t offset = CellOffset(col, row) + 1;
+    for (int i = 0; i < count; ++i) {
+        StoreByte(offset, attr);
+        offset += 2;
+    }
+}
+
+void Video::WriteText(int col, int row, int fore, int back, std::string_view text) {
+    PutText(col, row, MakeAttr(fore, back), CutToScreenWidth(text));
+}
+
+// An odd spare column goes to the right; a text too wide starts at left_col.
+void Video::WriteCentred(int left_col, int right_col, int row, int fore, int back,
+                         std::string_view text) {
+    text = CutToScreenWidth(text);
+    const int length = static_cast<int>(text.size());
+    const int width = right_col - left_col + 1;
+    const int col = length >= width ? left_col : left_col + (width - length) / 2;
+    WriteText(col, row, fore, back, text);
+}
+
+void Video::ClearBlock(int x1, int y1, int x2, int y2, int fore, int back) {
+    x2 = std::min(x2, platform::kScreenColumns);
+    const std::string blanks = RepeatChar(x2 - x1 + 1, ' ');
+    for (int y = y1; y <= y2; ++y) PutText(x1, y, MakeAttr(fore, back), blanks);
+}
+
+void Video::RecolourBlock(int x1, int y1, int x2, int y2, int fore, int back) {
+    for (int y = y1; y <= y2; ++y) PutAttrRun(x1, y, MakeAttr(fore, back), x2 - x1 + 1);
+}
+
+void Video::FillBlock(int x1, int y1, int x2, int y2, int fore, int back, std::uint8_t ch) {
+    RecolourBlock(x1, y1, x2, y2, fore, back);
+    const std::string run = RepeatChar(x2 - x1 + 1, ch);
+    for (int y = y1; y <= y2; ++y) PutChars(x1, y, run);
+}
+
+void Video::DrawFrame(int x1, int y1, int x2, int y2, int fore, int back, int style) {
+    const FrameChars f = FrameFor(style);
+    const std::uint8_t attr = MakeAttr(fore, back);
+    const std::string h = RepeatChar(x2 - x1 - 1, f.horizontal);
+    auto put = [&](int col, int row, std::uint8_t ch) {
+        PutText(col, row, attr, std::string(1, static_cast<char>(ch)));
+    };
+
+    put(x1, y1, f.topLeft);
+    PutText(x1 + 1, y1, attr, h);
+    put(x2, y1, f.topRight);
+    for (int y = y1 + 1; y <= y2 - 1; ++y) {
+        put(x1, y, f.vertical);
+        put(x2, y, f.vertical);
+    }
+    put(x1, y2, f.bottomLeft);
+    PutText(x1 + 1, y2, attr, h);
+    put(x2, y2, f.bottomRight);
+}
+
+// The frame stands one column in from each side of the cleared rectangle.
+void Video::DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int style) {
+    ClearBlock(x1, y1, x2, y2, fore, back);
+    DrawFrame(x1 + 1, y1, x2 - 1, y2, fore, back, style);
+}
+
+}  // namespace tome::console
