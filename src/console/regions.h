@@ -48,6 +48,8 @@ class Regions {
     void OpenWindow(int x1, int y1, int x2, int y2, int fore, int back, int style);
     void CloseWindow();
 
+    // Slot i holds the window opened at depth i + 1. Windows nested deeper
+    // than the slots are drawn but not saved: closing them restores nothing.
     std::array<std::unique_ptr<SavedRegion>, kRegionSlots> RegionStack;
     int RegionDepth = 0;
     std::uint8_t ShadowFore = 3, ShadowBack = 0;
@@ -56,6 +58,8 @@ class Regions {
     Video& video() { return video_; }
 
   private:
+    void DrawShadow(int x1, int y1, int x2, int y2);
+
     Video& video_;
 };
 
