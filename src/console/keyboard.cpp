@@ -1,0 +1,218 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tome::console {
+
+namespace {
+
+constexpr std::uint8_t kFirstTypable = 32, kLastTypable = 125;  // space to '}'
+constexpr std::uint8_t kMonoFieldAttr = 0x70, kColourFieldAttr = 0x1F;
+constexpr std::uint8_t kMonoEditStart = 12, kMonoEditEnd = 13;
+constexpr std::uint8_t kColourEditStart = 6, kColourEditEnd = 7;
+constexpr std::uint8_t kBrightWhite = 0x0F, kBackgroundBits = 0x70;
+
+std::string Spaces(int count) {
+    return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' ');
+}
+
+}  // namespace
+
+void Keyboard::KeyboardInit() {
+    EditorMono = video_.BiosVideoMode() == platform::kModeMonoText;
+    video_.host().SetConsoleRetraceWait(video_.IsEgaOrBetter());
+}
+
+// Sleeps in the host's idle call until a key is there; a change of screen
+// size met on the way is handed to onResize first.
+std::uint8_t Keyboard::GetKey() {
+    platform::Host& host = video_.host();
+    for (;;) {
+        host.Idle();
+        if (host.ResizePending() && onResize) onResize();
+        if (host.KeyPressed()) break;
+    }
+    const std::uint8_t key = host.ReadKey();
+    KeyIsExtended = key == 0;
+    return KeyIsExtended ? host.ReadKey() : key;
+}
+
+void Keyboard::ConsoleWriteAt(int col, int row, std::string_view text) {
+    regions_.MoveTo(col, row);
+    video_.host().WriteText(text);
+}
+
+namespace {
+
+// The state of one run of the line editor.
+struct Edit {
+    Keyboard& kb;
+    Regions& regions;
+    int start_col, row, field;
+    std::string text;
+    int p = 1;  // cursor index, 1-based
+
+    int Length() const { return static_cast<int>(text.size()); }
+    void MoveToColumn(int col) { regions.MoveTo(col, row); }
+    void MoveBy(int columns) { MoveToColumn(regions.CursorCol() + columns); }
+
+    // Removes the character at p and blanks the cell it frees at the end.
+    void DeleteAtCursor() {
+        const int c = regions.CursorCol();
+        if (p <= Length()) text.erase(static_cast<std::size_t>(p - 1), 1);
+        kb.ConsoleWriteAt(start_col, row, text + " ");
+        MoveToColumn(c);
+    }
+
+    void Overwrite(char ch) {
+        const int c = regions.CursorCol();
+        if (p <= Length())
+            text[static_cast<std::size_t>(p - 1)] = ch;
+        else
+            text.push_back(ch);
+        kb.ConsoleWriteAt(c, row, std::string(1, ch));
+        // The last cell of the field is written over again and again.
+        if (p == field)
+            MoveToColumn(c);
+        else
+            ++p;
+    }
+
+    void Insert(char ch) {
+        if (Length() >= field) return;
+        const int c = regions.CursorCol();
+        text.insert(static_cast<std::size_t>(p - 1), 1, ch);
+        kb.ConsoleWriteAt(start_col, row, text);
+        if (p == field) {
+            MoveToColumn(c);
+        } else {
+            ++p;
+            MoveToColumn(c + 1);
+        }
+    }
+
+    void ExtendedKey(std::uint8_t scan_code) {
+        switch (scan_code) {
+            case scan::kDel:
+                DeleteAtCursor();
+                break;
+            case scan::kIns:
+                kb.InsertMode = !kb.InsertMode;
+                break;
+            case scan::kLeft:
+                if (p > 1) {
+                    MoveBy(-1);
+                    --p;
+                }
+                break;
+            case scan::kRight:
+                if (p < field && p < Length() + 1) {
+                    MoveBy(1);
+                    ++p;
+                }
+                break;
+            case scan::kHome:
+                MoveToColumn(start_col);
+                p = 1;
+                break;
+            case scan::kEnd:
+                // On a full field the cursor rests on the last character.
+                if (Length() < field) {
+                    MoveToColumn(start_col + Length());
+                    p = Length() + 1;
+                } else {
+                    MoveToColumn(start_col + Length() - 1);
+                    p = Length();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+bool IsTypable(std::uint8_t key, bool extended) {
+    return !extended && key >= kFirstTypable && key <= kLastTypable;
+}
+
+bool EndsEdit(std::uint8_t key, bool extended) {
+    if (extended) return key == scan::kUp || key == scan::kDown;
+    return key == kKeyEnter || key == kKeyEsc;
+}
+
+}  // namespace
+
+// Edits a text in the field of field_length cells at (col, row), starting
+// from the default. A typable first key replaces the default; any other
+// first key keeps it for editing. Ends on Enter or Esc, or on Up or Down.
+std::string Keyboard::EditLine(int col, int row, int field_length, std::string_view default_text,
+                               std::uint8_t& exit_key) {
+    const std::string starting(default_text.substr(
+        0, std::min<std::size_t>(default_text.size(), field_length > 0 ? field_length : 0)));
+    Edit e{*this, regions_, col, row, field_length, starting};
+    ConsoleWriteAt(col, row, e.text);
+    regions_.SetCursorShape(EditorMono ? kMonoEditStart : kColourEditStart,
+                            EditorMono ? kMonoEditEnd : kColourEditEnd);
+    e.p = e.Length() + 1;
+
+    bool first_key = true;
+    std::uint8_t key;
+    do {
+        key = GetKey();
+        const bool typable = IsTypable(key, KeyIsExtended);
+        if (first_key && typable) {
+            e.text.clear();
+            e.p = 1;
+            ConsoleWriteAt(col, row, Spaces(field_length));
+            regions_.MoveTo(col, row);
+        }
+        first_key = false;
+
+        if (typable) {
+            if (e.p <= field_length) {
+                if (InsertMode)
+                    e.Insert(static_cast<char>(key));
+                else
+                    e.Overwrite(static_cast<char>(key));
+            }
+        } else if (KeyIsExtended) {
+            e.ExtendedKey(key);
+        } else if (key == kKeyBackspace) {
+            if (e.p > 1) {
+                --e.p;
+                e.DeleteAtCursor();
+                e.MoveBy(-1);
+            }
+        } else if (key == kKeyEsc) {
+            e.text = starting;
+            ConsoleWriteAt(col, row, e.text);
+            video_.host().WriteText(Spaces(field_length - e.Length()));
+        }
+    } while (!EndsEdit(key, KeyIsExtended));
+
+    exit_key = key;
+    return e.text;
+}
+
+// Prompt in bright white on the caller's background, the field in the field
+// colour; afterwards the whole line stands in the caller's colour.
+void Keyboard::EditField(int col, int row, int field_length, std::string_view prompt,
+                         std::string& text, std::uint8_t& exit_key) {
+    platform::Host& host = video_.host();
+    regions_.MoveTo(col, row);
+    const std::uint8_t saved_attr = host.TextAttr();
+
+    host.SetTextAttr(static_cast<std::uint8_t>((saved_attr & kBackgroundBits) | kBrightWhite));
+    host.WriteText(prompt);
+    host.SetTextAttr(EditorMono ? kMonoFieldAttr : kColourFieldAttr);
+    host.WriteText(Spaces(field_length));
+
+    text = EditLine(col + static_cast<int>(prompt.size()), row, field_length, text, exit_key);
+
+    host.SetTextAttr(saved_attr);
+    ConsoleWriteAt(col, row, std::string(prompt) + text);
+    host.WriteText(Spaces(field_length - static_cast<int>(text.size())));
+}
+
+}  // namespace tome::console
