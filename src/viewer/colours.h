@@ -1,0 +1,37 @@
+// The four attributes of the text view and the colour schemes that set them.
+#pragma once
+
+#include <cstdint>
+
+#include "console/video.h"
+#include "viewer/image.h"
+
+namespace tome::viewer {
+
+constexpr int kColourSchemeCount = kMaxColourScheme + 1;
+
+class Colours {
+  public:
+    Colours(console::Video& video, ManuscriptImage& image) : video_(video), image_(image) {}
+
+    // Sets NormalAttr, HighlightAttr and BarAttr from the scheme table; a
+    // number above the last scheme gives the last scheme.
+    void ApplyColourScheme(std::uint8_t scheme);
+    // MessageAttr from the manuscript's colourScheme (colour screens).
+    void SetMessageAttr();
+    // The start-up choice: the manuscript's scheme (scheme 0 on a monochrome
+    // screen), overridden by a single command-line number. A bad number
+    // prints the valid range and ends the program with exit code 0.
+    void ChooseStartColours();
+
+    std::uint8_t NormalAttr = 0x07;
+    std::uint8_t HighlightAttr = 0x0E;
+    std::uint8_t BarAttr = 0x70;
+    std::uint8_t MessageAttr = 0x1F;
+
+  private:
+    console::Video& video_;
+    ManuscriptImage& image_;
+};
+
+}  // namespace tome::viewer

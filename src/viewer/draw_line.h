@@ -1,0 +1,39 @@
+// Puts one coded manuscript line on one screen row: margin, highlights,
+// block runs, hidden prefixes, horizontal scrolling and the edge markers.
+#pragma once
+
+#include <cstdint>
+
+#include "console/video.h"
+#include "viewer/colours.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+
+namespace tome::viewer {
+
+struct ViewState;
+
+// Edge markers: text cut off on the left (shown in column 1 while the view
+// is scrolled sideways) and on the right (column 80).
+constexpr std::uint8_t kLeftEdgeMark = 174;   // «
+constexpr std::uint8_t kRightEdgeMark = 175;  // »
+
+class LineDrawer {
+  public:
+    // view may be null where no view exists yet; hOffset then counts as 0.
+    LineDrawer(console::Video& video, LineDecoder& decoder, const Colours& colours,
+               const ViewState* view)
+        : video_(video), decoder_(decoder), colours_(colours), view_(view) {}
+
+    // Draws line n over the whole of screen row r (columns 1..80) and sets
+    // the decoder's line-kind flags. A line beyond lineCount is a blank row.
+    void DrawLine(int n, int r);
+
+  private:
+    console::Video& video_;
+    LineDecoder& decoder_;
+    const Colours& colours_;
+    const ViewState* view_;
+};
+
+}  // namespace tome::viewer

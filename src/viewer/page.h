@@ -1,0 +1,79 @@
+// The text area: the view of the manuscript, its drawing and its movements.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+#include "viewer/colours.h"
+#include "viewer/draw_line.h"
+#include "viewer/image.h"
+
+namespace tome::viewer {
+
+// Rows of the text view: the title bar on row 1, the status bar on the last
+// row, the text area between them.
+constexpr int kTitleRow = 1;
+constexpr int kFirstTextRow = 2;
+// The fewest rows the view works with; on a smaller terminal the rows
+// beyond the screen are dropped.
+constexpr int kMinScreenRows = 4;
+// Sideways scrolling: single steps stop at 186, eight-column steps at 193.
+constexpr int kShiftLimit = 185;
+constexpr int kShiftTabStep = 8;
+
+// The one view of the text. Every operation that sets topLine sets topIndex
+// (always topLine - 1) with it.
+struct ViewState {
+    std::uint16_t topLine = 1;
+    std::uint16_t topIndex = 0;
+    std::uint8_t hOffset = 0;
+    std::uint8_t screenRows = 25;
+
+    int StatusRow() const { return screenRows; }
+    int LastTextRow() const { return screenRows - 1; }
+    // The lines of a page step: one fewer than the text area holds.
+    int PageStep() const { return screenRows - 3; }
+    // The line on the bottom row of the text area (may lie beyond lineCount).
+    int BottomLine() const { return topLine + PageStep(); }
+    void SetTop(int line) {
+        topLine = static_cast<std::uint16_t>(line);
+        topIndex = static_cast<std::uint16_t>(line - 1);
+    }
+};
+
+class Page {
+  public:
+    Page(platform::Host& host, const ManuscriptImage& image, const Colours& colours,
+         LineDrawer& drawer, ViewState& view)
+        : host_(host), image_(image), colours_(colours), drawer_(drawer), view_(view) {}
+
+    void DrawPage();
+    void LineDown();
+    void LineUp();
+    void PageDown();
+    void PageUp();
+    void GoToStart();
+    void GoToEnd();
+    void ShiftRight();
+    void ShiftLeft();
+    void ShiftRightTab();
+    void ShiftLeftTab();
+
+    // The line range of the section that holds topLine; lines in front of
+    // the first section start count as the first section.
+    int SectionFirstLine() const;
+    int SectionLastLine() const;
+
+  private:
+    // Scrolls the text area by one row through the console: up (the top row
+    // is lost) or down (the bottom row is lost).
+    void ScrollTextArea(bool up);
+
+    platform::Host& host_;
+    const ManuscriptImage& image_;
+    const Colours& colours_;
+    LineDrawer& drawer_;
+    ViewState& view_;
+};
+
+}  // namespace tome::viewer

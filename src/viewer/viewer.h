@@ -1,0 +1,89 @@
+// The text view: start-up, the command loop, the screen hand-over and the
+// info panel, with the module objects of the viewer wired together once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/video.h"
+#include "platform/host.h"
+#include "viewer/colours.h"
+#include "viewer/draw_line.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/page.h"
+#include "viewer/shared_state.h"
+#include "viewer/status_line.h"
+
+namespace tome::viewer {
+
+// The commands that live above the viewer, filled in by the program entry.
+// A hook left unset does nothing.
+struct CommandHooks {
+    std::function<void()> RunSectionMenu;
+    std::function<void()> SearchCommand;
+    std::function<void()> SendToFile;
+    std::function<void()> PrintCommand;
+    std::function<void()> PickProgramLink;
+};
+
+class Viewer {
+  public:
+    Viewer(platform::Host& host, console::Video& video, console::Regions& regions,
+           console::Keyboard& keyboard, ManuscriptImage& image);
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    // StartViewer, CommandLoop, LeaveScreen.
+    void ViewerMain();
+    // Takes the screen, chooses the colours, sets up the view and the titles
+    // and shows the first screen (the section menu with two or more sections).
+    void StartViewer();
+    // Reads and dispatches keys until Q.
+    void CommandLoop();
+    // Takes the screen: text mode, row count, adapter class, bright
+    // backgrounds, hidden cursor.
+    void EnterScreen();
+    // Gives the screen back: blinking, cursor, the attribute found at
+    // start-up, a cleared screen.
+    void LeaveScreen();
+    // Trims the section titles and pads them to one width, TitleWidth.
+    void NormaliseTitles();
+    void ShowInfoPanel();
+
+    platform::Host& host;
+    console::Video& video;
+    console::Regions& regions;
+    console::Keyboard& keyboard;
+    ManuscriptImage& image;
+
+    // The modules of the viewer.
+    LineDecoder decoder;
+    Colours colours;
+    ViewState view;
+    LineDrawer drawer;
+    Page page;
+    StatusLine status;
+    SearchState search;
+    OutputRange range;
+    CommandHooks hooks;
+
+    // State of the start-up and the command loop.
+    std::uint8_t AdapterClass = 0;
+    std::uint8_t SavedAttr = 0x07;
+    std::uint8_t LastKey = 0;
+    std::uint8_t TitleWidth = 0;
+
+  private:
+    bool Dispatch(bool extended);  // false when the loop ends
+    void DispatchExtended(std::uint8_t key);
+    void DispatchPlain(std::uint8_t key);
+    void NextColourScheme();
+    void QuitQuestion();
+    void Redraw();  // the screen entered again, after a resize
+    static void Run(const std::function<void()>& hook);
+};
+
+}  // namespace tome::viewer
