@@ -66,8 +66,9 @@ class Page {
 
   private:
     // Scrolls the text area by one row through the console: up (the top row
-    // is lost) or down (the bottom row is lost).
-    void ScrollTextArea(bool up);
+    // is lost) or down (the bottom row is lost). False when the screen is
+    // too small to hold the text area's window.
+    bool ScrollTextArea(bool up);
 
     platform::Host& host_;
     const ManuscriptImage& image_;

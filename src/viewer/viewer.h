@@ -77,7 +77,6 @@ class Viewer {
     std::uint8_t TitleWidth = 0;
 
   private:
-    bool Dispatch(bool extended);  // false when the loop ends
     void DispatchExtended(std::uint8_t key);
     void DispatchPlain(std::uint8_t key);
     void NextColourScheme();

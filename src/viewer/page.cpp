@@ -1,0 +1,122 @@
+#include "viewer/page.h"
+
+namespace tome::viewer {
+
+void Page::DrawPage() {
+    for (int j = view_.topLine; j <= view_.BottomLine(); ++j)
+        drawer_.DrawLine(j, j - view_.topLine + kFirstTextRow);
+}
+
+// The console scrolls the text area, so that the terminal sees one scroll
+// rather than a repaint.
+bool Page::ScrollTextArea(bool up) {
+    const int rows = view_.screenRows;
+    host_.SetTextAttr(colours_.NormalAttr);
+    host_.SetWindow(1, kFirstTextRow, platform::kScreenColumns, view_.LastTextRow());
+    const platform::TextWindow& w = host_.Window();
+    const bool scrolled = w.y1 == kFirstTextRow && w.y2 == view_.LastTextRow();
+    if (scrolled) {
+        host_.GotoXY(1, 1);
+        if (up)
+            host_.DelLine();
+        else
+            host_.InsLine();
+    }
+    host_.SetWindow(1, 1, platform::kScreenColumns, rows);
+    return scrolled;
+}
+
+void Page::LineDown() {
+    if (view_.BottomLine() >= image_.lineCount()) return;
+    const bool scrolled = ScrollTextArea(true);
+    view_.SetTop(view_.topLine + 1);
+    if (scrolled)
+        drawer_.DrawLine(view_.BottomLine(), view_.LastTextRow());
+    else
+        DrawPage();
+}
+
+void Page::LineUp() {
+    if (view_.topLine <= 1) return;
+    const bool scrolled = ScrollTextArea(false);
+    view_.SetTop(view_.topLine - 1);
+    if (scrolled)
+        drawer_.DrawLine(view_.topLine, kFirstTextRow);
+    else
+        DrawPage();
+}
+
+// The step does not stop at the last full page: the new page may end in
+// blank rows.
+void Page::PageDown() {
+    if (view_.BottomLine() >= image_.lineCount()) return;
+    view_.SetTop(view_.topLine + view_.PageStep());
+    DrawPage();
+}
+
+void Page::PageUp() {
+    if (view_.topLine <= 1) return;
+    if (view_.topLine < view_.screenRows - 2)
+        view_.SetTop(1);
+    else
+        view_.SetTop(view_.topLine - view_.PageStep());
+    DrawPage();
+}
+
+void Page::GoToStart() {
+    view_.SetTop(1);
+    DrawPage();
+}
+
+// The last line comes to stand on the bottom row of the text area.
+void Page::GoToEnd() {
+    const int lines = image_.lineCount();
+    if (view_.screenRows - 2 >= lines) return;
+    view_.SetTop(lines - view_.PageStep());
+    DrawPage();
+}
+
+void Page::ShiftRight() {
+    if (view_.hOffset > kShiftLimit) return;
+    ++view_.hOffset;
+    DrawPage();
+}
+
+void Page::ShiftLeft() {
+    if (view_.hOffset == 0) return;
+    --view_.hOffset;
+    DrawPage();
+}
+
+void Page::ShiftRightTab() {
+    if (view_.hOffset > kShiftLimit) return;
+    view_.hOffset += kShiftTabStep;
+    DrawPage();
+}
+
+void Page::ShiftLeftTab() {
+    view_.hOffset = view_.hOffset >= kShiftTabStep ? view_.hOffset - kShiftTabStep : 0;
+    DrawPage();
+}
+
+int Page::SectionFirstLine() const {
+    const int count = image_.sectionStartCount();
+    const int top = view_.topLine;
+    if (count > 0 && top < image_.sectionStart(1)) return image_.sectionStart(1);
+    for (int i = 1; i < count; ++i)
+        if (image_.sectionStart(i) <= top && top < image_.sectionStart(i + 1))
+            return image_.sectionStart(i);
+    return count > 0 ? image_.sectionStart(count) : 1;
+}
+
+int Page::SectionLastLine() const {
+    const int count = image_.sectionStartCount();
+    const int top = view_.topLine;
+    if (count > 0 && top < image_.sectionStart(1))
+        return count > 1 ? image_.sectionStart(2) - 1 : image_.lineCount();
+    for (int i = 1; i < count; ++i)
+        if (image_.sectionStart(i + 1) > top) return image_.sectionStart(i + 1) - 1;
+    return image_.lineCount();
+}
+
+}  // namespace tome::viewer

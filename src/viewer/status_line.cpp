@@ -1,0 +1,146 @@
+#include "viewer/status_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tome::viewer {
+
+namespace {
+
+constexpr int kScreenWidth = platform::kScreenColumns;
+
+// Title bar: the document title padded to this width, then the key hint.
+constexpr int kTitleWidth = 64;
+constexpr std::string_view kHintWithMenu = " <I>nfo, <M>enu ";
+constexpr std::string_view kHintInfoOnly = "         <I>nfo ";
+// The section title on the title bar is centred between these columns.
+constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
+constexpr char kSectionMark = 21;  // §
+
+// Status bar pieces.
+constexpr std::string_view kCounterLabel = " L: ";
+constexpr int kCounterWidth = 10;
+constexpr std::string_view kArrowHint = "\x18/\x19, ";
+constexpr std::string_view kKeyHints = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
+constexpr int kOutputHintWidth = 19;
+constexpr std::string_view kQuitHint = " <Q>uit ";
+constexpr int kCounterColumn = 4;
+
+static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
+                      kOutputHintWidth + kQuitHint.size() ==
+                  kScreenWidth,
+              "the status bar fills the row");
+
+constexpr std::string_view kMessageLead = "  ";
+constexpr std::string_view kMessageTail = ".  Press Esc.  ";
+
+std::string_view OutputHint(std::uint8_t permission) {
+    switch (permission) {
+        case kPermitPrint:
+            return "<P>rint, ";
+        case kPermitFile:
+            return "<T>o file,";
+        case kPermitBoth:
+            return "<P>rint, <T>o file,";
+        default:
+            return "";
+    }
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+}  // namespace
+
+std::string StatusLine::TitleBarText() const {
+    return PadRight(image_.docTitle(), kTitleWidth) +
+           std::string(image_.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
+}
+
+std::string StatusLine::StatusBarText() const {
+    std::string text(kCounterLabel);
+    text.append(kCounterWidth, ' ');
+    text += kArrowHint;
+    text += kKeyHints;
+    text += PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
+    text += kQuitHint;
+    return text;
+}
+
+void StatusLine::DrawBars() {
+    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText());
+    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText());
+    UpdateIndicators();
+}
+
+void StatusLine::UpdateIndicators() {
+    const int lines = image_.lineCount();
+    const int last = std::min(view_.BottomLine(), lines);
+    // Halves are rounded away from zero.
+    const long percent = std::lround(static_cast<double>(last) / lines * 100.0);
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%5d%4ld%%", last, percent);
+    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr, counter);
+
+    const int count = image_.sectionCount();
+    if (count == 0) return;
+    int i = 1;
+    while (i < count && image_.sectionStart(i + 1) <= view_.topLine) ++i;
+    std::string title = {kSectionMark, '-'};
+    title += image_.sectionTitle(i);
+    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr, title);
+}
+
+void StatusLine::ShowMessage(std::string_view text) {
+    std::string line(kMessageLead);
+    line += text.substr(0, kMaxMessageLength);
+    line += kMessageTail;
+    if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
+    video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
+    for (;;) {
+        const std::uint8_t key = keyboard_.GetKey();
+        if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
+    }
+    DrawBars();
+}
+
+std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view default_text) {
+    host_.SetTextAttr(colours_.MessageAttr);
+    std::string answer(default_text);
+    std::string shown_prompt = " ";
+    shown_prompt += prompt;
+    keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer,
+                        PromptExitKey);
+    regions_.HideCursor();
+    regions_.MoveTo(1, 1);
+    UseNormalAttr();
+    DrawBars();
+    return answer;
+}
+
+void StatusLine::ClearStatusRow() {
+    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, std::string(kScreenWidth, ' '));
+}
+
+void StatusLine::UseNormalAttr() {
+    host_.SetTextAttr(colours_.NormalAttr);
+}
+
+void StatusLine::PutAtCursor(std::string_view text) {
+    const int col = regions_.CursorCol(), row = regions_.CursorRow();
+    video_.PutText(col, row, host_.TextAttr(), text);
+    regions_.MoveTo(col + static_cast<int>(text.size()), row);
+}
+
+void StatusLine::PutCentred(int left, int right, int row, std::uint8_t attr,
+                            std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    const int width = right - left + 1;
+    video_.PutText(n >= width ? left : left + (width - n) / 2, row, attr, text);
+}
+
+}  // namespace tome::viewer
