@@ -1,0 +1,238 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "console_fixture.h"
+
+namespace tome::console {
+namespace {
+
+using platform::Adapter;
+using testing::Console;
+using testing::Ext;
+
+TEST(KeyboardInit, SetsTheEditorScreenKindAndTheConsoleRetraceWait) {
+    struct Case {
+        Adapter adapter;
+        bool mono, retrace_wait;
+    } cases[] = {
+        {Adapter::kVga, false, true},
+        {Adapter::kEga, false, true},
+        {Adapter::kCga, false, false},
+        {Adapter::kMda, true, false},
+    };
+    for (const auto& c : cases) {
+        Console con(c.adapter);
+        EXPECT_EQ(con.keyboard.EditorMono, c.mono);
+        EXPECT_EQ(con.host.ConsoleRetraceWait(), c.retrace_wait);
+        EXPECT_TRUE(con.keyboard.InsertMode);
+    }
+}
+
+TEST(GetKey, TellsOrdinaryFromExtendedKeys) {
+    struct Case {
+        std::string keys;
+        std::uint8_t key;
+        bool extended;
+    } cases[] = {
+        {"H", 72, false},      {Ext(scan::kUp), 72, true},  {"\x1b", 27, false},
+        {"\xe9", 0xE9, false}, {Ext(scan::kF10), 68, true},
+    };
+    for (const auto& c : cases) {
+        Console con;
+        con.host.PushKeys(c.keys);
+        EXPECT_EQ(con.keyboard.GetKey(), c.key);
+        EXPECT_EQ(con.keyboard.KeyIsExtended, c.extended);
+        EXPECT_EQ(con.host.KeysLeft(), 0u);
+        EXPECT_EQ(con.host.Presents(), 1);  // the idle call comes first, also with a key waiting
+    }
+}
+
+TEST(GetKey, HandsAResizeToOnResizeWhileWaiting) {
+    Console con;
+    con.host.on_idle = [](platform::HeadlessHost& host) { host.Resize(30); };
+    int redraws = 0;
+    con.keyboard.onResize = [&] {
+        ++redraws;
+        EXPECT_EQ(con.host.Rows(), 30);
+        con.host.AcknowledgeResize();
+        con.host.PushKeys("k");
+    };
+    EXPECT_EQ(con.keyboard.GetKey(), 'k');
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(con.host.ResizePending());
+}
+
+TEST(GetKey, WithoutOnResizeTheResizeWaits) {
+    Console con;
+    int idles = 0;
+    con.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (++idles == 1)
+            host.Resize(43);
+        else
+            host.PushKeys("k");
+    };
+    EXPECT_EQ(con.keyboard.GetKey(), 'k');
+    EXPECT_TRUE(con.host.ResizePending());
+}
+
+// The editor on a blank field of five cells at column 10 of row 5; the rest
+// of the row is dotted so that cells the editor must not touch show.
+struct EditCase {
+    const char* name;
+    bool insert;
+    std::string default_text;
+    std::string keys;
+    std::string result;
+    std::uint8_t exit_key = kKeyEnter;
+    bool exit_extended = false;
+    std::string field;  // the five cells afterwards
+    int cursor_col;     // screen column afterwards
+    bool insert_after;
+};
+
+constexpr int kFieldCol = 10, kFieldRow = 5, kFieldLength = 5;
+
+std::vector<EditCase> EditCases() {
+    const std::string up = Ext(scan::kUp), down = Ext(scan::kDown), left = Ext(scan::kLeft),
+                      right = Ext(scan::kRight), home = Ext(scan::kHome), end = Ext(scan::kEnd),
+                      del = Ext(scan::kDel), ins = Ext(scan::kIns);
+    std::string nine_rights;
+    for (int i = 0; i < 9; ++i) nine_rights += right;
+    return {
+        {"typed first key replaces the default", true, "abc", "x\r", "x", 13, false, "x    ", 11,
+         true},
+        {"End first keeps the default", true, "abc", end + "x\r", "abcx", 13, false, "abcx ", 14,
+         true},
+        {"Home first keeps the default", true, "abc", home + "x\r", "xabc", 13, false, "xabc ", 11,
+         true},
+        {"Left first keeps the default", true, "abc", left + "x\r", "abxc", 13, false, "abxc ", 13,
+         true},
+        {"Backspace first keeps and edits", true, "abc", "\b\r", "ab", 13, false, "ab   ", 12,
+         true},
+        {"Del first at the end deletes nothing", true, "abc", del + "\r", "abc", 13, false, "abc  ",
+         13, true},
+        {"Tab and control keys do nothing", true, "abc", "\t\x01\r", "abc", 13, false, "abc  ", 13,
+         true},
+        {"a full field in insert mode takes no more", true, "", "abcdefg\r", "abcde", 13, false,
+         "abcde", 14, true},
+        {"a full field in overwrite mode rewrites its last cell", false, "", "abcdefg\r", "abcdg",
+         13, false, "abcdg", 14, false},
+        {"Esc brings the default back", true, "abc", "xy\x1b", "abc", 27, false, "abc  ", 15, true},
+        {"Esc after editing blanks the rest", true, "abc", end + "de\x1b", "abc", 27, false,
+         "abc  ", 15, true},
+        {"Up ends and keeps the edit", true, "abc", end + "d" + up, "abcd", scan::kUp, true,
+         "abcd ", 14, true},
+        {"Down ends and keeps the edit", true, "abc", "x" + down, "x", scan::kDown, true, "x    ",
+         11, true},
+        {"ordinary H and P are typed", true, "", "HP\r", "HP", 13, false, "HP   ", 12, true},
+        {"extended keys with codes of characters type nothing", true, "abc",
+         Ext(scan::kAltC) + Ext(scan::kF1) + "\r", "abc", 13, false, "abc  ", 13, true},
+        {"tilde, DEL and high characters cannot be typed", true, "", "a~\x7f\xe9\xb0z\r", "az", 13,
+         false, "az   ", 12, true},
+        {"Right stops one past the last character", true, "ab",
+         home + right + right + right + right + "x\r", "abx", 13, false, "abx  ", 13, true},
+        {"Right never leaves the field", false, "abcde", home + nine_rights + "X\r", "abcdX", 13,
+         false, "abcdX", 14, false},
+        {"End on a full field rests on the last character", true, "abcde", end + "\b\r", "abce", 13,
+         false, "abce ", 13, true},
+        {"Backspace and Left at the first position do nothing", true, "abc",
+         home + "\b" + left + "x\r", "xabc", 13, false, "xabc ", 11, true},
+        {"Ins switches to overwrite and it stays", true, "abc", home + ins + "x\r", "xbc", 13,
+         false, "xbc  ", 11, false},
+        {"Ins switches back to insert", false, "abc", home + ins + "x\r", "xabc", 13, false,
+         "xabc ", 11, true},
+        {"Backspace in the middle closes the gap", true, "abcd", left + left + "\b\r", "acd", 13,
+         false, "acd  ", 11, true},
+        {"Del in the middle closes the gap", true, "abcd", home + del + "\r", "bcd", 13, false,
+         "bcd  ", 10, true},
+        {"overwrite in the middle", false, "abcd", home + right + "XY\r", "aXYd", 13, false,
+         "aXYd ", 13, false},
+        {"a default wider than the field is cut to it", true, "abcdefgh", "\r", "abcde", 13, false,
+         "abcde", 15, true},
+    };
+}
+
+TEST(EditLine, FollowsTheEditingRules) {
+    for (const EditCase& c : EditCases()) {
+        Console con;
+        con.video.FillBlock(1, kFieldRow, 80, kFieldRow, 7, 0, '.');
+        con.video.ClearBlock(kFieldCol, kFieldRow, kFieldCol + kFieldLength - 1, kFieldRow, 7, 0);
+        con.keyboard.InsertMode = c.insert;
+        con.host.PushKeys(c.keys);
+        std::uint8_t exit_key = 0;
+        const std::string result =
+            con.keyboard.EditLine(kFieldCol, kFieldRow, kFieldLength, c.default_text, exit_key);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(exit_key, c.exit_key) << c.name;
+        EXPECT_EQ(con.keyboard.KeyIsExtended, c.exit_extended) << c.name;
+        EXPECT_EQ(con.Text(kFieldCol - 1, kFieldRow, kFieldLength + 2), "." + c.field + ".")
+            << c.name;
+        EXPECT_EQ(con.host.CursorColumn(), c.cursor_col) << c.name;
+        EXPECT_EQ(con.host.CursorRowOnScreen(), kFieldRow) << c.name;
+        EXPECT_EQ(con.keyboard.InsertMode, c.insert_after) << c.name;
+        EXPECT_EQ(con.host.KeysLeft(), 0u) << c.name;
+    }
+}
+
+TEST(EditLine, WritesInTheConsoleColourWithTheEditingCursor) {
+    Console con;
+    con.host.SetTextAttr(0x4E);
+    con.host.PushKeys("ab\r");
+    std::uint8_t exit_key = 0;
+    con.keyboard.EditLine(3, 2, 10, "", exit_key);
+    EXPECT_EQ(con.host.AttrAt(3, 2), 0x4E);
+    EXPECT_EQ(con.host.AttrAt(4, 2), 0x4E);
+    EXPECT_EQ(con.host.CursorStart(), 6);
+    EXPECT_EQ(con.host.CursorEnd(), 7);
+}
+
+// The field while the user types, and the line after the edit.
+TEST(EditField, PaintsPromptAndFieldThenLeavesTheLineInTheCallersColour) {
+    struct Case {
+        Adapter adapter;
+        std::uint8_t field_attr, cursor_start, cursor_end;
+    } cases[] = {{Adapter::kVga, 0x1F, 6, 7}, {Adapter::kMda, 0x70, 12, 13}};
+    for (const auto& c : cases) {
+        Console con(c.adapter);
+        con.video.FillBlock(1, 25, 80, 25, 7, 0, '.');
+        con.host.SetTextAttr(0xCE);  // blinking yellow on red
+        con.host.PushKeys("new");
+        bool checked = false;
+        con.host.on_idle = [&](platform::HeadlessHost& host) {
+            EXPECT_EQ(con.Text(1, 25, 17), " Find:new       .");
+            EXPECT_EQ(host.AttrAt(1, 25), 0x4F);  // bright white, blink bit cleared
+            EXPECT_EQ(host.AttrAt(6, 25), 0x4F);
+            for (int col = 7; col <= 16; ++col) EXPECT_EQ(host.AttrAt(col, 25), c.field_attr);
+            EXPECT_EQ(host.CursorColumn(), 10);
+            EXPECT_EQ(host.CursorStart(), c.cursor_start);
+            EXPECT_EQ(host.CursorEnd(), c.cursor_end);
+            checked = true;
+            host.PushKeys("\r");
+        };
+        std::string text = "old";
+        std::uint8_t exit_key = 0;
+        con.keyboard.EditField(1, 25, 10, " Find:", text, exit_key);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(text, "new");
+        EXPECT_EQ(exit_key, kKeyEnter);
+        EXPECT_EQ(con.Text(1, 25, 17), " Find:new       .");
+        for (int col = 1; col <= 16; ++col) EXPECT_EQ(con.host.AttrAt(col, 25), 0xCE) << col;
+        EXPECT_EQ(con.host.AttrAt(17, 25), 0x07);
+        EXPECT_EQ(con.host.TextAttr(), 0xCE);
+    }
+}
+
+TEST(EditField, EscGivesBackTheTextItStartedWith) {
+    Console con;
+    con.host.PushKeys("zzz\x1b");
+    std::string text = "keep";
+    std::uint8_t exit_key = 0;
+    con.keyboard.EditField(1, 25, 8, "Name: ", text, exit_key);
+    EXPECT_EQ(text, "keep");
+    EXPECT_EQ(exit_key, kKeyEsc);
+    EXPECT_EQ(con.Text(1, 25, 15), "Name: keep     ");
+}
+
+}  // namespace
+}  // namespace tome::console
