@@ -92,9 +92,9 @@ void Host::VideoBios(Regs& r) {
             if (r.bl() == 0x32 && adapter_ == Adapter::kVga) {
                 r.set_al(0x12);
             } else if (r.bl() == 0x10 && ega_or_better) {
-                r.set_bh(0);                                   // colour monitor
-                r.set_bl(3);                                  // 256 KB
-                r.cx = 0x0009;                                // switch settings
+                r.set_bh(0);    // colour monitor
+                r.set_bl(3);    // 256 KB
+                r.cx = 0x0009;  // switch settings
             }
             break;
         case 0x1C:
