@@ -18,12 +18,20 @@ struct BlockRun {
     std::uint8_t attr = 0;  // only in a block line with attributes
     std::uint8_t ch = 0;
     std::uint8_t count = 0;
+    bool cut = false;  // the line end came before the run's last byte
 };
 
 // Reads one run at stream position p (escapes 0 0 digit count three bytes);
 // returns the position after it. Never reads past the line's end byte: a run
-// cut short by the line end stops there (the missing bytes read as 0).
+// cut short by the line end stops there (the missing bytes read as 0, and
+// cut is set); the 13 is not consumed, even where an escape digit is due.
 std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run);
+
+// The columns a coded line takes on screen, from its first byte up to its end
+// byte: the margin for a text line, eight for a tab, a phrase's length for a
+// phrase code, a run's count for a block run, nothing for the raw marker, the
+// highlight codes and the tilde, one for any other byte.
+int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
 
 class LineDecoder {
   public:
