@@ -1,7 +1,6 @@
 #include "viewer/status_line.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace tome::viewer {
@@ -80,8 +79,9 @@ void StatusLine::DrawBars() {
 void StatusLine::UpdateIndicators() {
     const int lines = image_.lineCount();
     const int last = std::min(view_.BottomLine(), lines);
-    // Halves are rounded away from zero.
-    const long percent = std::lround(static_cast<double>(last) / lines * 100.0);
+    // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
+    // in binary floating point 23 of 40 lines would come out as 57.4999...
+    const long percent = (200L * last + lines) / (2L * lines);
     char counter[32];
     std::snprintf(counter, sizeof counter, "%5d%4ld%%", last, percent);
     video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr, counter);

@@ -1,0 +1,385 @@
+// Start-up, the command loop with its two key tables, the quit question, the
+// info panel, the colour change and the redraw after a resize.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer_rig.h"
+
+namespace tome::testing {
+namespace {
+
+namespace scan = console::scan;
+
+// A key as the keyboard delivers it.
+struct Key {
+    bool extended;
+    std::uint8_t code;
+};
+
+void Push(platform::HeadlessHost& host, const std::vector<Key>& keys) {
+    for (const Key& k : keys) k.extended ? host.PushExtended(k.code) : host.PushKey(k.code);
+}
+
+struct KeyCase {
+    const char* name;
+    Key key;
+    int top, h_offset;  // before
+    int expected_top, expected_h_offset;
+};
+
+class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTableTest, DispatchesTheKey) {
+    const KeyCase& c = GetParam();
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.view().SetTop(c.top);
+    rig.view().hOffset = static_cast<std::uint8_t>(c.h_offset);
+    Push(rig.host, {c.key});
+    EXPECT_FALSE(rig.Loop());
+    EXPECT_EQ(rig.view().topLine, c.expected_top);
+    EXPECT_EQ(rig.view().hOffset, c.expected_h_offset);
+    // The counter follows after every key.
+    const int last = std::min(c.expected_top + 22, 100);
+    EXPECT_EQ(std::stoi(rig.Row(25).substr(3, 5)), last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTableTest,
+    ::testing::Values(KeyCase{"Down", {true, scan::kDown}, 10, 0, 11, 0},
+                      KeyCase{"Space", {false, ' '}, 10, 0, 11, 0},
+                      KeyCase{"Up", {true, scan::kUp}, 10, 0, 9, 0},
+                      KeyCase{"AltF1ActsAsUp", {true, scan::kAltF1}, 10, 0, 9, 0},
+                      KeyCase{"PgDn", {true, scan::kPgDn}, 10, 0, 32, 0},
+                      KeyCase{"PgUp", {true, scan::kPgUp}, 30, 0, 8, 0},
+                      KeyCase{"Home", {true, scan::kHome}, 30, 0, 1, 0},
+                      KeyCase{"CtrlPgUp", {true, scan::kCtrlPgUp}, 30, 0, 1, 0},
+                      KeyCase{"CtrlF10ActsAsHome", {true, scan::kCtrlF10}, 30, 0, 1, 0},
+                      KeyCase{"End", {true, scan::kEnd}, 1, 0, 78, 0},
+                      KeyCase{"CtrlPgDn", {true, scan::kCtrlPgDn}, 1, 0, 78, 0},
+                      KeyCase{"ShiftF3", {true, scan::kShiftF3}, 1, 0, 78, 0},
+                      KeyCase{"Right", {true, scan::kRight}, 1, 0, 1, 1},
+                      KeyCase{"Left", {true, scan::kLeft}, 1, 3, 1, 2},
+                      KeyCase{"Tab", {false, 9}, 1, 0, 1, 8},
+                      KeyCase{"CtrlRight", {true, scan::kCtrlRight}, 1, 0, 1, 8},
+                      KeyCase{"ShiftF1", {true, scan::kShiftF1}, 1, 0, 1, 8},
+                      KeyCase{"ShiftTab", {true, scan::kShiftTab}, 1, 10, 1, 2},
+                      KeyCase{"CtrlLeft", {true, scan::kCtrlLeft}, 1, 10, 1, 2},
+                      KeyCase{"Del", {true, scan::kDel}, 1, 10, 1, 2},
+                      KeyCase{"CtrlHomeDoesNothing", {true, scan::kCtrlHome}, 30, 0, 30, 0},
+                      KeyCase{"LetterHIsNotUp", {false, 'H'}, 10, 0, 10, 0},
+                      KeyCase{"EnterAloneDoesNothing", {false, 13}, 10, 0, 10, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLoopTest, QEndsTheLoopWithoutAQuestion) {
+    for (const char* q : {"Q", "q"}) {
+        ViewerRig rig(ImageBuilder().Lines(100));
+        ASSERT_TRUE(rig.Start());
+        rig.host.PushKeys(q);
+        EXPECT_TRUE(rig.Loop()) << q;
+        EXPECT_EQ(rig.viewer.LastKey, 'Q');
+    }
+    // An extended key with Q's code (PgDn) does not end it.
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.host.PushExtended('Q');
+    EXPECT_FALSE(rig.Loop());
+}
+
+struct QuitCase {
+    const char* name;
+    std::vector<Key> answer;
+    bool quits;
+};
+
+class QuitQuestionTest : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuitQuestionTest, Answers) {
+    const QuitCase& c = GetParam();
+    ViewerRig rig(ImageBuilder().Lines(100));
+    rig.host.SetTextAttr(0x1E);  // the shell's attribute
+    ASSERT_TRUE(rig.Start());
+    const std::string bars = rig.Row(25);
+    rig.host.PushKey(27);
+    std::string question;
+    bool cursor_shown = false;
+    int cursor_col = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        question = host.RowText(25);
+        cursor_shown = host.CursorVisible();
+        cursor_col = host.CursorColumn();
+        Push(host, c.answer);
+        host.on_idle = nullptr;
+    };
+    EXPECT_FALSE(rig.Loop());
+    EXPECT_EQ(question, "  Quit? (Y/N) Y  " + bars.substr(17));
+    EXPECT_TRUE(cursor_shown);
+    EXPECT_EQ(cursor_col, 15);
+    if (c.quits) {
+        EXPECT_EQ(rig.exit_code, 0);
+        // The screen is given back: cleared in the shell's attribute, cursor on.
+        EXPECT_EQ(rig.Row(1), std::string(80, ' '));
+        EXPECT_EQ(rig.host.AttrAt(1, 1), 0x1E);
+        EXPECT_TRUE(rig.host.CursorVisible());
+    } else {
+        EXPECT_EQ(rig.exit_code, -1);
+        EXPECT_EQ(rig.Row(25), bars);
+        EXPECT_FALSE(rig.host.CursorVisible());
+        EXPECT_EQ(rig.Row(2), Shown("Line 1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QuitQuestionTest,
+    ::testing::Values(
+        QuitCase{"Enter", {{false, 13}}, true}, QuitCase{"Y", {{false, 'Y'}}, true},
+        QuitCase{"LowerY", {{false, 'y'}}, true}, QuitCase{"N", {{false, 'N'}}, false},
+        QuitCase{"LowerN", {{false, 'n'}}, false}, QuitCase{"Esc", {{false, 27}}, false},
+        QuitCase{"OtherKeysWait", {{false, 'x'}, {true, scan::kDown}, {false, 'n'}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLoopTest, EscWithSectionsOpensTheMenu) {
+    ViewerRig rig(ImageBuilder().Section("A").Lines(30).Section("B").Lines(30));
+    int menus = 0;
+    rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(menus, 1);  // the title screen at start-up
+    Push(rig.host, {{false, 27}, {false, 'm'}, {false, 'M'}, {true, scan::kF10}});
+    EXPECT_FALSE(rig.Loop());
+    EXPECT_EQ(menus, 5);
+}
+
+TEST(CommandLoopTest, OneSectionNeitherOpensTheMenuNorShowsItAtStart) {
+    ViewerRig rig(ImageBuilder().Section("A").Lines(30));
+    int menus = 0;
+    rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.Row(2), Shown("Line 1"));
+    Push(rig.host, {{false, 'M'}, {true, scan::kF10}});
+    EXPECT_FALSE(rig.Loop());
+    EXPECT_EQ(menus, 0);
+}
+
+struct HookCase {
+    const char* name;
+    int permission;
+    std::string keys;
+    int searches, files, prints, links;
+};
+
+TEST(CommandLoopTest, CommandsOfLaterModules) {
+    const HookCase cases[] = {
+        {"Find", 3, "fF", 2, 0, 0, 0},
+        {"RepeatWithoutTextDoesNothing", 3, "rR", 0, 0, 0, 0},
+        {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
+        {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
+        {"Both", 3, "tp", 0, 1, 1, 0},
+        {"Neither", 0, "tp", 0, 0, 0, 0},
+        {"ProgramLink", 0, "xX", 0, 0, 0, 2},
+    };
+    for (const HookCase& c : cases) {
+        ViewerRig rig(ImageBuilder().Lines(30).Permission(static_cast<std::uint8_t>(c.permission)));
+        int searches = 0, files = 0, prints = 0, links = 0;
+        rig.viewer.hooks.SearchCommand = [&] { ++searches; };
+        rig.viewer.hooks.SendToFile = [&] { ++files; };
+        rig.viewer.hooks.PrintCommand = [&] { ++prints; };
+        rig.viewer.hooks.PickProgramLink = [&] { ++links; };
+        ASSERT_TRUE(rig.Start());
+        rig.host.PushKeys(c.keys);
+        rig.Loop();
+        EXPECT_EQ(searches, c.searches) << c.name;
+        EXPECT_EQ(files, c.files) << c.name;
+        EXPECT_EQ(prints, c.prints) << c.name;
+        EXPECT_EQ(links, c.links) << c.name;
+    }
+}
+
+TEST(CommandLoopTest, UnsetHooksDoNothing) {
+    ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.Row(2), Shown("Line 1"));
+    rig.host.PushKeys("FTPXM\x1bQ");
+    EXPECT_TRUE(rig.Loop());
+}
+
+TEST(CommandLoopTest, RepeatOnEnter) {
+    ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
+    std::vector<bool> repeat_modes;
+    int menus = 0;
+    viewer::SearchState& search = rig.viewer.search;
+    rig.viewer.hooks.SearchCommand = [&] {
+        repeat_modes.push_back(search.RepeatMode);
+        if (!search.RepeatMode) {
+            search.SearchText = "word";
+            search.RepeatOnEnter = true;
+        }
+    };
+    rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
+    ASSERT_TRUE(rig.Start());
+
+    // F, then Enter repeats; F10 leaves the flag; Down clears it, so the
+    // next Enter does nothing.
+    Push(rig.host, {{false, 'F'},
+                    {false, 13},
+                    {true, scan::kF10},
+                    {false, 13},
+                    {true, scan::kDown},
+                    {false, 13},
+                    {false, 'R'}});
+    rig.Loop();
+    EXPECT_EQ(repeat_modes, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(menus, 2);  // start-up and F10
+    EXPECT_FALSE(search.RepeatMode);
+    EXPECT_FALSE(search.RepeatOnEnter);
+}
+
+TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
+    ViewerRig rig(ImageBuilder().Lines(30).Scheme(17));
+    ASSERT_TRUE(rig.Start());
+    const struct {
+        int scheme;
+        std::uint8_t normal, bar, message;
+    } steps[] = {{18, 0x6E, 0x40, 0x1F}, {0, 0x07, 0x70, 0x1F}, {1, 0x07, 0x80, 0x1F},
+                 {2, 0x07, 0x40, 0x1F},  {3, 0x07, 0x80, 0x1F}, {4, 0x07, 0x1E, 0x0F}};
+    for (const auto& step : steps) {
+        rig.host.PushExtended(scan::kAltC);
+        rig.Loop();
+        EXPECT_EQ(rig.image.colourScheme(), step.scheme);
+        EXPECT_EQ(rig.viewer.colours.MessageAttr, step.message) << step.scheme;
+        EXPECT_EQ(rig.host.AttrAt(80, 1), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.AttrAt(80, 25), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.AttrAt(40, 12), step.normal) << step.scheme;
+    }
+}
+
+TEST(CommandLoopTest, AltCDoesNothingOnMonochrome) {
+    ViewerRig rig(ImageBuilder().Lines(30).Scheme(3), 25, platform::Adapter::kMda);
+    ASSERT_TRUE(rig.Start());
+    rig.host.PushExtended(scan::kAltC);
+    rig.Loop();
+    EXPECT_EQ(rig.image.colourScheme(), 3);
+    EXPECT_EQ(rig.host.AttrAt(1, 1), 0x70);
+}
+
+TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
+    ViewerRig rig(ImageBuilder().Lines(30).Info("First line").Info("Second"));
+    ASSERT_TRUE(rig.Start());
+    std::vector<std::string> before;
+    for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+    std::vector<std::string> during;
+    rig.host.PushKey('i');
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        for (int row = 1; row <= 25; ++row) during.push_back(host.RowText(row));
+        EXPECT_EQ(host.AttrAt(40, 8), 0x1F);
+        host.PushKey('z');  // any key closes the panel
+        host.on_idle = nullptr;
+    };
+    rig.Loop();
+    ASSERT_EQ(during.size(), 25u);
+    EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
+    EXPECT_EQ(during[7].substr(7, 65),
+              " \xb3" + std::string(25, ' ') + "First line" + std::string(26, ' ') + "\xb3 ");
+    EXPECT_EQ(during[8].substr(36, 6), "Second");
+    EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+}
+
+TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.host.PushExtended(scan::kPgDn);  // top line 23
+    int idles = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (++idles == 1) host.Resize(40);
+    };
+    rig.Loop();
+    EXPECT_FALSE(rig.host.ResizePending());
+    EXPECT_EQ(rig.view().screenRows, 40);
+    EXPECT_EQ(rig.view().topLine, 23);
+    EXPECT_EQ(rig.Row(2), Shown("Line 23"));
+    EXPECT_EQ(rig.Row(39), Shown("Line 60"));
+    EXPECT_EQ(rig.Row(40).substr(0, 14), " L:   60  60% ");
+    EXPECT_EQ(rig.Row(1).substr(0, 15), "Test manuscript");
+
+    // Smaller again: the page keeps its top line and the status bar moves up.
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        host.Resize(10);
+        host.on_idle = [](platform::HeadlessHost& h) {
+            h.PushExtended(scan::kDown);
+            h.on_idle = nullptr;
+        };
+    };
+    rig.Loop();
+    EXPECT_EQ(rig.view().screenRows, 10);
+    EXPECT_EQ(rig.view().topLine, 24);
+    EXPECT_EQ(rig.Row(9), Shown("Line 31"));
+    EXPECT_EQ(rig.Row(10).substr(0, 14), " L:   31  31% ");
+}
+
+TEST(CommandLoopTest, ResizeDuringACommandRedrawsWhenItEnds) {
+    ViewerRig rig(ImageBuilder().Lines(100).Info("Hello"));
+    ASSERT_TRUE(rig.Start());
+    rig.host.PushKey('I');
+    int idles = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (++idles == 1) {
+            host.Resize(30);
+            host.PushKey(' ');  // closes the panel, the resize still waiting
+        }
+    };
+    rig.Loop();
+    EXPECT_EQ(rig.view().screenRows, 30);
+    EXPECT_EQ(rig.Row(30).substr(0, 4), " L: ");
+    EXPECT_EQ(rig.Row(12), Shown("Line 11"));
+}
+
+TEST(StartViewerTest, NormalisesTheTitles) {
+    ViewerRig rig(ImageBuilder()
+                      .Section("Short   ")
+                      .Lines(3)
+                      .Section("A longer title")
+                      .Lines(3)
+                      .Section("   ")
+                      .Lines(3));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.viewer.TitleWidth, 14);
+    EXPECT_EQ(rig.image.sectionTitle(1), "Short         ");
+    EXPECT_EQ(rig.image.sectionTitle(2), "A longer title");
+    EXPECT_EQ(rig.image.sectionTitle(3), std::string(14, ' '));
+
+    ViewerRig none(ImageBuilder().Lines(3));
+    ASSERT_TRUE(none.Start());
+    EXPECT_EQ(none.viewer.TitleWidth, 0);
+}
+
+TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
+    for (platform::Adapter adapter :
+         {platform::Adapter::kVga, platform::Adapter::kCga, platform::Adapter::kMda}) {
+        ViewerRig rig(ImageBuilder().Lines(3).Margin(3), 43, adapter);
+        rig.host.SetTextAttr(0x1E);
+        ASSERT_TRUE(rig.Start());
+        EXPECT_EQ(rig.view().screenRows, 43);
+        EXPECT_FALSE(rig.host.CursorVisible());
+        const int expected_class = adapter == platform::Adapter::kMda   ? 1
+                                   : adapter == platform::Adapter::kCga ? 2
+                                                                        : 3;
+        EXPECT_EQ(rig.viewer.AdapterClass, expected_class);
+        EXPECT_EQ(rig.host.BrightBackgrounds(), adapter != platform::Adapter::kMda);
+        EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
+        EXPECT_EQ(rig.Row(5), std::string(80, ' '));
+        EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
+        EXPECT_EQ(rig.viewer.search.HitAttr, adapter == platform::Adapter::kMda ? 0x70 : 0x30);
+
+        rig.viewer.LeaveScreen();
+        EXPECT_FALSE(rig.host.BrightBackgrounds());
+        EXPECT_TRUE(rig.host.CursorVisible());
+        EXPECT_EQ(rig.host.TextAttr(), 0x1E);
+        EXPECT_EQ(rig.Row(2), std::string(80, ' '));
+        EXPECT_EQ(rig.host.AttrAt(1, 2), 0x1E);
+    }
+}
+
+}  // namespace
+}  // namespace tome::testing

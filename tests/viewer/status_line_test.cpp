@@ -1,0 +1,193 @@
+// The title and status bars, the line counter, and the services that borrow
+// the status row.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer_rig.h"
+
+namespace tome::testing {
+namespace {
+
+constexpr std::uint8_t kBar = 0x70, kMessage = 0x1F;  // scheme 0
+
+std::string Pad(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+struct BarsCase {
+    int permission;
+    const char* output_hint;
+};
+
+TEST(StatusLineTest, StatusBarTextByOutputPermission) {
+    const BarsCase cases[] = {{0, ""},           {1, "<P>rint, "},
+                              {2, "<T>o file,"}, {3, "<P>rint, <T>o file,"},
+                              {4, ""},           {255, ""}};
+    for (const BarsCase& c : cases) {
+        ViewerRig rig(
+            ImageBuilder().Lines(300).Permission(static_cast<std::uint8_t>(c.permission)));
+        ASSERT_TRUE(rig.Start());
+        const std::string expected = std::string(" L:   23   8% \x18/\x19, ") +
+                                     "PgUp/Dn,Hm,End, <F>ind, <R>epeat, " + Pad(c.output_hint, 19) +
+                                     " <Q>uit ";
+        EXPECT_EQ(rig.Row(25), expected) << "permission " << c.permission;
+        for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 25), kBar);
+    }
+}
+
+TEST(StatusLineTest, TitleBarWithoutSections) {
+    ViewerRig rig(ImageBuilder().Title("A Short Manual").Lines(3));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.Row(1), Pad("A Short Manual", 64) + "         <I>nfo ");
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 1), kBar);
+}
+
+TEST(StatusLineTest, TitleBarShowsTheSectionInView) {
+    // Titles are padded to one width at start-up, so each covers the last.
+    ViewerRig rig(ImageBuilder()
+                      .Title("Manual")
+                      .Lines(2)
+                      .Section("Intro")
+                      .Lines(30)
+                      .Section("The longer part")
+                      .Lines(30));
+    ASSERT_TRUE(rig.Start());
+    auto expected = [](const std::string& title) {
+        std::string row = Pad("Manual", 64) + " <I>nfo, <M>enu ";
+        const std::string text = "\x15-" + Pad(title, 15);  // 17 characters
+        row.replace(22 + (42 - 17) / 2, text.size(), text);
+        return row;
+    };
+    // In front of the first section start the first section counts.
+    EXPECT_EQ(rig.Row(1), expected("Intro"));
+    rig.view().SetTop(33);
+    rig.viewer.status.UpdateIndicators();
+    EXPECT_EQ(rig.Row(1), expected("The longer part"));
+    rig.view().SetTop(32);
+    rig.viewer.status.UpdateIndicators();
+    EXPECT_EQ(rig.Row(1), expected("Intro"));
+}
+
+struct CounterCase {
+    int lines, rows, top;
+    const char* counter;
+};
+
+TEST(StatusLineTest, LineCounterAndRounding) {
+    const CounterCase cases[] = {
+        {300, 25, 1, "   23   8%"},  // 7.67
+        {1, 25, 1, "    1 100%"},
+        {100, 25, 99, "  100 100%"},  // the last page, blank rows below
+        {40, 25, 1, "   23  58%"},    // 57.5 rounds up
+        {8, 4, 2, "    3  38%"},      // 37.5 rounds up
+        {400, 4, 1, "    2   1%"},    // 0.5 rounds up
+        {1000, 25, 1, "   23   2%"},  // 2.3
+        {12345, 50, 12298, "12345 100%"},
+    };
+    for (const CounterCase& c : cases) {
+        ImageBuilder builder;
+        for (int i = 0; i < c.lines; ++i) builder.Line("");
+        ViewerRig rig(builder, c.rows);
+        ASSERT_TRUE(rig.Start());
+        rig.view().SetTop(c.top);
+        rig.viewer.status.UpdateIndicators();
+        EXPECT_EQ(rig.Row(c.rows).substr(3, 10), c.counter) << c.lines << " lines, top " << c.top;
+        EXPECT_EQ(rig.Row(c.rows).substr(0, 3), " L:");
+    }
+}
+
+TEST(StatusLineTest, ShowMessageWaitsForEscOnly) {
+    ViewerRig rig(ImageBuilder().Lines(30));
+    ASSERT_TRUE(rig.Start());
+    const std::string bars = rig.Row(25);
+    rig.host.PushKeys("\r ");
+    rig.host.PushExtended(console::scan::kDown);
+    rig.host.PushKey(0);
+    rig.host.PushKey(27);  // an extended key with scan code 27 does not count
+    std::string shown;
+    std::uint8_t first_attr = 0, after_attr = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        shown = host.RowText(25);
+        first_attr = host.AttrAt(1, 25);
+        after_attr = host.AttrAt(27, 25);
+        host.PushKey(27);
+        host.on_idle = nullptr;
+    };
+    rig.viewer.status.ShowMessage("Disk full");
+    EXPECT_EQ(rig.host.KeysLeft(), 0u);
+    // Only the columns the message covers are written.
+    EXPECT_EQ(shown, "  Disk full.  Press Esc.  " + bars.substr(26));
+    EXPECT_EQ(first_attr, kMessage);
+    EXPECT_EQ(after_attr, kBar);
+    EXPECT_EQ(rig.Row(25), bars);
+}
+
+TEST(StatusLineTest, ShowMessageKeepsWithinTheRow) {
+    ViewerRig rig(ImageBuilder().Lines(30));
+    ASSERT_TRUE(rig.Start());
+    rig.host.on_idle = [](platform::HeadlessHost& host) {
+        EXPECT_EQ(host.RowText(25), "  " + std::string(78, 'x'));
+        EXPECT_EQ(host.AttrAt(80, 25), kMessage);
+        host.PushKey(27);
+    };
+    rig.viewer.status.ShowMessage(std::string(100, 'x'));
+    EXPECT_EQ(rig.Row(24), Shown("Line 23"));
+}
+
+TEST(StatusLineTest, StatusPromptEditsAndRedrawsTheBars) {
+    ViewerRig rig(ImageBuilder().Lines(30));
+    ASSERT_TRUE(rig.Start());
+    const std::string bars = rig.Row(25);
+    std::string shown;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        shown = host.RowText(25);
+        host.PushKeys("needle\r");
+        host.on_idle = nullptr;
+    };
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("Text to find: ", "old"), "needle");
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, 13);
+    EXPECT_EQ(shown.substr(0, 18), " Text to find: old");
+    EXPECT_EQ(rig.Row(25), bars);
+    EXPECT_FALSE(rig.host.CursorVisible());
+    EXPECT_EQ(rig.host.TextAttr(), 0x07);
+
+    // Esc gives back the default; the field holds at most 37 characters.
+    rig.host.PushKeys("abc\x1b");
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), "out.txt");
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
+    rig.host.PushKeys(std::string(40, 'z') + "\r");
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), std::string(37, 'z'));
+}
+
+TEST(StatusLineTest, PutCentredAndPutAtCursor) {
+    ViewerRig rig(ImageBuilder().Lines(3));
+    ASSERT_TRUE(rig.Start());
+    viewer::StatusLine& s = rig.viewer.status;
+    const struct {
+        int length, column;
+    } cases[] = {{42, 23}, {50, 23}, {41, 23}, {40, 24}, {1, 43}};
+    for (const auto& c : cases) {
+        rig.video.PutText(1, 10, 0x07, std::string(80, ' '));
+        s.PutCentred(23, 64, 10, 0x4F, std::string(static_cast<std::size_t>(c.length), '*'));
+        EXPECT_EQ(rig.Row(10).find('*'), static_cast<std::size_t>(c.column - 1)) << c.length;
+        EXPECT_EQ(rig.host.AttrAt(c.column, 10), 0x4F);
+    }
+
+    rig.regions.MoveTo(5, 12);
+    rig.host.SetTextAttr(0x2E);
+    s.PutAtCursor("abc");
+    s.PutAtCursor("de");
+    EXPECT_EQ(rig.Row(12).substr(4, 5), "abcde");
+    EXPECT_EQ(rig.host.AttrAt(9, 12), 0x2E);
+    EXPECT_EQ(rig.regions.CursorCol(), 10);
+    EXPECT_EQ(rig.regions.CursorRow(), 12);
+
+    s.ClearStatusRow();
+    EXPECT_EQ(rig.Row(25), std::string(80, ' '));
+    EXPECT_EQ(rig.host.AttrAt(40, 25), 0x07);
+}
+
+}  // namespace
+}  // namespace tome::testing
