@@ -1,0 +1,258 @@
+#include "writer/bind_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "viewer/embedded_image.h"
+#include "viewer/image.h"
+#include "writer/image_writer.h"
+#include "writer/reader_file.h"
+#include "writer/source_dump.h"
+#include "writer/source_parser.h"
+
+namespace {
+
+using namespace tome;
+using namespace tome::writer;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr std::size_t kMaxErrorsShown = 20;
+constexpr char kReaderName[] = "tome";
+
+constexpr char kUsage[] =
+    "usage: tome-bind SOURCE -o OUT [--reader READER]\n"
+    "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
+    "       tome-bind --extract EXE -o IMAGE\n"
+    "       tome-bind --dump EXE [-o SOURCE]\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Binds a manuscript into a copy of the tome reader, making one executable\n"
+    "that shows it.\n"
+    "\n"
+    "  SOURCE -o OUT        code the UTF-8 source SOURCE and write the reader\n"
+    "                       carrying it to OUT\n"
+    "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
+    "                       then the text stream) as it stands\n"
+    "  --extract EXE -o IMAGE\n"
+    "                       write the image that the reader EXE carries\n"
+    "  --dump EXE           print the manuscript that EXE carries as source\n"
+    "                       (to SOURCE with -o)\n"
+    "  --reader READER      the reader to copy (default: the tome beside\n"
+    "                       tome-bind); any reader serves, bound or not\n"
+    "  --help               show this help\n"
+    "\n"
+    "The source format is described in README.md and in the guide that tome\n"
+    "shows when run as it is built.\n";
+
+enum class Mode { kSource, kImage, kExtract, kDump };
+
+struct Options {
+    Mode mode = Mode::kSource;
+    std::string input;
+    std::string output;
+    std::string reader;
+};
+
+int Fail(const std::string& message) {
+    std::cerr << "tome-bind: " << message << "\n";
+    return kExitFailure;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "tome-bind: " << message << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// Reads the value of an option given as "--name VALUE" or "--name=VALUE".
+bool TakeValue(int argc, char** argv, int& i, const std::string& name, std::string& value) {
+    const std::string arg = argv[i];
+    if (arg == name && i + 1 < argc) {
+        value = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() + 1 && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// Returns 0 when the command line was read, otherwise the exit code.
+int ReadOptions(int argc, char** argv, Options& options, bool& help) {
+    bool only_files = false;
+    int inputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (!only_files && arg == "--help") {
+            help = true;
+            return 0;
+        } else if (!only_files && arg == "--") {
+            only_files = true;
+        } else if (!only_files && (TakeValue(argc, argv, i, "-o", value) ||
+                                   TakeValue(argc, argv, i, "--output", value))) {
+            options.output = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
+            options.reader = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
+            options.mode = Mode::kImage, options.input = value, ++inputs;
+        } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
+            options.mode = Mode::kExtract, options.input = value, ++inputs;
+        } else if (!only_files && TakeValue(argc, argv, i, "--dump", value)) {
+            options.mode = Mode::kDump, options.input = value, ++inputs;
+        } else if (!only_files && arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option or missing value: " + arg);
+        } else {
+            options.input = arg, ++inputs;
+        }
+    }
+    if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
+    if (options.output.empty() && options.mode != Mode::kDump)
+        return UsageError("no output: use -o");
+    if (!options.reader.empty() && (options.mode == Mode::kExtract || options.mode == Mode::kDump))
+        return UsageError("--reader is for binding");
+    return 0;
+}
+
+// The tome beside this tome-bind.
+std::string DefaultReader(const char* argv0) {
+    std::error_code code;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (code) self = argv0;
+    return (self.parent_path() / kReaderName).string();
+}
+
+// Reports the errors in source order, whichever check found them.
+int ReportErrors(std::vector<Diagnostic>& errors) {
+    std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return a.place.line < b.place.line;
+    });
+    for (std::size_t i = 0; i < errors.size() && i < kMaxErrorsShown; ++i)
+        std::cerr << FormatDiagnostic(errors[i]) << "\n";
+    if (errors.size() > kMaxErrorsShown)
+        std::cerr << "tome-bind: " << errors.size() - kMaxErrorsShown << " more errors\n";
+    return kExitFailure;
+}
+
+// Reads an executable and finds its image.
+bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
+                std::string& error) {
+    if (!ReadWholeFile(path, exe, error)) return false;
+    if (FindImage(exe, at, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    std::string error;
+    if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
+    std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    return 0;
+}
+
+int BindSource(const Options& options) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(options.input, bytes, error)) return Fail(error);
+    const std::string source(bytes.begin(), bytes.end());
+    Manuscript manuscript;
+    std::vector<Diagnostic> errors;
+    std::vector<std::uint8_t> image;
+    // The limits are checked even after a syntax error, so that one run
+    // reports every fault it can.
+    const bool parsed = ParseSource(source, options.input, manuscript, errors);
+    if (!BuildImage(manuscript, image, errors) || !parsed) return ReportErrors(errors);
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
+    return Bind(options, image);
+}
+
+int BindImage(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!ReadWholeFile(options.input, image, error)) return Fail(error);
+    if (image.size() != viewer::kImageSize) {
+        return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
+                    " bytes, not " + std::to_string(image.size()));
+    }
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail(options.input + ": not a sound image: " + fault);
+    return Bind(options, image);
+}
+
+// The image that a bound reader carries.
+bool TakeImage(const std::string& path, std::vector<std::uint8_t>& image, std::string& error) {
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    if (!OpenReader(path, exe, at, error)) return false;
+    image.assign(exe.begin() + static_cast<std::ptrdiff_t>(at),
+                 exe.begin() + static_cast<std::ptrdiff_t>(at + viewer::kImageSize));
+    if (viewer::ImageIsEmpty(image.data())) {
+        error = path + ": the reader carries no manuscript";
+        return false;
+    }
+    return true;
+}
+
+int Extract(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!TakeImage(options.input, image, error) ||
+        !WriteFileSafely(options.output, image, false, error))
+        return Fail(error);
+    return 0;
+}
+
+int Dump(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!TakeImage(options.input, image, error)) return Fail(error);
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
+    std::string source;
+    if (!DumpSource(image.data(), source, error)) return Fail(options.input + ": " + error);
+    if (options.output.empty()) {
+        std::cout << source << std::flush;
+        return std::cout ? 0 : Fail("cannot write the standard output");
+    }
+    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(source.begin(), source.end()),
+                         false, error))
+        return Fail(error);
+    return 0;
+}
+
+}  // namespace
+
+namespace tome::writer {
+
+int RunBindCommand(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (int code = ReadOptions(argc, argv, options, help); code != 0) return code;
+    if (help) {
+        std::cout << kUsage << kHelp;
+        return 0;
+    }
+    if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
+    switch (options.mode) {
+        case Mode::kSource:
+            return BindSource(options);
+        case Mode::kImage:
+            return BindImage(options);
+        case Mode::kExtract:
+            return Extract(options);
+        case Mode::kDump:
+            return Dump(options);
+    }
+    return kExitFailure;
+}
+
+}  // namespace tome::writer

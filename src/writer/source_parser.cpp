@@ -1,0 +1,546 @@
+#include "writer/source_parser.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "viewer/image.h"
+#include "writer/ansi_import.h"
+#include "writer/block_coder.h"
+
+namespace tome::writer {
+
+namespace {
+
+constexpr char kSigil = '@';
+constexpr std::uint8_t kDefaultBlockAttr = 0x07;  // light grey on black
+constexpr int kMaxRepeat = 9999;
+constexpr int kMaxNumber = 99999;
+
+// Where a piece of text is read: a source line decoded to characters, with
+// the column of each character (1-based) being its index plus one.
+struct LineInput {
+    std::u32string chars;
+    int number = 0;
+};
+
+// What an inline text may hold.
+enum class TextMode {
+    kTextLine,   // characters, highlight switches, {page}, {ff}, tabs
+    kBlockLine,  // characters, colours, repeats
+    kValue,      // characters only: titles, title-page and info lines
+};
+
+std::string Hex4(char32_t ch) {
+    std::ostringstream out;
+    out << "U+" << std::uppercase << std::hex;
+    out.width(4);
+    out.fill('0');
+    out << static_cast<unsigned>(ch);
+    return out.str();
+}
+
+std::string Utf8(char32_t ch) {
+    std::string s;
+    platform::AppendUtf8(s, ch);
+    return s;
+}
+
+// Decodes one line of UTF-8. On a malformed sequence returns false with
+// bad_column set to the column where it starts.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
+    out.clear();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int extra = 0;
+        char32_t ch = 0, least = 0;
+        if (lead < 0x80) {
+            ch = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1, ch = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2, ch = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3, ch = lead & 0x07, least = 0x10000;
+        } else {
+            bad_column = static_cast<int>(out.size()) + 1;
+            return false;
+        }
+        if (bytes.size() - i <= static_cast<std::size_t>(extra)) {
+            bad_column = static_cast<int>(out.size()) + 1;
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                bad_column = static_cast<int>(out.size()) + 1;
+                return false;
+            }
+            ch = (ch << 6) | (next & 0x3F);
+        }
+        if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+            bad_column = static_cast<int>(out.size()) + 1;
+            return false;
+        }
+        out += ch;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool IsHexDigit(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char32_t c) {
+    if (c <= '9') return static_cast<int>(c - '0');
+    return static_cast<int>((c | 0x20) - 'a' + 10);
+}
+
+// "xHH": a byte by its code.
+bool ReadByteCode(std::u32string_view name, std::uint8_t& value) {
+    if (name.size() != 3 || name[0] != 'x' || !IsHexDigit(name[1]) || !IsHexDigit(name[2]))
+        return false;
+    value = static_cast<std::uint8_t>(HexValue(name[1]) * 16 + HexValue(name[2]));
+    return true;
+}
+
+// A decimal number of at most `max`; false for anything else.
+bool ReadDecimal(std::u32string_view digits, int max, int& value) {
+    if (digits.empty() || digits.size() > 5) return false;
+    value = 0;
+    for (char32_t c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<int>(c - '0');
+    }
+    return value <= max;
+}
+
+// What a code means where a text line holds it, for codes that cannot be
+// written as characters there.
+const char* TextLineMeaning(std::uint8_t code) {
+    switch (code) {
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 16:
+        case 17:
+            return "a highlight switch";
+        case viewer::kTab:
+            return "a tab";
+        case viewer::kFormFeed:
+            return "a form feed";
+        case viewer::kLineEnd:
+            return "the line end";
+        default:
+            return nullptr;
+    }
+}
+
+// The highlight codes as the author writes them.
+const std::map<std::u32string, std::uint8_t>& HighlightCodes() {
+    static const std::map<std::u32string, std::uint8_t> codes = {
+        {U"b", 6},
+        {U"/b", 5},
+        {U"i", 16},
+        {U"/i", 17},
+        {U"u", 3},
+        {U"/u", 4},
+        {U"page", viewer::kPageBreak},
+        {U"ff", viewer::kFormFeed},
+    };
+    return codes;
+}
+
+class SourceParser {
+  public:
+    SourceParser(const std::string& file, Manuscript& manuscript, std::vector<Diagnostic>& errors)
+        : file_(file), manuscript_(manuscript), errors_(errors) {}
+
+    void ParseLine(const LineInput& line);
+
+  private:
+    void Error(const LineInput& line, std::size_t index, std::string message) {
+        errors_.push_back({{file_, line.number, static_cast<int>(index) + 1}, std::move(message)});
+    }
+    Place PlaceOf(const LineInput& line, std::size_t index) const {
+        return {file_, line.number, static_cast<int>(index) + 1};
+    }
+
+    void ParseDirective(const LineInput& line);
+    void ParseTextLine(const LineInput& line, std::size_t from);
+    void ParseBlockLine(const LineInput& line, std::size_t from);
+    bool ParseValue(const LineInput& line, std::size_t from, Text& text);
+    void ParseNumber(const LineInput& line, std::size_t from, Number& number);
+    void ParseWord(const LineInput& line, std::size_t from, const std::string& directive);
+    void ImportArt(const LineInput& line, std::size_t from);
+    bool FirstTime(const LineInput& line, const std::string& directive);
+
+    // Reads one character or code of an inline text at `at` and moves past
+    // it. Appends to `bytes` in text and value modes; in block mode appends
+    // cells to `runs`. Returns false after reporting an error.
+    bool ReadPiece(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
+    bool ReadCode(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
+    bool ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name);
+    bool MapCharacter(const LineInput& line, std::size_t at, TextMode mode, std::uint8_t& code);
+
+    const std::string& file_;
+    Manuscript& manuscript_;
+    std::vector<Diagnostic>& errors_;
+    std::map<std::string, int> first_use_;  // directive → the source line of its first use
+
+    // The block line being read.
+    std::vector<viewer::BlockRun> runs_;
+    std::uint8_t attr_ = kDefaultBlockAttr;
+    bool with_attrs_ = false;
+};
+
+void SourceParser::ParseLine(const LineInput& line) {
+    const std::u32string& c = line.chars;
+    if (c.empty() || c[0] != kSigil) {
+        ParseTextLine(line, 0);
+    } else if (c.size() > 1 && c[1] == kSigil) {
+        ParseTextLine(line, 1);
+    } else if (c.size() > 1 && c[1] == '#') {
+        return;  // a comment
+    } else {
+        ParseDirective(line);
+    }
+}
+
+bool SourceParser::FirstTime(const LineInput& line, const std::string& directive) {
+    auto [it, fresh] = first_use_.emplace(directive, line.number);
+    if (!fresh) {
+        Error(line, 0,
+              "@" + directive + " given twice (first on line " + std::to_string(it->second) + ")");
+    }
+    return fresh;
+}
+
+void SourceParser::ParseDirective(const LineInput& line) {
+    const std::u32string& c = line.chars;
+    std::size_t end = 1;
+    std::string name;
+    while (end < c.size() && c[end] != ' ' && c[end] != '\t') platform::AppendUtf8(name, c[end++]);
+    // The value starts behind the name and one blank, and is taken as written.
+    const std::size_t value = end < c.size() ? end + 1 : end;
+
+    if (name == "title") {
+        if (FirstTime(line, name)) ParseValue(line, value, manuscript_.doc_title);
+    } else if (name == "titlepage") {
+        manuscript_.title_page.emplace_back();
+        ParseValue(line, value, manuscript_.title_page.back());
+    } else if (name == "info") {
+        manuscript_.info.emplace_back();
+        ParseValue(line, value, manuscript_.info.back());
+    } else if (name == "section") {
+        Section section;
+        section.first_line = static_cast<int>(manuscript_.lines.size()) + 1;
+        if (ParseValue(line, value, section.title)) manuscript_.sections.push_back(section);
+    } else if (name == "margin") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.left_margin);
+    } else if (name == "colours") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.colour_scheme);
+    } else if (name == "menu") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.menu_style);
+    } else if (name == "output" || name == "phrases") {
+        if (FirstTime(line, name)) ParseWord(line, value, name);
+    } else if (name == "block") {
+        ParseBlockLine(line, value);
+    } else if (name == "ansi") {
+        ImportArt(line, value);
+    } else {
+        Error(line, 0,
+              "unknown directive @" + name + " (write @@ for a text line that begins with @)");
+    }
+}
+
+bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode mode,
+                                std::uint8_t& code) {
+    const char32_t ch = line.chars[at];
+    if (mode == TextMode::kTextLine && ch == '\t') {
+        code = viewer::kTab;
+        return true;
+    }
+    if (mode == TextMode::kTextLine && ch == '\f') {
+        code = viewer::kFormFeed;
+        return true;
+    }
+    if (ch == '\t') {
+        Error(line, at, "a tab cannot stand here; write spaces");
+        return false;
+    }
+    if (ch < ' ' || ch == 0x7F) {
+        Error(line, at, "control character " + Hex4(ch) + " cannot stand in a manuscript");
+        return false;
+    }
+    if (ch == '~' && mode == TextMode::kTextLine) {
+        Error(line, at,
+              "a tilde cannot be shown: in a text line it is the page-break mark; "
+              "write {page} for a page break");
+        return false;
+    }
+    const int mapped = platform::UnicodeToCp437(ch);
+    if (mapped < 0) {
+        Error(line, at, "'" + Utf8(ch) + "' (" + Hex4(ch) + ") has no code page 437 form");
+        return false;
+    }
+    code = static_cast<std::uint8_t>(mapped);
+    if (mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
+        Error(line, at,
+              "'" + Utf8(ch) + "' cannot stand in a text line: its code " + std::to_string(code) +
+                  " is " + TextLineMeaning(code));
+        return false;
+    }
+    return true;
+}
+
+bool SourceParser::ReadPiece(const LineInput& line, std::size_t& at, TextMode mode,
+                             std::string& bytes) {
+    const std::u32string& c = line.chars;
+    if (c[at] == '{' && at + 1 < c.size() && c[at + 1] == '{') {
+        bytes += '{';
+        at += 2;
+        return true;
+    }
+    if (c[at] == '{') return ReadCode(line, at, mode, bytes);
+    std::uint8_t code = 0;
+    if (!MapCharacter(line, at, mode, code)) {
+        ++at;
+        return false;
+    }
+    bytes += static_cast<char>(code);
+    ++at;
+    return true;
+}
+
+bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mode,
+                            std::string& bytes) {
+    const std::u32string& c = line.chars;
+    const std::size_t open = at;
+    // A repeat's character may be a brace, so it closes at the first brace
+    // behind that character.
+    std::size_t close = c.find('}', open + 1);
+    const std::size_t star = c.find('*', open + 1);
+    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star < close &&
+        star + 1 < c.size()) {
+        close = c.find('}', star + 2);
+    }
+    if (close == std::u32string::npos) {
+        Error(line, open, "'{' opens a code that is never closed; write {{ for a brace");
+        at = c.size();
+        return false;
+    }
+    at = close + 1;
+    const std::u32string_view name(c.data() + open + 1, close - open - 1);
+    std::uint8_t value = 0;
+    if (mode == TextMode::kBlockLine) return ReadBlockCode(line, open, name);
+    if (ReadByteCode(name, value)) {
+        if (mode == TextMode::kTextLine && value == viewer::kLineEnd) {
+            Error(line, open, "code 13 cannot stand in a text line: it ends the line");
+            return false;
+        }
+        bytes += static_cast<char>(value);
+        return true;
+    }
+    if (mode == TextMode::kTextLine) {
+        auto it = HighlightCodes().find(std::u32string(name));
+        if (it != HighlightCodes().end()) {
+            bytes += static_cast<char>(it->second);
+            return true;
+        }
+    }
+    std::string shown;
+    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    Error(line, open, "unknown code {" + shown + "}; write {{ for a brace");
+    return false;
+}
+
+// In a block line: {F/B} sets the colours, {N*c} repeats a character,
+// {xHH} is a character by its code.
+bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name) {
+    std::uint8_t value = 0;
+    if (ReadByteCode(name, value)) {
+        AppendCells(runs_, attr_, value, 1);
+        return true;
+    }
+    const std::size_t slash = name.find('/');
+    const std::size_t star = name.find('*');
+    int a = 0, b = 0;
+    if (slash != std::u32string_view::npos && star == std::u32string_view::npos) {
+        if (!ReadDecimal(name.substr(0, slash), 15, a) ||
+            !ReadDecimal(name.substr(slash + 1), 15, b)) {
+            Error(line, at, "colours are written {foreground/background}, each 0 to 15");
+            return false;
+        }
+        attr_ = static_cast<std::uint8_t>(b * 16 + a);
+        with_attrs_ = true;
+        return true;
+    }
+    if (star != std::u32string_view::npos) {
+        const std::u32string_view what = name.substr(star + 1);
+        if (!ReadDecimal(name.substr(0, star), kMaxRepeat, a) || a == 0) {
+            Error(line, at, "a repeat is written {count*character}, the count 1 or more");
+            return false;
+        }
+        if (what.size() == 1) {
+            if (!MapCharacter(line, at + 2 + star, TextMode::kBlockLine, value)) return false;
+        } else if (!ReadByteCode(what, value)) {
+            Error(line, at,
+                  "a repeat is written {count*character}, the character one "
+                  "character or xHH");
+            return false;
+        }
+        AppendCells(runs_, attr_, value, a);
+        return true;
+    }
+    std::string shown;
+    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    Error(line, at, "unknown code {" + shown + "} in a block line; write {{ for a brace");
+    return false;
+}
+
+void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
+    SourceLine out;
+    out.kind = LineKind::kText;
+    out.place = PlaceOf(line, from);
+    bool ok = true;
+    for (std::size_t at = from; at < line.chars.size();) {
+        ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
+    }
+    if (ok && !out.text.empty()) {
+        const auto first = static_cast<std::uint8_t>(out.text[0]);
+        if (first == viewer::kBlockPlain || first == viewer::kBlockWithAttrs) {
+            Error(line, from,
+                  "a text line cannot begin with code " + std::to_string(first) +
+                      ": it would mark a block line");
+            ok = false;
+        }
+    }
+    if (ok && out.text.rfind("[X", 0) == 0) {
+        const std::size_t close = out.text.find(']');
+        const std::size_t colon = out.text.find(':');
+        if (close == std::string::npos || colon > close || colon + 1 == close) {
+            Error(line, from,
+                  "a line that begins with [X is a program link: "
+                  "[X options :program parameters] caption");
+            ok = false;
+        }
+    }
+    manuscript_.lines.push_back(std::move(out));
+}
+
+void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
+    runs_.clear();
+    attr_ = kDefaultBlockAttr;
+    with_attrs_ = false;
+    for (std::size_t at = from; at < line.chars.size();) {
+        // A code adds its cells itself; a character comes back in `one`.
+        std::string one;
+        if (ReadPiece(line, at, TextMode::kBlockLine, one) && !one.empty())
+            AppendCells(runs_, attr_, static_cast<std::uint8_t>(one[0]), 1);
+    }
+    SourceLine out;
+    out.kind = with_attrs_ ? LineKind::kBlockWithAttrs : LineKind::kBlockPlain;
+    out.runs = runs_;
+    out.place = PlaceOf(line, 0);
+    manuscript_.lines.push_back(std::move(out));
+}
+
+bool SourceParser::ParseValue(const LineInput& line, std::size_t from, Text& text) {
+    text.place = PlaceOf(line, from);
+    bool ok = true;
+    for (std::size_t at = from; at < line.chars.size();) {
+        ok = ReadPiece(line, at, TextMode::kValue, text.bytes) && ok;
+    }
+    return ok;
+}
+
+void SourceParser::ParseNumber(const LineInput& line, std::size_t from, Number& number) {
+    std::size_t begin = from, end = line.chars.size();
+    while (begin < end && line.chars[begin] == ' ') ++begin;
+    while (end > begin && line.chars[end - 1] == ' ') --end;
+    number.place = PlaceOf(line, begin);
+    const std::u32string_view digits(line.chars.data() + begin, end - begin);
+    if (!ReadDecimal(digits, kMaxNumber, number.value)) Error(line, begin, "a number was expected");
+}
+
+void SourceParser::ParseWord(const LineInput& line, std::size_t from,
+                             const std::string& directive) {
+    std::string word;
+    for (std::size_t i = from; i < line.chars.size(); ++i) {
+        if (line.chars[i] != ' ')
+            word += static_cast<char>(line.chars[i] < 128 ? line.chars[i] : '?');
+    }
+    if (directive == "phrases") {
+        if (word == "on" || word == "off") {
+            manuscript_.phrase_coding = word == "on";
+            return;
+        }
+        Error(line, from, "@phrases is on or off");
+        return;
+    }
+    static const std::map<std::string, int> permissions = {{"print", viewer::kPermitPrint},
+                                                           {"file", viewer::kPermitFile},
+                                                           {"both", viewer::kPermitBoth},
+                                                           {"none", kPermitNothing}};
+    auto it = permissions.find(word);
+    if (it == permissions.end()) {
+        Error(line, from, "@output is print, file, both or none");
+        return;
+    }
+    manuscript_.output_permission = it->second;
+}
+
+void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
+    std::string name;
+    for (std::size_t i = from; i < line.chars.size(); ++i)
+        platform::AppendUtf8(name, line.chars[i]);
+    if (name.empty()) {
+        Error(line, from, "@ansi names an art file");
+        return;
+    }
+    std::filesystem::path path(name);
+    if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream art;
+    art << in.rdbuf();
+    if (!in) {
+        Error(line, from, "cannot read the art file " + path.string());
+        return;
+    }
+    ImportAnsiArt(art.str(), path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+}
+
+}  // namespace
+
+bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
+                 std::vector<Diagnostic>& errors) {
+    const std::size_t errors_before = errors.size();
+    SourceParser parser(file, manuscript, errors);
+    manuscript.file = file;
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+    LineInput line;
+    std::size_t start = 0;
+    while (start < source.size()) {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view bytes = source.substr(start, end - start);
+        if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        ++line.number;
+        int bad_column = 0;
+        if (DecodeUtf8(bytes, line.chars, bad_column)) {
+            parser.ParseLine(line);
+        } else {
+            errors.push_back({{file, line.number, bad_column}, "the line is not valid UTF-8"});
+        }
+        start = end + 1;
+    }
+    return errors.size() == errors_before;
+}
+
+}  // namespace tome::writer

@@ -1,0 +1,21 @@
+// The author's source format: UTF-8 text, one manuscript line per source
+// line, directives on lines that begin with "@", inline codes in braces.
+// README.md ("Writing a manuscript") and the built-in guide describe it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "writer/manuscript.h"
+
+namespace tome::writer {
+
+// Reads a source into `manuscript`. `file` names the source in messages; the
+// art files that it imports are found relative to it. Returns false when
+// there were errors; `errors` then holds them in source order. Limits
+// (lengths, counts, widths) are the image writer's to check.
+bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
+                 std::vector<Diagnostic>& errors);
+
+}  // namespace tome::writer
