@@ -1,0 +1,286 @@
+#include "platform/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "platform/terminal_probe.h"
+#include "platform/terminal_screen.h"
+#include "platform/terminal_signals.h"
+
+namespace tome::platform {
+
+namespace {
+
+TerminalHost* current_host = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+
+// An uncaught exception or std::terminate: the exit chain still runs (the
+// terminal is given back at its end), then the usual report and abort.
+void OnTerminate() {
+    static bool running = false;
+    if (current_host && !running) {
+        running = true;
+        try {
+            current_host->RunExitChain();
+        } catch (...) {
+        }
+    }
+    terminal_signals::RestoreAfterCrash();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+int ScreenRowsFor(int terminal_rows) {
+    return std::clamp(terminal_rows, TerminalHost::kMinRows, kMaxScreenRows);
+}
+
+bool NoColourWanted() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
+    if (adapter == Adapter::kMda) return ColourDepth::kMonochrome;
+    return probe.colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+}
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Open() {
+    const TerminalProbe probe = ProbeTerminal();
+    const bool colour = probe.colours >= 8 && !NoColourWanted();
+    return std::unique_ptr<TerminalHost>(
+        new TerminalHost(probe, colour ? Adapter::kVga : Adapter::kMda));
+}
+
+TerminalHost::TerminalHost(const TerminalProbe& probe, Adapter adapter)
+    : Host(ScreenRowsFor(probe.rows), adapter),
+      tty_fd_(probe.fd),
+      term_(probe.term),
+      utf8_(probe.utf8),
+      depth_(DepthFor(probe, adapter)),
+      term_rows_(probe.rows),
+      term_cols_(probe.cols),
+      decoder_(FunctionKeyLayoutOf(probe.term), probe.utf8) {
+    terminal_signals::Install();
+    current_host = this;
+    previous_terminate = std::set_terminate(OnTerminate);
+    // Installed first, so it runs last: every other exit handler still has
+    // the screen.
+    SetExitProc([this] { RestoreTerminal(); });
+    InvalidateAll();
+}
+
+TerminalHost::~TerminalHost() {
+    RestoreTerminal();
+    screen_.reset();
+    if (tty_fd_ >= 0) close(tty_fd_);
+    if (current_host == this) {
+        current_host = nullptr;
+        std::set_terminate(previous_terminate);
+    }
+}
+
+void TerminalHost::TakeScreen() {
+    if (taken_) return;
+    if (tty_fd_ < 0) CannotTakeScreen("there is no terminal to show the screen on");
+    terminal_signals::CatchStop(true);
+    if (screen_) {
+        screen_->Resume();
+    } else {
+        std::string error;
+        screen_ = TerminalScreen::Start(tty_fd_, term_, depth_, utf8_, error);
+        if (!screen_) {
+            terminal_signals::CatchStop(false);
+            CannotTakeScreen(error);
+        }
+    }
+    taken_ = true;
+    Resized();
+}
+
+void TerminalHost::GiveBackScreen() {
+    if (!taken_) return;
+    terminal_signals::Disarm();
+    screen_->Leave();
+    terminal_signals::CatchStop(false);
+    taken_ = false;
+    WriteAll(STDOUT_FILENO, held_stdout_);
+    held_stdout_.clear();
+}
+
+// The bottom of the exit chain: the last state of the screen is shown (it
+// stays visible on a terminal without an alternate screen), then the
+// terminal is given back.
+void TerminalHost::RestoreTerminal() {
+    if (!taken_) return;
+    Present();
+    GiveBackScreen();
+}
+
+void TerminalHost::CannotTakeScreen(const std::string& why) {
+    WriteAll(STDERR_FILENO, std::string(program_invocation_short_name) + ": " + why + "\n");
+    Halt(EXIT_FAILURE);
+}
+
+void TerminalHost::ArmCrashRestore() {
+    terminal_signals::Arm(tty_fd_, screen_->RestoreSequence(), screen_->OriginalModes());
+}
+
+void TerminalHost::HandleSignals() {
+    for (int sig : terminal_signals::TakeSignals()) {
+        switch (sig) {
+            case SIGWINCH:
+                Resized();
+                break;
+            case SIGTSTP:
+                Suspend();
+                break;
+            case SIGCONT:
+                // Stopped from outside: the shell may have changed the modes
+                // and the screen.
+                if (taken_) screen_->Reclaim();
+                Resized();
+                break;
+            default:
+                EndBySignal(sig);
+        }
+        if (taken_) Present();
+    }
+}
+
+// Takes the terminal's size now: the screen keeps 80 columns and gets the
+// terminal's rows (24 to 255), and the terminal is repainted whole.
+void TerminalHost::Resized() {
+    ReadTerminalSize(tty_fd_, term_rows_, term_cols_);
+    if (taken_) {
+        screen_->Resize(term_rows_, term_cols_);
+        ArmCrashRestore();
+    }
+    ResizeScreen(ScreenRowsFor(term_rows_));
+    InvalidateAll();
+}
+
+// Ctrl+Z: the terminal goes back to the shell while the program is stopped.
+void TerminalHost::Suspend() {
+    const bool was_taken = taken_;
+    GiveBackScreen();
+    raise(SIGTSTP);
+    if (was_taken) TakeScreen();
+}
+
+void TerminalHost::EndBySignal(int sig) {
+    ending_signal_ = sig;
+    Halt(128 + sig);
+}
+
+void TerminalHost::EndProcess(int exit_code) {
+    RestoreTerminal();
+    if (ending_signal_ != 0) {
+        std::signal(ending_signal_, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, ending_signal_);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        raise(ending_signal_);
+    }
+    std::exit(exit_code);
+}
+
+// Reads what the terminal has sent, without waiting. A terminal that has
+// gone away ends the program as a hang-up does.
+void TerminalHost::ReadInput() {
+    if (!taken_) return;
+    for (;;) {
+        pollfd ready = {tty_fd_, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) return;
+        char buffer[256];
+        const ssize_t n = read(tty_fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), NowMilliseconds());
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        EndBySignal(SIGHUP);
+    }
+}
+
+// Sleeps in the kernel until a signal comes, or terminal input when
+// `keys_too`, or the timeout (-1: none) passes.
+void TerminalHost::WaitForInput(int timeout_ms, bool keys_too) {
+    pollfd fds[2] = {{terminal_signals::WakeFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
+    poll(fds, keys_too ? 2 : 1, timeout_ms);
+}
+
+bool TerminalHost::KeyPressed() {
+    HandleSignals();
+    ReadInput();
+    decoder_.Expire(NowMilliseconds());
+    return decoder_.HasKey();
+}
+
+std::uint8_t TerminalHost::ReadKey() {
+    while (!KeyPressed()) Idle();
+    return decoder_.TakeKey();
+}
+
+void TerminalHost::Idle() {
+    Present();
+    if (KeyPressed()) return;
+    // Held bytes (a lone Esc so far) wake the wait when their time is up.
+    WaitForInput(decoder_.MillisecondsToExpiry(NowMilliseconds()), true);
+}
+
+// Keys typed meanwhile stay with the terminal until the program asks.
+void TerminalHost::Delay(int milliseconds) {
+    Present();
+    const std::uint64_t end =
+        NowMilliseconds() + static_cast<std::uint64_t>(std::max(milliseconds, 0));
+    for (;;) {
+        HandleSignals();
+        const std::uint64_t now = NowMilliseconds();
+        if (now >= end) return;
+        WaitForInput(static_cast<int>(end - now), false);
+    }
+}
+
+std::uint64_t TerminalHost::NowMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(now.tv_nsec / 1000000);
+}
+
+void TerminalHost::Bell() {
+    if (taken_) {
+        screen_->Bell();
+    } else if (tty_fd_ >= 0) {
+        WriteAll(tty_fd_, "\a");
+    }
+}
+
+void TerminalHost::WriteStdout(std::string_view text) {
+    if (taken_) {
+        held_stdout_.append(text);
+    } else {
+        WriteAll(STDOUT_FILENO, text);
+    }
+}
+
+}  // namespace tome::platform

@@ -1,0 +1,56 @@
+#include "platform/terminal_probe.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace tome::platform {
+
+namespace {
+
+int database_rows = 25, database_cols = 80;
+
+}  // namespace
+
+TerminalProbe ProbeTerminal() {
+    TerminalProbe probe;
+    // Only the character type follows the environment: numbers keep their
+    // C form whatever the user's locale.
+    std::setlocale(LC_CTYPE, "");
+    probe.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* term = std::getenv("TERM");
+    probe.term = term && *term ? term : "dumb";
+    probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (probe.fd < 0) return probe;
+    int error = 0;
+    if (setupterm(probe.term.c_str(), probe.fd, &error) == OK) {
+        probe.known = true;
+        probe.colours = std::max(tigetnum("colors"), 0);
+        if (tigetnum("lines") > 0) database_rows = tigetnum("lines");
+        if (tigetnum("cols") > 0) database_cols = tigetnum("cols");
+        del_curterm(cur_term);
+    }
+    ReadTerminalSize(probe.fd, probe.rows, probe.cols);
+    return probe;
+}
+
+void ReadTerminalSize(int fd, int& rows, int& cols) {
+    struct winsize size = {};
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        cols = size.ws_col;
+    } else {
+        rows = database_rows;
+        cols = database_cols;
+    }
+}
+
+}  // namespace tome::platform

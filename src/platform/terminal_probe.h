@@ -1,0 +1,24 @@
+// What the terminal host learns about its terminal before taking it.
+#pragma once
+
+#include <string>
+
+namespace tome::platform {
+
+struct TerminalProbe {
+    int fd = -1;         // the controlling terminal, read and written; -1 when there is none
+    std::string term;    // its type, as in $TERM
+    bool known = false;  // the terminal database describes it
+    bool utf8 = false;   // the locale's character set is UTF-8
+    int colours = 0;     // as the database says; 0 for none
+    int rows = 25, cols = 80;
+};
+
+// Opens the controlling terminal and reads it, changing nothing. Sets the
+// program's character-type locale from the environment.
+TerminalProbe ProbeTerminal();
+
+// The terminal's size now: the kernel's idea, else the database's, else 80 × 25.
+void ReadTerminalSize(int fd, int& rows, int& cols);
+
+}  // namespace tome::platform

@@ -1,0 +1,41 @@
+// Signals while the terminal host runs.
+//
+// Handlers do nothing but write the signal's number to a self-pipe; the host
+// reads the pipe when it waits or polls, and acts there (resize, stop,
+// ending the program through the exit chain). Crash signals cannot wait for
+// that: their handler puts the terminal back with writes prepared in advance
+// and the saved tty modes, then lets the signal take its course.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct termios;
+
+namespace tome::platform::terminal_signals {
+
+// Installs the handlers (once per process). Terminating signals that the
+// parent set to be ignored stay ignored.
+void Install();
+
+// Readable when a signal has come.
+int WakeFd();
+
+// The signals that came since the last call, oldest first.
+std::vector<int> TakeSignals();
+
+// Ctrl+Z is caught only while the host has the screen; otherwise it stops
+// the program at once, as usual.
+void CatchStop(bool on);
+
+// What a crash writes to `fd` and the tty modes it restores there. Until
+// Disarm, a crash (or a second terminating signal while the first waits)
+// puts the terminal back this way.
+void Arm(int fd, const std::string& restore_sequence, const termios& modes);
+void Disarm();
+
+// Puts the terminal back as a crash does; async-signal-safe, and a no-op
+// when not armed.
+void RestoreAfterCrash();
+
+}  // namespace tome::platform::terminal_signals
