@@ -13,9 +13,12 @@ constexpr int kMaxTextLength = 255;
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    UpperCaseInPlace(upper);
     return upper;
+}
+
+void UpperCaseInPlace(std::string& text) {
+    for (char& ch : text) ch = static_cast<char>(UpperCaseChar(static_cast<std::uint8_t>(ch)));
 }
 
 // A skip search: the pattern's last character is lined up under text
