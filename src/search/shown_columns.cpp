@@ -1,0 +1,93 @@
+#include "search/shown_columns.h"
+
+#include "platform/host.h"
+#include "viewer/phrase_table.h"
+
+namespace tome::search {
+
+namespace {
+
+constexpr int kLastColumn = platform::kScreenColumns;
+constexpr int kTabWidth = 8;
+constexpr std::string_view kScreenOnlyPrefix = "-C-";
+constexpr std::string_view kLinkMarkerStart = "[X";
+constexpr char kLinkMarkerEnd = ']';
+
+bool IsBlockLine(std::uint8_t first_byte) {
+    return first_byte == viewer::kBlockWithAttrs || first_byte == viewer::kBlockPlain;
+}
+
+// A block line shows one column per character from column 1 on, without a
+// margin or a prefix.
+void MapBlockLine(std::string_view text, int hOffset, ShownColumns& shown) {
+    for (int q = 1; q <= static_cast<int>(text.size()); ++q) {
+        const int c = q - hOffset;
+        // Column 1 holds the left edge mark while the view is scrolled.
+        if (c >= 1 && c <= kLastColumn && !(hOffset > 0 && c == 1))
+            shown.column[q] = static_cast<std::uint8_t>(c);
+    }
+}
+
+}  // namespace
+
+int LinkMarkerLength(std::string_view text) {
+    if (!text.starts_with(kLinkMarkerStart)) return 0;
+    // The marker ends at the first "]" after "[X", as the page hides it.
+    int i = static_cast<int>(kLinkMarkerStart.size());
+    const int length = static_cast<int>(text.size());
+    while (i < length && text[i] != kLinkMarkerEnd) ++i;
+    return i + 1;
+}
+
+int HiddenPrefixLength(std::string_view text) {
+    if (text.starts_with(kScreenOnlyPrefix)) return static_cast<int>(kScreenOnlyPrefix.size());
+    return LinkMarkerLength(text);
+}
+
+// Walks the coded line as the page draws it, character by character of the
+// plain text: tabs give eight blanks, phrases their letters, highlight codes
+// nothing; the hidden prefix and tildes take no column.
+void MapShownColumns(const viewer::ManuscriptImage& image, int line, std::string_view text,
+                     int hOffset, ShownColumns& shown) {
+    shown.column.fill(0);
+    if (line < 1 || line > image.lineCount()) return;
+    const std::uint8_t* s = image.stream() + image.lineOffset(line);
+    if (IsBlockLine(s[0])) {
+        MapBlockLine(text, hOffset, shown);
+        return;
+    }
+
+    const bool phrases = image.phraseCoding() != 0;
+    const bool raw = phrases && s[0] == viewer::kRawMarker;
+    const int hidden = HiddenPrefixLength(text);
+    int q = 0;                   // characters of the text so far
+    int w = image.leftMargin();  // columns taken so far, before scrolling
+    bool cut = false;            // a character lies past the last column: the right edge mark
+    for (std::size_t p = raw ? 1 : 0; s[p] != viewer::kLineEnd && !cut; ++p) {
+        const std::uint8_t b = s[p];
+        if (viewer::IsHighlightOn(b) || viewer::IsHighlightOff(b)) continue;
+        const bool tab = b == viewer::kTab;
+        const bool phrase =
+            phrases && !raw && b >= viewer::kFirstPhraseCode && b <= viewer::kLastPhraseCode;
+        std::string_view chars(reinterpret_cast<const char*>(s + p), 1);
+        if (phrase) chars = viewer::Phrase(b - viewer::kFirstPhraseCode);
+        const int count = tab ? kTabWidth : static_cast<int>(chars.size());
+        // While the view is scrolled, what starts at or before column 1 is
+        // passed over and blanked: a phrase there does not show its letters.
+        const bool blanked = hOffset > 0 && w <= hOffset;
+        for (int j = 0; j < count; ++j) {
+            ++q;
+            if (q <= hidden || b == viewer::kPageBreak) continue;
+            const int c = ++w - hOffset;
+            if (c > kLastColumn && !tab) cut = true;
+            const bool shows =
+                c >= 1 && c <= kLastColumn && !(hOffset > 0 && c == 1) && !(blanked && phrase);
+            if (shows && q <= viewer::kMaxLineText) shown.column[q] = static_cast<std::uint8_t>(c);
+        }
+    }
+    if (!cut) return;
+    for (std::uint8_t& c : shown.column)
+        if (c == kLastColumn) c = 0;
+}
+
+}  // namespace tome::search

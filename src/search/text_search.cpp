@@ -1,0 +1,208 @@
+#include "search/text_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "console/text.h"
+
+namespace tome::search {
+
+namespace {
+
+constexpr std::string_view kTextPrompt = "Text to find: ";
+constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
+constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
+constexpr int kAnswerBack = 2;  // from behind the answer back onto its letter
+
+// " Searching (    ) ": the progress fills the four blanks between the
+// parentheses, from column 13.
+constexpr std::string_view kSearching = " Searching (    ) ";
+constexpr int kProgressColumn = 13;
+
+constexpr int kFailureFore = 14, kFailureBack = 0;
+
+constexpr int kScreenWidth = platform::kScreenColumns;
+
+std::string_view FailureMessage(bool repeat, bool global) {
+    if (repeat)
+        return global ? "- Repeat (global) search unsuccessful -"
+                      : "- Repeat (local) search unsuccessful -";
+    return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+}
+
+}  // namespace
+
+void TextSearch::SearchCommand() {
+    viewer_.status.PromptExitKey = 0;
+    const bool repeat = viewer_.search.RepeatMode;
+    if (!repeat) {
+        const Questions answer = AskQuestions();
+        if (answer == Questions::kNoSearch) return;
+        if (answer == Questions::kScopeCancelled) {
+            Close();
+            return;
+        }
+    }
+    const Hit hit = Scan(repeat);
+    if (hit.stopped) return;
+    if (hit.line != 0)
+        ShowHit(hit.line, hit.position);
+    else
+        ReportFailure(repeat);
+    Close();
+}
+
+// The text, then the scope. The range is set for the scope even when the
+// scope question is left with Esc, and a pending repeat then searches on for
+// the new text.
+TextSearch::Questions TextSearch::AskQuestions() {
+    viewer::SearchState& s = viewer_.search;
+    viewer::StatusLine& status = viewer_.status;
+    s.SearchText = status.StatusPrompt(kTextPrompt, s.SearchText);
+    const bool cancelled = status.PromptExitKey == console::kKeyEsc;
+    s.RepeatOnEnter = !cancelled;
+    if (cancelled) {
+        status.DrawBars();
+        return Questions::kNoSearch;
+    }
+    s.SearchKey = console::UpperCase(s.SearchText);
+
+    const bool answered = AskScope();
+    viewer::OutputRange& range = viewer_.range;
+    if (s.SearchGlobal) {
+        range.RangeFirst = 1;
+        range.RangeLast = viewer_.image.lineCount();
+    } else {
+        range.RangeFirst = static_cast<std::uint16_t>(viewer_.page.SectionFirstLine());
+        range.RangeLast = static_cast<std::uint16_t>(viewer_.page.SectionLastLine());
+    }
+    return answered ? Questions::kSearch : Questions::kScopeCancelled;
+}
+
+// The question stands on the status row with the cursor on the default
+// answer; the answer is not echoed. False when it was left with Esc.
+bool TextSearch::AskScope() {
+    viewer::Viewer& v = viewer_;
+    viewer::SearchState& s = v.search;
+    const int row = v.view.StatusRow();
+    v.host.SetTextAttr(v.colours.MessageAttr);
+    v.regions.MoveTo(1, row);
+    v.status.PutAtCursor(kScopeQuestion);
+    v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
+    v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
+    v.regions.ShowCursor();
+
+    bool answered = true;
+    for (;;) {
+        const std::uint8_t key = console::UpperCaseChar(v.keyboard.GetKey());
+        if (v.keyboard.KeyIsExtended) continue;
+        if (key == 'G') s.SearchGlobal = true;
+        if (key == 'L') s.SearchGlobal = false;
+        if (key == console::kKeyEsc) {
+            v.status.PromptExitKey = console::kKeyEsc;
+            answered = false;
+        }
+        if (key == 'G' || key == 'L' || key == console::kKeyEnter || key == console::kKeyEsc) break;
+    }
+    v.regions.HideCursor();
+    v.status.UseNormalAttr();
+    v.status.DrawBars();
+    return answered;
+}
+
+// A new search starts at the range's first line, a repeat at the line after
+// the last hit; a repeat before any hit starts at the range's first line.
+TextSearch::Hit TextSearch::Scan(bool repeat) {
+    viewer::Viewer& v = viewer_;
+    const viewer::SearchState& s = v.search;
+    v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
+    int first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
+    first = std::max(first, 1);
+    for (int line = first; line <= v.range.RangeLast; ++line) {
+        if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
+            if (EscWaiting()) {
+                v.status.DrawBars();
+                v.page.DrawPage();
+                return {true, 0, 0};
+            }
+            ShowProgress(line);
+        }
+        v.decoder.LineText(line, false, line_text_);
+        console::UpperCaseInPlace(line_text_);
+        const int position = console::FindText(s.SearchKey, line_text_);
+        if (position > 0) return {false, line, position};
+    }
+    return {};
+}
+
+// A waiting key is taken; only a plain Esc stops the scan.
+bool TextSearch::EscWaiting() {
+    console::Keyboard& keyboard = viewer_.keyboard;
+    if (!viewer_.host.KeyPressed()) return false;
+    const std::uint8_t key = keyboard.GetKey();
+    return !keyboard.KeyIsExtended && key == console::kKeyEsc;
+}
+
+// The share of the range passed, rounded with halves going up; a repeat
+// that began in front of the range shows 0 until it gets there.
+void TextSearch::ShowProgress(int line) {
+    const viewer::OutputRange& range = viewer_.range;
+    int percent = 0;
+    if (line > range.RangeFirst) {
+        const double share = static_cast<double>(line - range.RangeFirst) /
+                             (range.RangeLast - range.RangeFirst + 1) * 100.0;
+        percent = static_cast<int>(std::floor(share + 0.5));
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d%%", percent);
+    viewer_.video.PutText(kProgressColumn, viewer_.view.StatusRow(), viewer_.colours.MessageAttr,
+                          text);
+}
+
+// The hit stands on row 12, or nearer the top when the line is one of the
+// first ten; the sideways scroll stays.
+void TextSearch::ShowHit(int line, int position) {
+    viewer::Viewer& v = viewer_;
+    v.search.ResumeLine = static_cast<std::uint16_t>(line + 1);
+    const int above = kHitRow - viewer::kFirstTextRow;
+    v.view.SetTop(line > above ? line - above : 1);
+    v.page.DrawPage();
+    const int row = line - v.view.topLine + viewer::kFirstTextRow;
+    if (row <= v.view.LastTextRow()) PaintHit(line, row, position);
+}
+
+// The hit's characters are painted where the page shows them; those it does
+// not show are left alone. The highlight stays until the row is drawn again.
+void TextSearch::PaintHit(int line, int row, int position) {
+    viewer::Viewer& v = viewer_;
+    // The prefixes are told by their exact case, so the line is decoded again.
+    v.decoder.LineText(line, false, line_text_);
+    MapShownColumns(v.image, line, line_text_, v.view.hOffset, shown_);
+    const int length = static_cast<int>(v.search.SearchKey.size());
+    const int last = std::min(position + length - 1, viewer::kMaxLineText);
+    for (int q = position; q <= last; ++q) {
+        const int col = shown_.column[q];
+        if (col == 0) continue;
+        const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
+        v.video.PutText(col, row, v.search.HitAttr, std::string_view(&ch, 1));
+    }
+}
+
+// The message stands for a while; keys typed meanwhile wait for the
+// command loop.
+void TextSearch::ReportFailure(bool repeat) {
+    viewer::Viewer& v = viewer_;
+    v.status.ClearStatusRow();
+    v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
+                         FailureMessage(repeat, v.search.SearchGlobal));
+    v.host.Delay(kFailureMilliseconds);
+}
+
+void TextSearch::Close() {
+    viewer_.decoder.ClearLineKind();
+    viewer_.status.DrawBars();
+}
+
+}  // namespace tome::search
