@@ -1,0 +1,124 @@
+// Every limit of the format and every syntax error is reported at its place,
+// and naming the limit.
+#include <gtest/gtest.h>
+
+#include "viewer/image.h"
+#include "writer_helpers.h"
+
+namespace tome::writer {
+namespace {
+
+using testing::TryBind;
+
+std::string Lines(int count, const std::string& text) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += text + "\n";
+    return lines;
+}
+
+std::string Sections(int count) {
+    std::string source;
+    for (int i = 1; i <= count; ++i) source += "@section S" + std::to_string(i) + "\nx\n";
+    return source;
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string source;
+    std::string where;    // "m.txt:line:column" or "m.txt:line" or "m.txt"
+    std::string message;  // a part of the message
+};
+
+const ErrorCase kLimits[] = {
+    {"lines", Lines(16801, "x"), "m.txt:16801:1", "more than 16800 lines"},
+    // Letters no phrase holds: 6 bytes a line with its end, so line 10753
+    // passes 64512 bytes.
+    {"stream", Lines(16000, "qzqzq"), "m.txt:10753:1", "limit is 64512"},
+    {"sections", Sections(57), "m.txt:113:10", "more than 56 sections"},
+    {"section title", "@section " + std::string(41, 't') + "\nx\n", "m.txt:1:10",
+     "41 characters; the limit is 40"},
+    {"empty section", "@section A\n@section B\nx\n", "m.txt:1:10", "section has no lines"},
+    {"empty last section", "x\n@section A\n", "m.txt:2:10", "section has no lines"},
+    {"no lines", "@title T\n", "m.txt", "no lines"},
+    {"document title", "@title " + std::string(31, 'd') + "\nx\n", "m.txt:1:8", "limit is 30"},
+    {"title-page line", "@titlepage " + std::string(41, 'p') + "\nx\n", "m.txt:1:12",
+     "limit is 40"},
+    {"title-page lines", Lines(4, "@titlepage p") + "x\n", "m.txt:4:12", "more than 3 title-page"},
+    {"info line", "@info " + std::string(59, 'i') + "\nx\n", "m.txt:1:7", "limit is 58"},
+    {"info lines", Lines(11, "@info i") + "x\n", "m.txt:11:7", "more than 10 info"},
+    {"text width", std::string(256, 'w') + "\n", "m.txt:1:1", "256 columns wide"},
+    {"width with margin", "@margin 79\n" + std::string(177, 'w') + "\n", "m.txt:2:1",
+     "256 columns wide, margin included"},
+    {"tab width", std::string(32, '\t') + "\n", "m.txt:1:1", "256 columns wide"},
+    {"block width", "@block {256*=}\n", "m.txt:1:1", "256 columns wide"},
+    {"margin", "@margin 80\nx\n", "m.txt:1:9", "limit is 0 to 79"},
+    {"colour scheme", "@colours 19\nx\n", "m.txt:1:10", "limit is 0 to 18"},
+    {"menu style", "@menu 256\nx\n", "m.txt:1:7", "limit is 0 to 255"},
+};
+
+const ErrorCase kSyntax[] = {
+    {"tilde", "a ~ b\n", "m.txt:1:3", "write {page}"},
+    {"no code page 437 form", "snow ☃\n", "m.txt:1:6", "no code page 437 form"},
+    {"glyph that is a code", "♥ love\n", "m.txt:1:1", "is a highlight switch"},
+    {"code 13", "{x0d}\n", "m.txt:1:1", "ends the line"},
+    {"control character", "a\x01z\n", "m.txt:1:2", "control character U+0001"},
+    {"invalid UTF-8", "ok \xff\n", "m.txt:1:4", "not valid UTF-8"},
+    {"unknown code", "{bold}\n", "m.txt:1:1", "unknown code {bold}"},
+    {"unclosed code", "a {b\n", "m.txt:1:3", "never closed"},
+    {"unknown directive", "@chapter x\n", "m.txt:1:1", "unknown directive @chapter"},
+    {"directive twice", "@title a\n@title b\nx\n", "m.txt:2:1", "given twice (first on line 1)"},
+    {"not a number", "@margin two\nx\n", "m.txt:1:9", "a number was expected"},
+    {"output", "@output screen\nx\n", "m.txt:1:9", "print, file, both or none"},
+    {"phrases", "@phrases maybe\nx\n", "m.txt:1:10", "on or off"},
+    {"text line marking a block", "←arrow\n", "m.txt:1:1", "would mark a block line"},
+    {"program link", "[X DATE] now\n", "m.txt:1:1", "program link"},
+    {"colour out of range", "@block {16/0}x\n", "m.txt:1:8", "each 0 to 15"},
+    {"repeat of nothing", "@block {0*x}\n", "m.txt:1:8", "count 1 or more"},
+    {"tab in a block line", "@block a\tb\n", "m.txt:1:9", "tab cannot stand here"},
+    {"tab in a title", "@title a\tb\nx\n", "m.txt:1:9", "tab cannot stand here"},
+    {"missing art", "@ansi no-such-art.ans\n", "m.txt:1:7", "cannot read the art file"},
+};
+
+void ExpectError(const ErrorCase& c) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> image;
+    const std::vector<Diagnostic> errors = TryBind(c.source, image);
+    ASSERT_FALSE(errors.empty());
+    bool found = false;
+    for (const Diagnostic& error : errors) {
+        const std::string text = FormatDiagnostic(error);
+        if (text.rfind(c.where + ": ", 0) == 0 && text.find(c.message) != std::string::npos)
+            found = true;
+    }
+    std::string all;
+    for (const Diagnostic& error : errors) all += FormatDiagnostic(error) + "\n";
+    EXPECT_TRUE(found) << "expected " << c.where << ": ..." << c.message << "...\ngot:\n" << all;
+}
+
+TEST(WriterErrors, EveryLimitNamesItsLineAndTheLimit) {
+    for (const ErrorCase& c : kLimits) ExpectError(c);
+}
+
+TEST(WriterErrors, SyntaxErrorsNameTheirPlace) {
+    for (const ErrorCase& c : kSyntax) ExpectError(c);
+}
+
+TEST(WriterErrors, EveryLimitCanBeReached) {
+    const std::string at_limits =
+        "@title " + std::string(30, 'd') + "\n" + Lines(3, "@titlepage " + std::string(40, 'p')) +
+        Lines(10, "@info " + std::string(58, 'i')) + "@margin 79\n@colours 18\n@menu 255\n" +
+        Sections(55) + "@section " + std::string(40, 't') + "\n" + std::string(176, 'w') +
+        "\n@block {255*=}\n" + Lines(16800 - 57, "x");
+    std::vector<std::uint8_t> image;
+    EXPECT_TRUE(TryBind(at_limits, image).empty());
+    EXPECT_EQ(viewer::CheckImage(image.data()), "");
+}
+
+TEST(WriterErrors, AllErrorsOfASourceAreReported) {
+    std::vector<std::uint8_t> image;
+    const auto errors = TryBind("a ~\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
+    EXPECT_EQ(errors.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tome::writer

@@ -1,0 +1,32 @@
+// Helpers for the writer's tests: sources bound in memory, and their errors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "writer/image_writer.h"
+#include "writer/manuscript.h"
+#include "writer/source_parser.h"
+
+namespace tome::writer::testing {
+
+// Parses and builds; on success `image` holds the image and errors is empty.
+inline std::vector<Diagnostic> TryBind(const std::string& source, std::vector<std::uint8_t>& image,
+                                       const std::string& file = "m.txt") {
+    Manuscript manuscript;
+    std::vector<Diagnostic> errors;
+    const bool parsed = ParseSource(source, file, manuscript, errors);
+    if (BuildImage(manuscript, image, errors) && parsed) return {};
+    return errors;
+}
+
+// The image of a source that must bind; every error is written into `failure`.
+inline std::vector<std::uint8_t> MustBind(const std::string& source, std::string& failure) {
+    std::vector<std::uint8_t> image;
+    for (const Diagnostic& error : TryBind(source, image))
+        failure += FormatDiagnostic(error) + "\n";
+    return image;
+}
+
+}  // namespace tome::writer::testing
