@@ -1,6 +1,10 @@
 #include "viewer/image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/line_decode.h"
 
 namespace tome::viewer {
 
@@ -13,6 +17,131 @@ void ManuscriptImage::SetSlot(std::size_t at, int max_length, std::string_view t
     const std::size_t length = std::min<std::size_t>(text.size(), max_length);
     image_[at] = static_cast<std::uint8_t>(length);
     std::copy_n(text.begin(), length, image_ + at + 1);
+}
+
+namespace {
+
+std::string Format(const char* format, long a, long b = 0, long c = 0, long d = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+// A length-prefixed string slot whose length byte exceeds its maximum.
+std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length,
+                      const std::string& name) {
+    if (header[at] <= max_length) return {};
+    return name + Format(" is %ld characters long, above %ld", header[at], max_length);
+}
+
+std::string Numbered(const char* name, int i) {
+    return name + (" " + std::to_string(i));
+}
+
+std::string CheckStrings(const ManuscriptImage& image) {
+    const std::uint8_t* header = image.bytes();
+    std::string fault = CheckSlot(header, offset::kDocTitle, kDocTitleLength, "the document title");
+    if (!fault.empty()) return fault;
+    if (image.titlePageCount() > kMaxTitlePageLines)
+        return Format("the title-page line count %ld is above %ld", image.titlePageCount(),
+                      kMaxTitlePageLines);
+    for (int i = 1; i <= image.titlePageCount() && fault.empty(); ++i)
+        fault = CheckSlot(header, offset::TitlePageLine(i), kTitlePageLineLength,
+                          Numbered("title-page line", i));
+    if (!fault.empty()) return fault;
+    if (image.sectionCount() > kMaxSectionTitles)
+        return Format("the section title count %ld is above %ld", image.sectionCount(),
+                      kMaxSectionTitles);
+    for (int i = 1; i <= image.sectionCount() && fault.empty(); ++i)
+        fault = CheckSlot(header, offset::SectionTitle(i), kSectionTitleLength,
+                          Numbered("section title", i));
+    if (!fault.empty()) return fault;
+    if (image.infoCount() > kMaxInfoLines)
+        return Format("the info line count %ld is above %ld", image.infoCount(), kMaxInfoLines);
+    for (int i = 1; i <= image.infoCount() && fault.empty(); ++i)
+        fault = CheckSlot(header, offset::InfoLine(i), kInfoLineLength, Numbered("info line", i));
+    return fault;
+}
+
+// The reader takes section titles by one count and section ranges by the
+// other, so the two must agree for every title to have its range.
+std::string CheckSections(const ManuscriptImage& image) {
+    const int count = image.sectionStartCount();
+    if (count > kMaxSectionStarts)
+        return Format("the section start count %ld is above %ld", count, kMaxSectionStarts);
+    if (image.sectionCount() != count)
+        return Format("the section title count %ld differs from the section start count %ld",
+                      image.sectionCount(), count);
+    for (int i = 1; i <= count; ++i) {
+        const int start = image.sectionStart(i);
+        if (start < 1 || start > image.lineCount())
+            return Format("section %ld starts at line %ld, outside 1..%ld", i, start,
+                          image.lineCount());
+        if (i > 1 && start <= image.sectionStart(i - 1))
+            return Format("section %ld starts at line %ld, not after section %ld", i, start, i - 1);
+    }
+    return {};
+}
+
+// Each line must start right behind the previous one and end with a 13
+// inside the stream; that keeps every decode of it inside the stream.
+std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expected,
+                           std::size_t& end) {
+    const std::uint8_t* stream = image.stream();
+    const std::size_t at = image.lineOffset(n);
+    if (at >= kStreamSize)
+        return Format("line %ld starts at offset %ld, outside the text stream", n, at);
+    if (at != expected && n == 1)
+        return Format("line 1 starts at offset %ld, not at the start of the text stream", at);
+    if (at != expected)
+        return Format("line %ld starts at offset %ld, not right after line %ld (offset %ld)", n, at,
+                      n - 1, expected);
+    const void* found = std::memchr(stream + at, kLineEnd, kStreamSize - at);
+    if (!found) return Format("line %ld has no end byte within the text stream", n);
+    end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
+    return {};
+}
+
+std::string CheckLineContent(const ManuscriptImage& image, int n) {
+    const std::uint8_t* line = image.stream() + image.lineOffset(n);
+    const bool block = line[0] == kBlockWithAttrs || line[0] == kBlockPlain;
+    if (block) {
+        BlockRun run;
+        for (std::size_t p = 1; line[p] != kLineEnd;) {
+            p = ReadBlockRun(line, p, line[0] == kBlockWithAttrs, run);
+            if (run.cut) return Format("line %ld ends inside a block run", n);
+        }
+    }
+    const int width = LineWidth(line, image.phraseCoding() != 0, block ? 0 : image.leftMargin());
+    if (width > kMaxLineWidth)
+        return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);
+    return {};
+}
+
+std::string CheckLines(const ManuscriptImage& image) {
+    const int count = image.lineCount();
+    if (count < 1 || count > kMaxLines)
+        return Format("the line count %ld is outside 1..%ld", count, kMaxLines);
+    std::size_t end = 0;
+    for (int n = 1; n <= count; ++n) {
+        std::string fault = CheckLinePlace(image, n, n == 1 ? 0 : end + 1, end);
+        if (fault.empty()) fault = CheckLineContent(image, n);
+        if (!fault.empty()) return fault;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckImage(const std::uint8_t* bytes) {
+    // The image is only read here; the accessors merely take a writable pointer.
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes));
+    if (image.leftMargin() > kMaxLeftMargin)
+        return Format("the left margin %ld is above %ld", image.leftMargin(), kMaxLeftMargin);
+    std::string fault = CheckStrings(image);
+    if (fault.empty()) fault = CheckLines(image);
+    if (fault.empty()) fault = CheckSections(image);
+    return fault;
 }
 
 }  // namespace tome::viewer

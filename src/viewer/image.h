@@ -24,6 +24,7 @@ constexpr int kSectionTitleLength = 40;
 constexpr int kTitlePageLineLength = 40;
 constexpr int kInfoLineLength = 58;
 constexpr int kMaxColourScheme = 18;
+constexpr int kMaxLeftMargin = 79;
 constexpr int kMaxLineWidth = 255;
 constexpr std::uint8_t kUnusedFill = 73;  // slots and string tails beyond their counts
 
@@ -48,7 +49,29 @@ constexpr std::size_t kPhraseCoding = 36353;
 constexpr std::size_t kInfoCount = 36354;
 constexpr std::size_t kInfoLines = 36355;  // line i at 36296 + 59·i
 constexpr std::size_t kOutputPermission = 36945;
+
+// The numbered slots (1-based): a string slot holds its length byte and its
+// characters, a word slot two bytes.
+constexpr std::size_t TitlePageLine(int i) {
+    return kTitlePageLines + (kTitlePageLineLength + 1) * (i - 1);
+}
+constexpr std::size_t SectionTitle(int i) {
+    return kSectionTitles + (kSectionTitleLength + 1) * (i - 1);
+}
+constexpr std::size_t LineOffset(int n) {
+    return kLineOffsets + 2 * (n - 1);
+}
+constexpr std::size_t SectionStart(int i) {
+    return kSectionStarts + 2 * (i - 1);
+}
+constexpr std::size_t InfoLine(int i) {
+    return kInfoLines + (kInfoLineLength + 1) * (i - 1);
+}
 }  // namespace offset
+
+static_assert(offset::TitlePageLine(3) == 117 && offset::SectionTitle(1) == 160 &&
+              offset::LineOffset(16800) == 36070 && offset::SectionStart(140) == 36351 &&
+              offset::InfoLine(10) == 36886);
 
 // Line kinds, by the first byte of a coded line.
 constexpr std::uint8_t kBlockWithAttrs = 27;
@@ -80,22 +103,26 @@ class ManuscriptImage {
     void setColourScheme(std::uint8_t scheme) { image_[offset::kColourScheme] = scheme; }
     std::string docTitle() const { return Slot(offset::kDocTitle, kDocTitleLength); }
     std::uint8_t titlePageCount() const { return image_[offset::kTitlePageCount]; }
-    std::string titlePageLine(int i) const { return Slot(41 * i - 6, kTitlePageLineLength); }
+    std::string titlePageLine(int i) const {
+        return Slot(offset::TitlePageLine(i), kTitlePageLineLength);
+    }
     std::uint8_t MenuStyle() const { return image_[offset::kMenuStyle]; }
     void setMenuStyle(std::uint8_t style) { image_[offset::kMenuStyle] = style; }
     std::uint8_t sectionCount() const { return image_[offset::kSectionCount]; }
-    std::string sectionTitle(int i) const { return Slot(119 + 41 * i, kSectionTitleLength); }
+    std::string sectionTitle(int i) const {
+        return Slot(offset::SectionTitle(i), kSectionTitleLength);
+    }
     // Rewrites title i in its slot (at most 40 characters are kept).
     void setSectionTitle(int i, std::string_view title) {
-        SetSlot(119 + 41 * i, kSectionTitleLength, title);
+        SetSlot(offset::SectionTitle(i), kSectionTitleLength, title);
     }
     std::uint16_t lineCount() const { return Word(offset::kLineCount); }
-    std::uint16_t lineOffset(int n) const { return Word(2470 + 2 * n); }
+    std::uint16_t lineOffset(int n) const { return Word(offset::LineOffset(n)); }
     std::uint8_t sectionStartCount() const { return image_[offset::kSectionStartCount]; }
-    std::uint16_t sectionStart(int i) const { return Word(36071 + 2 * i); }
+    std::uint16_t sectionStart(int i) const { return Word(offset::SectionStart(i)); }
     std::uint8_t phraseCoding() const { return image_[offset::kPhraseCoding]; }
     std::uint8_t infoCount() const { return image_[offset::kInfoCount]; }
-    std::string infoLine(int i) const { return Slot(36296 + 59 * i, kInfoLineLength); }
+    std::string infoLine(int i) const { return Slot(offset::InfoLine(i), kInfoLineLength); }
     std::uint8_t outputPermission() const { return image_[offset::kOutputPermission]; }
 
     const std::uint8_t* stream() const { return image_ + kHeaderSize; }
@@ -112,11 +139,13 @@ class ManuscriptImage {
     std::uint8_t* image_;
 };
 
-// Checks the invariants the reader relies on to stay inside the image: counts
-// within their limits, every line offset inside the stream and each line
-// ended by a 13 (its offsets chained), section starts increasing and within
-// 1..lineCount, block runs not cut by the line end. Returns an empty string
-// for a sound image, otherwise a one-line description of the first fault.
+// Checks the invariants the reader relies on to stay inside the image: counts,
+// string lengths and the margin within their limits, every line inside the
+// stream, ended by a 13 and starting right behind the line before, section
+// starts increasing and within 1..lineCount (one per section title), block
+// runs not cut by the line end, lines at most 255 columns wide. Returns an
+// empty string for a sound image, otherwise a one-line description of the
+// first fault.
 std::string CheckImage(const std::uint8_t* image);
 
 }  // namespace tome::viewer

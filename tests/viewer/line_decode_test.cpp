@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/coded_bytes.h"
 #include "support/image_builder.h"
 #include "viewer/phrase_table.h"
 
 namespace tome::viewer {
 namespace {
 
-using namespace std::string_literals;
+using testing::Coded;
 using testing::ImageBuilder;
 
 struct DecodeCase {
@@ -28,79 +30,49 @@ std::string Repeat(char c, int n) {
 }
 
 std::vector<DecodeCase> DecodeCases() {
-    const std::string first = std::string(Phrase(0)), last = std::string(Phrase(127));
+    const std::string first(Phrase(0)), last(Phrase(127));
+    const auto C = Coded;
+    // clang-format off
     return {
         {"plain text", "Hello, world", true, false, "Hello, world", false, false},
-        {"highlights dropped",
-         "a\x06"
-         "b\x05 \x10i\x11 \x03u\x04",
-         true, false, "ab i u", false, false},
-        {"highlights kept",
-         "a\x06"
-         "b\x05 \x10i\x11 \x03u\x04",
-         true, true,
-         "a\x06"
-         "b\x05 \x10i\x11 \x03u\x04",
-         false, false},
+        {"highlights dropped", C("a{6}b{5} {16}i{17} {3}u{4}"), true, false, "ab i u", false, false},
+        {"highlights kept", C("a{6}b{5} {16}i{17} {3}u{4}"), true, true,
+         C("a{6}b{5} {16}i{17} {3}u{4}"), false, false},
         {"tabs are eight blanks anywhere", "\tab\tc", true, false,
          Repeat(' ', 8) + "ab" + Repeat(' ', 8) + "c", false, false},
-        {"tilde, form feed and prefixes kept", "-C-x~y\x0c[X z]", true, false, "-C-x~y\x0c[X z]",
-         false, false},
-        {"phrase codes",
-         "\x7f"
-         "a\xfe",
-         true, false, first + "a" + last, false, false},
-        {"raw line shows line-drawing characters", "\x01\xda\xc4\xbf\x7f", true, false,
-         "\xda\xc4\xbf\x7f", false, false},
-        {"no phrase coding: marker and high bytes are characters",
-         "\x01\x80\xfe"
-         "a",
-         false, false,
-         "\x01\x80\xfe"
-         "a",
-         false, false},
+        {"tilde, form feed and prefixes kept", C("-C-x~y{12}[X z]"), true, false,
+         C("-C-x~y{12}[X z]"), false, false},
+        {"phrase codes", C("{127}a{254}"), true, false, first + "a" + last, false, false},
+        {"raw line shows line-drawing characters", C("{1}{218}{196}{191}{127}"), true, false,
+         C("{218}{196}{191}{127}"), false, false},
+        {"no phrase coding: marker and high bytes are characters", C("{1}{128}{254}a"), false,
+         false, C("{1}{128}{254}a"), false, false},
         {"empty line", "", true, false, "", false, false},
-        {"block line without attributes", "\0A\x03\x05\x02"s, true, false, "AAA  ", true, false},
-        {"block line with attributes", "\x1b\x1fX\x02\x70\xdb\x03", true, false, "XX\xdb\xdb\xdb",
-         true, true},
-        {"block line ignores phrase and raw meaning", "\0\x01\x02\xb1\x01"s, true, false, "  \xb1",
+        {"block line without attributes", C("{0}A{3}{5}{2}"), true, false, "AAA  ", true, false},
+        {"block line with attributes", C("{27}{31}X{2}{112}{219}{3}"), true, false,
+         C("XX{219}{219}{219}"), true, true},
+        {"block line ignores phrase and raw meaning", C("{0}{1}{2}{177}{1}"), true, false,
+         C("  {177}"), true, false},
+        {"escaped 13 as character and count", C("{0}{0}{0}3{1}A{0}{0}3"), true, false,
+         " " + Repeat('A', 13), true, false},
+        {"escape digits", C("{0}a{0}{0}1b{0}{0}2c{0}{0}4d{0}{0}5"), true, false,
+         Repeat('a', 9) + Repeat('b', 10) + Repeat('c', 26) + Repeat('d', 27), true, false},
+        {"0 0 \"0\" and other digits mean 0", C("{0}{0}{0}0{2}e{0}{0}9f{1}"), true, false, "  f",
          true, false},
-        {"escaped 13 as character and count",
-         "\0\0\0"
-         "3\x01"
-         "A\0\0"
-         "3"s,
-         true, false, " " + Repeat('A', 13), true, false},
-        {"escape digits",
-         "\0a\0\0"
-         "1b\0\0"
-         "2c\0\0"
-         "4d\0\0"
-         "5"s,
-         true, false, Repeat('a', 9) + Repeat('b', 10) + Repeat('c', 26) + Repeat('d', 27), true,
-         false},
-        {"0 0 \"0\" and other digits mean 0",
-         "\0\0\0"
-         "0\x02"
-         "e\0\0"
-         "9f\x01"s,
-         true, false, "  f", true, false},
-        {"a single 0 is literal", "\0\0\x02g\0h\x01"s, true, false, "  h", true, false},
-        {"run cut after its character", "\0A"s, true, false, "", true, false},
-        {"run cut inside an escape",
-         "\x1b\x07"
-         "A\0\0"s,
-         true, false, "", true, true},
+        {"a single 0 is literal", C("{0}{0}{2}g{0}h{1}"), true, false, "  h", true, false},
+        {"run cut after its character", C("{0}A"), true, false, "", true, false},
+        {"run cut inside an escape", C("{27}{7}A{0}{0}"), true, false, "", true, true},
         {"cut to 255 characters", Repeat('a', 300), true, false, Repeat('a', 255), false, false},
         {"tab across the cut", Repeat('a', 250) + "\tb", true, false,
          Repeat('a', 250) + Repeat(' ', 5), false, false},
-        {"phrase across the cut", Repeat('a', 254) + "\xfe", true, false,
+        {"phrase across the cut", Repeat('a', 254) + C("{254}"), true, false,
          Repeat('a', 254) + last.substr(0, 1), false, false},
-        {"codes count toward the cut", Repeat('\x06', 254) + "xyz", true, true,
-         Repeat('\x06', 254) + "x", false, false},
-        {"block runs cut to 255", "\0x\xc8y\xc8"s, true, false, Repeat('x', 200) + Repeat('y', 55),
-         true, false},
+        {"codes count toward the cut", Repeat(6, 254) + "xyz", true, true,
+         Repeat(6, 254) + "x", false, false},
+        {"block runs cut to 255", C("{0}x{200}y{200}"), true, false,
+         Repeat('x', 200) + Repeat('y', 55), true, false},
     };
+    // clang-format on
 }
 
 TEST(LineText, DecodesEachKindOfLine) {
@@ -108,13 +80,13 @@ TEST(LineText, DecodesEachKindOfLine) {
         SCOPED_TRACE(c.name);
         // The line under test stands between two others, so reading past its
         // end byte would show in the result.
-        const auto bytes = ImageBuilder()
-                               .Line("before")
-                               .Line(c.coded)
-                               .Line("\x05\x05\x05")
-                               .Phrases(c.phrases)
-                               .Build();
-        ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()));
+        auto bytes = ImageBuilder()
+                         .Line("before")
+                         .Line(c.coded)
+                         .Line(Coded("{5}{5}{5}"))
+                         .Phrases(c.phrases)
+                         .Build();
+        ManuscriptImage image(bytes.data());
         LineDecoder decoder(image);
         EXPECT_EQ(decoder.LineText(2, c.keepCodes), c.text);
         EXPECT_EQ(decoder.LineIsBlock, c.block);
@@ -123,12 +95,7 @@ TEST(LineText, DecodesEachKindOfLine) {
 }
 
 TEST(LineText, OutsideTheManuscriptIsEmptyAndKeepsTheFlags) {
-    auto bytes = ImageBuilder()
-                     .Line(
-                         "\x1b\x07"
-                         "A\x01")
-                     .Line("text")
-                     .Build();
+    auto bytes = ImageBuilder().Line(Coded("{27}{7}A{1}")).Line("text").Build();
     ManuscriptImage image(bytes.data());
     LineDecoder decoder(image);
     decoder.LineText(1, false);
@@ -144,7 +111,7 @@ TEST(LineText, OutsideTheManuscriptIsEmptyAndKeepsTheFlags) {
 }
 
 TEST(LineText, ReusesTheCallersStorage) {
-    auto bytes = ImageBuilder().Line(Repeat('a', 255)).Line("\0b\x10"s).Line("c").Build();
+    auto bytes = ImageBuilder().Line(Repeat('a', 255)).Line(Coded("{0}b{16}")).Line("c").Build();
     ManuscriptImage image(bytes.data());
     LineDecoder decoder(image);
     std::string text;
@@ -166,37 +133,17 @@ struct RunCase {
 };
 
 TEST(ReadBlockRun, ReadsPlainEscapedAndCutRuns) {
+    // clang-format off
     const RunCase cases[] = {
-        {"plain", "A\x05\r", false, {0, 'A', 5, false}, 2},
-        {"with attribute",
-         "\x1e"
-         "A\x05\r",
-         true,
-         {0x1e, 'A', 5, false},
-         3},
-        {"every byte escaped",
-         "\0\0"
-         "5\0\0"
-         "3\0\0"
-         "2\r"s,
-         true,
-         {27, 13, 10, false},
-         9},
-        {"single 0 then 0 0 digit",
-         "\0\x01\0\0"
-         "4\r"s,
-         true,
-         {0, 1, 26, false},
-         5},
-        {"line end before the count", "A\r", false, {0, 'A', 0, true}, 1},
-        {"line end as escape digit",
-         "\x07"
-         "A\0\0\r"s,
-         true,
-         {7, 'A', 0, true},
-         4},
-        {"line end right away", "\r", true, {0, 0, 0, true}, 0},
+        {"plain", Coded("A{5}{13}"), false, {0, 'A', 5, false}, 2},
+        {"with attribute", Coded("{30}A{5}{13}"), true, {30, 'A', 5, false}, 3},
+        {"every byte escaped", Coded("{0}{0}5{0}{0}3{0}{0}2{13}"), true, {27, 13, 10, false}, 9},
+        {"single 0 then 0 0 digit", Coded("{0}{1}{0}{0}4{13}"), true, {0, 1, 26, false}, 5},
+        {"line end before the count", Coded("A{13}"), false, {0, 'A', 0, true}, 1},
+        {"line end as escape digit", Coded("{7}A{0}{0}{13}"), true, {7, 'A', 0, true}, 4},
+        {"line end right away", Coded("{13}"), true, {0, 0, 0, true}, 0},
     };
+    // clang-format on
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* stream = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
@@ -215,20 +162,13 @@ TEST(LineWidth, CountsColumnsAsTheScreenShowsThem) {
         bool phrases;
         int margin, width;
     } cases[] = {
-        {"abc\r", true, 4, 7},
-        {"\ta\x06"
-         "b\x05~\x0c\r",
-         true, 0, 11},
-        {"\x7f\xfe\r", true, 0, static_cast<int>(Phrase(0).size() + Phrase(127).size())},
-        {"\x01\x7f\xfe\r", true, 2, 4},
-        {"\x01\x7f\xfe\r", false, 2, 5},
-        {"\0a\x05\0\0"
-         "3\x07\r"s,
-         true, 9, 12},
-        {"\x1b\x01"
-         "a\xff\x01"
-         "b\x01\r",
-         true, 9, 256},
+        {Coded("abc{13}"), true, 4, 7},
+        {Coded("{9}a{6}b{5}~{12}{13}"), true, 0, 11},
+        {Coded("{127}{254}{13}"), true, 0, int(Phrase(0).size() + Phrase(127).size())},
+        {Coded("{1}{127}{254}{13}"), true, 2, 4},
+        {Coded("{1}{127}{254}{13}"), false, 2, 5},
+        {Coded("{0}a{5}{0}{0}3{7}{13}"), true, 9, 12},
+        {Coded("{27}{1}a{255}{1}b{1}{13}"), true, 9, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -245,6 +185,21 @@ TEST(MarginText, IsLeftMarginSpaces) {
         LineDecoder decoder(image);
         decoder.MakeMarginText();
         EXPECT_EQ(decoder.marginText, Repeat(' ', margin));
+    }
+}
+
+// Every entry must be something a text line can hold and the writer can
+// code: 2 to 6 characters, none of them a control, highlight or line code,
+// the tilde or a byte that reads as a phrase code; no entry twice.
+TEST(PhraseTable, EntriesFitAnyTextLine) {
+    std::set<std::string_view> seen;
+    for (int k = 0; k < kPhraseCount; ++k) {
+        const std::string_view phrase = Phrase(k);
+        SCOPED_TRACE(std::string(phrase));
+        EXPECT_GE(phrase.size(), 2u);
+        EXPECT_LE(phrase.size(), 6u);
+        for (char c : phrase) EXPECT_TRUE(c >= ' ' && c < static_cast<char>(kPageBreak));
+        EXPECT_TRUE(seen.insert(phrase).second);
     }
 }
 

@@ -1,0 +1,13 @@
+// Coded manuscript bytes written readably in tests: "{n}" stands for the byte
+// with decimal value n, every other character for itself. "a{6}b{5}" is a,
+// highlight on, b, highlight off; "{0}{0}3" is an escaped 13.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tome::testing {
+
+std::string Coded(std::string_view notation);
+
+}  // namespace tome::testing
