@@ -1,0 +1,340 @@
+// The section menu: layouts, the movement table, colours and side bars, the
+// banner, and how the menu ends.
+#include "menu/section_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "viewer/viewer_rig.h"
+
+namespace tome::testing {
+namespace {
+
+namespace scan = console::scan;
+
+// A viewer with the section menu wired in, as the program entry wires it.
+struct MenuRig : ViewerRig {
+    explicit MenuRig(const ImageBuilder& builder, int rows = 25,
+                     platform::Adapter adapter = platform::Adapter::kVga)
+        : ViewerRig(builder, rows, adapter) {
+        viewer.hooks.RunSectionMenu = [this] { menu.RunSectionMenu(); };
+    }
+    menu::SectionMenu menu{viewer};
+};
+
+// n sections of three lines each, titled "Section 01...", width characters wide.
+ImageBuilder Sections(int n, int width = 12) {
+    ImageBuilder b;
+    for (int i = 1; i <= n; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Section %02d", i);
+        std::string padded = title;
+        padded.resize(static_cast<std::size_t>(width), '.');
+        b.Section(padded).Lines(3);
+    }
+    return b;
+}
+
+struct LayoutCase {
+    int n, width, columns;
+    std::vector<int> counts;  // items per column
+    int first_row;            // of every column
+    std::vector<int> starts;  // start column of each column
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, PlacesEveryItem) {
+    const LayoutCase& c = GetParam();
+    const menu::MenuLayout layout = menu::WorkOutLayout(c.n, c.width);
+    EXPECT_EQ(layout.columns, c.columns);
+    std::vector<int> counts, starts;
+    int k = 1;
+    while (k <= c.n) {
+        const int x = layout.ItemColumn(k);
+        starts.push_back(x);
+        int count = 0;
+        for (; k <= c.n && layout.ItemColumn(k) == x; ++k, ++count)
+            EXPECT_EQ(layout.ItemRow(k), c.first_row + count) << "item " << k;
+        counts.push_back(count);
+    }
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(starts, c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, LayoutTest,
+                         ::testing::Values(LayoutCase{2, 10, 1, {2}, 13, {36}},
+                                           LayoutCase{8, 10, 1, {8}, 10, {36}},
+                                           LayoutCase{16, 11, 1, {16}, 8, {36}},
+                                           LayoutCase{17, 10, 2, {9, 8}, 11, {16, 56}},
+                                           LayoutCase{31, 10, 2, {16, 15}, 8, {16, 56}},
+                                           LayoutCase{32, 40, 2, {16, 16}, 8, {1, 41}},
+                                           LayoutCase{33, 22, 3, {11, 11, 11}, 10, {6, 30, 54}},
+                                           LayoutCase{34, 22, 3, {12, 11, 11}, 9, {6, 30, 54}},
+                                           LayoutCase{56, 22, 3, {19, 19, 18}, 6, {6, 30, 54}}),
+                         [](const auto& info) { return "N" + std::to_string(info.param.n); });
+
+TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
+    MenuRig rig(Sections(33, 30));
+    rig.host.PushExtended(scan::kEnd);
+    rig.host.PushKey(console::kKeyEnter);
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.viewer.TitleWidth, 22);
+    EXPECT_EQ(rig.image.sectionTitle(1), "Section 01" + std::string(12, '.'));
+    EXPECT_EQ(rig.image.sectionTitle(33), "Section 33" + std::string(12, '.'));
+
+    // Opened again: the same three columns of 11 on rows 10 to 20.
+    rig.host.PushKey('M');
+    std::vector<std::string> rows;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (!rows.empty()) return;
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
+        host.PushKey(console::kKeyEsc);
+    };
+    EXPECT_FALSE(rig.Loop());
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[9].substr(5, 22), "Section 01" + std::string(12, '.'));
+    EXPECT_EQ(rows[9].substr(29, 22), "Section 12" + std::string(12, '.'));
+    EXPECT_EQ(rows[19].substr(53, 22), "Section 33" + std::string(12, '.'));
+    EXPECT_EQ(rows[20].substr(5, 22), std::string(22, ' '));
+    // The title bar shows the cut title of the section in view.
+    EXPECT_NE(rig.Row(1).find("\x15-Section 33............"), std::string::npos);
+}
+
+TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
+    MenuRig rig(Sections(32, 40));
+    rig.host.PushKey(console::kKeyEsc);
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.viewer.TitleWidth, 40);
+    EXPECT_EQ(rig.image.sectionTitle(1).size(), 40u);
+}
+
+// A key as the keyboard delivers it.
+struct Key {
+    bool extended;
+    std::uint8_t code;
+};
+
+struct MoveCase {
+    const char* name;
+    int n, from;
+    std::vector<Key> keys;
+    int to;
+};
+
+class MovementTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MovementTest, MovesTheHighlight) {
+    const MoveCase& c = GetParam();
+    MenuRig rig(Sections(c.n));
+    rig.menu.MenuSelection = static_cast<std::uint8_t>(c.from);
+    for (const Key& k : c.keys)
+        k.extended ? rig.host.PushExtended(k.code) : rig.host.PushKey(k.code);
+    std::vector<int> highlighted;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        const menu::MenuLayout layout = menu::WorkOutLayout(c.n, 12);
+        for (int k = 1; k <= c.n; ++k)
+            if (host.AttrAt(layout.ItemColumn(k), layout.ItemRow(k)) == 0x30)
+                highlighted.push_back(k);
+        host.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.menu.MenuSelection, c.to);
+    EXPECT_EQ(highlighted, std::vector<int>{c.to});
+}
+
+constexpr Key kUp{true, scan::kUp}, kDown{true, scan::kDown}, kLeft{true, scan::kLeft},
+    kRight{true, scan::kRight}, kHome{true, scan::kHome}, kEnd{true, scan::kEnd};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MovementTest,
+    ::testing::Values(
+        MoveCase{"RightFromLastRowOfColumn1", 34, 12, {kRight}, 24},
+        MoveCase{"LeftFromColumn1WrapsToColumn3AtMostN", 34, 12, {kLeft}, 34},
+        MoveCase{"RightFromColumn2", 34, 13, {kRight}, 24},
+        MoveCase{"RightFromColumn2AtMostN", 56, 38, {kRight}, 56},
+        MoveCase{"LeftFromColumn2", 34, 20, {kLeft}, 8},
+        MoveCase{"LeftFromColumn3", 34, 24, {kLeft}, 13},
+        MoveCase{"RightFromColumn3WrapsToColumn1", 34, 30, {kRight}, 7},
+        MoveCase{"TwoColumnsLeftWithoutNeighbour", 17, 9, {kLeft}, 17},
+        MoveCase{"TwoColumnsRightWithoutNeighbour", 17, 9, {kRight}, 17},
+        MoveCase{"TwoColumnsBackFromColumn2", 17, 12, {kRight}, 3},
+        MoveCase{"OneColumnNoSidewaysMove", 5, 3, {kLeft, kRight}, 3},
+        MoveCase{"UpFromFirstWraps", 17, 1, {kUp}, 17},
+        MoveCase{"DownFromLastWraps", 17, 17, {kDown}, 1},
+        MoveCase{"EndThenUp", 17, 5, {kEnd, kUp}, 16}, MoveCase{"Home", 17, 5, {kHome}, 1},
+        MoveCase{"AltF1ActsAsUp", 17, 5, {{true, scan::kAltF1}}, 4},
+        MoveCase{"CtrlF10ActsAsHome", 17, 5, {{true, scan::kCtrlF10}}, 1},
+        MoveCase{"OtherKeysStay",
+                 17,
+                 5,
+                 {{true, scan::kPgUp}, {true, scan::kPgDn}, {false, 'H'}, {false, 'P'}, {true, 59}},
+                 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StyleCase {
+    const char* name;
+    std::uint8_t style;
+    platform::Adapter adapter;
+    std::uint8_t screen, highlight;
+    std::uint8_t shade;  // 0: graded bars
+    std::uint8_t stored;
+};
+
+class StyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(StyleTest, ColoursAndSideBars) {
+    const StyleCase& c = GetParam();
+    MenuRig rig(Sections(3).TitlePage("A Manual").Style(c.style), 25, c.adapter);
+    std::string banner_top;
+    std::uint8_t screen = 0, highlight = 0, title_line = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        banner_top = host.RowText(1);
+        screen = host.AttrAt(1, 1);
+        highlight = host.AttrAt(35, 13);  // item 1 of three titles 12 wide
+        title_line = host.AttrAt(37, 2);
+        host.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    std::string left, right;
+    if (c.shade == 0) {
+        left = std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB";
+        right = "\xDB" + std::string(3, '\xB2') + std::string(5, '\xB1') + std::string(10, '\xB0');
+    } else {
+        left = std::string(20, static_cast<char>(c.shade));
+        right = std::string(19, static_cast<char>(c.shade));
+    }
+    EXPECT_EQ(banner_top, left + std::string(41, '\xDF') + right);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(highlight, c.highlight);
+    EXPECT_EQ(title_line, (c.screen & 0xF0) | 14);
+    EXPECT_EQ(rig.image.MenuStyle(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, StyleTest,
+    ::testing::Values(StyleCase{"ZeroIsScheme10", 0, platform::Adapter::kVga, 0x9F, 0xF0, 0, 0},
+                      StyleCase{"Above50StoredAs1", 57, platform::Adapter::kVga, 0x1F, 0x30, 0, 1},
+                      StyleCase{"MonochromeKeeps57", 57, platform::Adapter::kMda, 0x0F, 0x70, 0xDB,
+                                57},
+                      StyleCase{"Style14", 14, platform::Adapter::kVga, 0x4F, 0x30, 0xB0, 14},
+                      StyleCase{"Style25", 25, platform::Adapter::kVga, 0x2F, 0x02, 0xB1, 25},
+                      StyleCase{"Style38", 38, platform::Adapter::kVga, 0x6F, 0xE0, 0xB2, 38},
+                      StyleCase{"Style49", 49, platform::Adapter::kVga, 0x9F, 0x0F, 0xDB, 49}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
+    MenuRig rig(Sections(2).TitlePage("The Manual").TitlePage("Second edition").Style(1));
+    std::vector<std::string> rows;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
+        host.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    const std::string left =
+        std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB";
+    EXPECT_EQ(rows[1].substr(0, 20), left);
+    EXPECT_EQ(rows[1].substr(20, 41), std::string(15, ' ') + "The Manual" + std::string(16, ' '));
+    EXPECT_EQ(rows[2].substr(33, 14), "Second edition");
+    EXPECT_EQ(rows[3].substr(20, 41), std::string(41, '\xDC'));
+    // Below the banner the frame's sides stand.
+    EXPECT_EQ(rows[4].front(), '\xB3');
+    EXPECT_EQ(rows[4].back(), '\xB3');
+}
+
+TEST(SectionMenuTest, WithoutTitlePageLinesTheFrameShowsOnTop) {
+    MenuRig rig(Sections(2));
+    std::vector<std::string> rows;
+    std::uint8_t text_attr = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
+        text_attr = host.TextAttr();
+        host.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rows[0], "\xDA" + std::string(78, '\xC4') + "\xBF");
+    const std::string hint = " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
+    EXPECT_EQ(rows[24], "\xC0" + std::string(5, '\xC4') + hint + std::string(6, '\xC4') + "\xD9");
+    EXPECT_EQ(rows[12].substr(34, 12), "Section 01..");
+    EXPECT_EQ(rows[13].substr(34, 12), "Section 02..");
+    EXPECT_EQ(text_attr, 0x1F);
+}
+
+TEST(SectionMenuTest, EnterOpensTheSectionAndEscKeepsTheView) {
+    ImageBuilder b;
+    b.Section("Start").Lines(39).Section("Middle").Lines(50).Section("End").Lines(31);
+    MenuRig rig(b);
+    rig.host.PushExtended(scan::kDown);
+    rig.host.PushExtended(scan::kDown);
+    rig.host.PushKey(console::kKeyEsc);
+    ASSERT_TRUE(rig.Start());
+    // Esc on the menu at start-up shows the first page; the highlight stays.
+    EXPECT_EQ(rig.view().topLine, 1);
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
+    EXPECT_EQ(rig.menu.MenuSelection, 3);
+    EXPECT_EQ(rig.Row(2), Shown("Line 1"));
+    EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
+
+    // Opened again from the text view, on the item left highlighted.
+    rig.host.PushKey('m');
+    std::uint8_t item3 = 0;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        item3 = host.AttrAt(38, 15);
+        host.PushKey(console::kKeyEnter);
+        host.on_idle = nullptr;
+    };
+    EXPECT_FALSE(rig.Loop());
+    EXPECT_EQ(item3, 0x30);
+    EXPECT_EQ(rig.view().topLine, 90);
+    EXPECT_EQ(rig.view().topIndex, 89);
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, 0);
+    EXPECT_EQ(rig.Row(2), Shown("Line 90"));
+    EXPECT_NE(rig.Row(1).find("\x15-End   "), std::string::npos);
+    EXPECT_EQ(rig.Row(25).substr(0, 14), " L:  112  93% ");
+    EXPECT_FALSE(rig.host.CursorVisible());
+}
+
+TEST(SectionMenuTest, QEndsTheProgram) {
+    for (const char* q : {"Q", "q"}) {
+        MenuRig rig(Sections(2));
+        rig.host.SetTextAttr(0x1E);  // the shell's attribute
+        rig.host.PushKeys(q);
+        EXPECT_FALSE(rig.Start());
+        EXPECT_EQ(rig.exit_code, 0);
+        EXPECT_EQ(rig.Row(1), std::string(80, ' '));
+        EXPECT_EQ(rig.host.AttrAt(1, 1), 0x1E);
+        EXPECT_TRUE(rig.host.CursorVisible());
+    }
+}
+
+TEST(SectionMenuTest, ResizeRedrawsTheMenuAtTheNewSize) {
+    MenuRig rig(Sections(2));
+    int waits = 0;
+    std::string bottom, item1;
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (++waits == 1) {
+            host.Resize(43);
+            return;
+        }
+        bottom = host.RowText(43);
+        item1 = host.RowText(13).substr(34, 12);
+        host.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(bottom.substr(0, 7), "\xC0\xC4\xC4\xC4\xC4\xC4 ");
+    EXPECT_EQ(item1, "Section 01..");
+    EXPECT_FALSE(rig.keyboard.onResize);
+    EXPECT_EQ(rig.view().screenRows, 43);
+    EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
+}
+
+}  // namespace
+}  // namespace tome::testing
