@@ -112,6 +112,11 @@ std::string CheckLineContent(const ManuscriptImage& image, int n) {
             if (run.cut) return Format("line %ld ends inside a block run", n);
         }
     }
+    // The page display reads the line kind behind a raw marker, the other
+    // readers in front of it; the format keeps the two from disagreeing.
+    if (image.phraseCoding() != 0 && line[0] == kRawMarker &&
+        (line[1] == kBlockWithAttrs || line[1] == kBlockPlain))
+        return Format("line %ld is marked raw but continues as a block line", n);
     const int width = LineWidth(line, image.phraseCoding() != 0, block ? 0 : image.leftMargin());
     if (width > kMaxLineWidth)
         return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);

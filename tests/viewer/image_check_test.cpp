@@ -95,6 +95,8 @@ std::vector<Corruption> Corruptions() {
         {"block line ends inside a run", With(Coded("{27}{7}A")), "line 9 ends inside a block run"},
         {"block line ends inside an escape", With(Coded("{0}A{0}{0}")),
          "line 9 ends inside a block run"},
+        {"raw line continuing as a block line", With(Coded("{1}{0}A{1}")),
+         "line 9 is marked raw but continues as a block line"},
         {"text line too wide", With(std::string(252, 'w')),
          "line 9 is 256 columns wide, above 255"},
         {"phrases too wide", With(std::string(251, 'w') + Coded("{127}{127}")),
@@ -164,7 +166,7 @@ TEST(CheckImage, AcceptsSoundImagesUpToTheLimits) {
         {"16800 empty lines", most_lines.Build()},
         {"stream full to its last byte", FullStream()},
         {"no sections, no phrase coding",
-         ImageBuilder().Line(Coded("{1}{255}")).Phrases(false).Build()},
+         ImageBuilder().Line(Coded("{1}{0}{255}")).Phrases(false).Build()},
         {"bytes the reader never reads", unread_bytes},
     };
     for (const auto& c : cases) {
@@ -194,12 +196,12 @@ class RandomImages {
         return b == kLineEnd ? 'x' : b;
     }
 
+    // A text line, raw now and then; never one that reads as a block line.
     std::string TextLine() {
         std::string line;
-        if (Below(4) == 0) line += static_cast<char>(kRawMarker);
         for (int i = Below(30); i > 0; --i) line += static_cast<char>(LineByte());
-        if (!line.empty() && (line[0] == 0 || line[0] == 27)) line[0] = 'x';
-        return line;
+        if (!line.empty() && (line[0] == 0 || line[0] == 1 || line[0] == 27)) line[0] = 'x';
+        return Below(4) == 0 ? static_cast<char>(kRawMarker) + line : line;
     }
 
     std::string RunByte(std::uint8_t value) {
@@ -349,7 +351,7 @@ TEST(CheckImage, NothingItAcceptsMakesTheDecoderReadOutsideTheImage) {
     }
     // The generator must reach the decoders, not only the checker.
     EXPECT_GT(accepted, 10);
-    EXPECT_GT(corrupted_accepted, 100);
+    EXPECT_GT(corrupted_accepted, 50);
 }
 
 // The decoders on any line, sound or not (a block run cut short included),
