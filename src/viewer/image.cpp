@@ -34,32 +34,31 @@ std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length
     return name + Format(" is %ld characters long, above %ld", header[at], max_length);
 }
 
-std::string Numbered(const char* name, int i) {
-    return name + (" " + std::to_string(i));
+// A numbered run of string slots ("title-page line", "section title", ...)
+// and its count.
+std::string CheckSlots(const std::uint8_t* header, int count, int max_count,
+                       std::size_t (*slot)(int), int max_length, const std::string& name) {
+    if (count > max_count)
+        return "the " + name + Format(" count %ld is above %ld", count, max_count);
+    for (int i = 1; i <= count; ++i) {
+        std::string fault = CheckSlot(header, slot(i), max_length, name + " " + std::to_string(i));
+        if (!fault.empty()) return fault;
+    }
+    return {};
 }
 
 std::string CheckStrings(const ManuscriptImage& image) {
     const std::uint8_t* header = image.bytes();
     std::string fault = CheckSlot(header, offset::kDocTitle, kDocTitleLength, "the document title");
-    if (!fault.empty()) return fault;
-    if (image.titlePageCount() > kMaxTitlePageLines)
-        return Format("the title-page line count %ld is above %ld", image.titlePageCount(),
-                      kMaxTitlePageLines);
-    for (int i = 1; i <= image.titlePageCount() && fault.empty(); ++i)
-        fault = CheckSlot(header, offset::TitlePageLine(i), kTitlePageLineLength,
-                          Numbered("title-page line", i));
-    if (!fault.empty()) return fault;
-    if (image.sectionCount() > kMaxSectionTitles)
-        return Format("the section title count %ld is above %ld", image.sectionCount(),
-                      kMaxSectionTitles);
-    for (int i = 1; i <= image.sectionCount() && fault.empty(); ++i)
-        fault = CheckSlot(header, offset::SectionTitle(i), kSectionTitleLength,
-                          Numbered("section title", i));
-    if (!fault.empty()) return fault;
-    if (image.infoCount() > kMaxInfoLines)
-        return Format("the info line count %ld is above %ld", image.infoCount(), kMaxInfoLines);
-    for (int i = 1; i <= image.infoCount() && fault.empty(); ++i)
-        fault = CheckSlot(header, offset::InfoLine(i), kInfoLineLength, Numbered("info line", i));
+    if (fault.empty())
+        fault = CheckSlots(header, image.titlePageCount(), kMaxTitlePageLines,
+                           offset::TitlePageLine, kTitlePageLineLength, "title-page line");
+    if (fault.empty())
+        fault = CheckSlots(header, image.sectionCount(), kMaxSectionTitles, offset::SectionTitle,
+                           kSectionTitleLength, "section title");
+    if (fault.empty())
+        fault = CheckSlots(header, image.infoCount(), kMaxInfoLines, offset::InfoLine,
+                           kInfoLineLength, "info line");
     return fault;
 }
 
@@ -104,8 +103,7 @@ std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expe
 
 std::string CheckLineContent(const ManuscriptImage& image, int n) {
     const std::uint8_t* line = image.stream() + image.lineOffset(n);
-    const bool block = line[0] == kBlockWithAttrs || line[0] == kBlockPlain;
-    if (block) {
+    if (line[0] == kBlockWithAttrs || line[0] == kBlockPlain) {
         BlockRun run;
         for (std::size_t p = 1; line[p] != kLineEnd;) {
             p = ReadBlockRun(line, p, line[0] == kBlockWithAttrs, run);
@@ -117,7 +115,7 @@ std::string CheckLineContent(const ManuscriptImage& image, int n) {
     if (image.phraseCoding() != 0 && line[0] == kRawMarker &&
         (line[1] == kBlockWithAttrs || line[1] == kBlockPlain))
         return Format("line %ld is marked raw but continues as a block line", n);
-    const int width = LineWidth(line, image.phraseCoding() != 0, block ? 0 : image.leftMargin());
+    const int width = LineWidth(line, image.phraseCoding() != 0, image.leftMargin());
     if (width > kMaxLineWidth)
         return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);
     return {};
