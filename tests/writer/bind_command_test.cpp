@@ -1,0 +1,230 @@
+// tome-bind from its command line, run in this process with this test
+// program as the reader to copy: it carries an empty manuscript block.
+#include "writer/bind_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "support/image_builder.h"
+#include "viewer/embedded_image.h"
+#include "viewer/image.h"
+#include "writer/reader_file.h"
+#include "writer_helpers.h"
+
+namespace tome::writer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ReadWholeFile(path.string(), bytes, error);
+    return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Marker() {
+    return std::string(viewer::kMarkerHead) + viewer::kMarkerTail;
+}
+
+const char kRichSource[] =
+    "@# every kind of line\n"
+    "@title Rich {{ manuscript ~\n"
+    "@titlepage  centred \n"
+    "@info first\n"
+    "@info\n"
+    "@margin 4\n"
+    "@colours 7\n"
+    "@menu 23\n"
+    "@output file\n"
+    "front matter\n"
+    "@section One\n"
+    "{page}{b}Bold{/b} {i}italic{/i} {u}under{/u}\tand a tab{ff}\n"
+    "╔══ raw ══╗ {x00}{xff}\n"
+    "☺ begins with 1\n"
+    "-C-screen only\n"
+    "[X -P :DATE +%Y] the date\n"
+    "@@at the start\n"
+    "\n"
+    "@section Two\n"
+    "@block\n"
+    "@block {7/0}\n"
+    "@block plain ♪ {x00}{x00} {{}\n"
+    "@block {14/1}{80*▀}{0/0}{170*x00}\n"
+    "@ansi art.ans\n"
+    "the end of the file of the section\n";
+
+const char kArt[] = "\x1b[1;33;44mTOME\x1b[0m\x1b[5Cart\r\n\x1b[32m\xdb\xdb\x1b[7m\xb0\r\n";
+
+class BindCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            fs::temp_directory_path() /
+            ("tome-bind-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        self_ = fs::read_symlink("/proc/self/exe").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs tome-bind; returns its exit code, with its standard output and
+    // error in out_ and err_.
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "tome-bind");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        std::streambuf* saved_out = std::cout.rdbuf(out.rdbuf());
+        std::streambuf* saved_err = std::cerr.rdbuf(err.rdbuf());
+        const int code = RunBindCommand(static_cast<int>(args.size()), argv.data());
+        std::cout.rdbuf(saved_out);
+        std::cerr.rdbuf(saved_err);
+        out_ = out.str();
+        err_ = err.str();
+        return code;
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    std::string self_;
+    std::string out_, err_;
+};
+
+TEST_F(BindCommandTest, AnUnboundReaderCarriesOneEmptyBlock) {
+    EXPECT_TRUE(viewer::ImageIsEmpty(viewer::EmbeddedImage()));
+    EXPECT_EQ(viewer::EmbeddedImageProblem(viewer::EmbeddedImage()),
+              "this reader carries no manuscript: bind one with tome-bind");
+    std::vector<std::uint8_t> exe = ReadBytes(self_);
+    std::size_t at = 0;
+    std::string error;
+    ASSERT_TRUE(FindImage(exe, at, error)) << error;
+    EXPECT_TRUE(viewer::ImageIsEmpty(exe.data() + at));
+}
+
+TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
+    WriteBytes(Path("m.txt"), kRichSource);
+    WriteBytes(Path("art.ans"), kArt);
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_NE(fs::status(Path("out")).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(testing::TryBind(kRichSource, image, Path("m.txt")).empty());
+    ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("image")}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("image")) == image);
+    EXPECT_EQ(viewer::CheckImage(image.data()), "");
+
+    // The copy differs from the reader in the image bytes only.
+    std::vector<std::uint8_t> reader = ReadBytes(self_), out = ReadBytes(Path("out"));
+    ASSERT_EQ(out.size(), reader.size());
+    std::size_t at = 0;
+    std::string error;
+    ASSERT_TRUE(FindImage(out, at, error));
+    std::copy(reader.begin() + at, reader.begin() + at + viewer::kImageSize, out.begin() + at);
+    EXPECT_TRUE(out == reader);
+}
+
+TEST_F(BindCommandTest, ImageThenExtractGivesTheSameBytes) {
+    // An image made elsewhere: no phrase coding, a line that begins with 1.
+    std::vector<std::uint8_t> image = tome::testing::ImageBuilder()
+                                          .Phrases(false)
+                                          .Section("A")
+                                          .Line("\x01 smile \xc9")
+                                          .Section("B")
+                                          .Lines(3)
+                                          .Build();
+    WriteBytes(Path("image"), std::string(image.begin(), image.end()));
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("back")}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("back")) == image);
+
+    // A bound reader serves as the template too.
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("again"), "--reader", Path("out")}), 0);
+    EXPECT_TRUE(ReadBytes(Path("again")) == ReadBytes(Path("out")));
+}
+
+TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
+    WriteBytes(Path("m.txt"), kRichSource);
+    WriteBytes(Path("art.ans"), kArt);
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("first"), "--reader", self_}), 0) << err_;
+    ASSERT_EQ(Run({"--dump", Path("first"), "-o", Path("dumped.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("second"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("first")) == ReadBytes(Path("second")));
+}
+
+TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
+    WriteBytes(Path("bad.txt"), "fine\na ~ tilde\n");
+    WriteBytes(Path("short.img"), "too short");
+    std::vector<std::uint8_t> unsound = tome::testing::ImageBuilder().Lines(2).Build();
+    unsound[viewer::offset::kLineOffsets + 2] = 0xFF;  // line 2 outside the stream
+    unsound[viewer::offset::kLineOffsets + 3] = 0xFF;
+    WriteBytes(Path("unsound.img"), std::string(unsound.begin(), unsound.end()));
+    WriteBytes(Path("good.txt"), "good\n");
+    WriteBytes(Path("out"), "old");
+    const std::vector<std::string> before = Files();
+
+    EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_NE(err_.find("bad.txt:2:3: a tilde"), std::string::npos) << err_;
+    EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("new"), "--reader", self_}), 1);
+    EXPECT_EQ(Run({"--image", Path("short.img"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_NE(err_.find("an image has 101458 bytes, not 9"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"--image", Path("unsound.img"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_NE(err_.find("not a sound image"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"--extract", self_, "-o", Path("out")}), 1);
+    EXPECT_NE(err_.find("carries no manuscript"), std::string::npos) << err_;
+    EXPECT_EQ(Run({Path("good.txt"), "-o", Path("no-such-dir/out"), "--reader", self_}), 1);
+
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(ReadBytes(Path("out")) == std::vector<std::uint8_t>({'o', 'l', 'd'}));
+}
+
+TEST_F(BindCommandTest, RefusesAReaderWithoutExactlyOneBlock) {
+    const std::string block = Marker() + std::string(viewer::kImageSize, '\0');
+    WriteBytes(Path("none"), "#!/bin/sh\necho not a reader\n");
+    WriteBytes(Path("two"), "head" + block + "middle" + block);
+    WriteBytes(Path("cut"), "head" + block.substr(0, block.size() - 1));
+    WriteBytes(Path("m.txt"), "x\n");
+    struct Case {
+        const char* reader;
+        const char* message;
+    };
+    for (const Case& c : {Case{"none", "not a tome reader"}, Case{"two", "occurs 2 times"},
+                          Case{"cut", "cut short"}, Case{"missing", "No such file"}}) {
+        SCOPED_TRACE(c.reader);
+        EXPECT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", Path(c.reader)}), 1);
+        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+TEST_F(BindCommandTest, CommandLine) {
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"a.txt"}), 2);  // no -o
+    EXPECT_EQ(Run({"a.txt", "b.txt", "-o", "x"}), 2);
+    EXPECT_EQ(Run({"--frobnicate", "a.txt", "-o", "x"}), 2);
+    EXPECT_EQ(Run({"--dump", "a", "--reader", "r"}), 2);
+    EXPECT_NE(err_.find("usage: tome-bind"), std::string::npos);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out_.find("--extract EXE -o IMAGE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tome::writer
