@@ -173,7 +173,9 @@ void TerminalHost::Resized() {
         screen_->Resize(term_rows_, term_cols_);
         ArmCrashRestore();
     }
+    const int rows = Rows();
     ResizeScreen(ScreenRowsFor(term_rows_));
+    if (Rows() != rows) resize_announced_ = false;
     InvalidateAll();
 }
 
@@ -240,11 +242,18 @@ std::uint8_t TerminalHost::ReadKey() {
     return decoder_.TakeKey();
 }
 
+// Returns when a key may be there, or once for each change of screen size
+// (the program redraws then), else sleeps until something comes.
 void TerminalHost::Idle() {
     Present();
     if (KeyPressed()) return;
+    if (ResizePending() && !resize_announced_) {
+        resize_announced_ = true;
+        return;
+    }
     // Held bytes (a lone Esc so far) wake the wait when their time is up.
     WaitForInput(decoder_.MillisecondsToExpiry(NowMilliseconds()), true);
+    HandleSignals();
 }
 
 // Keys typed meanwhile stay with the terminal until the program asks.

@@ -96,6 +96,7 @@ class TerminalHost : public Host {
     bool shown_bright_ = false;        // how `shown_` read attribute bit 7
     KeyDecoder decoder_;
     std::string held_stdout_;
+    bool resize_announced_ = false;  // Idle has returned for the pending resize
     int ending_signal_ = 0;
 };
 

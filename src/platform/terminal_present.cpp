@@ -103,14 +103,18 @@ void TerminalHost::PaintCells() {
 // In place of the screen on a terminal too small for it.
 void TerminalHost::PaintNotice() {
     const std::string times = utf8_ ? " \u00D7 " : " x ";
-    const std::string needed =
-        std::string(program_invocation_short_name) + " needs a terminal of at least " +
-        std::to_string(kScreenColumns) + times + std::to_string(kMinRows) + " (this one is " +
-        std::to_string(term_cols_) + times + std::to_string(term_rows_) + ").";
-    std::vector<std::string> lines = Wrap(needed, term_cols_);
-    lines.push_back("");
-    for (const std::string& line : Wrap("Enlarge it, or press Ctrl+C to leave.", term_cols_))
-        lines.push_back(line);
+    const std::string needed = std::string(program_invocation_short_name) +
+                               " needs a terminal of at least " + std::to_string(kScreenColumns) +
+                               times + std::to_string(kMinRows);
+    const std::string current =
+        "(this one is " + std::to_string(term_cols_) + times + std::to_string(term_rows_) + ").";
+    std::vector<std::string> lines;
+    for (const std::string& paragraph :
+         {needed, current, std::string(), std::string("Enlarge it, or press Ctrl+C to leave.")}) {
+        std::vector<std::string> wrapped = Wrap(paragraph, term_cols_);
+        if (wrapped.empty()) wrapped.emplace_back();
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+    }
     screen_->ShowNotice(lines);
     screen_->PlaceCursor(1, 1, false);
     notice_shown_ = true;

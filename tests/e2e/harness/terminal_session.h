@@ -1,0 +1,152 @@
+// A terminal for end-to-end tests: a program of the project runs in a
+// pseudo-terminal, its output goes through a terminal emulator (libvterm),
+// keys are sent as a terminal sends them, and the screen is read back cell by
+// cell, with colours and attributes.
+//
+//   TerminalSession session({.program = BuildPath("tests/tome-console-demo"),
+//                            .args = {"--keys"}});
+//   ASSERT_TRUE(session.WaitForText("Press keys")) << session.ScreenText();
+//   session.SendKey("PgUp");                 // as xterm sends it: ESC [ 5 ~
+//   ASSERT_TRUE(session.WaitForRow(4, "key 0 73"));
+//   Cell cell = session.CellAt(1, 1);        // column, row, from 1 as on the PC
+//   EXPECT_EQ(cell.ch, U'┌');
+//   EXPECT_EQ(cell.PcFore(), 14);            // yellow, as a PC colour number
+//   session.Signal(SIGTERM);
+//   EXPECT_EQ(session.WaitForExit().signal, SIGTERM);
+//
+// The session is 80 × 25 with TERM=xterm-256color and a UTF-8 locale unless
+// the options say otherwise. Everything is driven from the test's thread:
+// the Wait functions read the program's output until their condition holds
+// or their time is up (they return false then; print ScreenText() to see
+// why). Nothing waits a fixed time. Send and Resize do not wait for the
+// program's answer: follow them with a Wait.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace tome::e2e {
+
+// A path under the build directory (TOME_BUILD_DIR, set by the build).
+std::string BuildPath(std::string_view relative);
+
+constexpr int kDefaultTimeoutMs = 5000;
+
+struct SessionOptions {
+    std::string program;
+    std::vector<std::string> args;
+    int rows = 25, cols = 80;
+    std::string term = "xterm-256color";
+    // Set in the program's environment, over the test's own. LINES, COLUMNS
+    // and NO_COLOR are removed from it first, and LC_ALL is C.UTF-8.
+    std::map<std::string, std::string> env;
+};
+
+// A colour as the program asked for it.
+struct Colour {
+    bool is_default = true;  // the terminal's default colour
+    int index = -1;          // a palette index (0-255), or -1 for default or direct RGB
+    std::uint8_t red = 0, green = 0, blue = 0;  // as the emulator's palette shows it
+};
+
+// What the emulator reports of the terminal's modes.
+struct ScreenModes {
+    bool alt_screen = false;
+    bool cursor_visible = true;
+};
+
+// The PC colour (0-15) of a palette index 0-15, or -1.
+int PcColourOfIndex(int index);
+
+struct Cell {
+    char32_t ch = U' ';
+    Colour fore, back;
+    bool bold = false, underline = false, blink = false, reverse = false;
+
+    // The PC colour number (0-15) of the foreground, counting bold as bright
+    // as an 8-colour terminal shows it; -1 for the default colour.
+    int PcFore() const;
+    int PcBack() const;
+};
+
+struct ExitStatus {
+    bool ended = false;  // false: still running when the wait gave up
+    int code = -1;       // exit code when it exited
+    int signal = 0;      // the signal that ended it, else 0
+};
+
+// The key named as "PgDn", "Alt+C", "Shift+F1", "Ctrl+Left", "Esc", "Enter",
+// "a", ... in the bytes xterm sends for it (cursor keys in normal mode).
+// Empty for a name it does not know.
+std::string XtermKey(std::string_view name);
+
+// termios in the form `stty -g` prints, for comparing modes.
+std::string TtyModesText(const termios& modes);
+
+class TerminalSession {
+  public:
+    explicit TerminalSession(SessionOptions options);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // --- Input, as the terminal sends it.
+    void Send(std::string_view bytes);
+    void SendKey(std::string_view name);  // see XtermKey; fails the test for an unknown name
+
+    // --- Waiting. Each reads output until the condition holds (true) or
+    // the time is up (false).
+    bool WaitFor(const std::function<bool()>& condition, int timeout_ms = kDefaultTimeoutMs);
+    bool WaitForText(std::string_view text, int timeout_ms = kDefaultTimeoutMs);
+    bool WaitForRow(int row, std::string_view text, int timeout_ms = kDefaultTimeoutMs);
+    // Reads output until none has come for `quiet_ms`.
+    void Settle(int quiet_ms = 150);
+
+    // --- The screen. Columns and rows count from 1.
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    Cell CellAt(int col, int row) const;
+    std::string RowText(int row) const;  // UTF-8, without trailing blanks
+    std::string ScreenText() const;      // every row, numbered, for failure messages
+    bool AltScreen() const { return modes_.alt_screen; }
+    bool CursorVisible() const { return modes_.cursor_visible; }
+    int CursorCol() const;
+    int CursorRow() const;
+
+    // --- The terminal.
+    void Resize(int rows, int cols);  // the program gets SIGWINCH
+    std::size_t BytesReceived() const { return output_.size(); }
+    const std::string& Output() const { return output_; }  // every byte the program wrote
+    termios TtyModes() const;                              // of the pseudo-terminal, now
+    const termios& InitialTtyModes() const { return initial_modes_; }
+
+    // --- The program.
+    pid_t Pid() const { return pid_; }
+    void Signal(int sig);
+    ExitStatus WaitForExit(int timeout_ms = kDefaultTimeoutMs);
+
+  private:
+    void Pump(int timeout_ms);
+
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1;
+    ExitStatus status_;
+    int rows_, cols_;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::string output_;
+    ScreenModes modes_;
+    termios initial_modes_ = {};
+};
+
+}  // namespace tome::e2e
