@@ -20,6 +20,9 @@ if(E2E_TEST_SOURCES)
   set_target_properties(test_e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(test_e2e PRIVATE tome_e2e_harness tome_platform GTest::gtest_main)
   add_dependencies(test_e2e tome-console-demo)
+  if(TARGET tome)
+    add_dependencies(test_e2e tome tome-bind)  # the reader's tests bind manuscripts
+  endif()
   gtest_discover_tests(test_e2e DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endif()
 

@@ -1,0 +1,239 @@
+// The reader end to end: a manuscript bound by tome-bind, shown by the real
+// program in a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness/terminal_session.h"
+
+namespace tome::e2e {
+namespace {
+
+constexpr int kLines = 120;
+
+// A small manuscript, bound once: 120 numbered lines without sections, in
+// colour scheme 10 (white on blue, bars black on light blue).
+class BoundReader {
+  public:
+    BoundReader() {
+        std::string dir = testing::TempDir() + "tome-viewer-e2e-XXXXXX";
+        if (!mkdtemp(dir.data())) return;
+        dir_ = dir;
+        const std::string source = dir + "/manual.txt";
+        std::ofstream out(source);
+        out << "@title Viewer test manuscript\n@colours 10\n@output both\n";
+        for (int i = 1; i <= kLines; ++i) out << "Line " << i << "\n";
+        out.close();
+        const std::string reader = dir + "/manual";
+        const std::string command = BuildPath("tome-bind") + " " + source + " -o " + reader +
+                                    " --reader " + BuildPath("reader/tome-unbound");
+        if (std::system(command.c_str()) == 0) path_ = reader;
+    }
+    ~BoundReader() {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_, path_;
+};
+
+const std::string& TestReader() {
+    static const BoundReader reader;
+    return reader.path();
+}
+
+SessionOptions Reader(std::vector<std::string> args = {}, int rows = 25) {
+    SessionOptions options;
+    options.program = TestReader();
+    options.args = std::move(args);
+    options.rows = rows;
+    return options;
+}
+
+std::string StatusBar(const std::string& counter) {
+    return " L: " + counter + " ↑/↓, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit";
+}
+
+// Waits for the first screen: the status bar is drawn with the page.
+void ExpectFirstScreen(TerminalSession& session, int rows = 25) {
+    ASSERT_FALSE(TestReader().empty()) << "tome-bind failed";
+    ASSERT_TRUE(session.WaitForRow(rows, " L:")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(2, "Line 1")) << session.ScreenText();
+}
+
+void ExpectTerminalRestored(const TerminalSession& session) {
+    EXPECT_FALSE(session.AltScreen());
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_EQ(TtyModesText(session.TtyModes()), TtyModesText(session.InitialTtyModes()));
+}
+
+TEST(Reader, FirstScreenShowsTheBarsAndThePageInTheManuscriptsColours) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    EXPECT_EQ(session.RowText(1),
+              "Viewer test manuscript" + std::string(42, ' ') + "         <I>nfo");
+    EXPECT_EQ(session.RowText(25), StatusBar("  23  19%"));
+    for (int row = 2; row <= 24; ++row)
+        EXPECT_EQ(session.RowText(row), "Line " + std::to_string(row - 1)) << row;
+    EXPECT_TRUE(session.AltScreen());
+    EXPECT_FALSE(session.CursorVisible());
+
+    const Cell bar = session.CellAt(70, 1), text = session.CellAt(1, 2),
+               blank = session.CellAt(70, 12);
+    EXPECT_EQ(bar.PcFore(), 0);
+    EXPECT_EQ(bar.PcBack(), 9);
+    EXPECT_EQ(text.PcFore(), 15);
+    EXPECT_EQ(text.PcBack(), 1);
+    EXPECT_EQ(blank.PcBack(), 1);
+    EXPECT_EQ(session.CellAt(1, 25).PcBack(), 9);
+}
+
+TEST(Reader, PageDownEndAndHome) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.SendKey("PgDn");
+    ASSERT_TRUE(session.WaitForRow(2, "Line 23")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForRow(25, StatusBar("  45  38%")));
+    EXPECT_EQ(session.RowText(24), "Line 45");
+
+    session.SendKey("End");
+    ASSERT_TRUE(session.WaitForRow(24, "Line 120")) << session.ScreenText();
+    EXPECT_EQ(session.RowText(2), "Line 98");
+    EXPECT_TRUE(session.WaitForRow(25, StatusBar(" 120 100%")));
+
+    session.SendKey("Home");
+    ASSERT_TRUE(session.WaitForRow(2, "Line 1")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForRow(25, StatusBar("  23  19%")));
+}
+
+TEST(Reader, OneLineDownReachesTheTerminalAsAScroll) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.Settle();
+    const std::size_t before = session.BytesReceived();
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(24, "Line 24")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, StatusBar("  24  20%")));
+    session.Settle();
+    EXPECT_EQ(session.RowText(2), "Line 2");
+    // A repaint of the text area would take well over 23 rows of output.
+    EXPECT_LT(session.BytesReceived() - before, 200u) << session.Output().substr(before);
+}
+
+TEST(Reader, QuitQuestionNoThenEnter) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(25, "  Quit? (Y/N) Y  , PgUp")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitFor([&] { return session.CursorVisible(); }));
+    EXPECT_EQ(session.CursorCol(), 15);
+    EXPECT_EQ(session.CursorRow(), 25);
+
+    session.Send("n");
+    ASSERT_TRUE(session.WaitForRow(25, StatusBar("  23  19%"))) << session.ScreenText();
+    EXPECT_TRUE(session.WaitFor([&] { return !session.CursorVisible(); }));
+    EXPECT_EQ(session.RowText(2), "Line 1");
+
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(25, "  Quit? (Y/N) Y  , PgUp")) << session.ScreenText();
+    session.SendKey("Enter");
+    const ExitStatus status = session.WaitForExit();
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 0);
+    ExpectTerminalRestored(session);
+}
+
+TEST(Reader, BadColourNumberPrintsTheRangeAndEnds) {
+    for (const char* arg : {"19", "x"}) {
+        SessionOptions options;
+        options.program = BuildPath("tome");
+        options.args = {arg};
+        TerminalSession session(options);
+        const ExitStatus status = session.WaitForExit();
+        ASSERT_TRUE(status.ended) << arg;
+        EXPECT_EQ(status.code, 0) << arg;
+        EXPECT_TRUE(session.WaitForText("Valid colours 0..18")) << session.ScreenText();
+        EXPECT_NE(session.Output().find("\nValid colours 0..18"), std::string::npos);
+        EXPECT_FALSE(session.AltScreen());
+        ExpectTerminalRestored(session);
+    }
+}
+
+TEST(Reader, ColourNumberOnTheCommandLine) {
+    TerminalSession session(Reader({"16"}));
+    ExpectFirstScreen(session);
+    EXPECT_EQ(session.CellAt(1, 2).PcFore(), 14);
+    EXPECT_EQ(session.CellAt(1, 2).PcBack(), 5);
+    EXPECT_EQ(session.CellAt(1, 1).PcBack(), 4);
+}
+
+TEST(Reader, AltCChangesTheColours) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.SendKey("Alt+C");  // scheme 11: bars black on light grey
+    ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(70, 1).PcBack() == 7; }))
+        << session.ScreenText();
+    EXPECT_EQ(session.CellAt(1, 25).PcBack(), 7);
+    EXPECT_EQ(session.CellAt(1, 2).PcBack(), 1);
+    session.SendKey("Alt+C");  // scheme 12: bars black on cyan
+    ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(70, 1).PcBack() == 3; }));
+    EXPECT_EQ(session.RowText(2), "Line 1");
+}
+
+TEST(Reader, ResizeRedrawsAtTheNewRowCount) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(2, "Line 2"));
+    session.Resize(40, 80);
+    ASSERT_TRUE(session.WaitForRow(40, StatusBar("  39  33%"))) << session.ScreenText();
+    EXPECT_EQ(session.RowText(2), "Line 2");
+    EXPECT_EQ(session.RowText(39), "Line 39");
+    EXPECT_EQ(session.RowText(1).substr(0, 22), "Viewer test manuscript");
+
+    session.Resize(30, 80);
+    ASSERT_TRUE(session.WaitForRow(30, StatusBar("  29  24%"))) << session.ScreenText();
+    EXPECT_EQ(session.RowText(29), "Line 29");
+}
+
+TEST(Reader, QuitWithQRestoresTheTerminal) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.Send("q");
+    const ExitStatus status = session.WaitForExit();
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 0);
+    ExpectTerminalRestored(session);
+}
+
+TEST(Reader, SigtermRestoresTheTerminal) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.Signal(SIGTERM);
+    const ExitStatus status = session.WaitForExit();
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.signal, SIGTERM);
+    ExpectTerminalRestored(session);
+}
+
+TEST(Reader, AReaderWithoutAManuscriptSaysSoAndNeverTakesTheScreen) {
+    SessionOptions options;
+    options.program = BuildPath("reader/tome-unbound");
+    TerminalSession session(options);
+    const ExitStatus status = session.WaitForExit();
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 1);
+    EXPECT_TRUE(session.WaitForText("carries no manuscript")) << session.ScreenText();
+    EXPECT_EQ(session.Output().find('\x1b'), std::string::npos) << session.Output();
+}
+
+}  // namespace
+}  // namespace tome::e2e
