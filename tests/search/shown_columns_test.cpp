@@ -1,0 +1,150 @@
+// Where a hit shows on the page: margin, sideways scroll, the hidden
+// prefixes, tildes, tabs, phrases and the edge marks.
+#include "search/shown_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "search_rig.h"
+
+namespace tome::testing {
+namespace {
+
+TEST(HiddenPrefixTest, LengthsOfTheMarkers) {
+    EXPECT_EQ(search::LinkMarkerLength("[Xab]cd"), 5);
+    EXPECT_EQ(search::LinkMarkerLength("[X]cd"), 3);
+    EXPECT_EQ(search::LinkMarkerLength("[Xab"), 5);  // no "]": the length plus 1
+    EXPECT_EQ(search::LinkMarkerLength("[xab]"), 0);
+    EXPECT_EQ(search::LinkMarkerLength("a[Xb]"), 0);
+    EXPECT_EQ(search::HiddenPrefixLength("-C-[Xa]b"), 3);
+    EXPECT_EQ(search::HiddenPrefixLength("[X-C-]b"), 6);
+    EXPECT_EQ(search::HiddenPrefixLength("-c-abc"), 0);
+}
+
+struct ColumnCase {
+    const char* name;
+    std::string line;  // coded
+    int margin, h_offset;
+    std::string key;        // found in the line
+    std::vector<int> cols;  // where the hit's characters show
+};
+
+class ShownColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ShownColumnsTest, MapsTheHitToTheCellsThatShowIt) {
+    const ColumnCase& c = GetParam();
+    const std::vector<std::uint8_t> bytes =
+        ImageBuilder().Line(c.line).Margin(static_cast<std::uint8_t>(c.margin)).Build();
+    const viewer::ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()));
+    viewer::LineDecoder decoder(image);
+    const std::string text = decoder.LineText(1, false);
+    const int p = console::FindText(c.key, console::UpperCase(text));
+    ASSERT_GT(p, 0);
+    search::ShownColumns shown;
+    search::MapShownColumns(image, 1, text, c.h_offset, shown);
+    std::vector<int> cols;
+    for (int q = p; q < p + static_cast<int>(c.key.size()); ++q)
+        if (shown.column[q] != 0) cols.push_back(shown.column[q]);
+    EXPECT_EQ(cols, c.cols);
+}
+
+const std::string kXs75(75, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShownColumnsTest,
+    ::testing::Values(
+        ColumnCase{"Plain", "hello world", 0, 0, "WORLD", {7, 8, 9, 10, 11}},
+        ColumnCase{"Margin", "hello world", 5, 0, "WORLD", {12, 13, 14, 15, 16}},
+        ColumnCase{"ScrolledWithMargin", "hello world", 5, 3, "WORLD", {9, 10, 11, 12, 13}},
+        ColumnCase{"PartlyOffTheLeftAndUnderTheMark", "hello world", 0, 8, "WORLD", {2, 3}},
+        ColumnCase{"AfterScreenOnlyPrefix", "-C-secret word", 0, 0, "WORD", {8, 9, 10, 11}},
+        ColumnCase{"PartlyInsideScreenOnlyPrefix", "-C-secret", 0, 0, "-C-S", {1}},
+        ColumnCase{"AfterLinkMarker", "[Xprog]run me", 0, 0, "RUN", {1, 2, 3}},
+        ColumnCase{"InsideLinkMarker", "[Xprog]run me", 0, 0, "PROG", {}},
+        ColumnCase{"MarkerClosedAtItsThirdCharacter", "[X]abc", 0, 0, "ABC", {1, 2, 3}},
+        ColumnCase{"MarkerNeverClosed", "[Xprog run", 0, 0, "RUN", {}},
+        ColumnCase{"TildeTakesNoColumn", "ab~cd", 0, 0, "B~C", {2, 3}},
+        ColumnCase{"TabIsEightColumns", "\tx y", 0, 0, "X Y", {9, 10, 11}},
+        ColumnCase{"TabSpaces", "a\tb", 0, 0, "A  ", {1, 2, 3}},
+        ColumnCase{"HighlightCodesTakeNoColumn",
+                   "high\x03light\x04"
+                   "ed x",
+                   2,
+                   0,
+                   "X",
+                   {15}},
+        ColumnCase{"RawMarkerTakesNoColumn",
+                   "\x01"
+                   "caf\x82 ok",
+                   0,
+                   0,
+                   "OK",
+                   {6, 7}},
+        ColumnCase{"UnderTheRightEdgeMark", kXs75 + "abcdefgh", 0, 0, "ABCDEF", {76, 77, 78, 79}},
+        ColumnCase{"EndingInTheLastColumn",
+                   kXs75.substr(1) + "abcdef",
+                   0,
+                   0,
+                   "ABCDEF",
+                   {75, 76, 77, 78, 79, 80}},
+        ColumnCase{
+            "TabPastTheEdgeDoesNotCut", kXs75 + "abcde\t", 0, 0, "ABCDE", {76, 77, 78, 79, 80}},
+        ColumnCase{"PhraseBlankedAtTheLeftEdge",
+                   "ab\x7f"
+                   "cd",
+                   0,
+                   3,
+                   "FROM",
+                   {}},
+        ColumnCase{"AfterBlankedPhrase",
+                   "ab\x7f"
+                   "cd",
+                   0,
+                   3,
+                   "CD",
+                   {6, 7}},
+        ColumnCase{"PhraseInView",
+                   "ab\x7f"
+                   "cd",
+                   0,
+                   1,
+                   "FROM",
+                   {3, 4, 5, 6}},
+        ColumnCase{"BlockLineHasNoMargin",
+                   std::string("\x00"
+                               "x\x0A"
+                               "y\x05",
+                               5),
+                   5,
+                   0,
+                   "YYY",
+                   {11, 12, 13}},
+        ColumnCase{"BlockLineScrolled",
+                   std::string("\x00"
+                               "x\x0A"
+                               "y\x05",
+                               5),
+                   0,
+                   10,
+                   "YYY",
+                   {2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShownColumnsTest, SearchPaintsOnlyTheShownCells) {
+    SearchRig rig(ImageBuilder().Margin(5).Lines(20).Line("hello world").Lines(10));
+    ASSERT_TRUE(rig.Start());
+    rig.view().hOffset = 3;
+    rig.PushFind("world");
+    rig.Loop();
+    ASSERT_EQ(rig.view().topLine, 11);
+    EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
+    for (int col = 1; col <= 80; ++col)
+        EXPECT_EQ(rig.host.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
+    EXPECT_EQ(rig.view().hOffset, 3);
+}
+
+}  // namespace
+}  // namespace tome::testing

@@ -1,0 +1,416 @@
+// Text search through the command loop: where a hit is placed, the ranges,
+// repeats, matching, the questions and their Esc, and the scan's checkpoints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search_rig.h"
+
+namespace tome::testing {
+namespace {
+
+constexpr std::uint8_t kEnter = console::kKeyEnter, kEsc = console::kKeyEsc;
+constexpr std::uint8_t kHit = 0x30;  // black on cyan
+
+// count lines "Line n", with "a needle here" added to the lines in hits.
+ImageBuilder Manuscript(int count, const std::vector<int>& hits) {
+    ImageBuilder b;
+    for (int n = 1; n <= count; ++n) {
+        std::string line = "Line " + std::to_string(n);
+        for (int h : hits)
+            if (h == n) line += " a needle here";
+        b.Line(line);
+    }
+    return b;
+}
+
+// The status row as a failure leaves it for its pause: cleared, the message
+// centred in yellow on black.
+std::string FailureRow(const std::string& message) {
+    std::string row(80, ' ');
+    row.replace((80 - message.size()) / 2, message.size(), message);
+    return row;
+}
+
+struct PlacementCase {
+    int hit, top, row;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, PutsTheHitOnItsRowAndPaintsIt) {
+    const PlacementCase& c = GetParam();
+    SearchRig rig(Manuscript(100, {c.hit}));
+    ASSERT_TRUE(rig.Start());
+    rig.ShowTop(50);
+    rig.PushFind("NEEDLE");
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, c.top);
+    EXPECT_EQ(rig.view().topIndex, c.top - 1);
+    EXPECT_EQ(rig.state().ResumeLine, c.hit + 1);
+    const std::string text = "Line " + std::to_string(c.hit) + " a needle here";
+    EXPECT_EQ(rig.Row(c.row), Shown(text));
+    const int first = static_cast<int>(text.find("needle")) + 1;
+    for (int col = first - 1; col <= first + 6; ++col)
+        EXPECT_EQ(rig.host.AttrAt(col, c.row), col >= first && col < first + 6 ? kHit : 0x07)
+            << "column " << col;
+    // Rows below the last line stay blank; the bars are whole again.
+    if (c.hit == 100) {
+        EXPECT_EQ(rig.Row(13), std::string(80, ' '));
+    }
+    EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PlacementTest,
+                         ::testing::Values(PlacementCase{1, 1, 2}, PlacementCase{10, 1, 11},
+                                           PlacementCase{11, 1, 12}, PlacementCase{12, 2, 12},
+                                           PlacementCase{100, 90, 12}),
+                         [](const auto& info) { return "Line" + std::to_string(info.param.hit); });
+
+TEST(TextSearchTest, LocalSearchesTheSectionInViewGlobalTheWholeManuscript) {
+    ImageBuilder b;
+    b.Section("First");
+    for (int n = 1; n <= 50; ++n) b.Line(n == 20 ? "needle 20" : "x");
+    b.Section("Second");
+    for (int n = 51; n <= 100; ++n) b.Line(n == 70 ? "needle 70" : "x");
+    SearchRig rig(b);
+    ASSERT_TRUE(rig.Start());
+    // Line 70 is on the screen, yet the scan starts at the range's first line.
+    rig.ShowTop(65);
+    rig.PushFind("needle", 'L');
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 60);
+    EXPECT_FALSE(rig.state().SearchGlobal);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+
+    rig.PushFind("needle", 'G');
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 10);
+    EXPECT_TRUE(rig.state().SearchGlobal);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+}
+
+TEST(TextSearchTest, RepeatAndEnterSearchOnUntilNothingIsLeft) {
+    SearchRig rig(Manuscript(250, {5, 30, 200}));
+    ASSERT_TRUE(rig.Start());
+    rig.PushFind("needle");
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 1);
+    EXPECT_TRUE(rig.state().RepeatOnEnter);
+
+    rig.host.PushKey(kEnter);
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 20);
+    rig.host.PushKey(kEnter);
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 190);
+    EXPECT_EQ(rig.state().ResumeLine, 201);
+    EXPECT_EQ(rig.Pauses(), 0u);
+
+    rig.host.PushKey('r');
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 190);
+    EXPECT_EQ(rig.host.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
+    EXPECT_EQ(rig.state().ResumeLine, 201);
+}
+
+struct FailureCase {
+    const char* name;
+    bool repeat, global;
+    const char* message;
+};
+
+class FailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A repeat after a hit on the range's last line reports at once; a new
+// search for a missing text reports after the whole range. The view stays.
+TEST_P(FailureTest, ShowsTheMessageForItsPause) {
+    const FailureCase& c = GetParam();
+    ImageBuilder b;
+    b.Section("First").Lines(50).Section("Second").Lines(49).Line("needle");
+    SearchRig rig(b);
+    ASSERT_TRUE(rig.Start());
+    rig.ShowTop(60);
+    const std::uint8_t scope = c.global ? 'G' : 'L';
+    if (c.repeat) {
+        rig.PushFind("needle", scope);
+        rig.Loop();
+        ASSERT_EQ(rig.view().topLine, 90);
+        rig.host.polled_rows.clear();
+        rig.host.PushKey('R');
+    } else {
+        rig.PushFind("absent", scope);
+    }
+    const int top = rig.view().topLine;
+    rig.Loop();
+
+    EXPECT_EQ(rig.host.paused_row, FailureRow(c.message));
+    const std::size_t first = rig.host.paused_row.find('-');
+    for (std::size_t col = 0; col < 80; ++col) {
+        const bool in_message = col >= first && col < first + std::string(c.message).size();
+        EXPECT_EQ(rig.host.paused_attrs[col], in_message ? 0x0E : 0x07) << "column " << col + 1;
+    }
+    EXPECT_EQ(rig.host.Delays(), std::vector<int>{1500});
+    EXPECT_EQ(rig.view().topLine, top);
+    EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
+    EXPECT_FALSE(rig.viewer.decoder.LineIsBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FailureTest,
+    ::testing::Values(
+        FailureCase{"RepeatGlobal", true, true, "- Repeat (global) search unsuccessful -"},
+        FailureCase{"RepeatLocal", true, false, "- Repeat (local) search unsuccessful -"},
+        FailureCase{"Global", false, true, "- Global search unsuccessful -"},
+        FailureCase{"Local", false, false, "- Local search unsuccessful -"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MatchCase {
+    const char* name;
+    std::vector<std::string> lines;  // coded
+    std::string text;                // the search text, as the prompt's default
+    bool found;
+};
+
+class MatchTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchTest, MatchesThePlainTextIgnoringTheCaseOfLetters) {
+    const MatchCase& c = GetParam();
+    ImageBuilder b;
+    for (const std::string& line : c.lines) b.Line(line);
+    SearchRig rig(b);
+    ASSERT_TRUE(rig.Start());
+    // The default is taken with Enter; bytes above 127 cannot be typed.
+    rig.state().SearchText = c.text;
+    rig.host.PushKeys("F\rG");
+    rig.Loop();
+    EXPECT_EQ(rig.state().SearchKey.size(), c.text.size());
+    EXPECT_EQ(rig.state().ResumeLine, c.found ? 2 : 0);
+    EXPECT_EQ(rig.Pauses(), c.found ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MatchTest,
+    ::testing::Values(MatchCase{"LowerFindsUpper", {"HELLO World"}, "hello world", true},
+                      MatchCase{"UpperFindsLower", {"hello"}, "HeLLo", true},
+                      MatchCase{"AccentedMatchesItself",
+                                {"\x01"
+                                 "caf\x82"},
+                                "CAF\x82",
+                                true},
+                      MatchCase{"AccentedCaseIsNotFolded",
+                                {"\x01"
+                                 "caf\x82"},
+                                "caf\x90",
+                                false},
+                      MatchCase{"AccentedCaseIsNotFoldedBack",
+                                {"\x01"
+                                 "CAF\x90"},
+                                "caf\x82",
+                                false},
+                      MatchCase{"TabIsEightSpaces", {"a\tb"}, "A        B", true},
+                      MatchCase{"TabIsNotOneSpace", {"a\tb"}, "a b", false},
+                      MatchCase{"InsideScreenOnlyPrefix", {"-C-secret"}, "-c-SEC", true},
+                      MatchCase{"InsideLinkMarker", {"[Xprog.exe]run"}, "prog.exe]", true},
+                      MatchCase{"TildeStaysInTheText", {"page~break"}, "e~b", true},
+                      MatchCase{"HighlightCodesLeftOut",
+                                {"high\x03light\x04"
+                                 "ed"},
+                                "highlighted",
+                                true},
+                      MatchCase{"PhrasesExpanded", {"go\x7fhere"}, "go from here", true},
+                      MatchCase{"BlockLineRuns",
+                                {std::string("\x00"
+                                             "x\x03"
+                                             "y\x02",
+                                             5)},
+                                "xxxyy",
+                                true},
+                      MatchCase{"NeverAcrossLines", {"abc", "def"}, "cd", false},
+                      MatchCase{"EmptyTextNeverMatches", {"abc"}, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
+    SearchRig rig(Manuscript(200, {}));
+    ASSERT_TRUE(rig.Start());
+    rig.host.PushKeys("F\rG");
+    rig.Loop();
+    EXPECT_EQ(rig.host.paused_row, FailureRow("- Global search unsuccessful -"));
+    EXPECT_TRUE(rig.state().RepeatOnEnter);
+    // Enter turned into R, then R itself: neither searches.
+    rig.host.PushKeys("\rR");
+    rig.Loop();
+    EXPECT_EQ(rig.Pauses(), 1u);
+}
+
+TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
+    SearchRig rig(Manuscript(100, {40}));
+    ASSERT_TRUE(rig.Start());
+    viewer::SearchState& s = rig.state();
+    s.SearchText = s.SearchKey = "OLD";
+    s.ResumeLine = 7;
+    s.RepeatOnEnter = true;
+    rig.viewer.range = {3, 9};
+    rig.ShowTop(30);
+    const std::string bars = rig.Row(25);
+    rig.host.PushKeys("Fneedle");
+    rig.host.PushKey(kEsc);
+    rig.Loop();
+    EXPECT_EQ(s.SearchText, "OLD");
+    EXPECT_EQ(s.SearchKey, "OLD");
+    EXPECT_FALSE(s.RepeatOnEnter);
+    EXPECT_EQ(s.ResumeLine, 7);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 9);
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
+    EXPECT_EQ(rig.view().topLine, 30);
+    EXPECT_EQ(rig.Pauses(), 0u);
+    EXPECT_EQ(rig.Row(25), bars);
+}
+
+TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
+    ImageBuilder b;
+    b.Section("First").Lines(50).Section("Second").Lines(20).Line("needle").Lines(29);
+    SearchRig rig(b);
+    ASSERT_TRUE(rig.Start());
+    viewer::SearchState& s = rig.state();
+    s.SearchGlobal = false;
+    rig.ShowTop(60);
+    std::string question;
+    int cursor = 0;
+    bool cursor_shown = false;
+    rig.host.PushKeys("Fneedle\r");
+    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+        question = host.RowText(25).substr(0, 31);
+        cursor = host.CursorColumn();
+        cursor_shown = host.CursorVisible();
+        // Other keys, extended ones too, are passed over.
+        host.PushKey('x');
+        host.PushExtended(console::scan::kUp);
+        host.PushKey(kEsc);
+        host.on_idle = nullptr;
+    };
+    rig.Loop();
+    EXPECT_EQ(question, " <G>lobal or <L>ocal search? L ");
+    EXPECT_EQ(cursor, 30);
+    EXPECT_TRUE(cursor_shown);
+    EXPECT_FALSE(rig.host.CursorVisible());
+    EXPECT_EQ(s.SearchText, "needle");
+    EXPECT_EQ(s.SearchKey, "NEEDLE");
+    EXPECT_FALSE(s.SearchGlobal);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+    EXPECT_TRUE(s.RepeatOnEnter);
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
+    EXPECT_EQ(rig.view().topLine, 60);
+    EXPECT_EQ(rig.Pauses(), 0u);
+    EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
+
+    // Enter in the text view repeats: before any hit, from the range's start.
+    rig.host.PushKey(kEnter);
+    rig.Loop();
+    EXPECT_EQ(rig.view().topLine, 61);
+    EXPECT_EQ(s.ResumeLine, 72);
+}
+
+// Keys waiting at a checkpoint are taken; only a plain Esc stops the scan,
+// and then nothing changes.
+struct StopCase {
+    const char* name;
+    std::vector<std::uint8_t> keys;  // 0 starts an extended key
+    bool stopped;
+};
+
+class StopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopTest, EscStopsALongScan) {
+    const StopCase& c = GetParam();
+    SearchRig rig(Manuscript(2000, {}));
+    ASSERT_TRUE(rig.Start());
+    rig.ShowTop(30);
+    rig.PushFind("absent");
+    for (std::uint8_t k : c.keys) rig.host.PushKey(k);
+    rig.Loop();
+    EXPECT_EQ(rig.host.KeysLeft(), 0u);
+    EXPECT_EQ(rig.Pauses(), c.stopped ? 0u : 1u);
+    EXPECT_EQ(rig.view().topLine, 30);
+    EXPECT_EQ(rig.state().ResumeLine, 0);
+    EXPECT_EQ(rig.Row(2), Shown("Line 30"));
+    EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StopTest,
+                         ::testing::Values(StopCase{"PlainEsc", {kEsc}, true},
+                                           StopCase{"OtherKeyThrownAway", {'x'}, false},
+                                           StopCase{"ExtendedKeyThrownAway", {0, 27}, false},
+                                           StopCase{"EscAfterAnotherKey", {'x', kEsc}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The progress between the parentheses, as the next checkpoint finds it.
+std::vector<std::string> Progress(const RecordingHost& host) {
+    std::vector<std::string> shown;
+    for (const std::string& row : host.polled_rows)
+        if (row.starts_with(" Searching (")) shown.push_back(row.substr(12, 4));
+    return shown;
+}
+
+TEST(TextSearchTest, ProgressRoundsHalvesUp) {
+    SearchRig rig(Manuscript(200, {}));
+    ASSERT_TRUE(rig.Start());
+    rig.PushFind("absent");
+    rig.Loop();
+    // Checkpoints at 80 and 160: 79 of 200 lines is 39.5 per cent.
+    EXPECT_EQ(Progress(rig.host), (std::vector<std::string>{"    ", " 40%"}));
+}
+
+TEST(TextSearchTest, RepeatFromInFrontOfTheRangeShowsZeroUntilItGetsThere) {
+    SearchRig rig(Manuscript(400, {5, 350}));
+    ASSERT_TRUE(rig.Start());
+    rig.PushFind("needle");
+    rig.Loop();
+    ASSERT_EQ(rig.state().ResumeLine, 6);
+    // A range as the output range question may leave it.
+    rig.viewer.range = {100, 300};
+    rig.host.PushKey('R');
+    rig.Loop();
+    // Checkpoints at 80, 160, 240: (160 - 100) / 201 is 29.9 per cent.
+    EXPECT_EQ(Progress(rig.host), (std::vector<std::string>{"    ", "  0%", " 30%"}));
+    EXPECT_EQ(rig.host.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
+}
+
+TEST(TextSearchTest, RepeatSkipsTheCheckpointOnItsFirstLine) {
+    SearchRig rig(Manuscript(300, {159, 200}));
+    ASSERT_TRUE(rig.Start());
+    rig.PushFind("needle");
+    rig.Loop();
+    ASSERT_EQ(rig.state().ResumeLine, 160);
+    rig.host.PushKey('R');
+    rig.host.PushKey(kEsc);
+    rig.Loop();
+    EXPECT_EQ(rig.state().ResumeLine, 201);
+}
+
+TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
+    ImageBuilder b;
+    b.Section("A").Lines(80).Section("B").Lines(79).Section("C").Lines(10);
+    SearchRig rig(b);
+    ASSERT_TRUE(rig.Start());
+    rig.ShowTop(81);
+    rig.PushFind("absent", 'L');
+    rig.host.PushKey(kEsc);
+    int menus = 0;
+    rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
+    rig.Loop();
+    // The Esc waited for the command loop, which opened the menu with it.
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 81);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 159);
+    EXPECT_EQ(rig.host.paused_row, FailureRow("- Local search unsuccessful -"));
+    EXPECT_TRUE(Progress(rig.host).empty());
+}
+
+}  // namespace
+}  // namespace tome::testing
