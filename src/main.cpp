@@ -11,7 +11,9 @@
 #include "console/regions.h"
 #include "console/timer.h"
 #include "console/video.h"
+#include "menu/section_menu.h"
 #include "platform/terminal_host.h"
+#include "search/text_search.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/viewer.h"
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
 
     viewer::ManuscriptImage image(bytes);
     viewer::Viewer reader(*host, video, regions, keyboard, image);
+    menu::SectionMenu section_menu(reader);
+    search::TextSearch text_search(reader);
+    reader.hooks.RunSectionMenu = [&] { section_menu.RunSectionMenu(); };
+    reader.hooks.SearchCommand = [&] { text_search.SearchCommand(); };
     reader.ViewerMain();
     host->Halt(0);
 }
