@@ -13,13 +13,15 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
   target_link_libraries(tome-bind PRIVATE tome_writer)
 endif()
 
+# The bound reader is made on every build: binding takes a moment, and a
+# custom command whose output file is named like its target (build/tome and
+# the target tome) is refused by some generators.
 if(TARGET tome-unbound AND TARGET tome-bind)
-  file(GLOB GUIDE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/manuscripts/*)
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/tome
+  add_custom_target(tome ALL
     COMMAND tome-bind --reader $<TARGET_FILE:tome-unbound>
             ${PROJECT_SOURCE_DIR}/manuscripts/guide.txt -o ${CMAKE_BINARY_DIR}/tome
-    DEPENDS tome-bind tome-unbound ${GUIDE_SOURCES}
+    DEPENDS tome-bind tome-unbound
     COMMENT "Binding the built-in guide into tome")
-  add_custom_target(tome ALL DEPENDS ${CMAKE_BINARY_DIR}/tome)
 endif()
+
+include(${PROJECT_SOURCE_DIR}/bench/writer.cmake OPTIONAL)
