@@ -4,9 +4,9 @@ namespace tome::writer {
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {
     std::string text = diagnostic.place.file;
-    if (diagnostic.place.line > 0) text += ":" + std::to_string(diagnostic.place.line);
+    if (diagnostic.place.line > 0) text += ':' + std::to_string(diagnostic.place.line);
     if (diagnostic.place.line > 0 && diagnostic.place.column > 0)
-        text += ":" + std::to_string(diagnostic.place.column);
+        text += ':' + std::to_string(diagnostic.place.column);
     return text + ": " + diagnostic.message;
 }
 

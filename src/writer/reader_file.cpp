@@ -30,7 +30,7 @@ std::FILE* CreateTemporaryBeside(const fs::path& path, fs::path& temporary) {
     std::random_device random;
     for (int i = 0; i < kTemporaryNameTries; ++i) {
         temporary = path;
-        temporary.replace_filename("." + path.filename().string() + ".tome-bind-" +
+        temporary.replace_filename('.' + path.filename().string() + ".tome-bind-" +
                                    std::to_string(random() % 1000000));
         if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
         if (errno != EEXIST) return nullptr;

@@ -28,7 +28,7 @@ void AppendCharacter(std::string& out, std::uint8_t b) {
     if (b == '{') {
         out += "{{";
     } else if (NeedsByteCode(b)) {
-        out += "{" + ByteCode(b) + "}";
+        out += '{' + ByteCode(b) + '}';
     } else {
         platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
     }
@@ -98,7 +98,7 @@ void AppendRun(std::string& out, const BlockRun& run) {
         for (int i = 0; i < run.count; ++i) AppendCharacter(out, run.ch);
         return;
     }
-    out += "{" + std::to_string(run.count) + "*";
+    out += '{' + std::to_string(run.count) + '*';
     if (run.ch == '{' || run.ch == '}' || NeedsByteCode(run.ch)) {
         out += ByteCode(run.ch);
     } else {
@@ -116,7 +116,7 @@ void AppendBlockLine(std::string& out, const std::uint8_t* stream, std::size_t p
         if (run.count == 0) continue;
         if (with_attrs && run.attr != attr) {
             attr = run.attr;
-            body += "{" + std::to_string(attr & 15) + "/" + std::to_string(attr >> 4) + "}";
+            body += '{' + std::to_string(attr & 15) + '/' + std::to_string(attr >> 4) + '}';
         }
         AppendRun(body, run);
     }

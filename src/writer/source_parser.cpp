@@ -42,10 +42,11 @@ std::string Hex4(char32_t ch) {
     return out.str();
 }
 
-std::string Utf8(char32_t ch) {
-    std::string s;
+// A character in quotes, for messages.
+std::string Quoted(char32_t ch) {
+    std::string s = "'";
     platform::AppendUtf8(s, ch);
-    return s;
+    return s + "'";
 }
 
 // Decodes one line of UTF-8. On a malformed sequence returns false with
@@ -286,13 +287,13 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
     }
     const int mapped = platform::UnicodeToCp437(ch);
     if (mapped < 0) {
-        Error(line, at, "'" + Utf8(ch) + "' (" + Hex4(ch) + ") has no code page 437 form");
+        Error(line, at, Quoted(ch) + " (" + Hex4(ch) + ") has no code page 437 form");
         return false;
     }
     code = static_cast<std::uint8_t>(mapped);
     if (mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
         Error(line, at,
-              "'" + Utf8(ch) + "' cannot stand in a text line: its code " + std::to_string(code) +
+              Quoted(ch) + " cannot stand in a text line: its code " + std::to_string(code) +
                   " is " + TextLineMeaning(code));
         return false;
     }
