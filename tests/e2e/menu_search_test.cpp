@@ -1,0 +1,172 @@
+// The section menu and text search end to end: a manuscript with three
+// sections bound by tome-bind, shown by the real program in a
+// pseudo-terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness/terminal_session.h"
+
+namespace tome::e2e {
+namespace {
+
+constexpr int kSectionLines = 30;
+
+// Sections Alpha, Beta and Gamma of 30 lines each; Beta's line 20 (line 50
+// of the manuscript) holds the word "needle".
+class BoundManual {
+  public:
+    BoundManual() {
+        std::string dir = testing::TempDir() + "tome-menu-e2e-XXXXXX";
+        if (!mkdtemp(dir.data())) return;
+        dir_ = dir;
+        const std::string source = dir + "/manual.txt";
+        std::ofstream out(source);
+        out << "@title Menu test manuscript\n@titlepage The Menu Test\n@colours 0\n@menu 1\n";
+        for (const char* section : {"Alpha", "Beta", "Gamma"}) {
+            out << "@section " << section << "\n";
+            for (int i = 1; i <= kSectionLines; ++i) {
+                out << section << " line " << i;
+                if (std::string(section) == "Beta" && i == 20) out << " holds the needle here";
+                out << "\n";
+            }
+        }
+        out.close();
+        const std::string reader = dir + "/manual";
+        const std::string command = BuildPath("tome-bind") + " " + source + " -o " + reader +
+                                    " --reader " + BuildPath("reader/tome-unbound");
+        if (std::system(command.c_str()) == 0) path_ = reader;
+    }
+    ~BoundManual() {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_, path_;
+};
+
+const std::string& Manual() {
+    static const BoundManual manual;
+    return manual.path();
+}
+
+SessionOptions ManualSession() {
+    SessionOptions options;
+    options.program = Manual();
+    return options;
+}
+
+constexpr const char* kHint = "Select with arrow keys, Enter to accept, Esc to cancel, Q to quit";
+// The titles are five wide: one column from column 39, rows 13 to 15.
+constexpr int kItemColumn = 39, kFirstItemRow = 13;
+
+bool Highlighted(const TerminalSession& session, int item) {
+    const Cell cell = session.CellAt(kItemColumn, kFirstItemRow + item - 1);
+    return cell.PcFore() == 0 && cell.PcBack() == 3;
+}
+
+void ExpectMenu(TerminalSession& session) {
+    ASSERT_FALSE(Manual().empty()) << "tome-bind failed";
+    ASSERT_TRUE(session.WaitForRow(25, kHint)) << session.ScreenText();
+}
+
+// Opens the manual and picks the first section.
+void OpenAlpha(TerminalSession& session) {
+    ExpectMenu(session);
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "Alpha line 1")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+}
+
+TEST(MenuAndSearch, StartUpMenuPicksASection) {
+    TerminalSession session(ManualSession());
+    ExpectMenu(session);
+    EXPECT_NE(session.RowText(2).find("The Menu Test"), std::string::npos);
+    EXPECT_EQ(session.CellAt(34, 2).PcFore(), 14);  // title lines in yellow
+    EXPECT_EQ(session.CellAt(34, 2).PcBack(), 1);
+    EXPECT_EQ(session.CellAt(1, 1).ch, U'░');  // the graded side bar
+    for (const char* title : {"Alpha", "Beta", "Gamma"}) {
+        const int row = kFirstItemRow + (title[0] == 'A' ? 0 : title[0] == 'B' ? 1 : 2);
+        EXPECT_EQ(session.CellAt(kItemColumn, row).ch, static_cast<char32_t>(title[0]));
+    }
+    EXPECT_TRUE(Highlighted(session, 1));
+    EXPECT_FALSE(Highlighted(session, 2));
+    EXPECT_FALSE(session.CursorVisible());
+
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitFor([&] { return Highlighted(session, 2); })) << session.ScreenText();
+    EXPECT_FALSE(Highlighted(session, 1));
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "Beta line 1")) << session.ScreenText();
+    EXPECT_NE(session.RowText(1).find("§-Beta"), std::string::npos);
+    EXPECT_TRUE(session.WaitForRow(25, " L:"));
+}
+
+TEST(MenuAndSearch, SearchHitIsShownHighlighted) {
+    TerminalSession session(ManualSession());
+    OpenAlpha(session);
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
+    session.Send("needle\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G")) << session.ScreenText();
+    session.Send("g");
+    // Line 50 stands on row 12.
+    ASSERT_TRUE(session.WaitForRow(12, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+    EXPECT_EQ(session.RowText(2), "Beta line 10");
+    const int first = static_cast<int>(session.RowText(12).find("needle")) + 1;
+    for (int col = first - 1; col <= first + 6; ++col) {
+        const bool hit = col >= first && col < first + 6;
+        EXPECT_EQ(session.CellAt(col, 12).PcBack(), hit ? 3 : 0) << col;
+        EXPECT_EQ(session.CellAt(col, 12).PcFore(), hit ? 0 : 7) << col;
+    }
+}
+
+TEST(MenuAndSearch, FailureStandsForItsPauseAndKeysWait) {
+    TerminalSession session(ManualSession());
+    OpenAlpha(session);
+    session.Send("fabsent\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search?")) << session.ScreenText();
+    session.Send("l");
+    ASSERT_TRUE(session.WaitForRow(25, "- Local search unsuccessful -")) << session.ScreenText();
+    const auto shown = std::chrono::steady_clock::now();
+    const int col = static_cast<int>(session.RowText(25).find('-')) + 1;
+    EXPECT_EQ(session.CellAt(col, 25).PcFore(), 14);
+    EXPECT_EQ(session.CellAt(col, 25).PcBack(), 0);
+    // A key typed during the pause is kept for the text view.
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(25, " L:", 3000)) << session.ScreenText();
+    const auto gone = std::chrono::steady_clock::now();
+    EXPECT_GT(gone - shown, std::chrono::milliseconds(1200));
+    EXPECT_TRUE(session.WaitForRow(2, "Alpha line 2")) << session.ScreenText();
+}
+
+TEST(MenuAndSearch, EscReturnsToTheMenuWhereQEnds) {
+    TerminalSession session(ManualSession());
+    ExpectMenu(session);
+    session.SendKey("End");
+    ASSERT_TRUE(session.WaitFor([&] { return Highlighted(session, 3); })) << session.ScreenText();
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(2, "Alpha line 1")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+
+    session.SendKey("Esc");
+    ExpectMenu(session);
+    EXPECT_TRUE(session.WaitFor([&] { return Highlighted(session, 3); })) << session.ScreenText();
+    session.Send("q");
+    const ExitStatus status = session.WaitForExit();
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_FALSE(session.AltScreen());
+    EXPECT_TRUE(session.CursorVisible());
+}
+
+}  // namespace
+}  // namespace tome::e2e
