@@ -73,6 +73,7 @@ TerminalHost::TerminalHost(const TerminalProbe& probe, Adapter adapter)
     : Host(ScreenRowsFor(probe.rows), adapter),
       tty_fd_(probe.fd),
       term_(probe.term),
+      problem_(probe.problem),
       utf8_(probe.utf8),
       depth_(DepthFor(probe, adapter)),
       term_rows_(probe.rows),
@@ -99,7 +100,7 @@ TerminalHost::~TerminalHost() {
 
 void TerminalHost::TakeScreen() {
     if (taken_) return;
-    if (tty_fd_ < 0) CannotTakeScreen("there is no terminal to show the screen on");
+    if (!problem_.empty()) CannotTakeScreen(problem_);
     terminal_signals::CatchStop(true);
     if (screen_) {
         screen_->Resume();

@@ -85,6 +85,7 @@ class TerminalHost : public Host {
 
     int tty_fd_;
     std::string term_;
+    std::string problem_;  // why the screen cannot be taken; empty when it can
     bool utf8_;
     ColourDepth depth_;
     int term_rows_, term_cols_;

@@ -18,6 +18,11 @@ namespace {
 
 int database_rows = 25, database_cols = 80;
 
+bool HasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 }  // namespace
 
 TerminalProbe ProbeTerminal() {
@@ -29,10 +34,16 @@ TerminalProbe ProbeTerminal() {
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
     probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (probe.fd < 0) return probe;
+    if (probe.fd < 0) {
+        probe.problem = "there is no terminal to show the screen on";
+        return probe;
+    }
     int error = 0;
-    if (setupterm(probe.term.c_str(), probe.fd, &error) == OK) {
-        probe.known = true;
+    if (setupterm(probe.term.c_str(), probe.fd, &error) != OK) {
+        probe.problem = "the terminal type \"" + probe.term + "\" is unknown";
+    } else {
+        if (!HasCapability("cup"))
+            probe.problem = "the terminal type \"" + probe.term + "\" cannot show a full screen";
         probe.colours = std::max(tigetnum("colors"), 0);
         if (tigetnum("lines") > 0) database_rows = tigetnum("lines");
         if (tigetnum("cols") > 0) database_cols = tigetnum("cols");

@@ -6,11 +6,11 @@
 namespace tome::platform {
 
 struct TerminalProbe {
-    int fd = -1;         // the controlling terminal, read and written; -1 when there is none
-    std::string term;    // its type, as in $TERM
-    bool known = false;  // the terminal database describes it
-    bool utf8 = false;   // the locale's character set is UTF-8
-    int colours = 0;     // as the database says; 0 for none
+    int fd = -1;          // the controlling terminal, read and written; -1 when there is none
+    std::string term;     // its type, as in $TERM
+    std::string problem;  // why the screen cannot be shown on it; empty when it can
+    bool utf8 = false;    // the locale's character set is UTF-8
+    int colours = 0;      // as the database says; 0 for none
     int rows = 25, cols = 80;
 };
 

@@ -201,8 +201,10 @@ void Demo::ShowKeyCodes() {
     DrawKeyScreen();
     for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
-        const std::string text = "#" + std::to_string(++keys_read_) + " key " +
-                                 (keyboard_.KeyIsExtended ? "0 " : "") + std::to_string(key);
+        std::string text = "#";
+        text += std::to_string(++keys_read_) + " key ";
+        if (keyboard_.KeyIsExtended) text += "0 ";
+        text += std::to_string(key);
         video_.ClearBlock(1, 2, 80, 2, 14, 0);
         video_.WriteText(1, 2, 14, 0, "last: " + text);
         host_.WriteText(text + "\r\n");
