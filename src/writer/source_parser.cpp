@@ -49,45 +49,47 @@ std::string Quoted(char32_t ch) {
     return s + "'";
 }
 
+// Decodes the UTF-8 character at bytes[at]; returns its length in bytes, or
+// 0 for a malformed sequence.
+std::size_t DecodeCharacter(std::string_view bytes, std::size_t at, char32_t& ch) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 1;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ch = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, ch = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, ch = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, ch = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        ch = (ch << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are malformed too.
+    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+    return length;
+}
+
 // Decodes one line of UTF-8. On a malformed sequence returns false with
 // bad_column set to the column where it starts.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
     out.clear();
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int extra = 0;
-        char32_t ch = 0, least = 0;
-        if (lead < 0x80) {
-            ch = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, ch = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, ch = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, ch = lead & 0x07, least = 0x10000;
-        } else {
-            bad_column = static_cast<int>(out.size()) + 1;
-            return false;
-        }
-        if (bytes.size() - i <= static_cast<std::size_t>(extra)) {
-            bad_column = static_cast<int>(out.size()) + 1;
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                bad_column = static_cast<int>(out.size()) + 1;
-                return false;
-            }
-            ch = (ch << 6) | (next & 0x3F);
-        }
-        if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t ch = 0;
+        const std::size_t length = DecodeCharacter(bytes, at, ch);
+        if (length == 0) {
             bad_column = static_cast<int>(out.size()) + 1;
             return false;
         }
         out += ch;
-        i += extra + 1;
+        at += length;
     }
     return true;
 }
@@ -123,14 +125,8 @@ bool ReadDecimal(std::u32string_view digits, int max, int& value) {
 // What a code means where a text line holds it, for codes that cannot be
 // written as characters there.
 const char* TextLineMeaning(std::uint8_t code) {
+    if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) return "a highlight switch";
     switch (code) {
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 16:
-        case 17:
-            return "a highlight switch";
         case viewer::kTab:
             return "a tab";
         case viewer::kFormFeed:
@@ -142,8 +138,17 @@ const char* TextLineMeaning(std::uint8_t code) {
     }
 }
 
-// The highlight codes as the author writes them.
-const std::map<std::u32string, std::uint8_t>& HighlightCodes() {
+// The value of a directive that takes a word, without its blanks.
+std::string Word(const LineInput& line, std::size_t from) {
+    std::string word;
+    for (std::size_t i = from; i < line.chars.size(); ++i) {
+        if (line.chars[i] != ' ') platform::AppendUtf8(word, line.chars[i]);
+    }
+    return word;
+}
+
+// The codes of a text line as the author writes them.
+const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
     static const std::map<std::u32string, std::uint8_t> codes = {
         {U"b", 6},
         {U"/b", 5},
@@ -177,13 +182,15 @@ class SourceParser {
     void ParseBlockLine(const LineInput& line, std::size_t from);
     bool ParseValue(const LineInput& line, std::size_t from, Text& text);
     void ParseNumber(const LineInput& line, std::size_t from, Number& number);
-    void ParseWord(const LineInput& line, std::size_t from, const std::string& directive);
+    void ParsePhrases(const LineInput& line, std::size_t from);
+    void ParseOutput(const LineInput& line, std::size_t from);
     void ImportArt(const LineInput& line, std::size_t from);
     bool FirstTime(const LineInput& line, const std::string& directive);
 
     // Reads one character or code of an inline text at `at` and moves past
-    // it. Appends to `bytes` in text and value modes; in block mode appends
-    // cells to `runs`. Returns false after reporting an error.
+    // it. A character, and a code of a text line or value, is appended to
+    // `bytes`; a block line's code adds its cells to the line itself.
+    // Returns false after reporting an error.
     bool ReadPiece(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
     bool ReadCode(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
     bool ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name);
@@ -248,8 +255,10 @@ void SourceParser::ParseDirective(const LineInput& line) {
         if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.colour_scheme);
     } else if (name == "menu") {
         if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.menu_style);
-    } else if (name == "output" || name == "phrases") {
-        if (FirstTime(line, name)) ParseWord(line, value, name);
+    } else if (name == "phrases") {
+        if (FirstTime(line, name)) ParsePhrases(line, value);
+    } else if (name == "output") {
+        if (FirstTime(line, name)) ParseOutput(line, value);
     } else if (name == "block") {
         ParseBlockLine(line, value);
     } else if (name == "ansi") {
@@ -349,8 +358,8 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
         return true;
     }
     if (mode == TextMode::kTextLine) {
-        auto it = HighlightCodes().find(std::u32string(name));
-        if (it != HighlightCodes().end()) {
+        auto it = TextLineCodes().find(std::u32string(name));
+        if (it != TextLineCodes().end()) {
             bytes += static_cast<char>(it->second);
             return true;
         }
@@ -470,31 +479,24 @@ void SourceParser::ParseNumber(const LineInput& line, std::size_t from, Number& 
     if (!ReadDecimal(digits, kMaxNumber, number.value)) Error(line, begin, "a number was expected");
 }
 
-void SourceParser::ParseWord(const LineInput& line, std::size_t from,
-                             const std::string& directive) {
-    std::string word;
-    for (std::size_t i = from; i < line.chars.size(); ++i) {
-        if (line.chars[i] != ' ')
-            word += static_cast<char>(line.chars[i] < 128 ? line.chars[i] : '?');
-    }
-    if (directive == "phrases") {
-        if (word == "on" || word == "off") {
-            manuscript_.phrase_coding = word == "on";
-            return;
-        }
+void SourceParser::ParsePhrases(const LineInput& line, std::size_t from) {
+    const std::string word = Word(line, from);
+    if (word == "on" || word == "off")
+        manuscript_.phrase_coding = word == "on";
+    else
         Error(line, from, "@phrases is on or off");
-        return;
-    }
+}
+
+void SourceParser::ParseOutput(const LineInput& line, std::size_t from) {
     static const std::map<std::string, int> permissions = {{"print", viewer::kPermitPrint},
                                                            {"file", viewer::kPermitFile},
                                                            {"both", viewer::kPermitBoth},
                                                            {"none", kPermitNothing}};
-    auto it = permissions.find(word);
-    if (it == permissions.end()) {
+    auto it = permissions.find(Word(line, from));
+    if (it != permissions.end())
+        manuscript_.output_permission = it->second;
+    else
         Error(line, from, "@output is print, file, both or none");
-        return;
-    }
-    manuscript_.output_permission = it->second;
 }
 
 void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
