@@ -1,8 +1,7 @@
 // The console toolkit on the terminal host: a demonstration screen (frames
 // of every style, all 16 × 16 colour pairs, the 256 code page 437 glyphs, a
-// window with a shadow, the line editor) and a mode that shows the code of
-// each key as the program reads it. The end-to-end tests of the terminal
-// host drive it.
+// window with a shadow, the line editor, blinking or bright backgrounds) and a mode that shows the
+// code of each key as the program reads it. The end-to-end tests of the terminal host drive it.
 //
 //   tome-console-demo           the demonstration screen
 //   tome-console-demo --keys    the code of each key pressed ("key 0 73")
@@ -66,6 +65,7 @@ class Demo {
     void DrawStatus(std::string_view text);
     void ShowWindow();
     void EditALine();
+    void ToggleBlinking();
     void DrawKeyScreen();
 
     Host& host_;
@@ -75,6 +75,7 @@ class Demo {
     Timer timer_;
     std::string edited_ = "some text";
     int keys_read_ = 0;
+    bool blinking_ = false;
 };
 
 std::uint8_t Demo::AdapterClass() {
@@ -93,7 +94,7 @@ void Demo::DrawScreen() {
     DrawFrames();
     video_.WriteText(2, kEditorRow - 1, 7, 0, "The line editor:");
     video_.WriteText(2, kEditorRow, 7, 0, "Last line typed: " + edited_);
-    DrawStatus(" W window with a shadow   E edit a line   K key codes   Q quit");
+    DrawStatus(" W window with a shadow  E edit a line  B blink  K key codes  Q quit");
 }
 
 // Each pair shows its own attribute byte, background in the high digit.
@@ -148,6 +149,16 @@ void Demo::EditALine() {
     video_.WriteText(2, kEditorRow, 7, 0, "Last line typed: " + edited_);
 }
 
+// Attribute bit 7 as blinking, or as bright backgrounds again.
+void Demo::ToggleBlinking() {
+    blinking_ = !blinking_;
+    if (blinking_) {
+        tome::console::SetBlinking(video_, AdapterClass());
+    } else {
+        tome::console::SetBrightBackground(video_, AdapterClass());
+    }
+}
+
 void Demo::Demonstrate(bool throw_at_first_key) {
     keyboard_.onResize = [this] {
         host_.AcknowledgeResize();
@@ -166,6 +177,10 @@ void Demo::Demonstrate(bool throw_at_first_key) {
             case 'e':
             case 'E':
                 EditALine();
+                break;
+            case 'b':
+            case 'B':
+                ToggleBlinking();
                 break;
             case 'k':
             case 'K':

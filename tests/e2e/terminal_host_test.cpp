@@ -74,6 +74,25 @@ TEST(TerminalHost, AllSixteenBySixteenColourPairsWithBrightBackgrounds) {
     EXPECT_GT(cell.back.red, cell.back.green);
 }
 
+// With bit 7 as blinking, the same cells show their text blinking on the
+// dark background.
+TEST(TerminalHost, BlinkModeTurnsTheTopBitIntoBlinking) {
+    TerminalSession session(Demo());
+    ExpectScreenShown(session);
+    session.Send("b");
+    ASSERT_TRUE(session.WaitFor([&] { return PairCell(session, 0xFE).blink; }));
+    for (int attr : {0x8F, 0xC0, 0xFE}) {
+        const Cell cell = PairCell(session, attr);
+        EXPECT_TRUE(cell.blink) << attr;
+        EXPECT_EQ(cell.PcBack(), (attr >> 4) & 7) << attr;
+        EXPECT_EQ(cell.PcFore(), attr & 15) << attr;
+    }
+    EXPECT_FALSE(PairCell(session, 0x4F).blink);
+    session.Send("b");
+    ASSERT_TRUE(session.WaitFor([&] { return !PairCell(session, 0xFE).blink; }));
+    EXPECT_EQ(PairCell(session, 0xC0).PcBack(), 12);
+}
+
 TEST(TerminalHost, EightColourTerminalShowsBrightForegroundsAsBold) {
     SessionOptions options = Demo();
     options.term = "linux";
