@@ -153,6 +153,50 @@ attr_t MonochromeAttributes(std::uint8_t attr, bool& invisible) {
     return attrs;
 }
 
+// How a cell of the PC screen shows on the terminal.
+struct CellLook {
+    wchar_t ch;
+    attr_t attrs;
+    bool coloured;
+    int fore, back;  // terminal colours, when coloured
+};
+
+CellLook LookOf(std::uint8_t code, std::uint8_t attr, bool bright_backgrounds, ColourDepth depth,
+                bool short_of_pairs, bool utf8) {
+    int fore = attr & 0x0F, back = attr >> 4;
+    const bool blink = !bright_backgrounds && (back & 8);
+    if (!bright_backgrounds) back &= 7;
+    CellLook look = {0, A_NORMAL, depth != ColourDepth::kMonochrome, 0, 0};
+    if (depth == ColourDepth::kMonochrome) {
+        bool invisible;
+        look.attrs = MonochromeAttributes(attr, invisible);
+        if (invisible) code = ' ';
+    } else {
+        if (depth == ColourDepth::kEight) {
+            if (fore & 8) look.attrs |= A_BOLD;
+            fore &= 7;
+            back &= 7;
+        }
+        // Text in the colour of its background does not show; where pairs
+        // are short it is drawn as a blank on a pair with another ink.
+        if (short_of_pairs && fore == back && !(look.attrs & A_BOLD)) {
+            code = ' ';
+            fore = back == 7 ? 0 : 7;
+        }
+        look.fore = TerminalColour(fore);
+        look.back = TerminalColour(back);
+    }
+    if (blink) look.attrs |= A_BLINK;
+    if (utf8) {
+        look.ch = static_cast<wchar_t>(Cp437ToUnicode(code));
+    } else {
+        const chtype glyph = NarrowGlyph(code);
+        look.ch = static_cast<wchar_t>(glyph & A_CHARTEXT);
+        look.attrs |= glyph & A_ALTCHARSET;
+    }
+    return look;
+}
+
 std::string CapabilityOrEmpty(const char* name) {
     char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
@@ -186,7 +230,12 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Start(int fd, const std::string&
     }
     set_term(screen->screen_);
     typeahead(-1);  // a pending key must not cut a screen update short
-    if (depth != ColourDepth::kMonochrome) start_color();
+    if (depth != ColourDepth::kMonochrome) {
+        start_color();
+        // Pair 0 is the terminal's default colours, not ours.
+        const int combinations = depth == ColourDepth::kSixteen ? 256 : 64;
+        screen->short_of_pairs_ = COLOR_PAIRS - 1 < combinations;
+    }
     idlok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     screen->pairs_.assign(256, 0);
@@ -270,38 +319,11 @@ void TerminalScreen::PutRow(int row, const std::uint8_t* cells, int count,
                             bool bright_backgrounds) {
     std::vector<cchar_t> out(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        std::uint8_t code = cells[i * 2];
-        const std::uint8_t attr = cells[i * 2 + 1];
-        int fore = attr & 0x0F, back = attr >> 4;
-        const bool blink = !bright_backgrounds && (back & 8);
-        if (!bright_backgrounds) back &= 7;
-        attr_t attrs = A_NORMAL;
-        int pair = 0;
-        switch (depth_) {
-            case ColourDepth::kMonochrome: {
-                bool invisible;
-                attrs = MonochromeAttributes(attr, invisible);
-                if (invisible) code = ' ';
-                break;
-            }
-            case ColourDepth::kEight:
-                pair = PairFor(TerminalColour(fore & 7), TerminalColour(back & 7));
-                if (fore & 8) attrs |= A_BOLD;
-                break;
-            case ColourDepth::kSixteen:
-                pair = PairFor(TerminalColour(fore), TerminalColour(back));
-                break;
-        }
-        if (blink) attrs |= A_BLINK;
-        wchar_t text[2] = {0, 0};
-        if (utf8_) {
-            text[0] = static_cast<wchar_t>(Cp437ToUnicode(code));
-        } else {
-            const chtype glyph = NarrowGlyph(code);
-            text[0] = static_cast<wchar_t>(glyph & A_CHARTEXT);
-            attrs |= glyph & A_ALTCHARSET;
-        }
-        setcchar(&out[static_cast<std::size_t>(i)], text, attrs, 0, &pair);
+        const CellLook look = LookOf(cells[i * 2], cells[i * 2 + 1], bright_backgrounds, depth_,
+                                     short_of_pairs_, utf8_);
+        int pair = look.coloured ? PairFor(look.fore, look.back) : 0;
+        const wchar_t text[2] = {look.ch, 0};
+        setcchar(&out[static_cast<std::size_t>(i)], text, look.attrs, 0, &pair);
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, out.data(), count);
 }

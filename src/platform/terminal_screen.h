@@ -66,7 +66,8 @@ class TerminalScreen {
     ::screen* screen_ = nullptr;
     termios original_modes_ = {};
     bool left_ = false;
-    std::vector<int> pairs_;  // ncurses pair numbers by terminal colours; 0: not yet made
+    bool short_of_pairs_ = false;  // fewer colour pairs than colour combinations
+    std::vector<int> pairs_;       // ncurses pair numbers by terminal colours; 0: not yet made
 };
 
 }  // namespace tome::platform
