@@ -1,0 +1,333 @@
+// The search figures: a search of the whole of the largest legal manuscript
+// that finds nothing, and one that finds its text on the last line, by the
+// reader in a pseudo-terminal beside less searching the same plain text, and
+// the reader's scan alone, in process.
+//
+//   tome-bench-search [PROSE]
+//
+// PROSE defaults to bench/prose/xz-utils-docs.txt of the source tree. The
+// manuscript is bound with the tome-bind and the unbound reader of the build
+// directory the program was built in.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/text.h"
+#include "console/video.h"
+#include "harness/terminal_session.h"
+#include "platform/headless_host.h"
+#include "search/text_search.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/viewer.h"
+#include "writer/image_writer.h"
+#include "writer/phrase_coder.h"
+#include "writer/source_parser.h"
+
+namespace {
+
+using namespace tome;
+using Clock = std::chrono::steady_clock;
+using e2e::SessionOptions;
+using e2e::TerminalSession;
+
+constexpr int kTerminalRounds = 9;
+constexpr int kInProcessRounds = 101;
+constexpr int kLinesPerSection = 300;
+// Found only on the last line; found nowhere.
+constexpr const char* kLastLine = "and at the very end the quokka waits";
+constexpr const char* kHitText = "quokka";
+constexpr const char* kMissText = "wombat";
+// A filler that no phrase covers: one stream byte per character.
+constexpr char kFiller = 'z';
+constexpr std::size_t kMaxFiller = 70;
+
+std::vector<std::string> ReadProse(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A text line cannot show a tilde; braces and a leading @ are source syntax.
+        std::replace(line.begin(), line.end(), '~', '-');
+        std::erase(line, '{');
+        std::erase(line, '}');
+        if (!line.empty() && line[0] == '@') line[0] = '-';
+        // ASCII lines only, so that their coded size is known before binding.
+        if (std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' || c == '\t'; }))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t CodedSize(const std::string& line) {
+    return writer::CodeTextLine(line, true).size() + 1;
+}
+
+// 16800 lines whose coded text fills the 64512-byte stream exactly: prose
+// lines while they fit with room left for the rest, empty lines (one byte
+// each) after, fillers in some of them for the last few bytes, and the line
+// with the text to find at the end.
+std::vector<std::string> LargestManuscript(const std::vector<std::string>& prose) {
+    std::vector<std::string> lines;
+    const std::size_t last_cost = CodedSize(kLastLine);
+    std::size_t used = 0;
+    for (std::size_t i = 0; lines.size() + 1 < static_cast<std::size_t>(viewer::kMaxLines); ++i) {
+        std::string line = prose[i % prose.size()];
+        const std::size_t rest = viewer::kMaxLines - lines.size() - 2;  // empty lines still to come
+        if (used + CodedSize(line) + rest + last_cost > viewer::kStreamSize) line.clear();
+        used += CodedSize(line);
+        lines.push_back(line);
+    }
+    std::size_t slack = viewer::kStreamSize - used - last_cost;
+    for (std::size_t i = lines.size(); slack > 0 && i-- > 0;) {
+        if (!lines[i].empty()) continue;
+        const std::size_t n = std::min(slack, kMaxFiller);
+        lines[i].assign(n, kFiller);
+        slack -= n;
+    }
+    lines.push_back(kLastLine);
+    return lines;
+}
+
+std::string Source(const std::vector<std::string>& lines) {
+    std::string source = "@title The largest manuscript\n@menu 1\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % kLinesPerSection == 0)
+            source += "@section Part " + std::to_string(i / kLinesPerSection + 1) + "\n";
+        source += lines[i] + "\n";
+    }
+    return source;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The reader's scan in process: a repeat search over the whole manuscript
+// with nothing found before it, on the headless host.
+struct InProcess {
+    double miss_ms, hit_ms;
+};
+
+InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
+    platform::HeadlessHost host;
+    console::Video video(host);
+    console::Regions regions(video);
+    console::Keyboard keyboard(video, regions);
+    video.VideoInit();
+    regions.RegionsInit();
+    keyboard.KeyboardInit();
+    viewer::ManuscriptImage image(bytes.data());
+    viewer::Viewer reader(host, video, regions, keyboard, image);
+    search::TextSearch text_search(reader);
+    reader.StartViewer();
+
+    auto time = [&](const char* text) {
+        std::vector<double> times;
+        for (int i = 0; i < kInProcessRounds; ++i) {
+            viewer::SearchState& s = reader.search;
+            s.SearchText = text;
+            s.SearchKey = console::UpperCase(text);
+            s.SearchGlobal = true;
+            s.ResumeLine = 0;
+            reader.range = {1, image.lineCount()};
+            s.RepeatMode = true;
+            const Clock::time_point start = Clock::now();
+            text_search.SearchCommand();
+            times.push_back(Milliseconds(start, Clock::now()));
+            s.RepeatMode = false;
+        }
+        return Median(times);
+    };
+    InProcess figures;
+    figures.miss_ms = time(kMissText);
+    figures.hit_ms = time(kHitText);
+    if (reader.view.topLine != image.lineCount() - 10) std::fprintf(stderr, "the hit was missed\n");
+    return figures;
+}
+
+struct Terminal {
+    double miss_ms, hit_ms;
+};
+
+// Time from the key that starts the search to its result on the screen.
+double TimeKey(TerminalSession& session, const std::string& key,
+               const std::function<bool()>& shown) {
+    const Clock::time_point start = Clock::now();
+    session.Send(key);
+    if (!session.WaitFor(shown, 10000)) {
+        std::fprintf(stderr, "no result on the screen:\n%s\n", session.ScreenText().c_str());
+        std::exit(1);
+    }
+    return Milliseconds(start, Clock::now());
+}
+
+bool Must(bool ok, TerminalSession& session, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "waiting for %s:\n%s\n", what, session.ScreenText().c_str());
+        std::exit(1);
+    }
+    return ok;
+}
+
+bool HitPainted(const TerminalSession& session, int row) {
+    const std::size_t at = session.RowText(row).find(kHitText);
+    return at != std::string::npos && session.CellAt(static_cast<int>(at) + 1, row).PcBack() == 3;
+}
+
+Terminal MeasureReader(const std::string& program) {
+    SessionOptions options;
+    options.program = program;
+    TerminalSession session(options);
+    Must(session.WaitForRow(25, "Select with arrow keys"), session, "the section menu");
+    session.SendKey("Enter");
+    Must(session.WaitForRow(25, " L:"), session, "the first page");
+
+    // F, the text, Enter: the scope question waits for the key that starts the scan.
+    auto ask = [&](const char* text) {
+        session.Send("F");
+        Must(session.WaitForRow(25, "Text to find:"), session, "the text prompt");
+        session.Send(std::string(text) + "\r");
+        Must(session.WaitForRow(25, "<G>lobal or <L>ocal search?"), session, "the scope question");
+    };
+    std::vector<double> miss, hit;
+    for (int i = 0; i < kTerminalRounds; ++i) {
+        ask(kMissText);
+        miss.push_back(TimeKey(session, "g", [&] {
+            return session.RowText(25).find("- Global search unsuccessful -") != std::string::npos;
+        }));
+        Must(session.WaitForRow(25, " L:", 5000), session, "the end of the pause");
+
+        ask(kHitText);
+        hit.push_back(TimeKey(session, "g", [&] { return HitPainted(session, 12); }));
+        session.SendKey("Home");
+        Must(session.WaitFor(
+                 [&] { return session.RowText(12).find(kHitText) == std::string::npos; }),
+             session, "the first page again");
+    }
+    session.Send("Q");
+    session.WaitForExit();
+    return {Median(miss), Median(hit)};
+}
+
+Terminal MeasureLess(const std::string& text_file, const std::string& first_line) {
+    SessionOptions options;
+    options.program = "/usr/bin/less";
+    options.args = {text_file};
+    options.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
+    TerminalSession session(options);
+    Must(session.WaitForRow(1, first_line), session, "less's first page");
+
+    auto ask = [&](const char* text) {
+        session.Send("g");
+        Must(session.WaitForRow(1, first_line), session, "less's first page");
+        session.Send(std::string("/") + text);
+        Must(session.WaitForRow(25, std::string("/") + text), session, "less's search prompt");
+    };
+    std::vector<double> miss, hit;
+    for (int i = 0; i < kTerminalRounds; ++i) {
+        ask(kMissText);
+        miss.push_back(TimeKey(session, "\r", [&] {
+            return session.RowText(25).find("Pattern not found") != std::string::npos;
+        }));
+        ask(kHitText);
+        hit.push_back(TimeKey(session, "\r", [&] {
+            for (int row = 1; row < 25; ++row)
+                if (session.RowText(row).find(kHitText) != std::string::npos) return true;
+            return false;
+        }));
+    }
+    session.Send("q");
+    session.WaitForExit();
+    return {Median(miss), Median(hit)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string prose_path = argc > 1 ? argv[1] : TOME_BENCH_PROSE;
+    const std::vector<std::string> lines = LargestManuscript(ReadProse(prose_path));
+
+    writer::Manuscript manuscript;
+    std::vector<writer::Diagnostic> errors;
+    std::vector<std::uint8_t> bytes;
+    if (!writer::ParseSource(Source(lines), "largest.txt", manuscript, errors) ||
+        !writer::BuildImage(manuscript, bytes, errors)) {
+        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors[0]).c_str());
+        return 1;
+    }
+
+    // The plain text as the search sees it, for less; the texts to find are
+    // checked to be where they should be.
+    viewer::ManuscriptImage image(bytes.data());
+    viewer::LineDecoder decoder(image);
+    const int count = image.lineCount();
+    const std::size_t stream_used = image.lineOffset(count) + CodedSize(kLastLine);
+    std::string plain, first_line;
+    for (int n = 1; n <= count; ++n) {
+        const std::string text = decoder.LineText(n, false);
+        if (n == 1) first_line = text;
+        const std::string upper = console::UpperCase(text);
+        if (console::FindText(console::UpperCase(kMissText), upper) > 0 ||
+            (n < count && console::FindText(console::UpperCase(kHitText), upper) > 0)) {
+            std::fprintf(stderr, "line %d holds a text the figures need absent\n", n);
+            return 1;
+        }
+        plain += text + "\n";
+    }
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tome-bench-search-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string image_path = (dir / "largest.img").string();
+    const std::string text_path = (dir / "largest.txt").string();
+    const std::string reader_path = (dir / "largest").string();
+    std::ofstream(image_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(text_path, std::ios::binary) << plain;
+    const std::string bind = e2e::BuildPath("tome-bind") + " --image " + image_path + " -o " +
+                             reader_path + " --reader " + e2e::BuildPath("reader/tome-unbound");
+    if (std::system(bind.c_str()) != 0) return 1;
+
+    const InProcess scan = MeasureInProcess(bytes);
+    const Terminal ours = MeasureReader(reader_path);
+    const Terminal less = MeasureLess(text_path, first_line.substr(0, 40));
+    std::filesystem::remove_all(dir);
+
+    std::printf(
+        "search over the largest manuscript: %d lines, %zu of %zu stream bytes, "
+        "phrase coding %s\n",
+        count, stream_used, viewer::kStreamSize, image.phraseCoding() ? "on" : "off");
+    const long prose_lines =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+    std::printf("  %ld lines of prose or filler, the rest empty\n", prose_lines);
+    std::printf(
+        "  plain text %zu bytes; the miss looks for \"%s\", the hit finds \"%s\" on line %d\n",
+        plain.size(), kMissText, kHitText, count);
+    std::printf("\n  %-46s %10s %10s %8s\n", "", "tome", "less", "ratio");
+    std::printf("  %-46s %7.2f ms %7.2f ms %7.2fx\n", "miss, key to message on the screen",
+                ours.miss_ms, less.miss_ms, ours.miss_ms / less.miss_ms);
+    std::printf("  %-46s %7.2f ms %7.2f ms %7.2fx\n", "hit on the last line, key to hit on screen",
+                ours.hit_ms, less.hit_ms, ours.hit_ms / less.hit_ms);
+    std::printf("  %-46s %7.2f ms\n", "in process: the scan that finds nothing", scan.miss_ms);
+    std::printf("  %-46s %7.2f ms\n", "in process: the scan to the last line, shown", scan.hit_ms);
+    std::printf("  (medians: %d rounds through the terminal, %d in process)\n", kTerminalRounds,
+                kInProcessRounds);
+    return 0;
+}
