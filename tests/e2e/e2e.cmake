@@ -27,3 +27,5 @@ if(E2E_TEST_SOURCES)
 endif()
 
 include(${PROJECT_SOURCE_DIR}/bench/platform.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/bench/viewer.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/bench/search.cmake OPTIONAL)

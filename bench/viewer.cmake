@@ -1,0 +1,12 @@
+# The reader's figures (bench/viewer.sh runs them): start-up, output and
+# time per key, memory and idle CPU of a bound manuscript beside less -R on
+# the same text, through the end-to-end harness.
+
+add_executable(tome-bench-viewer ${PROJECT_SOURCE_DIR}/bench/viewer_bench.cpp)
+target_link_libraries(tome-bench-viewer PRIVATE tome_e2e_harness)
+target_compile_definitions(tome-bench-viewer PRIVATE
+  TOME_BENCH_PROSE="${PROJECT_SOURCE_DIR}/bench/prose/xz-utils-docs.txt")
+set_target_properties(tome-bench-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+if(TARGET tome)
+  add_dependencies(tome-bench-viewer tome tome-bind)
+endif()

@@ -1,0 +1,216 @@
+// The reader's figures beside less -R on the same text: the time to the
+// first full screen, the bytes written and the time taken per key for
+// 200 x Down and 50 x PgDn, the peak resident memory, and the CPU used while
+// waiting for a key. Each program runs in the end-to-end harness (an 80 x 25
+// pseudo-terminal read back through libvterm); the rounds alternate between
+// the two, and the figures are medians.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/terminal_session.h"
+
+namespace {
+
+using tome::e2e::BuildPath;
+using tome::e2e::SessionOptions;
+using tome::e2e::TerminalSession;
+using tome::e2e::XtermKey;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 25, kCols = 80;
+constexpr int kWidth = 78;  // text lines fit the screen in both programs
+constexpr int kDowns = 200, kPageDowns = 50;
+constexpr int kRounds = 7;
+constexpr int kIdleMs = 3000;
+
+// The held-out prose as plain lines: ASCII, tabs expanded, folded at kWidth,
+// without the characters the source format or the reader give a meaning.
+std::vector<std::string> ProseLines() {
+    std::ifstream in(TOME_BENCH_PROSE);
+    std::vector<std::string> lines;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string line;
+        for (unsigned char ch : raw) {
+            if (ch == '\t')
+                line.append(8 - line.size() % 8, ' ');
+            else if (ch >= 32 && ch < 127 && ch != '{' && ch != '~')
+                line += static_cast<char>(ch);
+            else if (ch >= 0xC0 || ch < 0x80)
+                line += '?';  // one mark per character, not per UTF-8 byte
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        do {
+            std::string piece = line.substr(0, kWidth);
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            lines.push_back(piece);
+            line.erase(0, std::min<std::size_t>(kWidth, line.size()));
+        } while (!line.empty());
+    }
+    return lines;
+}
+
+struct Subject {
+    const char* name;
+    SessionOptions options;
+    int first_text_row;           // the screen row of the top line
+    int last_text_row;            // the screen row of the bottom line
+    int page_step;                // lines a PgDn moves
+    std::string status;           // what the bottom row shows once the screen is whole
+    std::string down, page_down;  // the bytes of the two keys
+};
+
+struct Figures {
+    std::vector<double> startup_ms, down_bytes, down_ms, page_bytes, page_ms;
+    std::vector<double> peak_kb, idle_cpu_ms;
+};
+
+double CpuMilliseconds(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    return schedstat >> nanoseconds ? nanoseconds / 1e6 : 0;
+}
+
+double PeakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    return 0;
+}
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The screen shows `top` as its top line, whole.
+bool ShowsTop(TerminalSession& s, const Subject& subject, const std::vector<std::string>& text,
+              int top) {
+    const int bottom = top + subject.last_text_row - subject.first_text_row;
+    return s.RowText(subject.first_text_row) == text[top - 1] &&
+           s.RowText(subject.last_text_row) == text[bottom - 1] &&
+           s.RowText(kRows).find(subject.status) != std::string::npos;
+}
+
+// Sends `key` `count` times, each after the screen has shown the last;
+// adds the bytes per key and the median time per key.
+int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std::string>& text,
+              const std::string& key, int count, int top, int step, std::vector<double>& bytes,
+              std::vector<double>& ms) {
+    s.Settle();
+    const std::size_t before = s.BytesReceived();
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const Clock::time_point start = Clock::now();
+        s.Send(key);
+        top += step;
+        if (!s.WaitFor([&] { return ShowsTop(s, subject, text, top); })) {
+            std::fprintf(stderr, "%s: a key did not reach line %d\n%s", subject.name, top,
+                         s.ScreenText().c_str());
+            std::exit(1);
+        }
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    s.Settle();
+    bytes.push_back(static_cast<double>(s.BytesReceived() - before) / count);
+    ms.push_back(Median(times));
+    return top;
+}
+
+void RunRound(const Subject& subject, const std::vector<std::string>& text, Figures& f) {
+    const Clock::time_point start = Clock::now();
+    TerminalSession s(subject.options);
+    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
+        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    f.startup_ms.push_back(Milliseconds(Clock::now() - start));
+
+    s.Settle();
+    const double cpu = CpuMilliseconds(s.Pid());
+    s.WaitFor([] { return false; }, kIdleMs);
+    f.idle_cpu_ms.push_back(CpuMilliseconds(s.Pid()) - cpu);
+
+    int top = PressKeys(s, subject, text, subject.down, kDowns, 1, 1, f.down_bytes, f.down_ms);
+    PressKeys(s, subject, text, subject.page_down, kPageDowns, top, subject.page_step, f.page_bytes,
+              f.page_ms);
+    f.peak_kb.push_back(PeakResidentKb(s.Pid()));
+    s.Send("q");
+    s.WaitForExit();
+}
+
+void PrintRow(const char* what, double ours, double less, const char* format) {
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, format, ours);
+    std::snprintf(b, sizeof b, format, less);
+    std::printf("  %-34s %12s %12s %8.2f\n", what, a, b, less > 0 ? ours / less : 0.0);
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> text = ProseLines();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tome-bench-viewer-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string plain = (dir / "prose.txt").string();
+    const std::string source = (dir / "prose.src").string();
+    const std::string reader = (dir / "prose").string();
+    {
+        std::ofstream out(plain), src(source);
+        src << "@title Bench prose\n";
+        for (const std::string& line : text) {
+            out << line << '\n';
+            src << (line.rfind('@', 0) == 0 ? "@" : "") << line << '\n';
+        }
+    }
+    const std::string bind = BuildPath("tome-bind") + " " + source + " -o " + reader +
+                             " --reader " + BuildPath("reader/tome-unbound");
+    if (std::system(bind.c_str()) != 0) return 1;
+
+    Subject ours{"tome", {}, 2, kRows - 1, kRows - 3, " L:", XtermKey("Down"), XtermKey("PgDn")};
+    ours.options.program = reader;
+    // less takes its own keys for a line and a window forward.
+    Subject less{"less", {}, 1, kRows - 1, kRows - 1, "", "j", "f"};
+    less.options.program = "/usr/bin/less";
+    less.options.args = {"-R", plain};
+    less.options.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
+
+    Figures mine, theirs;
+    for (int round = 0; round < kRounds; ++round) {
+        RunRound(ours, text, mine);
+        RunRound(less, text, theirs);
+    }
+    std::filesystem::remove_all(dir);
+
+    std::printf("Reader figures: %zu lines of prose, an %d x %d terminal, TERM=xterm-256color\n",
+                text.size(), kCols, kRows);
+    std::printf("  %-34s %12s %12s %8s\n", "", "tome", "less -R", "ratio");
+    PrintRow("start-up to first full screen, ms", Median(mine.startup_ms),
+             Median(theirs.startup_ms), "%.1f");
+    PrintRow("Down: bytes per key", Median(mine.down_bytes), Median(theirs.down_bytes), "%.0f");
+    PrintRow("Down: time per key, ms", Median(mine.down_ms), Median(theirs.down_ms), "%.2f");
+    PrintRow("PgDn: bytes per key", Median(mine.page_bytes), Median(theirs.page_bytes), "%.0f");
+    PrintRow("PgDn: time per key, ms", Median(mine.page_ms), Median(theirs.page_ms), "%.2f");
+    PrintRow("peak resident memory, KB", Median(mine.peak_kb), Median(theirs.peak_kb), "%.0f");
+    PrintRow("CPU while waiting 3 s for a key, ms", Median(mine.idle_cpu_ms),
+             Median(theirs.idle_cpu_ms), "%.2f");
+    std::printf(
+        "  (%d Downs and %d PgDns a round, each sent once the last was shown; medians of "
+        "%d rounds, alternating)\n",
+        kDowns, kPageDowns, kRounds);
+}
