@@ -67,6 +67,7 @@ void ExpectFirstScreen(TerminalSession& session, int rows = 25) {
     ASSERT_FALSE(TestReader().empty()) << "tome-bind failed";
     ASSERT_TRUE(session.WaitForRow(rows, " L:")) << session.ScreenText();
     ASSERT_TRUE(session.WaitForRow(2, "Line 1")) << session.ScreenText();
+    session.Settle();
 }
 
 void ExpectTerminalRestored(const TerminalSession& session) {
@@ -102,12 +103,14 @@ TEST(Reader, PageDownEndAndHome) {
     session.SendKey("PgDn");
     ASSERT_TRUE(session.WaitForRow(2, "Line 23")) << session.ScreenText();
     EXPECT_TRUE(session.WaitForRow(25, StatusBar("  45  38%")));
+    session.Settle();
     EXPECT_EQ(session.RowText(24), "Line 45");
 
     session.SendKey("End");
     ASSERT_TRUE(session.WaitForRow(24, "Line 120")) << session.ScreenText();
-    EXPECT_EQ(session.RowText(2), "Line 98");
     EXPECT_TRUE(session.WaitForRow(25, StatusBar(" 120 100%")));
+    session.Settle();
+    EXPECT_EQ(session.RowText(2), "Line 98");
 
     session.SendKey("Home");
     ASSERT_TRUE(session.WaitForRow(2, "Line 1")) << session.ScreenText();
@@ -117,7 +120,6 @@ TEST(Reader, PageDownEndAndHome) {
 TEST(Reader, OneLineDownReachesTheTerminalAsAScroll) {
     TerminalSession session(Reader());
     ExpectFirstScreen(session);
-    session.Settle();
     const std::size_t before = session.BytesReceived();
     session.SendKey("Down");
     ASSERT_TRUE(session.WaitForRow(24, "Line 24")) << session.ScreenText();
@@ -134,6 +136,7 @@ TEST(Reader, QuitQuestionNoThenEnter) {
     session.SendKey("Esc");
     ASSERT_TRUE(session.WaitForRow(25, "  Quit? (Y/N) Y  , PgUp")) << session.ScreenText();
     EXPECT_TRUE(session.WaitFor([&] { return session.CursorVisible(); }));
+    session.Settle();
     EXPECT_EQ(session.CursorCol(), 15);
     EXPECT_EQ(session.CursorRow(), 25);
 
@@ -181,10 +184,12 @@ TEST(Reader, AltCChangesTheColours) {
     session.SendKey("Alt+C");  // scheme 11: bars black on light grey
     ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(70, 1).PcBack() == 7; }))
         << session.ScreenText();
+    session.Settle();
     EXPECT_EQ(session.CellAt(1, 25).PcBack(), 7);
     EXPECT_EQ(session.CellAt(1, 2).PcBack(), 1);
     session.SendKey("Alt+C");  // scheme 12: bars black on cyan
     ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(70, 1).PcBack() == 3; }));
+    session.Settle();
     EXPECT_EQ(session.RowText(2), "Line 1");
 }
 
@@ -195,12 +200,14 @@ TEST(Reader, ResizeRedrawsAtTheNewRowCount) {
     ASSERT_TRUE(session.WaitForRow(2, "Line 2"));
     session.Resize(40, 80);
     ASSERT_TRUE(session.WaitForRow(40, StatusBar("  39  33%"))) << session.ScreenText();
+    session.Settle();
     EXPECT_EQ(session.RowText(2), "Line 2");
     EXPECT_EQ(session.RowText(39), "Line 39");
     EXPECT_EQ(session.RowText(1).substr(0, 22), "Viewer test manuscript");
 
     session.Resize(30, 80);
     ASSERT_TRUE(session.WaitForRow(30, StatusBar("  29  24%"))) << session.ScreenText();
+    session.Settle();
     EXPECT_EQ(session.RowText(29), "Line 29");
 }
 
