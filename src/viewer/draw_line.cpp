@@ -18,37 +18,133 @@ constexpr std::string_view kScreenOnlyPrefix = "-C-";
 constexpr std::string_view kLinkMarkerStart = "[X";
 constexpr std::uint8_t kLinkMarkerEnd = ']';
 
-bool StartsWith(const std::uint8_t* stream, std::size_t p, std::string_view prefix) {
-    // Compared byte by byte, so the line's end byte stops the comparison.
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (stream[p + i] != static_cast<std::uint8_t>(prefix[i])) return false;
-    return true;
+// One coded line being read from the text stream.
+struct CodedLine {
+    const std::uint8_t* s;
+    std::size_t p;      // the next byte
+    bool block;         // a block line: runs of characters
+    bool with_attr;     // a block line whose runs carry their attribute
+    bool phrase_codes;  // bytes 127..254 stand for phrases
+
+    bool AtEnd() const { return s[p] == kLineEnd; }
+    bool IsPhrase(std::uint8_t b) const {
+        return phrase_codes && b >= kFirstPhraseCode && b <= kLastPhraseCode;
+    }
+    bool StartsWith(std::string_view prefix) const {
+        // Byte by byte, so the line's end byte stops the comparison.
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (s[p + i] != static_cast<std::uint8_t>(prefix[i])) return false;
+        return true;
+    }
+    // A "-C-" prefix, or a program link marker through its first ']' (one
+    // without the ']' hides the rest of the line).
+    void SkipHiddenPrefix() {
+        if (StartsWith(kScreenOnlyPrefix)) {
+            p += kScreenOnlyPrefix.size();
+        } else if (StartsWith(kLinkMarkerStart)) {
+            p += kLinkMarkerStart.size();
+            while (!AtEnd() && s[p] != kLinkMarkerEnd) ++p;
+            if (!AtEnd()) ++p;
+        }
+    }
+};
+
+int PhraseWidth(std::uint8_t b) {
+    return static_cast<int>(Phrase(b - kFirstPhraseCode).size());
 }
 
-// The state of one DrawLine call.
+// The row being drawn: the current column (it may pass the last one) and
+// the current attribute.
 struct Row {
     console::Video& video;
     int row;
-    int c = 1;  // current column; may pass the last column
+    int c;
     std::uint8_t attr;
 
-    void Put(std::string_view text) { video.PutText(c, row, attr, text); }
-    void Blanks(int count, std::uint8_t blank_attr) {
-        if (count > 0) video.PutText(c, row, blank_attr, console::FillText(' ', count));
+    void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
+        if (count > 0) video.PutText(col, row, fill_attr, console::FillText(ch, count));
     }
-    // One visible character; false when it lies past the last column, and
+    void Mark(int col, std::uint8_t ch) { Fill(col, attr, ch, 1); }
+    // The rest of the row from the current column, blank.
+    void BlankRest() {
+        if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
+    }
+    // One character of text; false when it lies past the last column, and
     // the line is then cut off with the right edge mark.
     bool PutChar(std::uint8_t ch) {
         if (c > kLastColumn) {
-            video.PutText(kLastColumn, row, attr,
-                          std::string(1, static_cast<char>(kRightEdgeMark)));
+            Mark(kLastColumn, kRightEdgeMark);
             return false;
         }
-        Put(std::string(1, static_cast<char>(ch == kFormFeed ? ' ' : ch)));
-        ++c;
+        Fill(c++, attr, ch == kFormFeed ? ' ' : ch, 1);
         return true;
     }
 };
+
+// Reads over the part of the line scrolled off to the left and returns its
+// width, counted from the indent. Only widths matter there; a highlight
+// begun in it stays in force for the visible part. The fill takes the
+// character and attribute of the last block run read.
+int SkipScrolledPart(CodedLine& line, int indent, int h_offset, const Colours& colours, Row& row,
+                     std::uint8_t& fill_char, std::uint8_t& fill_attr) {
+    int w = indent;
+    BlockRun run;
+    while (!line.AtEnd() && w <= h_offset) {
+        if (line.block) {
+            line.p = ReadBlockRun(line.s, line.p, line.with_attr, run);
+            fill_char = run.ch;
+            fill_attr = line.with_attr ? run.attr : colours.NormalAttr;
+            w += run.count;
+            continue;
+        }
+        const std::uint8_t b = line.s[line.p++];
+        if (b == kTab)
+            w += kTabWidth;
+        else if (line.IsPhrase(b))
+            w += PhraseWidth(b);
+        else if (IsHighlightOn(b))
+            row.attr = colours.HighlightAttr;
+        else if (IsHighlightOff(b))
+            row.attr = colours.NormalAttr;
+        else if (b != kPageBreak)
+            w += 1;
+    }
+    return w;
+}
+
+// Block runs, clipped at the last column without a mark; every run is read.
+void DrawRuns(CodedLine& line, Row& row, std::uint8_t normal) {
+    BlockRun run;
+    while (!line.AtEnd()) {
+        line.p = ReadBlockRun(line.s, line.p, line.with_attr, run);
+        if (row.c <= kLastColumn)
+            row.Fill(row.c, line.with_attr ? run.attr : normal, run.ch,
+                     std::min<int>(run.count, kLastColumn + 1 - row.c));
+        row.c += run.count;
+    }
+}
+
+// Text up to the line end, or until a character falls past the last column.
+void DrawText(CodedLine& line, Row& row, const Colours& colours) {
+    while (!line.AtEnd()) {
+        const std::uint8_t b = line.s[line.p++];
+        if (IsHighlightOn(b)) {
+            row.attr = colours.HighlightAttr;
+        } else if (IsHighlightOff(b)) {
+            row.attr = colours.NormalAttr;
+        } else if (b == kTab) {
+            if (row.c <= kLastColumn)
+                row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
+            row.c += kTabWidth;
+        } else if (line.IsPhrase(b)) {
+            // A phrase shows as its letters would.
+            for (char ch : Phrase(b - kFirstPhraseCode))
+                if (!row.PutChar(static_cast<std::uint8_t>(ch))) return;
+        } else if (b != kPageBreak) {
+            if (!row.PutChar(b)) return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -56,122 +152,50 @@ void LineDrawer::DrawLine(int n, int r) {
     const ManuscriptImage& image = decoder_.image();
     const std::uint8_t normal = colours_.NormalAttr;
     Row row{video_, r, 1, normal};
-
     if (n < 1 || n > image.lineCount()) {
-        row.Blanks(kLastColumn, normal);
+        row.BlankRest();
         return;
     }
 
-    const std::uint8_t* s = image.stream();
-    std::size_t p = image.lineOffset(n);
-    const bool phrases = image.phraseCoding() != 0;
-    const bool raw = phrases && s[p] == kRawMarker;
-    if (raw) ++p;
-    decoder_.SetLineKind(s[p]);
-    const bool block = decoder_.LineIsBlock;
-    const bool with_attr = decoder_.BlockHasAttrs;
-    const bool phrase_codes = phrases && !raw && !block;
-
+    CodedLine line{image.stream(), image.lineOffset(n), false, false, false};
+    const bool raw = image.phraseCoding() != 0 && line.s[line.p] == kRawMarker;
+    if (raw) ++line.p;
+    decoder_.SetLineKind(line.s[line.p]);
+    line.block = decoder_.LineIsBlock;
+    line.with_attr = decoder_.BlockHasAttrs;
+    line.phrase_codes = image.phraseCoding() != 0 && !raw && !line.block;
     int indent = 0;
-    if (block) {
-        ++p;
+    if (line.block) {
+        ++line.p;
     } else {
-        if (StartsWith(s, p, kScreenOnlyPrefix)) {
-            p += kScreenOnlyPrefix.size();
-        } else if (StartsWith(s, p, kLinkMarkerStart)) {
-            // The marker runs through its first ']'; one without it hides
-            // the rest of the line.
-            p += kLinkMarkerStart.size();
-            while (s[p] != kLineEnd && s[p] != kLinkMarkerEnd) ++p;
-            if (s[p] == kLinkMarkerEnd) ++p;
-        }
+        line.SkipHiddenPrefix();
         indent = image.leftMargin();
     }
 
     const int h_offset = view_ ? view_->hOffset : 0;
-    if (h_offset == 0) {
-        row.c = indent + 1;
-    } else {
-        // Walk the part scrolled off to the left, measuring widths. A
-        // highlight begun there stays in force for the visible part.
+    row.c = indent + 1;
+    if (h_offset > 0) {
         std::uint8_t fill_char = ' ', fill_attr = normal;
-        int w = indent;
-        BlockRun run;
-        while (s[p] != kLineEnd && w <= h_offset) {
-            if (block) {
-                p = ReadBlockRun(s, p, with_attr, run);
-                fill_char = run.ch;
-                fill_attr = with_attr ? run.attr : normal;
-                w += run.count;
-                continue;
-            }
-            const std::uint8_t b = s[p++];
-            if (b == kTab)
-                w += kTabWidth;
-            else if (phrase_codes && b >= kFirstPhraseCode && b <= kLastPhraseCode)
-                w += static_cast<int>(Phrase(b - kFirstPhraseCode).size());
-            else if (IsHighlightOn(b))
-                row.attr = colours_.HighlightAttr;
-            else if (IsHighlightOff(b))
-                row.attr = normal;
-            else if (b != kPageBreak)
-                w += 1;
-        }
-        if (s[p] == kLineEnd && w <= h_offset) {
+        const int w = SkipScrolledPart(line, indent, h_offset, colours_, row, fill_char, fill_attr);
+        if (line.AtEnd() && w <= h_offset) {
             // Nothing of the line is visible.
             row.c = 1;
-            row.Blanks(kLastColumn, row.attr);
-            video_.PutText(1, r, row.attr, std::string(1, static_cast<char>(kLeftEdgeMark)));
+            row.BlankRest();
+            row.Mark(1, kLeftEdgeMark);
             return;
         }
-        row.c = 1;
-        const int start = w - h_offset + 1;
-        if (start > 1)
-            video_.PutText(1, r, fill_attr,
-                           console::FillText(fill_char, std::min(start - 1, kLastColumn)));
-        row.c = start;
+        row.c = w - h_offset + 1;
+        row.Fill(1, fill_attr, fill_char, std::min(row.c - 1, kLastColumn));
     }
 
-    if (!block && indent > 0) video_.PutText(1, r, normal, decoder_.marginText);
-
-    bool cut = false;
-    BlockRun run;
-    while (s[p] != kLineEnd && !cut) {
-        if (block) {
-            p = ReadBlockRun(s, p, with_attr, run);
-            if (row.c <= kLastColumn) {
-                const int k = std::min<int>(run.count, kLastColumn + 1 - row.c);
-                video_.PutText(row.c, r, with_attr ? run.attr : normal,
-                               console::FillText(run.ch, k));
-            }
-            row.c += run.count;
-            continue;
-        }
-        const std::uint8_t b = s[p++];
-        if (IsHighlightOn(b)) {
-            row.attr = colours_.HighlightAttr;
-        } else if (IsHighlightOff(b)) {
-            row.attr = normal;
-        } else if (b == kTab) {
-            if (row.c <= kLastColumn)
-                row.Blanks(std::min(kTabWidth, kLastColumn + 1 - row.c), row.attr);
-            row.c += kTabWidth;
-        } else if (phrase_codes && b >= kFirstPhraseCode && b <= kLastPhraseCode) {
-            // A phrase shows as its letters would: those past the last
-            // column cut the line off.
-            for (char ch : Phrase(b - kFirstPhraseCode))
-                if (!row.PutChar(static_cast<std::uint8_t>(ch))) {
-                    cut = true;
-                    break;
-                }
-        } else if (b != kPageBreak) {
-            cut = !row.PutChar(b);
-        }
-    }
-
-    if (row.c <= kLastColumn) row.Blanks(kLastColumn + 1 - row.c, row.attr);
-    if (h_offset > 0)
-        video_.PutText(1, r, row.attr, std::string(1, static_cast<char>(kLeftEdgeMark)));
+    // The text drawn next covers the margin wherever it starts earlier.
+    if (!line.block) video_.PutText(1, r, normal, decoder_.marginText);
+    if (line.block)
+        DrawRuns(line, row, normal);
+    else
+        DrawText(line, row, colours_);
+    row.BlankRest();
+    if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
 }
 
 }  // namespace tome::viewer
