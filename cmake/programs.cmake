@@ -6,6 +6,14 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
   add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(tome-unbound PRIVATE tome_menu tome_search tome_viewer tome_terminal)
   set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
+  # The reader ships as one file that needs nothing installed: link it
+  # statically where the static libraries are there. The sanitizers need the
+  # shared run-time, so a sanitizer build links it as usual.
+  find_library(NCURSESW_ARCHIVE libncursesw.a)
+  find_library(TINFO_ARCHIVE libtinfo.a)
+  if(NOT TOME_SANITIZE AND NCURSESW_ARCHIVE AND TINFO_ARCHIVE)
+    target_link_options(tome-unbound PRIVATE -static)
+  endif()
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
