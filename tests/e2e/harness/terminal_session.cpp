@@ -18,6 +18,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/cp437.h"
+
 namespace tome::e2e {
 
 namespace {
@@ -27,24 +29,6 @@ using Clock = std::chrono::steady_clock;
 int MillisecondsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
 }
 
 int OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -326,7 +310,7 @@ Cell TerminalSession::CellAt(int col, int row) const {
 
 std::string TerminalSession::RowText(int row) const {
     std::string text;
-    for (int col = 1; col <= cols_; ++col) AppendUtf8(text, CellAt(col, row).ch);
+    for (int col = 1; col <= cols_; ++col) platform::AppendUtf8(text, CellAt(col, row).ch);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
