@@ -8,10 +8,6 @@ namespace tome::search {
 namespace {
 
 constexpr int kLastColumn = platform::kScreenColumns;
-constexpr int kTabWidth = 8;
-constexpr std::string_view kScreenOnlyPrefix = "-C-";
-constexpr std::string_view kLinkMarkerStart = "[X";
-constexpr char kLinkMarkerEnd = ']';
 
 bool IsBlockLine(std::uint8_t first_byte) {
     return first_byte == viewer::kBlockWithAttrs || first_byte == viewer::kBlockPlain;
@@ -31,16 +27,17 @@ void MapBlockLine(std::string_view text, int hOffset, ShownColumns& shown) {
 }  // namespace
 
 int LinkMarkerLength(std::string_view text) {
-    if (!text.starts_with(kLinkMarkerStart)) return 0;
+    if (!text.starts_with(viewer::kLinkMarkerStart)) return 0;
     // The marker ends at the first "]" after "[X", as the page hides it.
-    int i = static_cast<int>(kLinkMarkerStart.size());
+    int i = static_cast<int>(viewer::kLinkMarkerStart.size());
     const int length = static_cast<int>(text.size());
-    while (i < length && text[i] != kLinkMarkerEnd) ++i;
+    while (i < length && text[i] != viewer::kLinkMarkerEnd) ++i;
     return i + 1;
 }
 
 int HiddenPrefixLength(std::string_view text) {
-    if (text.starts_with(kScreenOnlyPrefix)) return static_cast<int>(kScreenOnlyPrefix.size());
+    if (text.starts_with(viewer::kScreenOnlyPrefix))
+        return static_cast<int>(viewer::kScreenOnlyPrefix.size());
     return LinkMarkerLength(text);
 }
 
@@ -71,7 +68,7 @@ void MapShownColumns(const viewer::ManuscriptImage& image, int line, std::string
             phrases && !raw && b >= viewer::kFirstPhraseCode && b <= viewer::kLastPhraseCode;
         std::string_view chars(reinterpret_cast<const char*>(s + p), 1);
         if (phrase) chars = viewer::Phrase(b - viewer::kFirstPhraseCode);
-        const int count = tab ? kTabWidth : static_cast<int>(chars.size());
+        const int count = tab ? viewer::kTabWidth : static_cast<int>(chars.size());
         // While the view is scrolled, what starts at or before column 1 is
         // passed over and blanked: a phrase there does not show its letters.
         const bool blanked = hOffset > 0 && w <= hOffset;

@@ -13,10 +13,6 @@ namespace tome::viewer {
 namespace {
 
 constexpr int kLastColumn = platform::kScreenColumns;
-constexpr int kTabWidth = 8;
-constexpr std::string_view kScreenOnlyPrefix = "-C-";
-constexpr std::string_view kLinkMarkerStart = "[X";
-constexpr std::uint8_t kLinkMarkerEnd = ']';
 
 // One coded line being read from the text stream.
 struct CodedLine {

@@ -83,6 +83,15 @@ constexpr std::uint8_t kFormFeed = 12;
 constexpr std::uint8_t kPageBreak = 126;  // the tilde
 constexpr std::uint8_t kFirstPhraseCode = 127, kLastPhraseCode = 254;
 
+constexpr int kTabWidth = 8;  // a tab is always eight columns, not up to a stop
+
+// The prefixes at the very start of a text line's text (behind a raw marker):
+// a screen-only line, and a program link's marker, which runs through its
+// first "]".
+constexpr std::string_view kScreenOnlyPrefix = "-C-";
+constexpr std::string_view kLinkMarkerStart = "[X";
+constexpr char kLinkMarkerEnd = ']';
+
 inline bool IsHighlightOn(std::uint8_t b) {
     return b == 3 || b == 6 || b == 16;
 }

@@ -84,7 +84,7 @@ void DecodeTextLine(const std::uint8_t* stream, std::size_t p, bool phrases, boo
     for (; stream[p] != kLineEnd && !text.full(); ++p) {
         const std::uint8_t b = stream[p];
         if (b == kTab)
-            text.Put(' ', 8);
+            text.Put(' ', kTabWidth);
         else if (phrases && b >= kFirstPhraseCode && b <= kLastPhraseCode)
             text.Put(Phrase(b - kFirstPhraseCode));
         else if (IsHighlightOn(b) || IsHighlightOff(b)) {
@@ -118,7 +118,7 @@ int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
     for (std::size_t p = raw ? 1 : 0; line[p] != kLineEnd; ++p) {
         const std::uint8_t b = line[p];
         if (b == kTab)
-            width += 8;
+            width += kTabWidth;
         else if (phraseCoding && !raw && b >= kFirstPhraseCode && b <= kLastPhraseCode)
             width += static_cast<int>(Phrase(b - kFirstPhraseCode).size());
         else if (!IsHighlightOn(b) && !IsHighlightOff(b) && b != kPageBreak)
