@@ -24,6 +24,14 @@ void MapBlockLine(std::string_view text, int hOffset, ShownColumns& shown) {
     }
 }
 
+// True when the coded bytes open with the prefix: a code in front of it or
+// inside it keeps the page from hiding it.
+bool OpensWith(const std::uint8_t* bytes, std::string_view prefix) {
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (bytes[i] != static_cast<std::uint8_t>(prefix[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 int LinkMarkerLength(std::string_view text) {
@@ -56,7 +64,12 @@ void MapShownColumns(const viewer::ManuscriptImage& image, int line, std::string
 
     const bool phrases = image.phraseCoding() != 0;
     const bool raw = phrases && s[0] == viewer::kRawMarker;
-    const int hidden = HiddenPrefixLength(text);
+    // The page tells a prefix by the coded bytes, the text gives its length;
+    // no phrase holds a "]", so the marker ends at the same character.
+    const std::uint8_t* first = s + (raw ? 1 : 0);
+    const bool prefixed =
+        OpensWith(first, viewer::kScreenOnlyPrefix) || OpensWith(first, viewer::kLinkMarkerStart);
+    const int hidden = prefixed ? HiddenPrefixLength(text) : 0;
     int q = 0;                   // characters of the text so far
     int w = image.leftMargin();  // columns taken so far, before scrolling
     bool cut = false;            // a character lies past the last column: the right edge mark

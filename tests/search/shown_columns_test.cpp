@@ -9,6 +9,7 @@
 
 #include "console/text.h"
 #include "search_rig.h"
+#include "viewer/phrase_table.h"
 
 namespace tome::testing {
 namespace {
@@ -66,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"InsideLinkMarker", "[Xprog]run me", 0, 0, "PROG", {}},
         ColumnCase{"MarkerClosedAtItsThirdCharacter", "[X]abc", 0, 0, "ABC", {1, 2, 3}},
         ColumnCase{"MarkerNeverClosed", "[Xprog run", 0, 0, "RUN", {}},
+        // The page hides a prefix only where its bytes open the line.
+        ColumnCase{"HighlightBeforeScreenOnlyPrefix",
+                   "\x06-C-secret\x05",
+                   0,
+                   0,
+                   "SECRET",
+                   {4, 5, 6, 7, 8, 9}},
+        ColumnCase{"HighlightInsideLinkMarker", "[\x06Xa]b", 0, 0, "B", {5}},
         ColumnCase{"TildeTakesNoColumn", "ab~cd", 0, 0, "B~C", {2, 3}},
         ColumnCase{"TabIsEightColumns", "\tx y", 0, 0, "X Y", {9, 10, 11}},
         ColumnCase{"TabSpaces", "a\tb", 0, 0, "A  ", {1, 2, 3}},
@@ -132,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "YYY",
                    {2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A phrase-coded "]" would end a link marker in the text but not on the
+// page, which looks for the byte.
+TEST(ShownColumnsTest, NoPhraseHoldsTheMarkerEnd) {
+    for (int k = 0; k < viewer::kPhraseCount; ++k)
+        EXPECT_EQ(viewer::Phrase(k).find(viewer::kLinkMarkerEnd), std::string_view::npos) << k;
+}
 
 TEST(ShownColumnsTest, SearchPaintsOnlyTheShownCells) {
     SearchRig rig(ImageBuilder().Margin(5).Lines(20).Line("hello world").Lines(10));
