@@ -16,7 +16,9 @@ namespace tome::search {
 // begin with "[X".
 int LinkMarkerLength(std::string_view text);
 // How many characters at the start of a text line's text the page does not
-// show: the "-C-" of a screen-only line, or a program link's marker.
+// show: the "-C-" of a screen-only line, or a program link's marker. The
+// page hides them only where the coded line opens with them, not behind a
+// highlight code.
 int HiddenPrefixLength(std::string_view text);
 
 // column[q] is the screen column (1..80) where character q (1-based) of the
