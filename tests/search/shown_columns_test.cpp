@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/text.h"
 #include "search_rig.h"
+#include "viewer/page.h"
 #include "viewer/phrase_table.h"
 
 namespace tome::testing {
@@ -33,13 +35,36 @@ struct ColumnCase {
     std::vector<int> cols;  // where the hit's characters show
 };
 
+// Draws line 1 as the page does and expects every character the map places
+// to stand in its column (a form feed shows as a blank).
+void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text,
+                         const search::ShownColumns& shown, int h_offset) {
+    platform::HeadlessHost host(25, platform::Adapter::kVga);
+    console::Video video(host);
+    video.VideoInit();
+    viewer::Colours colours(video, image);
+    viewer::ViewState view;
+    view.hOffset = static_cast<std::uint8_t>(h_offset);
+    viewer::LineDecoder decoder(image);
+    decoder.MakeMarginText();
+    viewer::LineDrawer(video, decoder, colours, &view).DrawLine(1, 2);
+    const std::string row = host.RowText(2);
+    for (int q = 1; q <= static_cast<int>(text.size()); ++q) {
+        const int col = shown.column[q];
+        const char ch = text[q - 1] == viewer::kFormFeed ? ' ' : text[q - 1];
+        if (col != 0) {
+            EXPECT_EQ(row[col - 1], ch) << "character " << q;
+        }
+    }
+}
+
 class ShownColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ShownColumnsTest, MapsTheHitToTheCellsThatShowIt) {
     const ColumnCase& c = GetParam();
     const std::vector<std::uint8_t> bytes =
         ImageBuilder().Line(c.line).Margin(static_cast<std::uint8_t>(c.margin)).Build();
-    const viewer::ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()));
+    viewer::ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()));
     viewer::LineDecoder decoder(image);
     const std::string text = decoder.LineText(1, false);
     const int p = console::FindText(c.key, console::UpperCase(text));
@@ -50,6 +75,7 @@ TEST_P(ShownColumnsTest, MapsTheHitToTheCellsThatShowIt) {
     for (int q = p; q < p + static_cast<int>(c.key.size()); ++q)
         if (shown.column[q] != 0) cols.push_back(shown.column[q]);
     EXPECT_EQ(cols, c.cols);
+    ExpectThePageAgrees(image, text, shown, c.h_offset);
 }
 
 const std::string kXs75(75, 'x');
@@ -75,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "SECRET",
                    {4, 5, 6, 7, 8, 9}},
         ColumnCase{"HighlightInsideLinkMarker", "[\x06Xa]b", 0, 0, "B", {5}},
+        ColumnCase{"FormFeedIsOneColumn",
+                   "a\x0c"
+                   "b",
+                   0,
+                   0,
+                   "B",
+                   {3}},
+        ColumnCase{"TabAcrossTheLeftEdge", "ab\tcd", 0, 4, "CD", {7, 8}},
         ColumnCase{"TildeTakesNoColumn", "ab~cd", 0, 0, "B~C", {2, 3}},
         ColumnCase{"TabIsEightColumns", "\tx y", 0, 0, "X Y", {9, 10, 11}},
         ColumnCase{"TabSpaces", "a\tb", 0, 0, "A  ", {1, 2, 3}},
@@ -141,6 +175,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "YYY",
                    {2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lines of every kind of text byte, prefixes (now and then behind a
+// highlight code), margins and sideways scrolls: wherever the map places a
+// character, the page shows it there.
+TEST(ShownColumnsTest, AgreesWithThePageOnRandomLines) {
+    std::mt19937 rng(1234);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const std::vector<std::string> pieces = {"a",    "Z",    "]",    " ",    "\t",   "~",
+                                             "\x0c", "\x03", "\x04", "\x06", "\x05", "\x7f",
+                                             "\x90", "\xfe", "-C-",  "[X"};
+    const std::vector<std::string> openings = {
+        "", "", "-C-", "[Xp]", "[X]", "[Xno end", "\x06-C-", "\x10[Xp]", "\x01", "\x01-C-"};
+    for (int round = 0; round < 500; ++round) {
+        std::string line = openings[below(static_cast<int>(openings.size()))];
+        for (int k = below(28); k > 0; --k) line += pieces[below(static_cast<int>(pieces.size()))];
+        const int margin = below(3) == 0 ? below(20) : 0;
+        const int h_offset = below(2) == 0 ? below(40) : 0;
+        SCOPED_TRACE(::testing::PrintToString(line) + " margin " + std::to_string(margin) +
+                     " hOffset " + std::to_string(h_offset));
+        std::vector<std::uint8_t> bytes =
+            ImageBuilder().Line(line).Margin(static_cast<std::uint8_t>(margin)).Build();
+        viewer::ManuscriptImage image(bytes.data());
+        const std::string text = viewer::LineDecoder(image).LineText(1, false);
+        search::ShownColumns shown;
+        search::MapShownColumns(image, 1, text, h_offset, shown);
+        ExpectThePageAgrees(image, text, shown, h_offset);
+    }
+}
 
 // A phrase-coded "]" would end a link marker in the text but not on the
 // page, which looks for the byte.
