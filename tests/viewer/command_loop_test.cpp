@@ -146,9 +146,12 @@ TEST(CommandLoopTest, EscWithSectionsOpensTheMenu) {
     rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(menus, 1);  // the title screen at start-up
-    Push(rig.host, {{false, 27}, {false, 'm'}, {false, 'M'}, {true, scan::kF10}});
+    // Ctrl+F7 (scan code 100) is upper-cased to F10's code before F10 is
+    // looked for, so it opens the menu too.
+    constexpr std::uint8_t kCtrlF7 = 100;
+    Push(rig.host, {{false, 27}, {false, 'm'}, {false, 'M'}, {true, scan::kF10}, {true, kCtrlF7}});
     EXPECT_FALSE(rig.Loop());
-    EXPECT_EQ(menus, 5);
+    EXPECT_EQ(menus, 6);
 }
 
 TEST(CommandLoopTest, OneSectionNeitherOpensTheMenuNorShowsItAtStart) {
