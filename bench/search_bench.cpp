@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     viewer::ManuscriptImage image(bytes.data());
     viewer::LineDecoder decoder(image);
     const int count = image.lineCount();
-    const std::size_t stream_used = image.lineOffset(count) + CodedSize(kLastLine);
+    const std::size_t stream_used = image.lineOffsets(count) + CodedSize(kLastLine);
     std::string plain, first_line;
     for (int n = 1; n <= count; ++n) {
         const std::string text = decoder.LineText(n, false);

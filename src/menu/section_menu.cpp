@@ -192,7 +192,7 @@ void SectionMenu::RunSectionMenu() {
     }
     v.status.PromptExitKey = key == console::kKeyEsc ? console::kKeyEsc : 0;
     v.regions.HideCursor();
-    if (key == console::kKeyEnter) v.view.SetTop(v.image.sectionStart(MenuSelection));
+    if (key == console::kKeyEnter) v.view.SetTop(v.image.sectionStarts(MenuSelection));
     v.status.DrawBars();
     v.page.DrawPage();
 }
@@ -227,7 +227,7 @@ void SectionMenu::LayOut() {
     const int limit = ThreeColumnTitleLimit(layout_);
     bool cut = false;
     for (int i = 1; i <= n; ++i) {
-        const std::string title = image.sectionTitle(i);
+        const std::string title = image.sectionTitles(i);
         if (static_cast<int>(title.size()) <= limit) continue;
         image.setSectionTitle(i, std::string_view(title).substr(0, limit));
         cut = true;
@@ -260,14 +260,14 @@ void SectionMenu::DrawBanner() {
     for (int i = 1; i <= lines; ++i) {
         v.video.PutText(1, i + 1, attr, left_bar_ + Run(kBannerMiddle, ' ') + right_bar_);
         v.video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, back_,
-                             v.image.titlePageLine(i));
+                             v.image.titlePageLines(i));
     }
     v.video.PutText(1, lines + 2, attr, left_bar_ + Run(kBannerMiddle, kLowerHalf) + right_bar_);
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
     viewer_.video.PutText(layout_.ItemColumn(k), layout_.ItemRow(k), attr,
-                          viewer_.image.sectionTitle(k));
+                          viewer_.image.sectionTitles(k));
 }
 
 std::uint8_t SectionMenu::ScreenAttr() const {

@@ -56,7 +56,7 @@ void MapShownColumns(const viewer::ManuscriptImage& image, int line, std::string
                      int hOffset, ShownColumns& shown) {
     shown.column.fill(0);
     if (line < 1 || line > image.lineCount()) return;
-    const std::uint8_t* s = image.stream() + image.lineOffset(line);
+    const std::uint8_t* s = image.stream() + image.lineOffsets(line);
     if (IsBlockLine(s[0])) {
         MapBlockLine(text, hOffset, shown);
         return;

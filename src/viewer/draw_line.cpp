@@ -153,7 +153,7 @@ void LineDrawer::DrawLine(int n, int r) {
         return;
     }
 
-    CodedLine line{image.stream(), image.lineOffset(n), false, false, false};
+    CodedLine line{image.stream(), image.lineOffsets(n), false, false, false};
     const bool raw = image.phraseCoding() != 0 && line.s[line.p] == kRawMarker;
     if (raw) ++line.p;
     decoder_.SetLineKind(line.s[line.p]);

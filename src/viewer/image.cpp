@@ -72,11 +72,11 @@ std::string CheckSections(const ManuscriptImage& image) {
         return Format("the section title count %ld differs from the section start count %ld",
                       image.sectionCount(), count);
     for (int i = 1; i <= count; ++i) {
-        const int start = image.sectionStart(i);
+        const int start = image.sectionStarts(i);
         if (start < 1 || start > image.lineCount())
             return Format("section %ld starts at line %ld, outside 1..%ld", i, start,
                           image.lineCount());
-        if (i > 1 && start <= image.sectionStart(i - 1))
+        if (i > 1 && start <= image.sectionStarts(i - 1))
             return Format("section %ld starts at line %ld, not after section %ld", i, start, i - 1);
     }
     return {};
@@ -87,7 +87,7 @@ std::string CheckSections(const ManuscriptImage& image) {
 std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expected,
                            std::size_t& end) {
     const std::uint8_t* stream = image.stream();
-    const std::size_t at = image.lineOffset(n);
+    const std::size_t at = image.lineOffsets(n);
     if (at >= kStreamSize)
         return Format("line %ld starts at offset %ld, outside the text stream", n, at);
     if (at != expected && n == 1)
@@ -102,7 +102,7 @@ std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expe
 }
 
 std::string CheckLineContent(const ManuscriptImage& image, int n) {
-    const std::uint8_t* line = image.stream() + image.lineOffset(n);
+    const std::uint8_t* line = image.stream() + image.lineOffsets(n);
     if (line[0] == kBlockWithAttrs || line[0] == kBlockPlain) {
         BlockRun run;
         for (std::size_t p = 1; line[p] != kLineEnd;) {

@@ -112,13 +112,13 @@ class ManuscriptImage {
     void setColourScheme(std::uint8_t scheme) { image_[offset::kColourScheme] = scheme; }
     std::string docTitle() const { return Slot(offset::kDocTitle, kDocTitleLength); }
     std::uint8_t titlePageCount() const { return image_[offset::kTitlePageCount]; }
-    std::string titlePageLine(int i) const {
+    std::string titlePageLines(int i) const {
         return Slot(offset::TitlePageLine(i), kTitlePageLineLength);
     }
     std::uint8_t MenuStyle() const { return image_[offset::kMenuStyle]; }
     void setMenuStyle(std::uint8_t style) { image_[offset::kMenuStyle] = style; }
     std::uint8_t sectionCount() const { return image_[offset::kSectionCount]; }
-    std::string sectionTitle(int i) const {
+    std::string sectionTitles(int i) const {
         return Slot(offset::SectionTitle(i), kSectionTitleLength);
     }
     // Rewrites title i in its slot (at most 40 characters are kept).
@@ -126,12 +126,12 @@ class ManuscriptImage {
         SetSlot(offset::SectionTitle(i), kSectionTitleLength, title);
     }
     std::uint16_t lineCount() const { return Word(offset::kLineCount); }
-    std::uint16_t lineOffset(int n) const { return Word(offset::LineOffset(n)); }
+    std::uint16_t lineOffsets(int n) const { return Word(offset::LineOffset(n)); }
     std::uint8_t sectionStartCount() const { return image_[offset::kSectionStartCount]; }
-    std::uint16_t sectionStart(int i) const { return Word(offset::SectionStart(i)); }
+    std::uint16_t sectionStarts(int i) const { return Word(offset::SectionStart(i)); }
     std::uint8_t phraseCoding() const { return image_[offset::kPhraseCoding]; }
     std::uint8_t infoCount() const { return image_[offset::kInfoCount]; }
-    std::string infoLine(int i) const { return Slot(offset::InfoLine(i), kInfoLineLength); }
+    std::string infoLines(int i) const { return Slot(offset::InfoLine(i), kInfoLineLength); }
     std::uint8_t outputPermission() const { return image_[offset::kOutputPermission]; }
 
     const std::uint8_t* stream() const { return image_ + kHeaderSize; }

@@ -132,7 +132,7 @@ void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
     if (n < 1 || n > image_.lineCount()) return;
 
     const std::uint8_t* stream = image_.stream();
-    std::size_t p = image_.lineOffset(n);
+    std::size_t p = image_.lineOffsets(n);
     SetLineKind(stream[p]);
     TextSink text;
     if (LineIsBlock) {

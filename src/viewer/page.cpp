@@ -102,20 +102,20 @@ void Page::ShiftLeftTab() {
 int Page::SectionFirstLine() const {
     const int count = image_.sectionStartCount();
     const int top = view_.topLine;
-    if (count > 0 && top < image_.sectionStart(1)) return image_.sectionStart(1);
+    if (count > 0 && top < image_.sectionStarts(1)) return image_.sectionStarts(1);
     for (int i = 1; i < count; ++i)
-        if (image_.sectionStart(i) <= top && top < image_.sectionStart(i + 1))
-            return image_.sectionStart(i);
-    return count > 0 ? image_.sectionStart(count) : 1;
+        if (image_.sectionStarts(i) <= top && top < image_.sectionStarts(i + 1))
+            return image_.sectionStarts(i);
+    return count > 0 ? image_.sectionStarts(count) : 1;
 }
 
 int Page::SectionLastLine() const {
     const int count = image_.sectionStartCount();
     const int top = view_.topLine;
-    if (count > 0 && top < image_.sectionStart(1))
-        return count > 1 ? image_.sectionStart(2) - 1 : image_.lineCount();
+    if (count > 0 && top < image_.sectionStarts(1))
+        return count > 1 ? image_.sectionStarts(2) - 1 : image_.lineCount();
     for (int i = 1; i < count; ++i)
-        if (image_.sectionStart(i + 1) > top) return image_.sectionStart(i + 1) - 1;
+        if (image_.sectionStarts(i + 1) > top) return image_.sectionStarts(i + 1) - 1;
     return image_.lineCount();
 }
 

@@ -89,9 +89,9 @@ void StatusLine::UpdateIndicators() {
     const int count = image_.sectionCount();
     if (count == 0) return;
     int i = 1;
-    while (i < count && image_.sectionStart(i + 1) <= view_.topLine) ++i;
+    while (i < count && image_.sectionStarts(i + 1) <= view_.topLine) ++i;
     std::string title = {kSectionMark, '-'};
-    title += image_.sectionTitle(i);
+    title += image_.sectionTitles(i);
     PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr, title);
 }
 

@@ -103,14 +103,14 @@ void Viewer::NormaliseTitles() {
     const int count = image.sectionCount();
     std::size_t width = 0;
     for (int i = 1; i <= count; ++i) {
-        std::string title = image.sectionTitle(i);
+        std::string title = image.sectionTitles(i);
         while (!title.empty() && title.back() == ' ') title.pop_back();
         image.setSectionTitle(i, title);
         width = std::max(width, title.size());
     }
     TitleWidth = static_cast<std::uint8_t>(width);
     for (int i = 1; i <= count; ++i) {
-        std::string title = image.sectionTitle(i);
+        std::string title = image.sectionTitles(i);
         title.resize(width, ' ');
         image.setSectionTitle(i, title);
     }
@@ -269,7 +269,7 @@ void Viewer::ShowInfoPanel() {
     host.SetTextAttr(console::Video::MakeAttr(fore, back));
     for (int i = 1; i <= image.infoCount(); ++i)
         video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                           image.infoLine(i));
+                           image.infoLines(i));
     keyboard.GetKey();
     regions.CloseWindow();
     status.UseNormalAttr();

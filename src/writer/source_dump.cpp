@@ -143,8 +143,8 @@ const char* PermissionWord(std::uint8_t permission) {
 void AppendSettings(std::string& out, const ManuscriptImage& m) {
     AppendValue(out, "@title", m.docTitle());
     for (int i = 1; i <= m.titlePageCount(); ++i)
-        AppendValue(out, "@titlepage", m.titlePageLine(i));
-    for (int i = 1; i <= m.infoCount(); ++i) AppendValue(out, "@info", m.infoLine(i));
+        AppendValue(out, "@titlepage", m.titlePageLines(i));
+    for (int i = 1; i <= m.infoCount(); ++i) AppendValue(out, "@info", m.infoLines(i));
     out += "@margin " + std::to_string(m.leftMargin()) + "\n";
     out += "@colours " + std::to_string(m.colourScheme()) + "\n";
     out += "@menu " + std::to_string(m.MenuStyle()) + "\n";
@@ -168,11 +168,11 @@ bool DumpSource(const std::uint8_t* image, std::string& source, std::string& err
     const std::uint8_t* stream = m.stream();
     int section = 1;
     for (int n = 1; n <= m.lineCount(); ++n) {
-        if (section <= m.sectionCount() && m.sectionStart(section) == n) {
-            AppendValue(source, "@section", m.sectionTitle(section));
+        if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
+            AppendValue(source, "@section", m.sectionTitles(section));
             ++section;
         }
-        const std::size_t p = m.lineOffset(n);
+        const std::size_t p = m.lineOffsets(n);
         if (stream[p] == kBlockWithAttrs || stream[p] == kBlockPlain) {
             AppendBlockLine(source, stream, p, stream[p] == kBlockWithAttrs);
         } else {

@@ -83,8 +83,8 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     rig.host.PushKey(console::kKeyEnter);
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 22);
-    EXPECT_EQ(rig.image.sectionTitle(1), "Section 01" + std::string(12, '.'));
-    EXPECT_EQ(rig.image.sectionTitle(33), "Section 33" + std::string(12, '.'));
+    EXPECT_EQ(rig.image.sectionTitles(1), "Section 01" + std::string(12, '.'));
+    EXPECT_EQ(rig.image.sectionTitles(33), "Section 33" + std::string(12, '.'));
 
     // Opened again: the same three columns of 11 on rows 10 to 20.
     rig.host.PushKey('M');
@@ -109,7 +109,7 @@ TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
     rig.host.PushKey(console::kKeyEsc);
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 40);
-    EXPECT_EQ(rig.image.sectionTitle(1).size(), 40u);
+    EXPECT_EQ(rig.image.sectionTitles(1).size(), 40u);
 }
 
 // A key as the keyboard delivers it.

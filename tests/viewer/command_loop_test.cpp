@@ -348,9 +348,9 @@ TEST(StartViewerTest, NormalisesTheTitles) {
                       .Lines(3));
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 14);
-    EXPECT_EQ(rig.image.sectionTitle(1), "Short         ");
-    EXPECT_EQ(rig.image.sectionTitle(2), "A longer title");
-    EXPECT_EQ(rig.image.sectionTitle(3), std::string(14, ' '));
+    EXPECT_EQ(rig.image.sectionTitles(1), "Short         ");
+    EXPECT_EQ(rig.image.sectionTitles(2), "A longer title");
+    EXPECT_EQ(rig.image.sectionTitles(3), std::string(14, ' '));
 
     ViewerRig none(ImageBuilder().Lines(3));
     ASSERT_TRUE(none.Start());

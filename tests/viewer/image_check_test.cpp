@@ -316,14 +316,14 @@ bool CheckAndRead(const Bytes& bytes, RandomImages& random) {
         EXPECT_LE(text.size(), std::size_t(kMaxLineText));
     }
     for (int i = 1; i <= image.sectionCount(); ++i) {
-        EXPECT_LE(image.sectionTitle(i).size(), std::size_t(kSectionTitleLength));
-        EXPECT_GE(image.sectionStart(i), 1);
-        EXPECT_LE(image.sectionStart(i), image.lineCount());
+        EXPECT_LE(image.sectionTitles(i).size(), std::size_t(kSectionTitleLength));
+        EXPECT_GE(image.sectionStarts(i), 1);
+        EXPECT_LE(image.sectionStarts(i), image.lineCount());
     }
     // A few lines again, each from a copy that ends right behind its end byte.
     for (int k = 0; k < 8; ++k) {
         const int n = 1 + random.Below(image.lineCount());
-        const std::size_t at = image.lineOffset(n);
+        const std::size_t at = image.lineOffsets(n);
         const auto* end = static_cast<const std::uint8_t*>(
             std::memchr(image.stream() + at, kLineEnd, kStreamSize - at));
         auto shorter = ExactCopy(buffer.get(), static_cast<std::size_t>(end + 1 - buffer.get()));

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
 // The bytes of line 1 in the stream, line end included.
 std::string StreamLine(const std::vector<std::uint8_t>& bytes) {
     const ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()));
-    const std::uint8_t* line = image.stream() + image.lineOffset(1);
+    const std::uint8_t* line = image.stream() + image.lineOffsets(1);
     std::string coded;
     for (std::size_t i = 0; coded.empty() || coded.back() != '\r'; ++i)
         coded += static_cast<char>(line[i]);
@@ -187,7 +187,7 @@ TEST(ImageLayout, HeaderFieldsAndUnusedSlots) {
     EXPECT_EQ(bytes[viewer::offset::kFormat], 1);
     EXPECT_EQ(image.docTitle(), "Doc");
     EXPECT_EQ(image.titlePageCount(), 1);
-    EXPECT_EQ(image.titlePageLine(1), "One");
+    EXPECT_EQ(image.titlePageLines(1), "One");
     EXPECT_EQ(image.infoCount(), 1);
     EXPECT_EQ(image.leftMargin(), 3);
     EXPECT_EQ(image.colourScheme(), 12);
@@ -197,9 +197,9 @@ TEST(ImageLayout, HeaderFieldsAndUnusedSlots) {
     EXPECT_EQ(bytes[viewer::offset::kLineCountCopy], 3);
     EXPECT_EQ(image.sectionCount(), 2);
     EXPECT_EQ(image.sectionStartCount(), 2);
-    EXPECT_EQ(image.sectionStart(1), 2);
-    EXPECT_EQ(image.sectionStart(2), 3);
-    EXPECT_EQ(image.sectionTitle(2), "B");
+    EXPECT_EQ(image.sectionStarts(1), 2);
+    EXPECT_EQ(image.sectionStarts(2), 3);
+    EXPECT_EQ(image.sectionTitles(2), "B");
     EXPECT_EQ(image.phraseCoding(), 1);
     // Slot tails and slots beyond the counts hold 73; the stream ends in spaces.
     EXPECT_EQ(bytes[viewer::offset::kDocTitle + 4], viewer::kUnusedFill);
