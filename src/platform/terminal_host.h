@@ -1,5 +1,6 @@
-// The real host: the cell buffer shown on a terminal through ncursesw, keys
-// read from the terminal and decoded into the PC convention.
+// The real host: the cell buffer shown on a terminal (through ncursesw's
+// terminfo layer), keys read from the terminal and decoded into the PC
+// convention.
 //
 // Opening the host only reads the terminal (its type, colours and size); the
 // screen is taken (alternate screen, tty modes) at the first Present, Idle
@@ -77,8 +78,6 @@ class TerminalHost : public Host {
 
     // terminal_present.cpp: bringing the terminal up to date.
     bool TooSmall() const;
-    void ApplyScrolls();
-    void PaintCells();
     void PaintNotice();
     void PlaceCursor();
     void InvalidateAll();
@@ -92,9 +91,6 @@ class TerminalHost : public Host {
     std::unique_ptr<TerminalScreen> screen_;
     bool taken_ = false;
     bool notice_shown_ = false;
-    std::vector<std::uint8_t> shown_;  // the cells as last sent to ncurses
-    std::vector<bool> row_stale_;      // rows whose ncurses copy is not `shown_`
-    bool shown_bright_ = false;        // how `shown_` read attribute bit 7
     KeyDecoder decoder_;
     std::string held_stdout_;
     bool resize_announced_ = false;  // Idle has returned for the pending resize

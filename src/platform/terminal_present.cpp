@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,10 +44,8 @@ void TerminalHost::Present() {
         TakeScrolls();
         if (!notice_shown_) PaintNotice();
     } else {
-        if (notice_shown_) InvalidateAll();
-        if (BrightBackgrounds() != shown_bright_) InvalidateAll();
-        ApplyScrolls();
-        PaintCells();
+        screen_->Draw(VideoMemory(), Rows(), TakeScrolls(), BrightBackgrounds());
+        notice_shown_ = false;
         PlaceCursor();
     }
     screen_->Update();
@@ -56,48 +53,6 @@ void TerminalHost::Present() {
 
 bool TerminalHost::TooSmall() const {
     return term_cols_ < kScreenColumns || term_rows_ < kMinRows;
-}
-
-// Insert and delete line reach the terminal as its own scroll, so moving
-// the text by a line costs about one line of output. Scrolls of part of a
-// row's width reach it as changed cells.
-void TerminalHost::ApplyScrolls() {
-    const std::vector<ScrollEvent> scrolls = TakeScrolls();
-    if (std::all_of(row_stale_.begin(), row_stale_.end(), [](bool stale) { return stale; })) return;
-    for (const ScrollEvent& scroll : scrolls) {
-        if (scroll.left != 1 || scroll.right != kScreenColumns) continue;
-        screen_->ScrollRows(scroll.top, scroll.bottom, scroll.lines);
-        // The copy of the cells moves the same way; rows uncovered are stale.
-        const int height = scroll.bottom - scroll.top + 1;
-        const int n = std::min(std::abs(scroll.lines), height);
-        auto row_at = [&](int row) { return shown_.data() + (row - 1) * kRowBytes; };
-        if (scroll.lines > 0) {
-            for (int row = scroll.top; row + n <= scroll.bottom; ++row) {
-                std::memcpy(row_at(row), row_at(row + n), kRowBytes);
-                row_stale_[row - 1] = row_stale_[row + n - 1];
-            }
-            for (int row = scroll.bottom - n + 1; row <= scroll.bottom; ++row)
-                row_stale_[row - 1] = true;
-        } else {
-            for (int row = scroll.bottom; row - n >= scroll.top; --row) {
-                std::memcpy(row_at(row), row_at(row - n), kRowBytes);
-                row_stale_[row - 1] = row_stale_[row - n - 1];
-            }
-            for (int row = scroll.top; row < scroll.top + n; ++row) row_stale_[row - 1] = true;
-        }
-    }
-}
-
-void TerminalHost::PaintCells() {
-    const std::uint8_t* video = VideoMemory();
-    for (int row = 1; row <= Rows(); ++row) {
-        const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
-        if (!row_stale_[row - 1] && std::memcmp(&shown_[at], video + at, kRowBytes) == 0) continue;
-        screen_->PutRow(row, video + at, kScreenColumns, BrightBackgrounds());
-        std::memcpy(&shown_[at], video + at, kRowBytes);
-        row_stale_[row - 1] = false;
-    }
-    shown_bright_ = BrightBackgrounds();
 }
 
 // In place of the screen on a terminal too small for it.
@@ -126,8 +81,7 @@ void TerminalHost::PlaceCursor() {
 
 // Forgets what the terminal shows: the next Present paints every cell.
 void TerminalHost::InvalidateAll() {
-    shown_.assign(VideoMemorySize(), 0);
-    row_stale_.assign(static_cast<std::size_t>(Rows()), true);
+    if (screen_) screen_->RedrawAll();
     notice_shown_ = false;
 }
 

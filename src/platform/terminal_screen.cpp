@@ -1,212 +1,31 @@
 #include "platform/terminal_screen.h"
 
-#include <curses.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/terminal_output.h"
 
 namespace tome::platform {
 
 namespace {
 
-// The terminal colour of each PC colour 0-7 (black, blue, green, cyan, red,
-// magenta, brown, light grey); the bright ones are 8 further on.
-constexpr int kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// Rewriting unchanged cells beats moving over them only for a few.
+constexpr int kMaxRewrite = 8;
 
-int TerminalColour(int pc_colour) {
-    return kTerminalColour[pc_colour & 7] + (pc_colour & 8);
+// The number of characters of a UTF-8 text.
+int Utf8Length(const std::string& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
 }
-
-// Plain ASCII stand-ins for codes 0-31 and 127-255, where neither UTF-8 nor
-// the terminal's line-drawing set shows the glyph.
-constexpr char kAsciiLow[] = " oo*****#o#mfdd*><|!PS_|^v><L-^v";
-constexpr char kAsciiHigh[] =
-    "^CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>"
-    "###|++++++|+++++++++-++++++++-+++++++++++++#####"
-    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
-static_assert(sizeof kAsciiLow == 32 + 1 && sizeof kAsciiHigh == 129 + 1);
-
-// The line-drawing set's glyph for a code, or 0 when it has none. Double
-// lines are drawn single: the set has no double ones.
-chtype LineDrawingGlyph(std::uint8_t code) {
-    switch (code) {
-        case 4:
-            return ACS_DIAMOND;
-        case 7:
-        case 249:
-        case 250:
-            return ACS_BULLET;
-        case 16:
-        case 26:
-            return ACS_RARROW;
-        case 17:
-        case 27:
-            return ACS_LARROW;
-        case 24:
-        case 30:
-            return ACS_UARROW;
-        case 25:
-        case 31:
-            return ACS_DARROW;
-        case 156:
-            return ACS_STERLING;
-        case 176:
-            return ACS_BOARD;
-        case 177:
-        case 178:
-            return ACS_CKBOARD;
-        case 179:
-        case 186:
-            return ACS_VLINE;
-        case 180:
-        case 181:
-        case 182:
-        case 185:
-            return ACS_RTEE;
-        case 183:
-        case 184:
-        case 187:
-        case 191:
-            return ACS_URCORNER;
-        case 188:
-        case 189:
-        case 190:
-        case 217:
-            return ACS_LRCORNER;
-        case 192:
-        case 200:
-        case 211:
-        case 212:
-            return ACS_LLCORNER;
-        case 193:
-        case 202:
-        case 207:
-        case 208:
-            return ACS_BTEE;
-        case 194:
-        case 203:
-        case 209:
-        case 210:
-            return ACS_TTEE;
-        case 195:
-        case 198:
-        case 199:
-        case 204:
-            return ACS_LTEE;
-        case 196:
-        case 205:
-            return ACS_HLINE;
-        case 197:
-        case 206:
-        case 215:
-        case 216:
-            return ACS_PLUS;
-        case 201:
-        case 213:
-        case 214:
-        case 218:
-            return ACS_ULCORNER;
-        case 219:
-        case 220:
-        case 221:
-        case 222:
-        case 223:
-        case 254:
-            return ACS_BLOCK;
-        case 227:
-            return ACS_PI;
-        case 241:
-            return ACS_PLMINUS;
-        case 242:
-            return ACS_GEQUAL;
-        case 243:
-            return ACS_LEQUAL;
-        case 248:
-            return ACS_DEGREE;
-        default:
-            return 0;
-    }
-}
-
-chtype NarrowGlyph(std::uint8_t code) {
-    if (chtype glyph = LineDrawingGlyph(code)) return glyph;
-    if (code < 32) return static_cast<unsigned char>(kAsciiLow[code]);
-    if (code < 127) return code;
-    return static_cast<unsigned char>(kAsciiHigh[code - 127]);
-}
-
-// A monochrome adapter's reading of an attribute: invisible, reverse,
-// underlined or normal, each bright with bit 3.
-attr_t MonochromeAttributes(std::uint8_t attr, bool& invisible) {
-    invisible = false;
-    attr_t attrs = (attr & 0x08) ? A_BOLD : A_NORMAL;
-    if ((attr & 0x77) == 0x00) {
-        invisible = true;
-        return A_NORMAL;
-    }
-    if ((attr & 0x77) == 0x70) return attrs | A_REVERSE;
-    if ((attr & 0x07) == 0x01) return attrs | A_UNDERLINE;
-    return attrs;
-}
-
-// How a cell of the PC screen shows on the terminal.
-struct CellLook {
-    wchar_t ch;
-    attr_t attrs;
-    bool coloured;
-    int fore, back;  // terminal colours, when coloured
-};
-
-CellLook LookOf(std::uint8_t code, std::uint8_t attr, bool bright_backgrounds, ColourDepth depth,
-                bool short_of_pairs, bool utf8) {
-    int fore = attr & 0x0F, back = attr >> 4;
-    const bool blink = !bright_backgrounds && (back & 8);
-    if (!bright_backgrounds) back &= 7;
-    CellLook look = {0, A_NORMAL, depth != ColourDepth::kMonochrome, 0, 0};
-    if (depth == ColourDepth::kMonochrome) {
-        bool invisible;
-        look.attrs = MonochromeAttributes(attr, invisible);
-        if (invisible) code = ' ';
-    } else {
-        if (depth == ColourDepth::kEight) {
-            if (fore & 8) look.attrs |= A_BOLD;
-            fore &= 7;
-            back &= 7;
-        }
-        // Text in the colour of its background does not show; where pairs
-        // are short it is drawn as a blank on a pair with another ink.
-        if (short_of_pairs && fore == back && !(look.attrs & A_BOLD)) {
-            code = ' ';
-            fore = back == 7 ? 0 : 7;
-        }
-        look.fore = TerminalColour(fore);
-        look.back = TerminalColour(back);
-    }
-    if (blink) look.attrs |= A_BLINK;
-    if (utf8) {
-        look.ch = static_cast<wchar_t>(Cp437ToUnicode(code));
-    } else {
-        const chtype glyph = NarrowGlyph(code);
-        look.ch = static_cast<wchar_t>(glyph & A_CHARTEXT);
-        look.attrs |= glyph & A_ALTCHARSET;
-    }
-    return look;
-}
-
-std::string CapabilityOrEmpty(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-    return value;
-}
-
-// Cancels a control sequence the terminal may be in the middle of.
-constexpr char kCancel = 0x18;
 
 }  // namespace
+
+TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
+    rules_.depth = depth;
+    rules_.utf8 = utf8;
+}
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Start(int fd, const std::string& term,
                                                       ColourDepth depth, bool utf8,
@@ -216,60 +35,35 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Start(int fd, const std::string&
         error = "the terminal's modes cannot be read";
         return nullptr;
     }
-    // ncurses gets a descriptor of its own: closing its stream at the end
-    // leaves the host's open.
-    screen->file_ = fdopen(dup(fd), "r+");
-    if (screen->file_ == nullptr) {
-        error = "the terminal cannot be opened";
-        return nullptr;
-    }
-    screen->screen_ = newterm(term.c_str(), screen->file_, screen->file_);
-    if (screen->screen_ == nullptr) {
-        error = "the terminal type \"" + term + "\" is unknown";
-        return nullptr;
-    }
-    set_term(screen->screen_);
-    typeahead(-1);  // a pending key must not cut a screen update short
-    if (depth != ColourDepth::kMonochrome) {
-        start_color();
-        // Pair 0 is the terminal's default colours, not ours.
-        const int combinations = depth == ColourDepth::kSixteen ? 256 : 64;
-        screen->short_of_pairs_ = COLOR_PAIRS - 1 < combinations;
-    }
-    idlok(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    screen->pairs_.assign(256, 0);
+    screen->out_ = TerminalOutput::Open(fd, term, utf8, error);
+    if (!screen->out_) return nullptr;
+    screen->rules_.line_drawing = screen->out_->LineDrawing();
     screen->SetKeyModes();
+    screen->out_->EnterScreen();
     return screen;
 }
 
 TerminalScreen::~TerminalScreen() {
-    if (screen_) {
-        Leave();
-        delscreen(screen_);
-    }
-    if (file_) std::fclose(file_);
+    if (out_) Leave();
 }
 
+// Output goes out as it is written: the line ends are ours to send.
 void TerminalScreen::SetKeyModes() {
-    noecho();
-    nonl();
-    cbreak();
-    termios modes;
-    if (tcgetattr(fd_, &modes) != 0) return;
-    modes.c_iflag &= ~(IXON | IXOFF | ISTRIP | INLCR | IGNCR | ICRNL);
-    modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-    modes.c_lflag |= ISIG;
-    modes.c_cflag = (modes.c_cflag & ~CSIZE) | CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSADRAIN, &modes);
-    def_prog_mode();  // what ncurses puts back when it takes the terminal again
+    key_modes_ = original_modes_;
+    key_modes_.c_iflag &= ~(IXON | IXOFF | ISTRIP | INLCR | IGNCR | ICRNL);
+    key_modes_.c_oflag &= ~OPOST;
+    key_modes_.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    key_modes_.c_lflag |= ISIG;
+    key_modes_.c_cflag = (key_modes_.c_cflag & ~CSIZE) | CS8;
+    key_modes_.c_cc[VMIN] = 1;
+    key_modes_.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
 }
 
 void TerminalScreen::Leave() {
     if (left_) return;
-    endwin();
+    out_->LeaveScreen();
+    out_->Flush(fd_);
     tcsetattr(fd_, TCSADRAIN, &original_modes_);
     left_ = true;
 }
@@ -277,89 +71,244 @@ void TerminalScreen::Leave() {
 void TerminalScreen::Resume() {
     if (!left_) return;
     left_ = false;
-    reset_prog_mode();
-    RedrawAll();
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+    out_->EnterScreen();
+    repaint_ = true;
 }
 
 void TerminalScreen::Reclaim() {
-    reset_prog_mode();
-    RedrawAll();
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+    out_->Forget();
+    repaint_ = true;
 }
 
 std::string TerminalScreen::RestoreSequence() const {
-    std::string sequence(1, kCancel);
-    sequence += CapabilityOrEmpty("sgr0");
-    std::string region = CapabilityOrEmpty("csr");
-    if (!region.empty()) sequence += tiparm(region.c_str(), 0, LINES - 1);
-    sequence += CapabilityOrEmpty("cnorm");
-    sequence += CapabilityOrEmpty("rmcup");
-    return sequence;
+    return out_->RestoreSequence();
 }
 
 void TerminalScreen::Resize(int rows, int cols) {
-    resize_term(rows, cols);
-    RedrawAll();
+    term_rows_ = rows;
+    term_cols_ = cols;
+    out_->Resize(rows, cols);
+    repaint_ = true;
 }
 
-void TerminalScreen::ScrollRows(int top, int bottom, int lines) {
-    wsetscrreg(stdscr, top - 1, bottom - 1);
-    scrollok(stdscr, TRUE);
-    wscrl(stdscr, lines);
-    scrollok(stdscr, FALSE);
-    wsetscrreg(stdscr, 0, LINES - 1);
-}
-
-int TerminalScreen::PairFor(int fore, int back) {
-    int& pair = pairs_[fore * 16 + back];
-    if (pair == 0) pair = std::max(alloc_pair(fore, back), 0);
-    return pair;
-}
-
-void TerminalScreen::PutRow(int row, const std::uint8_t* cells, int count,
-                            bool bright_backgrounds) {
-    std::vector<cchar_t> out(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const CellLook look = LookOf(cells[i * 2], cells[i * 2 + 1], bright_backgrounds, depth_,
-                                     short_of_pairs_, utf8_);
-        int pair = look.coloured ? PairFor(look.fore, look.back) : 0;
-        const wchar_t text[2] = {look.ch, 0};
-        setcchar(&out[static_cast<std::size_t>(i)], text, look.attrs, 0, &pair);
+void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
+                          const std::vector<ScrollEvent>& scrolls, bool bright_backgrounds) {
+    if (rows != rows_) {
+        rows_ = rows;
+        repaint_ = true;
     }
-    mvwadd_wchnstr(stdscr, row - 1, 0, out.data(), count);
+    if (bright_backgrounds != rules_.bright_backgrounds) {
+        rules_.bright_backgrounds = bright_backgrounds;
+        row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    }
+    if (repaint_) {
+        Repaint(cells);
+    } else if (!scrolls.empty()) {
+        DrawBesideScrolls(scrolls, cells);
+        for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
+    }
+    for (int row = 0; row < rows_; ++row) DrawRow(row, cells + row * kRowBytes);
+}
+
+// Each pen change costs bytes. Where the first scroll needs another pen than
+// the terminal has, the rows the scrolls leave alone are drawn before them,
+// in the pen as it is; else after them, in the pen the scrolls leave. A
+// one-line move then changes pens once, not twice.
+void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
+                                       const std::uint8_t* cells) {
+    if (!out_->ErasesInPen()) return;
+    const Look fill = FillFor(scrolls.front(), cells);
+    if (out_->FillPenCost(fill.fore, fill.back) == 0) return;
+    std::vector<bool> scrolled(static_cast<std::size_t>(rows_), false);
+    for (const ScrollEvent& scroll : scrolls)
+        for (int row = scroll.top - 1; row < scroll.bottom; ++row)
+            scrolled[static_cast<std::size_t>(row)] = true;
+    for (int row = 0; row < rows_; ++row)
+        if (!scrolled[static_cast<std::size_t>(row)]) DrawRow(row, cells + row * kRowBytes);
+}
+
+// The colours the rows a scroll uncovers are filled with: those the first
+// of them has at its end, where the terminal fills them with the pen's and
+// has no columns beside the screen's; else the default ones.
+Look TerminalScreen::FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const {
+    if (term_cols_ != kScreenColumns) return Look{};
+    const int height = scroll.bottom - scroll.top + 1;
+    const int count = std::min(std::abs(scroll.lines), height);
+    const int uncovered = scroll.lines > 0 ? scroll.bottom - count : scroll.top - 1;
+    const std::uint8_t* last = cells + uncovered * kRowBytes + kRowBytes - 2;
+    return LookOf(last[0], last[1], rules_);
+}
+
+// Clears the terminal, in the colours most blanks of the screen have where
+// the screen covers the terminal exactly: those blanks are then drawn.
+void TerminalScreen::Repaint(const std::uint8_t* cells) {
+    const Look fill = term_rows_ == rows_ && term_cols_ == kScreenColumns && out_->ErasesInPen()
+                          ? CommonBlank(cells)
+                          : Look{};
+    out_->UseFillPen(fill.fore, fill.back);
+    out_->WholeRegion();
+    out_->ClearScreen();
+    shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
+    drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
+    row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    repaint_ = false;
+}
+
+// The colours of most bare blanks on the screen.
+Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
+    // By foreground and background, each the default colour or one of 16.
+    int counts[17][17] = {};
+    for (int i = 0; i < rows_ * kScreenColumns; ++i) {
+        const Look look = LookOf(cells[i * 2], cells[i * 2 + 1], rules_);
+        if (IsBareBlank(look)) ++counts[look.fore + 1][look.back + 1];
+    }
+    Look blank;
+    int most = 0;
+    for (int fore = 0; fore < 17; ++fore)
+        for (int back = 0; back < 17; ++back)
+            if (counts[fore][back] > most) {
+                most = counts[fore][back];
+                blank.fore = static_cast<std::int16_t>(fore - 1);
+                blank.back = static_cast<std::int16_t>(back - 1);
+            }
+    return blank;
+}
+
+// A scroll of whole rows reaches the terminal as its own scroll. A scroll
+// of part of the rows' width reaches it as changed cells.
+void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
+    if (scroll.left != 1 || scroll.right != kScreenColumns || !out_->CanScroll()) return;
+    const int top = scroll.top - 1, bottom = scroll.bottom - 1, height = bottom - top + 1;
+    const int count = std::min(std::abs(scroll.lines), height);
+    if (count == 0 || count == height) return;
+    // Some terminals fill with the pen's attributes too, whatever their
+    // description says: the pen has none while they fill.
+    const Look fill = out_->ErasesInPen() ? FillFor(scroll, cells) : out_->Pen();
+    out_->UseFillPen(fill.fore, fill.back);
+    out_->Scroll(top, bottom, scroll.lines > 0 ? count : -count);
+    if (scroll.lines > 0) {
+        MoveRows(top + count, top, height - count);
+    } else {
+        MoveRows(top, top + count, height - count);
+    }
+    const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
+    for (int row = uncovered; row < uncovered + count; ++row) {
+        std::fill_n(shown_.begin() + row * kScreenColumns, kScreenColumns, out_->Erased());
+        row_drawn_[static_cast<std::size_t>(row)] = false;
+    }
+}
+
+// The picture's rows from..from+count-1 move to to..to+count-1.
+void TerminalScreen::MoveRows(int from, int to, int count) {
+    auto move = [&](int row) {
+        std::copy_n(shown_.begin() + (from + row) * kScreenColumns, kScreenColumns,
+                    shown_.begin() + (to + row) * kScreenColumns);
+        std::memcpy(&drawn_[static_cast<std::size_t>((to + row) * kRowBytes)],
+                    &drawn_[static_cast<std::size_t>((from + row) * kRowBytes)], kRowBytes);
+        row_drawn_[static_cast<std::size_t>(to + row)] =
+            row_drawn_[static_cast<std::size_t>(from + row)];
+    };
+    if (from > to) {
+        for (int row = 0; row < count; ++row) move(row);
+    } else {
+        for (int row = count - 1; row >= 0; --row) move(row);
+    }
+}
+
+// Writes the cells of a row whose look differs from the terminal's, the
+// blanks at its end by erasing them where that is shorter.
+void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
+    std::uint8_t* drawn = &drawn_[static_cast<std::size_t>(row * kRowBytes)];
+    if (row_drawn_[static_cast<std::size_t>(row)] && std::memcmp(drawn, cells, kRowBytes) == 0)
+        return;
+    Look want[kScreenColumns];
+    for (int col = 0; col < kScreenColumns; ++col)
+        want[col] = LookOf(cells[col * 2], cells[col * 2 + 1], rules_);
+    Look* have = &shown_[static_cast<std::size_t>(row * kScreenColumns)];
+    int first = 0, last = kScreenColumns - 1;
+    while (first <= last && LookAlike(want[first], have[first])) ++first;
+    while (last >= first && LookAlike(want[last], have[last])) --last;
+    const int erase_from = first <= last ? TrailingErase(want, first, last) : kScreenColumns;
+    for (int col = first; col <= last && col < erase_from; ++col) {
+        if (LookAlike(want[col], have[col])) continue;
+        MoveAlong(row, col, want, have);
+        if (out_->Put(want[col])) have[col] = want[col];
+    }
+    if (erase_from < kScreenColumns) {
+        out_->MoveTo(row, erase_from);
+        out_->UseFillPen(out_->Pen().fore, want[kScreenColumns - 1].back);
+        out_->Erase(kScreenColumns - erase_from);
+        std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
+    }
+    std::memcpy(drawn, cells, kRowBytes);
+    row_drawn_[static_cast<std::size_t>(row)] = true;
+}
+
+// Where to erase the rest of the row from, when its end is a run of bare
+// blanks on one background and erasing them is shorter than writing the
+// ones that changed; else past the end.
+int TerminalScreen::TrailingErase(const Look* want, int first, int last) const {
+    const Look& end = want[kScreenColumns - 1];
+    if (!IsBareBlank(end)) return kScreenColumns;
+    if (!out_->ErasesInPen() && end.back != kDefaultColour) return kScreenColumns;
+    int from = kScreenColumns - 1;
+    while (from > first && IsBareBlank(want[from - 1]) && want[from - 1].back == end.back) --from;
+    if (last < from) return kScreenColumns;
+    int cost = out_->EraseCost(from, kScreenColumns - from);
+    if (cost < 0) return kScreenColumns;
+    cost += out_->FillPenCost(out_->Pen().fore, end.back);
+    return cost < last - from + 1 ? from : kScreenColumns;
+}
+
+// Takes the cursor to a cell of its row: by writing the unchanged cells
+// before it again where that is shorter than a move.
+void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
+    const int from = out_->Column();
+    if (out_->Row() == row && from >= 0 && from < col && col - from <= kMaxRewrite) {
+        int bytes = 0;
+        for (int c = from; c < col && bytes >= 0; ++c) {
+            const int cost = out_->PlainPutCost(want[c]);
+            bytes = cost < 0 ? -1 : bytes + cost;
+        }
+        if (bytes >= 0 && bytes < out_->MoveCost(row, col)) {
+            for (int c = from; c < col; ++c)
+                if (out_->Put(want[c])) have[c] = want[c];
+            return;
+        }
+    }
+    out_->MoveTo(row, col);
 }
 
 void TerminalScreen::ShowNotice(const std::vector<std::string>& lines) {
-    werase(stdscr);
-    const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = static_cast<int>(mbstowcs(nullptr, lines[i].c_str(), 0));
-        mvwaddstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2),
-                  lines[i].c_str());
+    out_->UseFillPen(kDefaultColour, kDefaultColour);
+    out_->ClearScreen();
+    const int top = std::max(0, (term_rows_ - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < term_rows_; ++i) {
+        if (lines[i].empty()) continue;
+        out_->MoveTo(top + static_cast<int>(i),
+                     std::max(0, (term_cols_ - Utf8Length(lines[i])) / 2));
+        out_->Text(lines[i]);
     }
+    repaint_ = true;
 }
 
 void TerminalScreen::PlaceCursor(int col, int row, bool visible) {
-    if (visible) {
-        leaveok(stdscr, FALSE);
-        wmove(stdscr, row - 1, col - 1);
-        curs_set(1);
-    } else {
-        leaveok(stdscr, TRUE);
-        curs_set(0);
-    }
-}
-
-void TerminalScreen::RedrawAll() {
-    clearok(curscr, TRUE);
+    cursor_col_ = col;
+    cursor_row_ = row;
+    cursor_visible_ = visible;
 }
 
 void TerminalScreen::Update() {
-    wnoutrefresh(stdscr);
-    doupdate();
+    if (cursor_visible_) out_->MoveTo(cursor_row_ - 1, cursor_col_ - 1);
+    out_->ShowCursor(cursor_visible_);
+    out_->Flush(fd_);
 }
 
 void TerminalScreen::Bell() {
-    beep();
+    out_->Bell();
+    out_->Flush(fd_);
 }
 
 }  // namespace tome::platform

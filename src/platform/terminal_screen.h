@@ -1,20 +1,23 @@
-// The terminal as ncursesw drives it: taking and giving back the screen and
-// the tty modes, and showing cells of the PC text screen on it.
+// The terminal as the host holds it: taking and giving back the screen and
+// the tty modes, and keeping the terminal's picture of the PC screen up to
+// date with the fewest bytes: the scrolls as the terminal's own, then the
+// cells whose look differs from what the terminal shows.
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/terminal_host.h"
-
-struct screen;  // ncurses' SCREEN
+#include "platform/terminal_look.h"
 
 namespace tome::platform {
+
+class TerminalOutput;
 
 class TerminalScreen {
   public:
@@ -40,34 +43,49 @@ class TerminalScreen {
     const termios& OriginalModes() const { return original_modes_; }
     std::string RestoreSequence() const;
 
+    // The terminal's size now; the next Draw repaints.
     void Resize(int rows, int cols);
-    // Moves rows top..bottom (1-based) of the terminal up by `lines`
-    // (negative: down), as the terminal's own scroll.
-    void ScrollRows(int top, int bottom, int lines);
-    // Puts `count` cells (character, attribute pairs) at the start of a row.
-    void PutRow(int row, const std::uint8_t* cells, int count, bool bright_backgrounds);
-    // A blank screen with these lines centred on it.
+    // Shows `rows` rows of 80 cells (character, attribute pairs) at the top
+    // left of the terminal, the scrolls done since the last Draw first.
+    void Draw(const std::uint8_t* cells, int rows, const std::vector<ScrollEvent>& scrolls,
+              bool bright_backgrounds);
+    // A blank screen with these lines centred on it; the next Draw repaints.
     void ShowNotice(const std::vector<std::string>& lines);
     void PlaceCursor(int col, int row, bool visible);
-    // The next Update redraws the whole terminal.
-    void RedrawAll();
+    // The next Draw repaints the whole terminal.
+    void RedrawAll() { repaint_ = true; }
+    // Sends what has been drawn, the cursor last.
     void Update();
     void Bell();
 
   private:
-    TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd), depth_(depth), utf8_(utf8) {}
+    TerminalScreen(int fd, ColourDepth depth, bool utf8);
     void SetKeyModes();
-    int PairFor(int fore, int back);
+    void Repaint(const std::uint8_t* cells);
+    Look CommonBlank(const std::uint8_t* cells) const;
+    void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const std::uint8_t* cells);
+    Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
+    void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
+    void MoveRows(int from, int to, int count);
+    void DrawRow(int row, const std::uint8_t* cells);
+    int TrailingErase(const Look* want, int first, int last) const;
+    void MoveAlong(int row, int col, const Look* want, Look* have);
 
     int fd_;
-    ColourDepth depth_;
-    bool utf8_;
-    std::FILE* file_ = nullptr;
-    ::screen* screen_ = nullptr;
+    LookRules rules_;
     termios original_modes_ = {};
+    termios key_modes_ = {};
     bool left_ = false;
-    bool short_of_pairs_ = false;  // fewer colour pairs than colour combinations
-    std::vector<int> pairs_;       // ncurses pair numbers by terminal colours; 0: not yet made
+    std::unique_ptr<TerminalOutput> out_;
+    int term_rows_ = 0, term_cols_ = 0;
+    // The PC screen as the terminal shows it.
+    int rows_ = 0;
+    bool repaint_ = true;              // the terminal shows nothing of it yet
+    std::vector<Look> shown_;          // each cell's look on the terminal
+    std::vector<std::uint8_t> drawn_;  // the cells last drawn
+    std::vector<bool> row_drawn_;      // rows whose look on the terminal is that of `drawn_`
+    int cursor_col_ = 1, cursor_row_ = 1;
+    bool cursor_visible_ = false;
 };
 
 }  // namespace tome::platform

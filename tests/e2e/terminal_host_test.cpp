@@ -106,10 +106,10 @@ TEST(TerminalHost, EightColourTerminalShowsBrightForegroundsAsBold) {
     EXPECT_EQ(PairCell(session, 0x9E).PcBack(), 1);  // light blue, as near as it gets
     EXPECT_EQ(PairCell(session, 0x04).PcFore(), 4);
     EXPECT_EQ(GlyphCell(session, 178).ch, U'▓');
-    // Its 64 colour pairs include the default one: text in the colour of its
-    // background, which does not show anyway, is drawn blank.
+    // Colours are set directly, not through a limited number of pairs:
+    // text in the colour of its background keeps its colours too.
     const Cell blue_on_blue = PairCell(session, 0x11);
-    EXPECT_EQ(blue_on_blue.ch, U' ');
+    EXPECT_EQ(blue_on_blue.PcFore(), 1);
     EXPECT_EQ(blue_on_blue.PcBack(), 1);
     EXPECT_EQ(PairCell(session, 0x71).PcFore(), 1);
 }
