@@ -13,6 +13,10 @@ namespace {
 // Rewriting unchanged cells beats moving over them only for a few.
 constexpr int kMaxRewrite = 8;
 
+// What the move past an erased run of blanks costs, about: a short
+// relative move.
+constexpr int kMovePastErase = 4;
+
 // The number of characters of a UTF-8 text.
 int Utf8Length(const std::string& text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
@@ -230,11 +234,18 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
-    const int erase_from = first <= last ? TrailingErase(want, first, last) : kScreenColumns;
+    const int erase_from = first <= last ? TrailingErase(row, want, first, last) : kScreenColumns;
     for (int col = first; col <= last && col < erase_from; ++col) {
         if (LookAlike(want[col], have[col])) continue;
         MoveAlong(row, col, want, have);
-        if (out_->Put(want[col])) have[col] = want[col];
+        if (const int run = BlankRunToErase(want, have, col, erase_from)) {
+            out_->UseFillPen(out_->Pen().fore, want[col].back);
+            out_->Erase(run);
+            std::fill(have + col, have + col + run, out_->Erased());
+            col += run - 1;
+        } else if (out_->Put(want[col])) {
+            have[col] = want[col];
+        }
     }
     if (erase_from < kScreenColumns) {
         out_->MoveTo(row, erase_from);
@@ -248,18 +259,39 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
 
 // Where to erase the rest of the row from, when its end is a run of bare
 // blanks on one background and erasing them is shorter than writing the
-// ones that changed; else past the end.
-int TerminalScreen::TrailingErase(const Look* want, int first, int last) const {
+// ones that changed; else past the end. With nothing to write before them,
+// the erase starts where in the run the cursor gets to most cheaply.
+int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last) const {
     const Look& end = want[kScreenColumns - 1];
     if (!IsBareBlank(end)) return kScreenColumns;
     if (!out_->ErasesInPen() && end.back != kDefaultColour) return kScreenColumns;
-    int from = kScreenColumns - 1;
-    while (from > first && IsBareBlank(want[from - 1]) && want[from - 1].back == end.back) --from;
-    if (last < from) return kScreenColumns;
+    int run = kScreenColumns - 1;
+    while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
+    const int changed = std::max(run, first);
+    if (last < changed) return kScreenColumns;
+    const int from =
+        run < first && out_->MoveCost(row, run) < out_->MoveCost(row, first) ? run : changed;
     int cost = out_->EraseCost(from, kScreenColumns - from);
     if (cost < 0) return kScreenColumns;
     cost += out_->FillPenCost(out_->Pen().fore, end.back);
-    return cost < last - from + 1 ? from : kScreenColumns;
+    return cost < last - changed + 1 ? from : kScreenColumns;
+}
+
+// The length of the run of bare blanks on one background from `col` (up to
+// `end`) to erase rather than write, up to its last changed cell; 0 where
+// writing them is shorter, counting the move past the run that erasing
+// needs.
+int TerminalScreen::BlankRunToErase(const Look* want, const Look* have, int col, int end) const {
+    const Look& blank = want[col];
+    if (!IsBareBlank(blank)) return 0;
+    if (!out_->ErasesInPen() && blank.back != kDefaultColour) return 0;
+    int run = 1;
+    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == blank.back; ++c)
+        if (!LookAlike(want[c], have[c])) run = c - col + 1;
+    int cost = out_->EraseCost(col, run);
+    if (cost < 0) return 0;
+    cost += out_->FillPenCost(out_->Pen().fore, blank.back) + kMovePastErase;
+    return cost < run ? run : 0;
 }
 
 // Takes the cursor to a cell of its row: by writing the unchanged cells

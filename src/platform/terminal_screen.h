@@ -68,7 +68,8 @@ class TerminalScreen {
     void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
     void MoveRows(int from, int to, int count);
     void DrawRow(int row, const std::uint8_t* cells);
-    int TrailingErase(const Look* want, int first, int last) const;
+    int TrailingErase(int row, const Look* want, int first, int last) const;
+    int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
     void MoveAlong(int row, int col, const Look* want, Look* have);
 
     int fd_;
