@@ -332,6 +332,7 @@ std::string TerminalOutput::PenChange(const Look& pen, bool& reset) const {
 }
 
 void TerminalOutput::UsePen(const Look& pen) {
+    if (pen_known_ && pen == pen_) return;
     bool reset;
     out_ += PenChange(pen, reset);
     if (reset && sgr0_resets_charset_) charset_ = Charset::kNormal;
@@ -366,8 +367,9 @@ bool TerminalOutput::Put(const Look& look) {
 }
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
+    const Look pen = PenFor(look);
     bool reset;
-    if (!PenChange(PenFor(look), reset).empty()) return -1;
+    if (!(pen_known_ && pen == pen_) && !PenChange(pen, reset).empty()) return -1;
     const bool line_drawing = look.attrs & kLookLineDrawing;
     if (line_drawing_used_ && charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
         return -1;

@@ -17,6 +17,9 @@ constexpr int kMaxRewrite = 8;
 // relative move.
 constexpr int kMovePastErase = 4;
 
+// No erase takes fewer bytes ("CSI K").
+constexpr int kShortestErase = 3;
+
 // The number of characters of a UTF-8 text.
 int Utf8Length(const std::string& text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
@@ -288,29 +291,49 @@ int TerminalScreen::BlankRunToErase(const Look* want, const Look* have, int col,
     int run = 1;
     for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == blank.back; ++c)
         if (!LookAlike(want[c], have[c])) run = c - col + 1;
+    if (run <= kMovePastErase + kShortestErase) return 0;
     int cost = out_->EraseCost(col, run);
     if (cost < 0) return 0;
     cost += out_->FillPenCost(out_->Pen().fore, blank.back) + kMovePastErase;
     return cost < run ? run : 0;
 }
 
-// Takes the cursor to a cell of its row: by writing the unchanged cells
-// before it again where that is shorter than a move.
+// Takes the cursor to a cell of a row: by writing the unchanged cells
+// before it again, from where the cursor is or from the row's start, where
+// that is shorter than a move.
 void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
-    const int from = out_->Column();
-    if (out_->Row() == row && from >= 0 && from < col && col - from <= kMaxRewrite) {
-        int bytes = 0;
-        for (int c = from; c < col && bytes >= 0; ++c) {
-            const int cost = out_->PlainPutCost(want[c]);
-            bytes = cost < 0 ? -1 : bytes + cost;
+    if (out_->Row() == row && out_->Column() == col) return;
+    int from = -1, best = out_->MoveCost(row, col);
+    auto try_from = [&](int start, int move) {
+        const int bytes = RewriteCost(want, start, col);
+        if (bytes >= 0 && move + bytes < best) {
+            from = start;
+            best = move + bytes;
         }
-        if (bytes >= 0 && bytes < out_->MoveCost(row, col)) {
-            for (int c = from; c < col; ++c)
-                if (out_->Put(want[c])) have[c] = want[c];
-            return;
-        }
+    };
+    if (out_->Row() == row && out_->Column() >= 0 && out_->Column() < col)
+        try_from(out_->Column(), 0);
+    if (col <= kMaxRewrite) try_from(0, out_->MoveCost(row, 0));
+    if (from < 0) {
+        out_->MoveTo(row, col);
+        return;
     }
-    out_->MoveTo(row, col);
+    out_->MoveTo(row, from);
+    for (int c = from; c < col; ++c)
+        if (out_->Put(want[c])) have[c] = want[c];
+}
+
+// The bytes that write cells start..col-1 as they are, in the pen as it
+// is; -1 when they need another pen or are too many to pay.
+int TerminalScreen::RewriteCost(const Look* want, int start, int col) const {
+    if (col - start > kMaxRewrite) return -1;
+    int bytes = 0;
+    for (int c = start; c < col; ++c) {
+        const int cost = out_->PlainPutCost(want[c]);
+        if (cost < 0) return -1;
+        bytes += cost;
+    }
+    return bytes;
 }
 
 void TerminalScreen::ShowNotice(const std::vector<std::string>& lines) {

@@ -71,6 +71,7 @@ class TerminalScreen {
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
     void MoveAlong(int row, int col, const Look* want, Look* have);
+    int RewriteCost(const Look* want, int start, int col) const;
 
     int fd_;
     LookRules rules_;
