@@ -168,7 +168,7 @@ void TerminalOutput::ReadCapabilities() {
     cnorm_ = Capability("cnorm");
     bel_ = Capability("bel");
     back_colour_erase_ = Flag("bce");
-    last_cell_scrolls_ = Flag("am") && !Flag("xenl");
+    wraps_at_once_ = Flag("am") && !Flag("xenl");
     sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
     // The line-drawing set: pairs of a VT100 character and the terminal's.
     const char* pairs = Capability("acsc");
@@ -356,13 +356,26 @@ void TerminalOutput::AppendGlyph(const Look& look) {
     }
 }
 
+// In the last column most terminals leave the cursor waiting to wrap, a few
+// keep it there: its column is not known after. Where it goes to the next
+// row at once, the last column of the bottom row of the screen or of the
+// scroll region is not written: that would scroll.
 bool TerminalOutput::Put(const Look& look) {
-    if (last_cell_scrolls_ && row_ == rows_ - 1 && col_ == cols_ - 1) return false;
+    const bool last_column = col_ == cols_ - 1;
+    if (last_column && wraps_at_once_ &&
+        (!region_known_ || row_ == region_bottom_ || row_ == rows_ - 1))
+        return false;
     UsePen(PenFor(look));
     UseCharset(look.attrs & kLookLineDrawing);
     AppendGlyph(look);
-    // Past the last column the cursor waits to wrap: its column is not known.
-    col_ = col_ >= 0 && col_ + 1 < cols_ ? col_ + 1 : -1;
+    if (!last_column) {
+        ++col_;
+    } else if (wraps_at_once_) {
+        ++row_;
+        col_ = 0;
+    } else {
+        col_ = -1;
+    }
     return true;
 }
 

@@ -50,7 +50,7 @@ class TerminalOutput {
     void ShowCursor(bool visible);
 
     // --- Cells. Put writes `look` at the cursor, which moves on; false when
-    // the cell is the terminal's last and writing it would scroll it.
+    // writing it would scroll the terminal.
     bool Put(const Look& look);
     // The bytes Put sends for `look` when it needs no change of pen or
     // character set; -1 when it does.
@@ -124,7 +124,7 @@ class TerminalOutput {
     const char *smcup_ = nullptr, *rmcup_ = nullptr, *civis_ = nullptr, *cnorm_ = nullptr;
     const char* bel_ = nullptr;
     bool back_colour_erase_ = false;
-    bool last_cell_scrolls_ = false;  // automatic margins without the newline glitch
+    bool wraps_at_once_ = false;  // automatic margins without the newline glitch
     bool sgr0_resets_charset_ = false;
     bool line_drawing_used_ = false;
     char line_drawing_[128] = {};

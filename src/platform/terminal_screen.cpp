@@ -303,17 +303,18 @@ int TerminalScreen::BlankRunToErase(const Look* want, const Look* have, int col,
 // that is shorter than a move.
 void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
     if (out_->Row() == row && out_->Column() == col) return;
-    int from = -1, best = out_->MoveCost(row, col);
-    auto try_from = [&](int start, int move) {
-        const int bytes = RewriteCost(want, start, col);
-        if (bytes >= 0 && move + bytes < best) {
-            from = start;
-            best = move + bytes;
+    const int here = out_->Row() == row && out_->Column() < col ? out_->Column() : -1;
+    const int from_here = here >= 0 ? RewriteCost(want, here, col) : -1;
+    const int from_start = RewriteCost(want, 0, col);
+    int from = -1;
+    if (from_here >= 0 || from_start >= 0) {
+        int best = out_->MoveCost(row, col);
+        if (from_here >= 0 && from_here < best) {
+            from = here;
+            best = from_here;
         }
-    };
-    if (out_->Row() == row && out_->Column() >= 0 && out_->Column() < col)
-        try_from(out_->Column(), 0);
-    if (col <= kMaxRewrite) try_from(0, out_->MoveCost(row, 0));
+        if (from_start >= 0 && out_->MoveCost(row, 0) + from_start < best) from = 0;
+    }
     if (from < 0) {
         out_->MoveTo(row, col);
         return;
