@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,8 @@ std::vector<Cell> AllCells(const TerminalSession& session) {
 }
 
 // The program repaints the terminal whole on SIGWINCH (as after a resize);
-// the terminal must show what it showed before.
-// Where the terminal cannot hide the cursor, it is left wherever drawing
-// ends.
+// the terminal must show what it showed before. (Where the terminal cannot
+// hide the cursor, the hidden cursor is left wherever drawing ends.)
 void ExpectRepaintChangesNothing(TerminalSession& session, const std::string& step,
                                  bool hides_cursor) {
     session.Settle();
@@ -109,11 +109,16 @@ struct TerminalKind {
     bool hides_cursor = true;
 };
 
+void PrintTo(const TerminalKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
 const TerminalKind kKinds[] = {
     {"xterm256", "xterm-256color", {}},
     {"LinuxConsole", "linux", {}},
-    // tmux's description differs from screen's in nothing the host uses.
-    {"Screen", "screen-256color", {}},  // no background colour erase, no erase-characters
+    // No background colour erase, no erase-characters; tmux's description
+    // differs from screen's in nothing the host uses.
+    {"Screen", "screen-256color", {}},
     {"Monochrome", "xterm-256color", {{"NO_COLOR", "1"}}},
     {"NoUtf8", "xterm-256color", {{"LC_ALL", "C"}}},
     {"NoUtf8Screen", "screen", {{"LC_ALL", "C"}}},  // the line-drawing set through shift-out
