@@ -2,14 +2,12 @@
 // sections bound by tome-bind, shown by the real program in a
 // pseudo-terminal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
 
 namespace tome::e2e {
@@ -19,40 +17,22 @@ constexpr int kSectionLines = 30;
 
 // Sections Alpha, Beta and Gamma of 30 lines each; Beta's line 20 (line 50
 // of the manuscript) holds the word "needle".
-class BoundManual {
-  public:
-    BoundManual() {
-        std::string dir = testing::TempDir() + "tome-menu-e2e-XXXXXX";
-        if (!mkdtemp(dir.data())) return;
-        dir_ = dir;
-        const std::string source = dir + "/manual.txt";
-        std::ofstream out(source);
-        out << "@title Menu test manuscript\n@titlepage The Menu Test\n@colours 0\n@menu 1\n";
-        for (const char* section : {"Alpha", "Beta", "Gamma"}) {
-            out << "@section " << section << "\n";
-            for (int i = 1; i <= kSectionLines; ++i) {
-                out << section << " line " << i;
-                if (std::string(section) == "Beta" && i == 20) out << " holds the needle here";
-                out << "\n";
-            }
+std::string ManualSource() {
+    std::ostringstream out;
+    out << "@title Menu test manuscript\n@titlepage The Menu Test\n@colours 0\n@menu 1\n";
+    for (const char* section : {"Alpha", "Beta", "Gamma"}) {
+        out << "@section " << section << "\n";
+        for (int i = 1; i <= kSectionLines; ++i) {
+            out << section << " line " << i;
+            if (std::string(section) == "Beta" && i == 20) out << " holds the needle here";
+            out << "\n";
         }
-        out.close();
-        const std::string reader = dir + "/manual";
-        const std::string command = BuildPath("tome-bind") + " " + source + " -o " + reader +
-                                    " --reader " + BuildPath("reader/tome-unbound");
-        if (std::system(command.c_str()) == 0) path_ = reader;
     }
-    ~BoundManual() {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string dir_, path_;
-};
+    return out.str();
+}
 
 const std::string& Manual() {
-    static const BoundManual manual;
+    static const BoundReader manual(ManualSource());
     return manual.path();
 }
 

@@ -5,18 +5,15 @@
 // terminal must show exactly what a full repaint shows, on every kind of
 // terminal, and be given back whole.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cctype>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
 
 namespace tome::e2e {
@@ -213,28 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ScreenUpdates, testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A plain manuscript of lines of many lengths, bound once.
-class PlainReader {
-  public:
+struct PlainReader {
     static constexpr int kLines = 300;
-
-    PlainReader() {
-        std::string dir = testing::TempDir() + "tome-updates-e2e-XXXXXX";
-        if (!mkdtemp(dir.data())) return;
-        dir_ = dir;
-        const std::string source = dir + "/plain.txt";
-        std::ofstream out(source);
-        out << "@title Plain lines\n";
-        for (int i = 1; i <= kLines; ++i) out << Line(i) << "\n";
-        out.close();
-        const std::string reader = dir + "/plain";
-        const std::string command = BuildPath("tome-bind") + " " + source + " -o " + reader +
-                                    " --reader " + BuildPath("reader/tome-unbound");
-        if (std::system(command.c_str()) == 0) path_ = reader;
-    }
-    ~PlainReader() {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    const std::string& path() const { return path_; }
 
     static std::string Line(int n) {
         static const std::string kWords =
@@ -246,12 +223,15 @@ class PlainReader {
         return line;
     }
 
-  private:
-    std::string dir_, path_;
+    static std::string Source() {
+        std::string source = "@title Plain lines\n";
+        for (int i = 1; i <= kLines; ++i) source += Line(i) + "\n";
+        return source;
+    }
 };
 
 const std::string& PlainReaderPath() {
-    static const PlainReader reader;
+    static const BoundReader reader(PlainReader::Source());
     return reader.path();
 }
 

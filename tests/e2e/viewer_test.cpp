@@ -1,16 +1,14 @@
 // The reader end to end: a manuscript bound by tome-bind, shown by the real
 // program in a pseudo-terminal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
 
 namespace tome::e2e {
@@ -20,33 +18,15 @@ constexpr int kLines = 120;
 
 // A small manuscript, bound once: 120 numbered lines without sections, in
 // colour scheme 10 (white on blue, bars black on light blue).
-class BoundReader {
-  public:
-    BoundReader() {
-        std::string dir = testing::TempDir() + "tome-viewer-e2e-XXXXXX";
-        if (!mkdtemp(dir.data())) return;
-        dir_ = dir;
-        const std::string source = dir + "/manual.txt";
-        std::ofstream out(source);
-        out << "@title Viewer test manuscript\n@colours 10\n@output both\n";
-        for (int i = 1; i <= kLines; ++i) out << "Line " << i << "\n";
-        out.close();
-        const std::string reader = dir + "/manual";
-        const std::string command = BuildPath("tome-bind") + " " + source + " -o " + reader +
-                                    " --reader " + BuildPath("reader/tome-unbound");
-        if (std::system(command.c_str()) == 0) path_ = reader;
-    }
-    ~BoundReader() {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string dir_, path_;
-};
+std::string ManualSource() {
+    std::ostringstream out;
+    out << "@title Viewer test manuscript\n@colours 10\n@output both\n";
+    for (int i = 1; i <= kLines; ++i) out << "Line " << i << "\n";
+    return out.str();
+}
 
 const std::string& TestReader() {
-    static const BoundReader reader;
+    static const BoundReader reader(ManualSource());
     return reader.path();
 }
 

@@ -1,0 +1,30 @@
+#include "harness/bound_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "harness/terminal_session.h"
+
+namespace tome::e2e {
+
+BoundReader::BoundReader(const std::string& source) {
+    std::string dir = testing::TempDir() + "tome-e2e-XXXXXX";
+    if (!mkdtemp(dir.data())) return;
+    dir_ = dir;
+    const std::string source_file = dir + "/manual.txt";
+    std::ofstream(source_file) << source;
+    const std::string reader = dir + "/manual";
+    const std::string command = BuildPath("tome-bind") + " " + source_file + " -o " + reader +
+                                " --reader " + BuildPath("reader/tome-unbound");
+    if (std::system(command.c_str()) == 0) path_ = reader;
+}
+
+BoundReader::~BoundReader() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+}  // namespace tome::e2e

@@ -1,0 +1,23 @@
+// A reader bound at test time: the manuscript source is written into a fresh
+// temporary folder and bound by tome-bind into a copy of the unbound reader.
+// The folder goes with the object. path() is empty when binding failed.
+#pragma once
+
+#include <string>
+
+namespace tome::e2e {
+
+class BoundReader {
+  public:
+    explicit BoundReader(const std::string& source);
+    ~BoundReader();
+    BoundReader(const BoundReader&) = delete;
+    BoundReader& operator=(const BoundReader&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_, path_;
+};
+
+}  // namespace tome::e2e
