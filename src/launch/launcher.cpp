@@ -1,0 +1,129 @@
+#include "launch/launcher.h"
+
+#include "console/keyboard.h"
+
+namespace tome::launch {
+
+namespace {
+
+constexpr std::string_view kPickPrompt =
+    " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+constexpr std::string_view kPressAnyKey = "Press any key.";
+constexpr std::string_view kReturnPrompt = "Press any key to return to text viewer";
+constexpr int kMessageRow = 10;
+constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
+
+std::uint8_t UpperCaseKey(std::uint8_t key) {
+    return key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key;
+}
+
+}  // namespace
+
+int Launcher::ScreenRowOf(int line) const {
+    return line - viewer_.view.topLine + 2;
+}
+
+void Launcher::PickProgramLink() {
+    const int first = viewer_.view.topLine, last = viewer_.view.BottomLine();
+    int count = 0, only = 0;
+    for (int n = first; n <= last; ++n) {
+        if (IsLinkLine(viewer_.decoder, n)) {
+            ++count;
+            only = n;
+        }
+    }
+    const int chosen = count > 1 ? ChooseLink(count) : only;
+    if (chosen > 0) RunProgramLink(viewer_.decoder.LineText(chosen, true));
+    viewer_.status.DrawBars();
+    viewer_.page.DrawPage();
+}
+
+// The pick list on the status row; the line chosen, or 0 after Esc.
+int Launcher::ChooseLink(int) {
+    const bool colour = viewer_.video.IsColourScreen();
+    const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
+                                            : console::Video::MakeAttr(kBlack, kLightGrey);
+    viewer_.video.PutText(1, viewer_.view.StatusRow(), prompt_attr, kPickPrompt);
+    int line = viewer_.view.topLine - 1;
+    MoveHighlight(line, true);
+    for (;;) {
+        const std::uint8_t key = UpperCaseKey(viewer_.keyboard.GetKey());
+        if (viewer_.keyboard.KeyIsExtended) {
+            if (key == console::scan::kUp || key == console::scan::kLeft)
+                MoveHighlight(line, false);
+            else if (key == console::scan::kDown || key == console::scan::kRight)
+                MoveHighlight(line, true);
+            continue;
+        }
+        if (key == console::kKeyEsc) return 0;
+        if (key == console::kKeyEnter || key == 'X') return line;
+    }
+}
+
+void Launcher::MoveHighlight(int& line, bool forward) {
+    const int first = viewer_.view.topLine, last = viewer_.view.BottomLine();
+    if (line >= first) viewer_.drawer.DrawLine(line, ScreenRowOf(line));
+    do {
+        if (forward)
+            line = line >= last ? first : line + 1;
+        else
+            line = line <= first ? last : line - 1;
+    } while (!IsLinkLine(viewer_.decoder, line));
+    PaintBar(line);
+}
+
+// The bar covers the whole row, blank part included.
+void Launcher::PaintBar(int line) {
+    const bool colour = viewer_.video.IsColourScreen();
+    const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
+                                     : console::Video::MakeAttr(kBlack, kLightGrey);
+    const int row = ScreenRowOf(line);
+    for (int col = 1; col <= platform::kScreenColumns; ++col) {
+        const char ch = static_cast<char>(viewer_.regions.ReadCharAt(col, row));
+        viewer_.video.PutText(col, row, attr, std::string_view(&ch, 1));
+    }
+}
+
+void Launcher::RunProgramLink(const std::string& text) {
+    ProgramLinkCommand link;
+    if (!ParseProgramLink(text, link)) return;
+    viewer_.LeaveScreen();
+    viewer_.host.WriteText("Executing " + link.program + "\r\n");
+    const LaunchResult result = exec_.RunProgram(link.program, link.parameters, link.no_swap);
+    if (result != kLaunchRan) {
+        start_.ResumeScreen();
+        viewer_.EnterScreen();
+        ShowFailure(result, link.program);
+        return;
+    }
+    viewer_.regions.HideCursor();
+    if (!link.no_pause) {
+        const int bottom = viewer_.host.Window().y2;
+        viewer_.status.PutCentred(1, platform::kScreenColumns, bottom,
+                                  console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
+        viewer_.keyboard.GetKey();
+    }
+    start_.ResumeScreen();
+    viewer_.EnterScreen();
+}
+
+void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
+    viewer_.video.FillBlock(1, 1, platform::kScreenColumns, viewer_.view.screenRows, kLightGrey,
+                            kBlack, ' ');
+    auto centred = [&](int row, const std::string& text) {
+        viewer_.video.WriteCentred(1, platform::kScreenColumns, row, kYellow, kBlack, text);
+    };
+    if (result == kLaunchNotFound) {
+        centred(kMessageRow, program + " not found.  " + std::string(kPressAnyKey));
+    } else if (result == kLaunchNoMemory) {
+        centred(kMessageRow, "Not enough memory to run program.");
+        centred(kMessageRow + 1, "Consider increasing the availability of");
+        centred(kMessageRow + 2, "either EMS memory or disk space on current drive.");
+        centred(kMessageRow + 3, std::string(kPressAnyKey));
+    } else {
+        centred(kMessageRow, "Cannot execute " + program + "   " + std::string(kPressAnyKey));
+    }
+    viewer_.keyboard.GetKey();
+}
+
+}  // namespace tome::launch

@@ -1,0 +1,149 @@
+#include "launch/swap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tome::launch {
+
+namespace {
+
+constexpr std::size_t kFileChunk = 32768;
+
+}  // namespace
+
+void SwapExecutor::InstallExitHandler() {
+    saved_exit_ = host_.ExitProc();
+    host_.SetExitProc([this] {
+        host_.SetExitProc(std::move(saved_exit_));
+        ReleaseSwap();
+    });
+}
+
+void SwapExecutor::FillHooks(SwapHooks& hooks) {
+    hooks.PrepareSwap = [this](std::size_t top, const std::string& path) {
+        return PrepareSwap(top, path);
+    };
+    hooks.SwapAndRun = [this](const std::string& program, const std::string& parameters) {
+        return SwapAndRun(program, parameters);
+    };
+    hooks.ReleaseSwap = [this] { ReleaseSwap(); };
+}
+
+bool SwapExecutor::PrepareEms() {
+    const int pages =
+        static_cast<int>((static_cast<std::size_t>(swap_size) + platform::kEmsPageSize - 1) /
+                         platform::kEmsPageSize);
+    int handle = -1;
+    if (!ems_.Allocate(pages, handle)) return false;
+    page_frame = ems_.PageFrame();
+    if (!page_frame) {
+        ems_.Free(handle);
+        return false;
+    }
+    ems_handle = handle;
+    ems_in_use = true;
+    return true;
+}
+
+bool SwapExecutor::PrepareSwap(std::size_t heap_top, const std::string& path) {
+    if (ems_in_use || disk_in_use) return false;
+    swap_size = static_cast<std::int64_t>(heap_top);
+    if (swap_size <= 0) return false;
+    if (ems_allowed && ems_.DriverPresent() && PrepareEms()) return true;
+    if (path.empty()) return false;
+    swap_path = path;
+    // Equal is not enough: the file must fit with room to spare.
+    if (drives_.FreeSpace(swap_path) <= swap_size) return false;
+    file_handle = drives_.CreateSwapFile(swap_path);
+    if (file_handle < 0) return false;
+    disk_in_use = true;
+    return true;
+}
+
+bool SwapExecutor::SaveToEms() {
+    ems_.SavePageMap(ems_handle);
+    std::size_t remaining = static_cast<std::size_t>(swap_size);
+    for (int k = 0; remaining > 0; ++k) {
+        if (!ems_.Map(ems_handle, k, 0)) {
+            ems_.RestorePageMap(ems_handle);
+            return false;
+        }
+        const std::size_t n = std::min(platform::kEmsPageSize, remaining);
+        std::memcpy(page_frame, arena_.Base() + k * platform::kEmsPageSize, n);
+        remaining -= n;
+    }
+    ems_.RestorePageMap(ems_handle);
+    return true;
+}
+
+bool SwapExecutor::SaveToFile() {
+    if (!drives_.SeekStart(file_handle)) return false;
+    const std::size_t size = static_cast<std::size_t>(swap_size);
+    for (std::size_t at = 0; at < size; at += kFileChunk) {
+        const std::size_t n = std::min(kFileChunk, size - at);
+        if (drives_.Write(file_handle, arena_.Base() + at, n) != n) return false;
+    }
+    drives_.Commit(file_handle);
+    return true;
+}
+
+// A failure here leaves the reader without its manuscript: the program ends
+// at once, through the exit chain, so that the terminal and the swap go back.
+void SwapExecutor::RestoreFromEms() {
+    ems_.SavePageMap(ems_handle);
+    std::size_t remaining = static_cast<std::size_t>(swap_size);
+    for (int k = 0; remaining > 0; ++k) {
+        if (!ems_.Map(ems_handle, k, 0)) host_.Halt(kExitEmsUnmappable);
+        const std::size_t n = std::min(platform::kEmsPageSize, remaining);
+        std::memcpy(arena_.Base() + k * platform::kEmsPageSize, page_frame, n);
+        remaining -= n;
+    }
+    ems_.RestorePageMap(ems_handle);
+}
+
+void SwapExecutor::RestoreFromFile() {
+    if (!drives_.SeekStart(file_handle)) host_.Halt(kExitSwapFileUnreadable);
+    const std::size_t size = static_cast<std::size_t>(swap_size);
+    for (std::size_t at = 0; at < size; at += kFileChunk) {
+        const std::size_t n = std::min(kFileChunk, size - at);
+        if (drives_.Read(file_handle, arena_.Base() + at, n) != n)
+            host_.Halt(kExitSwapFileUnreadable);
+    }
+}
+
+LaunchResult SwapExecutor::SwapAndRun(const std::string& program, const std::string& parameters) {
+    bool saved = false;
+    const bool to_ems = ems_in_use;
+    if (ems_in_use)
+        saved = SaveToEms();
+    else if (disk_in_use)
+        saved = SaveToFile();
+    if (!saved) return kLaunchSwapFailed;
+
+    // The start request, built before the arena goes.
+    const std::string path = program.substr(0, kMaxStartPath);
+    const std::string tail = parameters.substr(0, kMaxCommandTail);
+    if (!arena_.Shrink(0)) return kLaunchSwapFailed;
+
+    const LaunchResult result = static_cast<LaunchResult>(start_.Start(path, tail));
+
+    if (!arena_.Regrow()) host_.Halt(kExitNoRegrow);
+    if (to_ems)
+        RestoreFromEms();
+    else
+        RestoreFromFile();
+    return result;
+}
+
+void SwapExecutor::ReleaseSwap() {
+    if (ems_in_use) {
+        ems_.Free(ems_handle);
+        ems_in_use = false;
+    } else if (disk_in_use) {
+        drives_.Close(file_handle);
+        drives_.Delete(swap_path);
+        disk_in_use = false;
+    }
+}
+
+}  // namespace tome::launch

@@ -1,0 +1,70 @@
+// The swap executor: moves the reader's arena out to expanded memory or a
+// swap file while a child runs, releases the arena's pages to the system,
+// and brings everything back afterwards.
+//
+// Nothing of the arena stays in place while the child runs: what the
+// executor needs then (sizes, handles, the start request) lives outside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "launch/exec.h"
+#include "platform/drives.h"
+#include "platform/expanded_memory.h"
+#include "platform/host.h"
+#include "platform/memory_arena.h"
+#include "platform/program_start.h"
+
+namespace tome::launch {
+
+// What the start request keeps of the program path and the parameter text.
+constexpr std::size_t kMaxStartPath = 63;
+constexpr std::size_t kMaxCommandTail = 126;
+
+// Exit codes when the reader cannot be restored after a child.
+constexpr int kExitNoRegrow = 255;
+constexpr int kExitSwapFileUnreadable = 254;
+constexpr int kExitEmsUnmappable = 253;
+
+class SwapExecutor {
+  public:
+    SwapExecutor(platform::Host& host, platform::Drives& drives, platform::ExpandedMemory& ems,
+                 platform::MemoryArena& arena, platform::ProgramStart& start)
+        : host_(host), drives_(drives), ems_(ems), arena_(arena), start_(start) {}
+
+    // Module start-up: puts the exit handler in front of the exit chain.
+    void InstallExitHandler();
+    // Fills the front end's hooks with the three operations.
+    void FillHooks(SwapHooks& hooks);
+
+    bool PrepareSwap(std::size_t heap_top, const std::string& swap_path);
+    LaunchResult SwapAndRun(const std::string& program, const std::string& parameters);
+    void ReleaseSwap();
+
+    bool ems_allowed = true;
+    std::int64_t swap_size = 0;
+    bool ems_in_use = false;
+    bool disk_in_use = false;
+    int ems_handle = -1;
+    std::uint8_t* page_frame = nullptr;
+    int file_handle = -1;
+    std::string swap_path;
+
+  private:
+    bool PrepareEms();
+    bool SaveToEms();
+    bool SaveToFile();
+    void RestoreFromEms();
+    void RestoreFromFile();
+
+    platform::Host& host_;
+    platform::Drives& drives_;
+    platform::ExpandedMemory& ems_;
+    platform::MemoryArena& arena_;
+    platform::ProgramStart& start_;
+    platform::Host::ExitHandler saved_exit_;
+};
+
+}  // namespace tome::launch

@@ -1,0 +1,60 @@
+#include "platform/memory_arena.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace tome::platform {
+
+namespace {
+
+std::size_t PageSize() {
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t page) {
+    return (n + page - 1) / page * page;
+}
+
+}  // namespace
+
+MemoryArena::MemoryArena(std::size_t size) : size_(RoundUp(size, PageSize())) {
+    void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    base_ = static_cast<std::uint8_t*>(mapped);
+}
+
+MemoryArena::~MemoryArena() {
+    munmap(base_, size_);
+}
+
+bool MemoryArena::Shrink(std::size_t keep) {
+    const std::size_t kept = RoundUp(keep, PageSize());
+    if (kept >= size_) return true;
+    // Made inaccessible first: if the release is refused, the pages are
+    // opened again with their content intact.
+    if (mprotect(base_ + kept, size_ - kept, PROT_NONE) != 0) return false;
+    if (madvise(base_ + kept, size_ - kept, MADV_DONTNEED) != 0) {
+        mprotect(base_ + kept, size_ - kept, PROT_READ | PROT_WRITE);
+        return false;
+    }
+    shrunk_ = true;
+    return true;
+}
+
+bool MemoryArena::Regrow() {
+    if (mprotect(base_, size_, PROT_READ | PROT_WRITE) != 0) return false;
+    shrunk_ = false;
+    return true;
+}
+
+void ForgetPages(const void* data, std::size_t size) {
+    const std::size_t page = PageSize();
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = RoundUp(start, page);
+    const std::uintptr_t last = (start + size) / page * page;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+}  // namespace tome::platform

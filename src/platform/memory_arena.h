@@ -1,0 +1,46 @@
+// The reader's swappable memory: one arena of whole pages holding the
+// manuscript image, the part of the reader that a child's run moves out.
+//
+// The shrink gives the pages above the cut back to the system and makes them
+// inaccessible, so a stray access while a child runs is caught; the regrow
+// maps them again, zero-filled, for the restore to fill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tome::platform {
+
+class MemoryArena {
+  public:
+    // An arena of at least `size` bytes, zero-filled.
+    explicit MemoryArena(std::size_t size);
+    virtual ~MemoryArena();
+    MemoryArena(const MemoryArena&) = delete;
+    MemoryArena& operator=(const MemoryArena&) = delete;
+
+    std::uint8_t* Base() const { return base_; }
+    std::size_t Size() const { return size_; }  // whole pages
+    // Bytes in use from the base: the top of what a swap saves.
+    std::size_t Used() const { return used_; }
+    void SetUsed(std::size_t used) { used_ = used; }
+
+    // Keeps the first `keep` bytes (rounded up to a page) and releases the
+    // rest; false when the system refuses.
+    virtual bool Shrink(std::size_t keep);
+    // Maps the whole arena again; released pages come back zero-filled.
+    virtual bool Regrow();
+    bool Shrunk() const { return shrunk_; }
+
+  private:
+    std::uint8_t* base_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+    bool shrunk_ = false;
+};
+
+// Gives the pages wholly inside a block that is no longer read back to the
+// system (the embedded manuscript once the arena holds its copy).
+void ForgetPages(const void* data, std::size_t size);
+
+}  // namespace tome::platform

@@ -1,0 +1,39 @@
+// Starting a child program with a command tail, as DOS function 4Bh does.
+//
+// On a terminal the program starts without a shell, with the reader's
+// environment and the tail split into arguments as a DOS C run-time splits
+// it. The terminal is lent to the child for its run (the normal screen,
+// cooked mode, the cursor shown, the terminal's foreground) and taken back
+// for keys afterwards, with what the child printed still on view; the
+// reader's own screen comes back with ResumeScreen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tome::platform {
+
+// DOS error codes of a failed start.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosNotEnoughMemory = 8;
+constexpr int kDosBadFormat = 11;
+
+class ProgramStart {
+  public:
+    virtual ~ProgramStart() = default;
+    // Runs `path` to its end; 0 when it ran, else the DOS error code.
+    virtual int Start(const std::string& path, const std::string& tail) = 0;
+    // The reader's screen is taken again after a run.
+    virtual void ResumeScreen() = 0;
+};
+
+// The arguments a DOS C run-time makes of a command tail: blanks separate,
+// double quotes group, a backslash before a quote makes it an ordinary one.
+std::vector<std::string> SplitCommandTail(std::string_view tail);
+
+// The DOS code for an errno of a failed start.
+int DosCodeForErrno(int error);
+
+}  // namespace tome::platform
