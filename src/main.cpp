@@ -1,6 +1,7 @@
 // The reader's program entry: checks the manuscript it carries, starts the
 // layers in order on the terminal, runs the text view and ends with exit
 // code 0. The host gives the terminal back on every way out.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,8 +12,15 @@
 #include "console/regions.h"
 #include "console/timer.h"
 #include "console/video.h"
+#include "launch/exec.h"
+#include "launch/launcher.h"
+#include "launch/swap.h"
 #include "menu/section_menu.h"
+#include "platform/drives.h"
+#include "platform/expanded_memory.h"
+#include "platform/memory_arena.h"
 #include "platform/terminal_host.h"
+#include "platform/terminal_program_start.h"
 #include "search/text_search.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
@@ -52,12 +60,30 @@ int main(int argc, char** argv) {
     keyboard.KeyboardInit();
     timer.TimerInit();
 
-    viewer::ManuscriptImage image(bytes);
+    // The manuscript is read and changed in the arena, the memory a child's
+    // run swaps out; the embedded block's pages go back to the system.
+    platform::MemoryArena arena(viewer::kImageSize);
+    std::copy(bytes, bytes + viewer::kImageSize, arena.Base());
+    arena.SetUsed(viewer::kImageSize);
+    platform::ForgetPages(bytes, viewer::kImageSize);
+    viewer::ManuscriptImage image(arena.Base());
     viewer::Viewer reader(*host, video, regions, keyboard, image);
+
+    platform::PosixDrives drives;
+    platform::EmulatedExpandedMemory ems(
+        platform::EmulatedExpandedMemory::KilobytesFromEnvironment());
+    platform::TerminalProgramStart program_start(*host);
+    launch::SwapExecutor swap(*host, drives, ems, arena, program_start);
+    swap.InstallExitHandler();
+    launch::ExecFrontEnd exec(drives, program_start, arena);
+    swap.FillHooks(exec.hooks);
+
     menu::SectionMenu section_menu(reader);
     search::TextSearch text_search(reader);
+    launch::Launcher launcher(reader, exec, program_start);
     reader.hooks.RunSectionMenu = [&] { section_menu.RunSectionMenu(); };
     reader.hooks.SearchCommand = [&] { text_search.SearchCommand(); };
+    reader.hooks.PickProgramLink = [&] { launcher.PickProgramLink(); };
     reader.ViewerMain();
     host->Halt(0);
 }

@@ -209,7 +209,7 @@ void TerminalHost::EndProcess(int exit_code) {
 // Reads what the terminal has sent, without waiting. A terminal that has
 // gone away ends the program as a hang-up does.
 void TerminalHost::ReadInput() {
-    if (!taken_) return;
+    if (!taken_ && !lent_) return;
     for (;;) {
         pollfd ready = {tty_fd_, POLLIN, 0};
         if (poll(&ready, 1, 0) <= 0) return;

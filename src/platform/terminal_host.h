@@ -57,6 +57,16 @@ class TerminalHost : public Host {
     void WriteStdout(std::string_view text) override;
     void Present() override;
 
+    // terminal_lend.cpp: the terminal lent to a child program. Lend gives it
+    // back as for the shell and prints the console's lines on the normal
+    // screen; TakeBackKeys puts a clean state back after the child and reads
+    // keys again, its output still on view; while lent, console lines that
+    // change are printed below it. ResumeScreen ends the loan.
+    void LendTerminal();
+    void TakeBackKeys();
+    void ResumeScreen();
+    int TerminalFd() const { return tty_fd_; }
+
   protected:
     [[noreturn]] void EndProcess(int exit_code) override;
 
@@ -82,6 +92,9 @@ class TerminalHost : public Host {
     void PlaceCursor();
     void InvalidateAll();
 
+    // terminal_lend.cpp.
+    void PrintLentRows(int last_row);
+
     int tty_fd_;
     std::string term_;
     std::string problem_;  // why the screen cannot be taken; empty when it can
@@ -95,6 +108,8 @@ class TerminalHost : public Host {
     std::string held_stdout_;
     bool resize_announced_ = false;  // Idle has returned for the pending resize
     int ending_signal_ = 0;
+    bool lent_ = false;
+    std::vector<std::uint8_t> lent_cells_;  // the console as last printed while lent
 };
 
 }  // namespace tome::platform

@@ -39,6 +39,10 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 }  // namespace
 
 void TerminalHost::Present() {
+    if (lent_) {
+        PrintLentRows(Rows());
+        return;
+    }
     if (!taken_) TakeScreen();
     if (TooSmall()) {
         TakeScrolls();

@@ -89,6 +89,10 @@ void TerminalScreen::Reclaim() {
     repaint_ = true;
 }
 
+void TerminalScreen::KeysOnly() {
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+}
+
 std::string TerminalScreen::RestoreSequence() const {
     return out_->RestoreSequence();
 }

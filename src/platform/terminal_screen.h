@@ -37,6 +37,8 @@ class TerminalScreen {
     // Sets the key modes again and redraws, after the program was stopped
     // and continued from outside.
     void Reclaim();
+    // The key modes on a terminal that stays given back.
+    void KeysOnly();
     bool Left() const { return left_; }
 
     // The tty modes as found, and what a crash writes to put the terminal back.

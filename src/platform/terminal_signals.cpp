@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/drives.h"
+
 namespace tome::platform::terminal_signals {
 
 namespace {
@@ -45,6 +47,7 @@ void OnWake(int sig) {
     if (IsTerminating(sig)) {
         if (terminate_pending) {
             RestoreAfterCrash();
+            RemoveArmedSwapFile();
             signal(sig, SIG_DFL);
             raise(sig);
         }
@@ -58,6 +61,7 @@ void OnWake(int sig) {
 
 void OnCrash(int sig, siginfo_t* info, void*) {
     RestoreAfterCrash();
+    RemoveArmedSwapFile();
     sigaction(sig, &previous_crash_actions[sig], nullptr);
     // A signal that was sent is sent again; a fault recurs when the handler
     // returns, now meeting the previous disposition.

@@ -4,7 +4,8 @@
 // reads the pipe when it waits or polls, and acts there (resize, stop,
 // ending the program through the exit chain). Crash signals cannot wait for
 // that: their handler puts the terminal back with writes prepared in advance
-// and the saved tty modes, then lets the signal take its course.
+// and the saved tty modes, removes a swap file armed for removal, then lets
+// the signal take its course.
 #pragma once
 
 #include <string>

@@ -1,0 +1,88 @@
+#include "platform/terminal_program_start.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/drives.h"
+
+extern char** environ;
+
+namespace tome::platform {
+
+namespace {
+
+// Signals the reader catches or ignores, back to their defaults in the child.
+constexpr int kChildDefaults[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGWINCH,
+                                  SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+
+// Gives the terminal's foreground to a process group. The reader may be in
+// the background by then, so SIGTTOU is held off meanwhile.
+void SetForeground(int fd, pid_t group) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    tcsetpgrp(fd, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+int TerminalProgramStart::Start(const std::string& path, const std::string& tail) {
+    const std::string program = ResolveHostName(path);
+    std::vector<std::string> args = SplitCommandTail(tail);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : kChildDefaults) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    host_.LendTerminal();
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    const int code = error == 0 ? Wait(child) : DosCodeForErrno(error);
+    host_.TakeBackKeys();
+    return code;
+}
+
+// The child holds the foreground until it ends. When Ctrl+Z stops it, the
+// reader stops too, so the shell gets the terminal; after "fg" the child
+// gets it again and goes on.
+int TerminalProgramStart::Wait(int child) {
+    const int fd = host_.TerminalFd();
+    SetForeground(fd, child);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (!WIFSTOPPED(status)) break;
+        SetForeground(fd, getpgrp());
+        raise(SIGSTOP);
+        SetForeground(fd, child);
+        kill(-child, SIGCONT);
+    }
+    SetForeground(fd, getpgrp());
+    return 0;
+}
+
+}  // namespace tome::platform
