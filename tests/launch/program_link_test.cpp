@@ -35,6 +35,7 @@ TEST_P(MarkerTest, ReadsTheMarker) {
 INSTANTIATE_TEST_SUITE_P(
     Links, MarkerTest,
     ::testing::Values(MarkerCase{"[X:date] Show the date", true, "DATE", "", false, false},
+                      MarkerCase{"[X :UNAME -a] Show it", true, "UNAME", "-a", false, false},
                       MarkerCase{"[X:prog   a  b ]", true, "PROG", "a  b ", false, false},
                       MarkerCase{"[X -p -s:edit file] Edit", true, "EDIT", "file", true, true},
                       MarkerCase{"[X-P:edit]", true, "EDIT", "", true, false},
