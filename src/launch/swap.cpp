@@ -83,7 +83,6 @@ bool SwapExecutor::SaveToFile() {
         const std::size_t n = std::min(kFileChunk, size - at);
         if (drives_.Write(file_handle, arena_.Base() + at, n) != n) return false;
     }
-    drives_.Commit(file_handle);
     return true;
 }
 

@@ -39,7 +39,6 @@ class Drives {
     virtual bool SeekStart(int handle) = 0;
     virtual std::size_t Write(int handle, const std::uint8_t* data, std::size_t size) = 0;
     virtual std::size_t Read(int handle, std::uint8_t* data, std::size_t size) = 0;
-    virtual void Commit(int handle) = 0;
     virtual void Close(int handle) = 0;
     virtual void Delete(const std::string& path) = 0;
 };
@@ -58,7 +57,6 @@ class PosixDrives : public Drives {
     bool SeekStart(int handle) override;
     std::size_t Write(int handle, const std::uint8_t* data, std::size_t size) override;
     std::size_t Read(int handle, std::uint8_t* data, std::size_t size) override;
-    void Commit(int handle) override;
     void Close(int handle) override;
     void Delete(const std::string& path) override;
 };

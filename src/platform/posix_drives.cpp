@@ -180,10 +180,6 @@ std::size_t PosixDrives::Read(int handle, std::uint8_t* data, std::size_t size) 
     return done;
 }
 
-void PosixDrives::Commit(int handle) {
-    fdatasync(handle);
-}
-
 void PosixDrives::Close(int handle) {
     close(handle);
 }
