@@ -83,11 +83,18 @@ struct ChildNote {
     double start = 0, rss = 0, end = 0;
 };
 
-ChildNote ReadNote(const std::string& dir) {
+// The page is back: the child's note is taken into the figures and the
+// program quits.
+void EndRound(TerminalSession& s, const std::string& dir, double pressed, Figures& f) {
+    const double redrawn = NowMs();
     ChildNote note;
     std::ifstream(dir + "/child") >> note.start >> note.rss >> note.end;
     std::filesystem::remove(dir + "/child");
-    return note;
+    f.to_start.push_back(note.start - pressed);
+    f.to_page.push_back(redrawn - note.end);
+    f.rss_during.push_back(note.rss);
+    s.Send("q");
+    s.WaitForExit();
 }
 
 // One round of the reader: X, the child runs, the page comes back.
@@ -108,13 +115,7 @@ void ReaderRound(const std::string& reader, const std::string& dir, const std::s
     s.WaitFor([&] {
         return ScreenTakenAfter(s, "Executing") && s.RowText(2) == std::string(" ") + kCaption;
     });
-    const double redrawn = NowMs();
-    const ChildNote note = ReadNote(dir);
-    f.to_start.push_back(note.start - pressed);
-    f.to_page.push_back(redrawn - note.end);
-    f.rss_during.push_back(note.rss);
-    s.Send("q");
-    s.WaitForExit();
+    EndRound(s, dir, pressed, f);
 }
 
 // One round of less: "!" and the command, the child runs, less asks for
@@ -140,13 +141,7 @@ void LessRound(const std::string& text, const std::string& dir, Figures& f) {
     s.WaitForText("(press RETURN)");
     s.Send("\r");
     s.WaitFor([&] { return ScreenTakenAfter(s, "(press RETURN)") && s.RowText(1) == kCaption; });
-    const double redrawn = NowMs();
-    const ChildNote note = ReadNote(dir);
-    f.to_start.push_back(note.start - pressed);
-    f.to_page.push_back(redrawn - note.end);
-    f.rss_during.push_back(note.rss);
-    s.Send("q");
-    s.WaitForExit();
+    EndRound(s, dir, pressed, f);
 }
 
 void Print(const char* name, const Figures& f) {
