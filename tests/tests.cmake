@@ -36,3 +36,10 @@ tome_test(menu LIBS tome_menu)
 tome_test(search LIBS tome_search)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+
+# The import tests compare what tome-bind makes of the shipped documents with
+# the expected source beside them.
+if(TARGET test_writer)
+  target_compile_definitions(test_writer PRIVATE
+    TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
+endif()

@@ -1,14 +1,18 @@
 #include "writer/bind_command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/private_program.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "writer/bind_report.h"
 #include "writer/image_writer.h"
+#include "writer/import_writer.h"
 #include "writer/reader_file.h"
 #include "writer/source_dump.h"
 #include "writer/source_parser.h"
@@ -24,7 +28,8 @@ constexpr std::size_t kMaxErrorsShown = 20;
 constexpr char kReaderName[] = "tome";
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--reader READER]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
     "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
     "       tome-bind --extract EXE -o IMAGE\n"
     "       tome-bind --dump EXE [-o SOURCE]\n";
@@ -36,12 +41,18 @@ constexpr char kHelp[] =
     "\n"
     "  SOURCE -o OUT        code the UTF-8 source SOURCE and write the reader\n"
     "                       carrying it to OUT\n"
+    "  --from FORMAT        the source's format: tome (the default), markdown\n"
+    "                       (the default for .md and .markdown) or man (a page\n"
+    "                       as man renders it); SOURCE - reads the standard input\n"
+    "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
     "                       then the text stream) as it stands\n"
     "  --extract EXE -o IMAGE\n"
     "                       write the image that the reader EXE carries\n"
     "  --dump EXE           print the manuscript that EXE carries as source\n"
-    "                       (to SOURCE with -o)\n"
+    "                       (to SOURCE with -o); with a document of another\n"
+    "                       format, the source its import makes\n"
     "  --reader READER      the reader to copy (default: the tome beside\n"
     "                       tome-bind); any reader serves, bound or not\n"
     "  --help               show this help\n"
@@ -56,6 +67,9 @@ struct Options {
     std::string input;
     std::string output;
     std::string reader;
+    std::string from;
+    int width = 0;
+    bool view = false;
 };
 
 int Fail(const std::string& message) {
@@ -99,6 +113,14 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.output = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
             options.reader = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
+            options.from = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--width", value)) {
+            options.width = std::atoi(value.c_str());
+            if (options.width < 1 || options.width > viewer::kMaxLineWidth)
+                return UsageError("--width is 1 to " + std::to_string(viewer::kMaxLineWidth));
+        } else if (!only_files && arg == "--view") {
+            options.view = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
             options.mode = Mode::kImage, options.input = value, ++inputs;
         } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
@@ -112,7 +134,9 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         }
     }
     if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
-    if (options.output.empty() && options.mode != Mode::kDump)
+    if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
+        return UsageError("--view binds a source and needs no output");
+    if (options.output.empty() && options.mode != Mode::kDump && !options.view)
         return UsageError("no output: use -o");
     if (!options.reader.empty() && (options.mode == Mode::kExtract || options.mode == Mode::kDump))
         return UsageError("--reader is for binding");
@@ -154,25 +178,59 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
     std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+    if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
     if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
     return 0;
 }
 
+// Reads the source, importing a document of another format. Returns false
+// with `error` set, or the import's errors in `errors`.
+bool LoadSource(const Options& options, Imported& imported, std::vector<Diagnostic>& errors,
+                std::string& error) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!ChooseFormat(options.from, options.input, format)) {
+        error = "unknown format " + options.from + ": tome, markdown or man";
+        return false;
+    }
+    return ReadSource(options.input, format, options.width, imported, errors, error);
+}
+
+void ReportWarnings(std::vector<Diagnostic>& warnings) {
+    std::stable_sort(
+        warnings.begin(), warnings.end(),
+        [](const Diagnostic& a, const Diagnostic& b) { return a.place.line < b.place.line; });
+    for (Diagnostic& warning : warnings) {
+        warning.message = "warning: " + warning.message;
+        std::cerr << FormatDiagnostic(warning) << "\n";
+    }
+}
+
 int BindSource(const Options& options) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(options.input, bytes, error)) return Fail(error);
-    const std::string source(bytes.begin(), bytes.end());
-    Manuscript manuscript;
+    Imported imported;
     std::vector<Diagnostic> errors;
+    std::string error;
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    // An imported source is read under its own name; its places are then put
+    // back into the document.
+    const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
+    Manuscript manuscript;
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
-    const bool parsed = ParseSource(source, options.input, manuscript, errors);
-    if (!BuildImage(manuscript, image, errors) || !parsed) return ReportErrors(errors);
+    const bool parsed = ParseSource(imported.source, name, manuscript, errors) && errors.empty();
+    const bool built = BuildImage(manuscript, image, errors);
+    MapToDocument(imported, name, errors);
+    MapToDocument(imported, name, manuscript.warnings);
+    manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
+                               imported.warnings.end());
+    ReportWarnings(manuscript.warnings);
+    if (!built || !parsed) return ReportErrors(errors);
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
-    return Bind(options, image);
+    if (int code = Bind(options, image); code != 0 || options.view) return code;
+    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
+              << std::endl;
+    return 0;
 }
 
 int BindImage(const Options& options) {
@@ -211,7 +269,32 @@ int Extract(const Options& options) {
     return 0;
 }
 
+// The source that the import of a document makes, as it would be bound.
+int DumpImport(const Options& options) {
+    Imported imported;
+    std::vector<Diagnostic> errors;
+    std::string error;
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    ReportWarnings(imported.warnings);
+    if (!errors.empty()) return ReportErrors(errors);
+    if (imported.folded > 0)
+        std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
+    if (options.output.empty()) {
+        std::cout << imported.source << std::flush;
+        return std::cout ? 0 : Fail("cannot write the standard output");
+    }
+    if (!WriteFileSafely(options.output,
+                         std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()),
+                         false, error))
+        return Fail(error);
+    return 0;
+}
+
 int Dump(const Options& options) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!options.from.empty() ||
+        (ChooseFormat("", options.input, format) && format != SourceFormat::kNative))
+        return DumpImport(options);
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error)) return Fail(error);

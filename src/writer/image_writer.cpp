@@ -105,10 +105,18 @@ void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
     std::size_t stream_bytes = 0;
     bool stream_full = false;
+    std::vector<BlockRun> indented;
     for (const SourceLine& line : m_.lines) {
+        const std::vector<BlockRun>* runs = &line.runs;
+        if (line.margin_blanks && margin > 0) {
+            indented.clear();
+            AppendCells(indented, 0, ' ', margin);
+            for (const BlockRun& run : line.runs) AppendCells(indented, 0, run.ch, run.count);
+            runs = &indented;
+        }
         std::string coded = line.kind == LineKind::kText
                                 ? CodeTextLine(line.text, m_.phrase_coding)
-                                : CodeBlockLine(line.runs, line.kind == LineKind::kBlockWithAttrs);
+                                : CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
         coded += static_cast<char>(kLineEnd);
         const int width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
                                     m_.phrase_coding, margin);

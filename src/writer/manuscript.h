@@ -46,6 +46,8 @@ struct SourceLine {
     std::string text;
     // A block line: its runs; attr is used only with attributes.
     std::vector<viewer::BlockRun> runs;
+    // A text line stored as a block line: the margin goes in front as blanks.
+    bool margin_blanks = false;
     Place place;
 };
 
@@ -69,6 +71,7 @@ struct Manuscript {
     bool phrase_coding = true;
     std::vector<Section> sections;
     std::vector<SourceLine> lines;
+    std::vector<Diagnostic> warnings;  // what was bound, though not as written
 };
 
 }  // namespace tome::writer

@@ -9,6 +9,7 @@
 #include "viewer/image.h"
 #include "writer/ansi_import.h"
 #include "writer/block_coder.h"
+#include "writer/typography.h"
 
 namespace tome::writer {
 
@@ -18,6 +19,7 @@ constexpr char kSigil = '@';
 constexpr std::uint8_t kDefaultBlockAttr = 0x07;  // light grey on black
 constexpr int kMaxRepeat = 9999;
 constexpr int kMaxNumber = 99999;
+constexpr int kTabWidth = 8;
 
 // Where a piece of text is read: a source line decoded to characters, with
 // the column of each character (1-based) being its index plus one.
@@ -180,6 +182,8 @@ class SourceParser {
     void ParseDirective(const LineInput& line);
     void ParseTextLine(const LineInput& line, std::size_t from);
     void ParseBlockLine(const LineInput& line, std::size_t from);
+    void StoreAsBlockLine(const LineInput& line, std::size_t at,
+                          const std::vector<std::size_t>& tildes, SourceLine& out);
     bool ParseValue(const LineInput& line, std::size_t from, Text& text);
     void ParseNumber(const LineInput& line, std::size_t from, Number& number);
     void ParsePhrases(const LineInput& line, std::size_t from);
@@ -288,15 +292,14 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
         Error(line, at, "control character " + Hex4(ch) + " cannot stand in a manuscript");
         return false;
     }
-    if (ch == '~' && mode == TextMode::kTextLine) {
-        Error(line, at,
-              "a tilde cannot be shown: in a text line it is the page-break mark; "
-              "write {page} for a page break");
-        return false;
-    }
     const int mapped = platform::UnicodeToCp437(ch);
     if (mapped < 0) {
-        Error(line, at, Quoted(ch) + " (" + Hex4(ch) + ") has no code page 437 form");
+        const char* folded = FoldedForm(ch);
+        Error(line, at,
+              Quoted(ch) + " (" + Hex4(ch) + ") has no code page 437 form" +
+                  (folded == nullptr ? ""
+                   : *folded == '\0' ? "; leave it out"
+                                     : "; write '" + std::string(folded) + "'"));
         return false;
     }
     code = static_cast<std::uint8_t>(mapped);
@@ -419,8 +422,25 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
     out.kind = LineKind::kText;
     out.place = PlaceOf(line, from);
     bool ok = true;
+    // A text line stores the tilde as its page-break mark, so a line that
+    // shows one becomes a block line; its places in the text are kept apart
+    // from those of {page}.
+    std::vector<std::size_t> tildes;
+    std::size_t first_tilde = 0;
     for (std::size_t at = from; at < line.chars.size();) {
+        if (line.chars[at] == '~') {
+            if (tildes.empty()) first_tilde = at;
+            tildes.push_back(out.text.size());
+            out.text += '~';
+            ++at;
+            continue;
+        }
         ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
+    }
+    if (!tildes.empty()) {
+        if (ok) StoreAsBlockLine(line, first_tilde, tildes, out);
+        manuscript_.lines.push_back(std::move(out));
+        return;
     }
     if (ok && !out.text.empty()) {
         const auto first = static_cast<std::uint8_t>(out.text[0]);
@@ -442,6 +462,41 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
         }
     }
     manuscript_.lines.push_back(std::move(out));
+}
+
+void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
+                                    const std::vector<std::size_t>& tildes, SourceLine& out) {
+    std::vector<std::string> dropped;
+    if (out.text.rfind("-C-", 0) == 0 || out.text.rfind("[X", 0) == 0)
+        dropped.push_back("its " + out.text.substr(0, out.text[0] == '-' ? 3 : 2) +
+                          " prefix is shown as text");
+    bool highlights = false, page_marks = false;
+    std::size_t next_tilde = 0;
+    for (std::size_t i = 0; i < out.text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(out.text[i]);
+        const bool tilde = next_tilde < tildes.size() && tildes[next_tilde] == i;
+        next_tilde += tilde ? 1 : 0;
+        if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
+            highlights = true;
+        } else if (code == viewer::kPageBreak && !tilde) {
+            page_marks = true;
+        } else if (code == viewer::kTab) {
+            AppendCells(out.runs, 0, ' ', kTabWidth);
+        } else {
+            AppendCells(out.runs, 0, code == viewer::kFormFeed ? ' ' : code, 1);
+        }
+    }
+    if (highlights) dropped.push_back("its highlights are dropped");
+    if (page_marks) dropped.push_back("its page-break marks are dropped");
+    if (!dropped.empty()) {
+        std::string message = "the tilde makes this a block line";
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            message += (i == 0 ? ": " : ", ") + dropped[i];
+        manuscript_.warnings.push_back({PlaceOf(line, at), message});
+    }
+    out.kind = LineKind::kBlockPlain;
+    out.text.clear();
+    out.margin_blanks = true;
 }
 
 void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {

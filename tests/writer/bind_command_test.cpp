@@ -171,7 +171,7 @@ TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
 }
 
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
-    WriteBytes(Path("bad.txt"), "fine\na ~ tilde\n");
+    WriteBytes(Path("bad.txt"), "fine\na {zz} code\n");
     WriteBytes(Path("short.img"), "too short");
     std::vector<std::uint8_t> unsound = tome::testing::ImageBuilder().Lines(2).Build();
     unsound[viewer::offset::kLineOffsets + 2] = 0xFF;  // line 2 outside the stream
@@ -182,7 +182,7 @@ TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
     const std::vector<std::string> before = Files();
 
     EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("out"), "--reader", self_}), 1);
-    EXPECT_NE(err_.find("bad.txt:2:3: a tilde"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("bad.txt:2:3: unknown code"), std::string::npos) << err_;
     EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("new"), "--reader", self_}), 1);
     EXPECT_EQ(Run({"--image", Path("short.img"), "-o", Path("out"), "--reader", self_}), 1);
     EXPECT_NE(err_.find("an image has 101458 bytes, not 9"), std::string::npos) << err_;

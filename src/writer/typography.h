@@ -1,0 +1,13 @@
+// Typographic characters that code page 437 lacks, and the plain forms the
+// imports fold them to.
+#pragma once
+
+#include <string>
+
+namespace tome::writer {
+
+// The plain characters that stand for `ch` (hyphens, dashes, curly quotes,
+// the ellipsis, special blanks, bullets), or nullptr when it has none.
+const char* FoldedForm(char32_t ch);
+
+}  // namespace tome::writer
