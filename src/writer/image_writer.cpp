@@ -104,7 +104,7 @@ void ImageLayout::CheckSections() {
 void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
     std::size_t stream_bytes = 0;
-    bool stream_full = false;
+    const SourceLine* overflow = nullptr;
     std::vector<BlockRun> indented;
     for (const SourceLine& line : m_.lines) {
         const std::vector<BlockRun>* runs = &line.runs;
@@ -126,13 +126,18 @@ void ImageLayout::CodeLines() {
                                   "; the limit is " + std::to_string(kMaxLineWidth));
         }
         stream_bytes += coded.size();
-        if (stream_bytes > kStreamSize && !stream_full) {
-            Error(line.place, "the text stream is full: the lines up to here take " +
-                                  std::to_string(stream_bytes) + " coded bytes; the limit is " +
-                                  std::to_string(kStreamSize));
-            stream_full = true;
-        }
+        if (stream_bytes > kStreamSize && overflow == nullptr) overflow = &line;
         coded_.push_back(std::move(coded));
+    }
+    // The whole need and the last line that fits tell the author where to
+    // split the source into volumes.
+    if (overflow != nullptr) {
+        std::string fits = "no line fits";
+        if (overflow != &m_.lines.front())
+            fits = "the last line that fits is line " + std::to_string((overflow - 1)->place.line);
+        Error(overflow->place, "the text stream is full: the whole source needs " +
+                                   std::to_string(stream_bytes) + " coded bytes; the limit is " +
+                                   std::to_string(kStreamSize) + "; " + fits);
     }
 }
 

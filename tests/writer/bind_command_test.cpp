@@ -170,6 +170,34 @@ TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
     EXPECT_TRUE(ReadBytes(Path("first")) == ReadBytes(Path("second")));
 }
 
+// The report on the standard output, the warnings on the standard error; a
+// document of another format is imported first and its places kept.
+TEST_F(BindCommandTest, ReportsWhatWasBound) {
+    WriteBytes(Path("m.txt"), "@section A\nab\n{b}ab~{/b}\n");
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_EQ(out_,
+              "tome-bind: " + Path("out") +
+                  ": 2 lines, 1 sections, 10 of 64512 coded bytes (0.0%), coding ratio 1.43\n");
+    EXPECT_EQ(err_, Path("m.txt") +
+                        ":3:6: warning: the tilde makes this a block line: its highlights are "
+                        "dropped\n");
+
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
+    EXPECT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_EQ(err_,
+              Path("m.md") +
+                  ":5: warning: the tilde makes this a block line: its highlights are dropped\n" +
+                  Path("m.md") + ":5:15: '\u2603' (U+2603) has no code page 437 form\n");
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(": 1 lines, 1 sections, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 typographic characters folded\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_,
+              "@title T\n@titlepage T\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
+              "@section S\n{b}a b{/b} -- c {{b}\n");
+}
+
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
     WriteBytes(Path("bad.txt"), "fine\na {zz} code\n");
     WriteBytes(Path("short.img"), "too short");
