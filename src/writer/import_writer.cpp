@@ -109,6 +109,12 @@ void ImportWriter::SourceLine(const std::string& text, int line) {
     out_.origins.push_back({file_, line, 0});
 }
 
+std::u32string DecodeLeniently(std::string_view text) {
+    std::u32string chars;
+    for (std::size_t at = 0; at < text.size();) chars += NextCharacter(text, at);
+    return chars;
+}
+
 std::vector<Cells> WrapCells(const Cells& cells, int width) {
     width = std::max(width, 1);
     std::vector<Cells> lines(1);

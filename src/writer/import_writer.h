@@ -64,6 +64,9 @@ class ImportWriter {
     std::vector<Diagnostic>& errors_;
 };
 
+// The characters of UTF-8 text; a malformed byte reads as U+FFFD.
+std::u32string DecodeLeniently(std::string_view text);
+
 // Lines of `width` columns at most, broken at blanks; a word longer than a
 // line is cut. A cell holding '\n' forces a break.
 std::vector<Cells> WrapCells(const Cells& cells, int width);

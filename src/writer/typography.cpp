@@ -37,6 +37,12 @@ const char* FoldedForm(char32_t ch) {
             return "\"";
         case U'\u2026':
             return "...";
+        case U'\u00A9':
+            return "(C)";
+        case U'\u00AE':
+            return "(R)";
+        case U'\u2122':
+            return "(TM)";
         case U'\u2023':  // triangular, hyphen and white bullets
         case U'\u2043':
         case U'\u25E6':

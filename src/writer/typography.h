@@ -7,7 +7,8 @@
 namespace tome::writer {
 
 // The plain characters that stand for `ch` (hyphens, dashes, curly quotes,
-// the ellipsis, special blanks, bullets), or nullptr when it has none.
+// the ellipsis, special blanks, bullets, the
+// copyright and trade marks), or nullptr when it has none.
 const char* FoldedForm(char32_t ch);
 
 }  // namespace tome::writer

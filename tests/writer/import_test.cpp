@@ -47,9 +47,11 @@ TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
     EXPECT_EQ(failure, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ImportFixtureTest,
-                         ::testing::Values(Case{"sample.md", SourceFormat::kMarkdown,
-                                                "sample.expected", 11, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ImportFixtureTest,
+    ::testing::Values(Case{"sample.md", SourceFormat::kMarkdown, "sample.expected", 11, 1},
+                      Case{"page.man", SourceFormat::kMan, "page.expected", 9, 0},
+                      Case{"page-sgr.man", SourceFormat::kMan, "page.expected", 9, 0}));
 
 // Text that needs laying out, and what the import makes of it.
 TEST(MarkdownImportTest, LaysOutTheConstructs) {
