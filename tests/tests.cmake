@@ -39,7 +39,9 @@ include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.
-if(TARGET test_writer)
-  target_compile_definitions(test_writer PRIVATE
-    TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
-endif()
+foreach(target test_writer test_e2e)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE
+      TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
+  endif()
+endforeach()

@@ -19,8 +19,10 @@ constexpr int kExecFailed = 127;
 // The file to remove should a signal end the writer; a signal handler may
 // only read a fixed buffer.
 char g_path[4096];
+volatile pid_t g_child = 0;  // the preview, which ends with the writer
 
 void RemoveAndEnd(int signal) {
+    if (g_child > 0) ::kill(g_child, SIGTERM);
     ::unlink(g_path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -71,9 +73,11 @@ int RunAndWait(std::string& error) {
         ::execl(g_path, g_path, static_cast<char*>(nullptr));
         ::_exit(kExecFailed);
     }
+    g_child = child;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    g_child = 0;
     return status;
 }
 
