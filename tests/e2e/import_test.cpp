@@ -68,6 +68,28 @@ TEST(ImportedDocuments, AManPageReadsWithItsSections) {
     EXPECT_NE(session.RowText(1).find("frob"), std::string::npos) << session.ScreenText();
 }
 
+// The guide's tables of codes: a row whose source doubles a brace lines up
+// with the rows under it on the screen.
+TEST(Guide, CodeRowsLineUpOnScreen) {
+    const char* rows[][2] = {{"a page break for the printer", "starts a new page"},
+                             {"inside a block line: foreground", "0 to 15 each"}};
+    for (const auto& [row, next] : rows) {
+        TerminalSession session(Reading(BuildPath("tome")));
+        ASSERT_TRUE(session.WaitForText("Welcome to tome")) << session.ScreenText();
+        session.SendKey("Enter");
+        ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+        session.Send(std::string("f") + row + "\r");
+        ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G"))
+            << session.ScreenText();
+        session.Send("g");
+        ASSERT_TRUE(session.WaitForText(next)) << session.ScreenText();
+        int at = 2;
+        while (at < 24 && session.RowText(at).find(row) == std::string::npos) ++at;
+        EXPECT_EQ(session.RowText(at).find(row), session.RowText(at + 1).find(next))
+            << session.ScreenText();
+    }
+}
+
 class Preview : public ::testing::Test {
   protected:
     void SetUp() override {
