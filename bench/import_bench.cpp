@@ -106,14 +106,19 @@ std::string SyntheticPage(const std::string& page, std::size_t size) {
     return out + lines.back() + "\n";
 }
 
+void Import(const std::string& document, const std::string& name, SourceFormat format,
+            Imported& imported, std::vector<Diagnostic>& errors) {
+    if (format == SourceFormat::kMarkdown)
+        ImportMarkdown(document, name, 0, imported, errors);
+    else
+        ImportManPage(document, name, imported, errors);
+}
+
 // Binds the source in memory; true when it fits.
 bool Fits(const std::string& document, SourceFormat format) {
     Imported imported;
     std::vector<Diagnostic> errors;
-    if (format == SourceFormat::kMarkdown)
-        ImportMarkdown(document, "d.md", 0, imported, errors);
-    else
-        ImportManPage(document, "d.man", imported, errors);
+    Import(document, "d", format, imported, errors);
     Manuscript manuscript;
     std::vector<std::uint8_t> image;
     return errors.empty() && ParseSource(imported.source, "d", manuscript, errors) &&
@@ -148,10 +153,7 @@ int RunBind(std::vector<std::string> args) {
 int FoldedCount(const std::string& document, SourceFormat format) {
     Imported imported;
     std::vector<Diagnostic> errors;
-    if (format == SourceFormat::kMarkdown)
-        ImportMarkdown(document, "d.md", 0, imported, errors);
-    else
-        ImportManPage(document, "d.man", imported, errors);
+    Import(document, "d", format, imported, errors);
     return imported.folded;
 }
 
@@ -171,10 +173,7 @@ void Report(const char* what, const std::string& document, SourceFormat format,
     const double import_ms = MedianMs([&] {
         imported = {};
         errors.clear();
-        if (format == SourceFormat::kMarkdown)
-            ImportMarkdown(document, whole_path, 0, imported, errors);
-        else
-            ImportManPage(document, whole_path, imported, errors);
+        Import(document, whole_path, format, imported, errors);
     });
     int fits_code = 0, whole_code = 0;
     const double fits_ms = MedianMs([&] {

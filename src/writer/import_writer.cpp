@@ -40,15 +40,6 @@ const char* CloseCode(std::uint8_t style) {
     return codes[style];
 }
 
-std::string Hex4(char32_t ch) {
-    std::ostringstream out;
-    out << "U+" << std::uppercase << std::hex;
-    out.width(4);
-    out.fill('0');
-    out << static_cast<unsigned>(ch);
-    return out.str();
-}
-
 }  // namespace
 
 void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells) {
@@ -62,10 +53,7 @@ void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column
             cells.push_back({NextCharacter(folded, at), style, line, column});
         return;
     }
-    std::string shown;
-    platform::AppendUtf8(shown, ch);
-    errors_.push_back(
-        {{file_, line, column}, "'" + shown + "' (" + Hex4(ch) + ") has no code page 437 form"});
+    errors_.push_back({{file_, line, column}, NoCodePageForm(ch)});
     cells.push_back({kUnknown, style, line, column});
 }
 

@@ -35,15 +35,6 @@ enum class TextMode {
     kValue,      // characters only: titles, title-page and info lines
 };
 
-std::string Hex4(char32_t ch) {
-    std::ostringstream out;
-    out << "U+" << std::uppercase << std::hex;
-    out.width(4);
-    out.fill('0');
-    out << static_cast<unsigned>(ch);
-    return out.str();
-}
-
 // A character in quotes, for messages.
 std::string Quoted(char32_t ch) {
     std::string s = "'";
@@ -289,17 +280,12 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
         return false;
     }
     if (ch < ' ' || ch == 0x7F) {
-        Error(line, at, "control character " + Hex4(ch) + " cannot stand in a manuscript");
+        Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
         return false;
     }
     const int mapped = platform::UnicodeToCp437(ch);
     if (mapped < 0) {
-        const char* folded = FoldedForm(ch);
-        Error(line, at,
-              Quoted(ch) + " (" + Hex4(ch) + ") has no code page 437 form" +
-                  (folded == nullptr ? ""
-                   : *folded == '\0' ? "; leave it out"
-                                     : "; write '" + std::string(folded) + "'"));
+        Error(line, at, NoCodePageForm(ch));
         return false;
     }
     code = static_cast<std::uint8_t>(mapped);

@@ -1,5 +1,9 @@
 #include "writer/typography.h"
 
+#include <sstream>
+
+#include "platform/cp437.h"
+
 namespace tome::writer {
 
 const char* FoldedForm(char32_t ch) {
@@ -50,6 +54,24 @@ const char* FoldedForm(char32_t ch) {
         default:
             return nullptr;
     }
+}
+
+std::string CodePointName(char32_t ch) {
+    std::ostringstream out;
+    out << "U+" << std::uppercase << std::hex;
+    out.width(4);
+    out.fill('0');
+    out << static_cast<unsigned>(ch);
+    return out.str();
+}
+
+std::string NoCodePageForm(char32_t ch) {
+    std::string message = "'";
+    platform::AppendUtf8(message, ch);
+    message += "' (" + CodePointName(ch) + ") has no code page 437 form";
+    if (const char* folded = FoldedForm(ch))
+        message += *folded == '\0' ? "; leave it out" : "; write '" + std::string(folded) + "'";
+    return message;
 }
 
 }  // namespace tome::writer

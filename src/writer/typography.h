@@ -11,4 +11,11 @@ namespace tome::writer {
 // copyright and trade marks), or nullptr when it has none.
 const char* FoldedForm(char32_t ch);
 
+// "U+2010": a character by its number, for messages.
+std::string CodePointName(char32_t ch);
+
+// The message for a character without a code page 437 form, naming the plain
+// form to write where there is one.
+std::string NoCodePageForm(char32_t ch);
+
 }  // namespace tome::writer
