@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "writer/image_writer.h"
@@ -20,8 +21,11 @@ using namespace tome::writer;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr std::size_t kMaxErrorsShown = 20;
 constexpr char kReaderName[] = "tome";
+// Sizes far beyond any sound input, so that a wrong file is refused before it
+// is read whole.
+constexpr std::size_t kMaxSourceSize = 64 << 20;
+constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =
     "usage: tome-bind SOURCE -o OUT [--reader READER]\n"
@@ -128,24 +132,24 @@ std::string DefaultReader(const char* argv0) {
 }
 
 // Reports the errors in source order, whichever check found them.
-int ReportErrors(std::vector<Diagnostic>& errors) {
-    std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.place.line < b.place.line;
-    });
-    for (std::size_t i = 0; i < errors.size() && i < kMaxErrorsShown; ++i)
-        std::cerr << FormatDiagnostic(errors[i]) << "\n";
-    if (errors.size() > kMaxErrorsShown)
-        std::cerr << "tome-bind: " << errors.size() - kMaxErrorsShown << " more errors\n";
+int ReportErrors(const Diagnostics& errors) {
+    for (const Diagnostic& error : errors.kept()) std::cerr << FormatDiagnostic(error) << "\n";
+    if (errors.size() > errors.kept().size())
+        std::cerr << "tome-bind: " << errors.size() - errors.kept().size() << " more errors\n";
     return kExitFailure;
 }
 
 // Reads an executable and finds its image.
 bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
                 std::string& error) {
-    if (!ReadWholeFile(path, exe, error)) return false;
+    if (!platform::ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
     if (FindImage(exe, at, error)) return true;
     error = path + ": " + error;
     return false;
+}
+
+int SameAsOutput(const Options& options, const std::string& input) {
+    return Fail(options.output + ": is the same file as " + input + "; choose another output name");
 }
 
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
@@ -154,22 +158,33 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
     std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
-    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    // The image must not spell the marker itself, or the block could not be
+    // found again in the bound reader.
+    std::size_t again = 0;
+    if (!FindImage(exe, again, error) || again != at)
+        return Fail(
+            "the manuscript holds the manuscript block's marker; the bound reader "
+            "could not be read back");
+    if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
     return 0;
 }
 
 int BindSource(const Options& options) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(options.input, bytes, error)) return Fail(error);
+    if (!platform::ReadRegularFile(options.input, kMaxSourceSize, bytes, error)) return Fail(error);
     const std::string source(bytes.begin(), bytes.end());
     Manuscript manuscript;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
     const bool parsed = ParseSource(source, options.input, manuscript, errors);
     if (!BuildImage(manuscript, image, errors) || !parsed) return ReportErrors(errors);
+    for (const std::string& art : manuscript.art_files) {
+        if (platform::SameFile(art, options.output))
+            return SameAsOutput(options, "the art file " + art);
+    }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
     return Bind(options, image);
@@ -178,7 +193,8 @@ int BindSource(const Options& options) {
 int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
-    if (!ReadWholeFile(options.input, image, error)) return Fail(error);
+    if (!platform::ReadRegularFile(options.input, viewer::kImageSize, image, error))
+        return Fail(error);
     if (image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
                     " bytes, not " + std::to_string(image.size()));
@@ -206,7 +222,7 @@ int Extract(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error) ||
-        !WriteFileSafely(options.output, image, false, error))
+        !platform::WriteFileSafely(options.output, image, false, error))
         return Fail(error);
     return 0;
 }
@@ -223,17 +239,13 @@ int Dump(const Options& options) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(source.begin(), source.end()),
-                         false, error))
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(source.begin(), source.end()), false, error))
         return Fail(error);
     return 0;
 }
 
-}  // namespace
-
-namespace tome::writer {
-
-int RunBindCommand(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     bool help = false;
     if (int code = ReadOptions(argc, argv, options, help); code != 0) return code;
@@ -241,6 +253,8 @@ int RunBindCommand(int argc, char** argv) {
         std::cout << kUsage << kHelp;
         return 0;
     }
+    if (!options.output.empty() && platform::SameFile(options.input, options.output))
+        return SameAsOutput(options, "the input " + options.input);
     if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
     switch (options.mode) {
         case Mode::kSource:
@@ -253,6 +267,18 @@ int RunBindCommand(int argc, char** argv) {
             return Dump(options);
     }
     return kExitFailure;
+}
+
+}  // namespace
+
+namespace tome::writer {
+
+int RunBindCommand(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(std::string("internal error: ") + e.what());
+    }
 }
 
 }  // namespace tome::writer

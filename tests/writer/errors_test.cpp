@@ -114,6 +114,32 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
     EXPECT_EQ(viewer::CheckImage(image.data()), "");
 }
 
+TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {
+    struct Case {
+        std::string source;
+        std::string first;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"{x1B}abcdefghijk\n", "m.txt:1:1: a text line cannot begin with code 27", 1},
+        {"a{x7E}b\n", "m.txt:1:2: a tilde cannot be shown", 1},
+        {"@ansi .\n", "m.txt:1:7: cannot read the art file", 1},
+        {Lines(300, "~"), "m.txt:1:1: a tilde", 300},
+    };
+    for (const Case& c : cases) {
+        Manuscript manuscript;
+        Diagnostics errors;
+        std::vector<std::uint8_t> image;
+        ParseSource(c.source, "m.txt", manuscript, errors);
+        BuildImage(manuscript, image, errors);
+        ASSERT_EQ(errors.size(), c.count) << c.source;
+        ASSERT_EQ(errors.kept().size(), std::min(c.count, Diagnostics::kKept));
+        EXPECT_EQ(FormatDiagnostic(errors.kept()[0]).rfind(c.first, 0), 0u)
+            << FormatDiagnostic(errors.kept()[0]);
+        EXPECT_EQ(errors.kept().back().place.line, static_cast<int>(errors.kept().size()));
+    }
+}
+
 TEST(WriterErrors, AllErrorsOfASourceAreReported) {
     std::vector<std::uint8_t> image;
     const auto errors = TryBind("a ~\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
