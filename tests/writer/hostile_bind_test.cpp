@@ -154,7 +154,7 @@ TEST_F(HostileBindTest, RefusedInvocationsLeaveEveryFileAsItWas) {
     }
 }
 
-TEST_F(HostileBindTest, NoPermissionAndAFullDisk) {
+TEST_F(HostileBindTest, AFullDiskLeavesTheOldFile) {
     const Snapshot before = Take();
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -166,8 +166,11 @@ TEST_F(HostileBindTest, NoPermissionAndAFullDisk) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_NE(err_.find("cannot write"), std::string::npos) << err_;
     EXPECT_EQ(Take(), before);
+}
 
+TEST_F(HostileBindTest, NoPermission) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const Snapshot before = Take();
     fs::permissions(dir_ / "s.txt", fs::perms::none);
     EXPECT_EQ(Run({Path("s.txt"), "-o", Path("out"), "--reader", self_}), 1);
     EXPECT_NE(err_.find("Permission denied"), std::string::npos) << err_;
