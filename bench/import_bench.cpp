@@ -107,7 +107,7 @@ std::string SyntheticPage(const std::string& page, std::size_t size) {
 }
 
 void Import(const std::string& document, const std::string& name, SourceFormat format,
-            Imported& imported, std::vector<Diagnostic>& errors) {
+            Imported& imported, Diagnostics& errors) {
     if (format == SourceFormat::kMarkdown)
         ImportMarkdown(document, name, 0, imported, errors);
     else
@@ -117,11 +117,11 @@ void Import(const std::string& document, const std::string& name, SourceFormat f
 // Binds the source in memory; true when it fits.
 bool Fits(const std::string& document, SourceFormat format) {
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     Import(document, "d", format, imported, errors);
     Manuscript manuscript;
     std::vector<std::uint8_t> image;
-    return errors.empty() && ParseSource(imported.source, "d", manuscript, errors) &&
+    return errors.size() == 0 && ParseSource(imported.source, "d", manuscript, errors) &&
            BuildImage(manuscript, image, errors);
 }
 
@@ -152,7 +152,7 @@ int RunBind(std::vector<std::string> args) {
 
 int FoldedCount(const std::string& document, SourceFormat format) {
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     Import(document, "d", format, imported, errors);
     return imported.folded;
 }
@@ -169,10 +169,10 @@ void Report(const char* what, const std::string& document, SourceFormat format,
     std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
     std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     const double import_ms = MedianMs([&] {
         imported = {};
-        errors.clear();
+        errors = Diagnostics();
         Import(document, whole_path, format, imported, errors);
     });
     int fits_code = 0, whole_code = 0;

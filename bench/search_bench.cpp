@@ -264,11 +264,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> lines = LargestManuscript(ReadProse(prose_path));
 
     writer::Manuscript manuscript;
-    std::vector<writer::Diagnostic> errors;
+    writer::Diagnostics errors;
     std::vector<std::uint8_t> bytes;
     if (!writer::ParseSource(Source(lines), "largest.txt", manuscript, errors) ||
         !writer::BuildImage(manuscript, bytes, errors)) {
-        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors[0]).c_str());
+        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors.kept()[0]).c_str());
         return 1;
     }
 

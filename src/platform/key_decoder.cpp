@@ -326,13 +326,20 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view in, std::size_t start, bool a
         // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
         if (in.size() <= start + 1) return timed_out ? in.size() : kNeedMore;
         const char final = in[start + 1];
+        // Any other byte, such as the ESC of the next key, is not part of
+        // it and is left to be decoded.
+        if (!IsFinalByte(static_cast<unsigned char>(final))) return start + 1;
         if (final >= 'A' && final <= 'E')
             PushExtended(ScanCodeFor(FunctionKey(final - 'A' + 1), alt ? kAlt : 0));
         return start + 2;
     }
     if (first == 'M') {
-        // A mouse report in the old form: three raw bytes follow.
-        if (in.size() < start + 4) return timed_out ? in.size() : kNeedMore;
+        // A mouse report in the old form: three bytes follow, none of them a
+        // control character; one that is begins the next key.
+        for (std::size_t i = start + 1; i < start + 4; ++i) {
+            if (i == in.size()) return timed_out ? in.size() : kNeedMore;
+            if (static_cast<unsigned char>(in[i]) < 0x20) return i;
+        }
         return start + 4;
     }
     std::size_t i = start;

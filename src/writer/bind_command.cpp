@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/private_program.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
@@ -24,8 +25,11 @@ using namespace tome::writer;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr std::size_t kMaxErrorsShown = 20;
 constexpr char kReaderName[] = "tome";
+// Sizes far beyond any sound input, so that a wrong file is refused before it
+// is read whole.
+constexpr std::size_t kMaxSourceSize = 64 << 20;
+constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =
     "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
@@ -152,24 +156,24 @@ std::string DefaultReader(const char* argv0) {
 }
 
 // Reports the errors in source order, whichever check found them.
-int ReportErrors(std::vector<Diagnostic>& errors) {
-    std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.place.line < b.place.line;
-    });
-    for (std::size_t i = 0; i < errors.size() && i < kMaxErrorsShown; ++i)
-        std::cerr << FormatDiagnostic(errors[i]) << "\n";
-    if (errors.size() > kMaxErrorsShown)
-        std::cerr << "tome-bind: " << errors.size() - kMaxErrorsShown << " more errors\n";
+int ReportErrors(const Diagnostics& errors) {
+    for (const Diagnostic& error : errors.kept()) std::cerr << FormatDiagnostic(error) << "\n";
+    if (errors.size() > errors.kept().size())
+        std::cerr << "tome-bind: " << errors.size() - errors.kept().size() << " more errors\n";
     return kExitFailure;
 }
 
 // Reads an executable and finds its image.
 bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
                 std::string& error) {
-    if (!ReadWholeFile(path, exe, error)) return false;
+    if (!platform::ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
     if (FindImage(exe, at, error)) return true;
     error = path + ": " + error;
     return false;
+}
+
+int SameAsOutput(const Options& options, const std::string& input) {
+    return Fail(options.output + ": is the same file as " + input + "; choose another output name");
 }
 
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
@@ -178,14 +182,21 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
     std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+    // The image must not spell the marker itself, or the block could not be
+    // found again in the bound reader.
+    std::size_t again = 0;
+    if (!FindImage(exe, again, error) || again != at)
+        return Fail(
+            "the manuscript holds the manuscript block's marker; the bound reader "
+            "could not be read back");
     if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
-    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
     return 0;
 }
 
 // Reads the source, importing a document of another format. Returns false
 // with `error` set, or the import's errors in `errors`.
-bool LoadSource(const Options& options, Imported& imported, std::vector<Diagnostic>& errors,
+bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
                 std::string& error) {
     SourceFormat format = SourceFormat::kNative;
     if (!ChooseFormat(options.from, options.input, format)) {
@@ -207,7 +218,7 @@ void ReportWarnings(std::vector<Diagnostic>& warnings) {
 
 int BindSource(const Options& options) {
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
     // An imported source is read under its own name; its places are then put
@@ -217,14 +228,19 @@ int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
-    const bool parsed = ParseSource(imported.source, name, manuscript, errors) && errors.empty();
+    const bool parsed =
+        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
     const bool built = BuildImage(manuscript, image, errors);
-    MapToDocument(imported, name, errors);
+    MapToDocument(imported, name, errors.kept());
     MapToDocument(imported, name, manuscript.warnings);
     manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
                                imported.warnings.end());
     ReportWarnings(manuscript.warnings);
     if (!built || !parsed) return ReportErrors(errors);
+    for (const std::string& art : manuscript.art_files) {
+        if (platform::SameFile(art, options.output))
+            return SameAsOutput(options, "the art file " + art);
+    }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
     if (int code = Bind(options, image); code != 0 || options.view) return code;
@@ -236,7 +252,8 @@ int BindSource(const Options& options) {
 int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
-    if (!ReadWholeFile(options.input, image, error)) return Fail(error);
+    if (!platform::ReadRegularFile(options.input, viewer::kImageSize, image, error))
+        return Fail(error);
     if (image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
                     " bytes, not " + std::to_string(image.size()));
@@ -264,7 +281,7 @@ int Extract(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error) ||
-        !WriteFileSafely(options.output, image, false, error))
+        !platform::WriteFileSafely(options.output, image, false, error))
         return Fail(error);
     return 0;
 }
@@ -272,20 +289,21 @@ int Extract(const Options& options) {
 // The source that the import of a document makes, as it would be bound.
 int DumpImport(const Options& options) {
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
     ReportWarnings(imported.warnings);
-    if (!errors.empty()) return ReportErrors(errors);
+    if (errors.size() != 0) return ReportErrors(errors);
     if (imported.folded > 0)
         std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
     if (options.output.empty()) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!WriteFileSafely(options.output,
-                         std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()),
-                         false, error))
+    if (!platform::WriteFileSafely(
+            options.output,
+            std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()), false,
+            error))
         return Fail(error);
     return 0;
 }
@@ -306,17 +324,13 @@ int Dump(const Options& options) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(source.begin(), source.end()),
-                         false, error))
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(source.begin(), source.end()), false, error))
         return Fail(error);
     return 0;
 }
 
-}  // namespace
-
-namespace tome::writer {
-
-int RunBindCommand(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     bool help = false;
     if (int code = ReadOptions(argc, argv, options, help); code != 0) return code;
@@ -324,6 +338,8 @@ int RunBindCommand(int argc, char** argv) {
         std::cout << kUsage << kHelp;
         return 0;
     }
+    if (!options.output.empty() && platform::SameFile(options.input, options.output))
+        return SameAsOutput(options, "the input " + options.input);
     if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
     switch (options.mode) {
         case Mode::kSource:
@@ -336,6 +352,18 @@ int RunBindCommand(int argc, char** argv) {
             return Dump(options);
     }
     return kExitFailure;
+}
+
+}  // namespace
+
+namespace tome::writer {
+
+int RunBindCommand(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(std::string("internal error: ") + e.what());
+    }
 }
 
 }  // namespace tome::writer

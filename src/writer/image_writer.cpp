@@ -18,8 +18,7 @@ constexpr int kMaxMenuStyle = 255;
 
 class ImageLayout {
   public:
-    ImageLayout(const Manuscript& manuscript, std::vector<std::uint8_t>& image,
-                std::vector<Diagnostic>& errors)
+    ImageLayout(const Manuscript& manuscript, std::vector<std::uint8_t>& image, Diagnostics& errors)
         : m_(manuscript), image_(image), errors_(errors) {}
 
     bool Build();
@@ -43,7 +42,7 @@ class ImageLayout {
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
     std::vector<std::string> coded_;  // each line's bytes with its line end
 };
 
@@ -97,7 +96,9 @@ void ImageLayout::CheckSections() {
         if (section.first_line >= next)
             Error(section.title.place, "the section has no lines; every section needs one");
     }
-    if (line_count == 0) Error({m_.file, 0, 0}, "the manuscript has no lines");
+    // A source whose lines were all refused has had its say already.
+    if (line_count == 0 && errors_.size() == 0)
+        Error({m_.file, 0, 0}, "the manuscript has no lines");
     CheckCount(m_.lines, kMaxLines, "lines", [](const SourceLine& l) { return l.place; });
 }
 
@@ -206,7 +207,7 @@ bool ImageLayout::Build() {
 }  // namespace
 
 bool BuildImage(const Manuscript& manuscript, std::vector<std::uint8_t>& image,
-                std::vector<Diagnostic>& errors) {
+                Diagnostics& errors) {
     ImageLayout layout(manuscript, image, errors);
     return layout.Build();
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
-#include "writer/reader_file.h"
+#include "platform/files.h"
 #include "writer/typography.h"
 
 namespace tome::writer {
@@ -14,6 +14,9 @@ namespace tome::writer {
 namespace {
 
 constexpr char32_t kUnknown = '?';
+// Far beyond any document that fits a manuscript, so that a wrong file is
+// refused before it is read whole.
+constexpr std::size_t kMaxDocumentSize = 64 << 20;
 
 // The next character of UTF-8 text; a malformed byte reads as U+FFFD.
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
@@ -179,14 +182,14 @@ bool ChooseFormat(const std::string& from, const std::string& file, SourceFormat
 namespace tome::writer {
 
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
-                std::vector<Diagnostic>& errors, std::string& error) {
+                Diagnostics& errors, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (file == "-") {
         std::ostringstream in;
         in << std::cin.rdbuf();
         const std::string text = in.str();
         bytes.assign(text.begin(), text.end());
-    } else if (!ReadWholeFile(file, bytes, error)) {
+    } else if (!platform::ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

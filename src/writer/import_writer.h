@@ -36,7 +36,7 @@ struct Imported {
 
 class ImportWriter {
   public:
-    ImportWriter(const std::string& file, Imported& out, std::vector<Diagnostic>& errors)
+    ImportWriter(const std::string& file, Imported& out, Diagnostics& errors)
         : file_(file), out_(out), errors_(errors) {}
 
     // Appends the UTF-8 `text` found at line:column to `cells`, folding the
@@ -61,7 +61,7 @@ class ImportWriter {
   private:
     const std::string& file_;
     Imported& out_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
 };
 
 // The characters of UTF-8 text; a malformed byte reads as U+FFFD.
@@ -84,13 +84,13 @@ bool ChooseFormat(const std::string& from, const std::string& file, SourceFormat
 // another format, imports it. Returns false with `error` set when the file
 // cannot be read; the import's errors go to `errors`.
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
-                std::vector<Diagnostic>& errors, std::string& error);
+                Diagnostics& errors, std::string& error);
 
 // Lays out a Markdown document (`width` columns of text, 0 for the default)
 // or a rendered man page as source. Returns false when there were errors.
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
-                    std::vector<Diagnostic>& errors);
+                    Diagnostics& errors);
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
-                   std::vector<Diagnostic>& errors);
+                   Diagnostics& errors);
 
 }  // namespace tome::writer

@@ -154,7 +154,7 @@ void WriteTitle(const Cells& name_line, int number, ImportWriter& out) {
 }  // namespace
 
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
-                   std::vector<Diagnostic>& errors) {
+                   Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
     ImportWriter writer(file, out, errors);
     std::vector<RenderedLine> lines;

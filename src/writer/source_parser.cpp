@@ -1,11 +1,11 @@
 #include "writer/source_parser.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "viewer/image.h"
 #include "writer/ansi_import.h"
 #include "writer/block_coder.h"
@@ -20,6 +20,8 @@ constexpr std::uint8_t kDefaultBlockAttr = 0x07;  // light grey on black
 constexpr int kMaxRepeat = 9999;
 constexpr int kMaxNumber = 99999;
 constexpr int kTabWidth = 8;
+// Art drawn for one text screen is a few kilobytes; this is far beyond any.
+constexpr std::size_t kMaxArtSize = 1 << 20;
 
 // Where a piece of text is read: a source line decoded to characters, with
 // the column of each character (1-based) being its index plus one.
@@ -157,7 +159,7 @@ const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
 
 class SourceParser {
   public:
-    SourceParser(const std::string& file, Manuscript& manuscript, std::vector<Diagnostic>& errors)
+    SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors)
         : file_(file), manuscript_(manuscript), errors_(errors) {}
 
     void ParseLine(const LineInput& line);
@@ -193,7 +195,7 @@ class SourceParser {
 
     const std::string& file_;
     Manuscript& manuscript_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
     std::map<std::string, int> first_use_;  // directive → the source line of its first use
 
     // The block line being read.
@@ -322,13 +324,12 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
     const std::u32string& c = line.chars;
     const std::size_t open = at;
     // A repeat's character may be a brace, so it closes at the first brace
-    // behind that character.
+    // behind that character. The star is looked for only inside the code, so
+    // that a line of many codes is read in one pass.
     std::size_t close = c.find('}', open + 1);
-    const std::size_t star = c.find('*', open + 1);
-    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star < close &&
-        star + 1 < c.size()) {
+    const std::size_t star = std::u32string_view(c).substr(0, close).find('*', open + 1);
+    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star + 1 < c.size())
         close = c.find('}', star + 2);
-    }
     if (close == std::u32string::npos) {
         Error(line, open, "'{' opens a code that is never closed; write {{ for a brace");
         at = c.size();
@@ -341,6 +342,12 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
     if (ReadByteCode(name, value)) {
         if (mode == TextMode::kTextLine && value == viewer::kLineEnd) {
             Error(line, open, "code 13 cannot stand in a text line: it ends the line");
+            return false;
+        }
+        if (mode == TextMode::kTextLine && value == '~') {
+            Error(line, open,
+                  "code 126 is the page-break mark in a text line: write ~ to show a tilde, "
+                  "{page} for a page break");
             return false;
         }
         bytes += static_cast<char>(value);
@@ -447,6 +454,9 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
             ok = false;
         }
     }
+    // A refused line is kept, empty, so that the lines behind it keep their
+    // numbers, but is not measured again.
+    if (!ok) out.text.clear();
     manuscript_.lines.push_back(std::move(out));
 }
 
@@ -550,20 +560,21 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     }
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream art;
-    art << in.rdbuf();
-    if (!in) {
-        Error(line, from, "cannot read the art file " + path.string());
+    std::vector<std::uint8_t> art;
+    std::string error;
+    if (!platform::ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
+        Error(line, from, "cannot read the art file " + error);
         return;
     }
-    ImportAnsiArt(art.str(), path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+    manuscript_.art_files.push_back(path.string());
+    ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
+                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
 }
 
 }  // namespace
 
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
-                 std::vector<Diagnostic>& errors) {
+                 Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
     SourceParser parser(file, manuscript, errors);
     manuscript.file = file;

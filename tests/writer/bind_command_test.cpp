@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "support/image_builder.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    ReadWholeFile(path.string(), bytes, error);
+    platform::ReadRegularFile(path.string(), 1 << 30, bytes, error);
     return bytes;
 }
 

@@ -127,7 +127,7 @@ TEST(WriterErrors, ATildeLineBecomesABlockLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         Manuscript manuscript;
-        std::vector<Diagnostic> errors;
+        Diagnostics errors;
         std::vector<std::uint8_t> image;
         ASSERT_TRUE(ParseSource(c.source, "m.txt", manuscript, errors));
         ASSERT_TRUE(BuildImage(manuscript, image, errors));
@@ -151,6 +151,32 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
     std::vector<std::uint8_t> image;
     EXPECT_TRUE(TryBind(at_limits, image).empty());
     EXPECT_EQ(viewer::CheckImage(image.data()), "");
+}
+
+TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {
+    struct Case {
+        std::string source;
+        std::string first;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"{x1B}abcdefghijk\n", "m.txt:1:1: a text line cannot begin with code 27", 1},
+        {"a{x7E}b\n", "m.txt:1:2: code 126 is the page-break mark in a text line", 1},
+        {"@ansi .\n", "m.txt:1:7: cannot read the art file", 1},
+        {Lines(300, "{x7E}"), "m.txt:1:1: code 126 is the page-break mark", 300},
+    };
+    for (const Case& c : cases) {
+        Manuscript manuscript;
+        Diagnostics errors;
+        std::vector<std::uint8_t> image;
+        ParseSource(c.source, "m.txt", manuscript, errors);
+        BuildImage(manuscript, image, errors);
+        ASSERT_EQ(errors.size(), c.count) << c.source;
+        ASSERT_EQ(errors.kept().size(), std::min(c.count, Diagnostics::kKept));
+        EXPECT_EQ(FormatDiagnostic(errors.kept()[0]).rfind(c.first, 0), 0u)
+            << FormatDiagnostic(errors.kept()[0]);
+        EXPECT_EQ(errors.kept().back().place.line, static_cast<int>(errors.kept().size()));
+    }
 }
 
 TEST(WriterErrors, AllErrorsOfASourceAreReported) {

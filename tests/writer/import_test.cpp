@@ -31,14 +31,14 @@ class ImportFixtureTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
     const Case& c = GetParam();
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     const std::string text = Fixture(c.document);
     ASSERT_FALSE(text.empty());
     if (c.format == SourceFormat::kMarkdown)
         ImportMarkdown(text, c.document, 0, imported, errors);
     else
         ImportManPage(text, c.document, imported, errors);
-    for (const Diagnostic& e : errors) ADD_FAILURE() << FormatDiagnostic(e);
+    for (const Diagnostic& e : errors.kept()) ADD_FAILURE() << FormatDiagnostic(e);
     EXPECT_EQ(imported.source, Fixture(c.expected));
     EXPECT_EQ(imported.folded, c.folded);
     EXPECT_EQ(static_cast<int>(imported.warnings.size()), c.warnings);
@@ -74,22 +74,22 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
     };
     for (const auto& c : cases) {
         Imported imported;
-        std::vector<Diagnostic> errors;
+        Diagnostics errors;
         ImportMarkdown(c.markdown, "m.md", c.width, imported, errors);
-        EXPECT_TRUE(errors.empty()) << c.markdown;
+        EXPECT_EQ(errors.size(), 0u) << c.markdown;
         EXPECT_EQ(imported.source, c.source) << c.markdown;
     }
 }
 
 TEST(MarkdownImportTest, ACharacterWithoutAPlainFormIsAnErrorAtItsPlace) {
     Imported imported;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     EXPECT_FALSE(
         ImportMarkdown("# T\n\nok — \xE2\x82\xAC and \xE2\x9C\x93\n", "m.md", 0, imported, errors));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(FormatDiagnostic(errors[0]),
+    EXPECT_EQ(FormatDiagnostic(errors.kept()[0]),
               "m.md:3:6: '\xE2\x82\xAC' (U+20AC) has no code page 437 form");
-    EXPECT_EQ(errors[1].place.column, 12);
+    EXPECT_EQ(errors.kept()[1].place.column, 12);
     EXPECT_EQ(imported.folded, 1);
 }
 
