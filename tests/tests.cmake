@@ -36,3 +36,9 @@ tome_test(menu LIBS tome_menu)
 tome_test(search LIBS tome_search)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+
+if(TARGET tome-bind)
+  add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh
+           $<TARGET_FILE:tome-bind> ${PROJECT_SOURCE_DIR}/man/tome-bind.1
+           ${PROJECT_SOURCE_DIR}/man/tome.1)
+endif()
