@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UBSan and runs every test,
-# then builds, unpacks and tries the Debian package.
+# then builds, unpacks and tries the Debian package and runs each fuzz target
+# for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,3 +9,4 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTOME_SANITIZE=ON -DTOME_TEST
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 scripts/package.sh
+scripts/fuzz.sh
