@@ -27,7 +27,10 @@ std::vector<std::uint8_t> SoundImage() {
     b.Line(Coded("{27}{31}A{10}")).Line(Coded("{1}{196}{196}{127}")).Line(Coded("a{126}b"));
     b.Section("Two").Line("").Line(Coded("{0}{0}{0}3{2}")).Line(Coded("{128}{200}{254}x"));
     b.Section("Three").Line(Coded("-C-screen only")).Line("[X -P :prog]caption");
-    return b.Build();
+    std::vector<std::uint8_t> image = b.Build();
+    if (!tome::viewer::CheckImage(image.data()).empty())
+        tome::fuzz::Fail("the base image is damaged");
+    return image;
 }
 
 }  // namespace
