@@ -34,3 +34,4 @@ endif()
 
 include(${PROJECT_SOURCE_DIR}/bench/writer.cmake OPTIONAL)
 include(${PROJECT_SOURCE_DIR}/bench/import.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/bench/soak.cmake OPTIONAL)

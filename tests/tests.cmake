@@ -45,3 +45,8 @@ foreach(target test_writer test_e2e)
       TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
   endif()
 endforeach()
+if(TARGET tome-bind)
+  add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh
+           $<TARGET_FILE:tome-bind> ${PROJECT_SOURCE_DIR}/man/tome-bind.1
+           ${PROJECT_SOURCE_DIR}/man/tome.1)
+endif()
