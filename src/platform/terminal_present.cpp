@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 #include "platform/terminal_screen.h"
 
 namespace tome::platform {
@@ -38,25 +38,26 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 }  // namespace
 
-void TerminalHost::Present() {
+void TerminalPlatform::Present() {
     if (!taken_) TakeScreen();
     if (TooSmall()) {
-        TakeScrolls();
+        display_.TakeScrolls();
         if (!notice_shown_) PaintNotice();
     } else {
-        screen_->Draw(VideoMemory(), Rows(), TakeScrolls(), BrightBackgrounds());
+        screen_->Draw(display_.VideoMemory(), display_.Rows(), display_.TakeScrolls(),
+                      display_.BrightBackgrounds());
         notice_shown_ = false;
         PlaceCursor();
     }
     screen_->Update();
 }
 
-bool TerminalHost::TooSmall() const {
+bool TerminalPlatform::TooSmall() const {
     return term_cols_ < kScreenColumns || term_rows_ < kMinRows;
 }
 
 // In place of the screen on a terminal too small for it.
-void TerminalHost::PaintNotice() {
+void TerminalPlatform::PaintNotice() {
     const std::string times = utf8_ ? " \u00D7 " : " x ";
     const std::string needed = std::string(program_invocation_short_name) +
                                " needs a terminal of at least " + std::to_string(kScreenColumns) +
@@ -75,12 +76,13 @@ void TerminalHost::PaintNotice() {
     notice_shown_ = true;
 }
 
-void TerminalHost::PlaceCursor() {
-    screen_->PlaceCursor(CursorColumn(), CursorRowOnScreen(), CursorVisible());
+void TerminalPlatform::PlaceCursor() {
+    screen_->PlaceCursor(display_.CursorColumn(), display_.CursorRowOnScreen(),
+                         display_.CursorVisible());
 }
 
 // Forgets what the terminal shows: the next Present paints every cell.
-void TerminalHost::InvalidateAll() {
+void TerminalPlatform::InvalidateAll() {
     if (screen_) screen_->RedrawAll();
     notice_shown_ = false;
 }

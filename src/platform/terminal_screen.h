@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "platform/services.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_platform.h"
 
 namespace tome::platform {
 

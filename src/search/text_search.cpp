@@ -87,7 +87,7 @@ bool TextSearch::AskScope() {
     viewer::Viewer& v = viewer_;
     viewer::SearchState& s = v.search;
     const int row = v.view.StatusRow();
-    v.host.SetTextAttr(v.colours.MessageAttr);
+    v.services.display.SetTextAttr(v.colours.MessageAttr);
     v.regions.MoveTo(1, row);
     v.status.PutAtCursor(kScopeQuestion);
     v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
@@ -140,7 +140,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
 // A waiting key is taken; only a plain Esc stops the scan.
 bool TextSearch::EscWaiting() {
     console::Keyboard& keyboard = viewer_.keyboard;
-    if (!viewer_.host.KeyPressed()) return false;
+    if (!viewer_.services.keys.KeyPressed()) return false;
     const std::uint8_t key = keyboard.GetKey();
     return !keyboard.KeyIsExtended && key == console::kKeyEsc;
 }
@@ -197,7 +197,7 @@ void TextSearch::ReportFailure(bool repeat) {
     v.status.ClearStatusRow();
     v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
                          FailureMessage(repeat, v.search.SearchGlobal));
-    v.host.Delay(kFailureMilliseconds);
+    v.services.clock.Delay(kFailureMilliseconds);
 }
 
 void TextSearch::Close() {

@@ -109,7 +109,7 @@ void StatusLine::ShowMessage(std::string_view text) {
 }
 
 std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view default_text) {
-    host_.SetTextAttr(colours_.MessageAttr);
+    display_.SetTextAttr(colours_.MessageAttr);
     std::string answer(default_text);
     std::string shown_prompt = " ";
     shown_prompt += prompt;
@@ -127,12 +127,12 @@ void StatusLine::ClearStatusRow() {
 }
 
 void StatusLine::UseNormalAttr() {
-    host_.SetTextAttr(colours_.NormalAttr);
+    display_.SetTextAttr(colours_.NormalAttr);
 }
 
 void StatusLine::PutAtCursor(std::string_view text) {
     const int col = regions_.CursorCol(), row = regions_.CursorRow();
-    video_.PutText(col, row, host_.TextAttr(), text);
+    video_.PutText(col, row, display_.TextAttr(), text);
     regions_.MoveTo(col + static_cast<int>(text.size()), row);
 }
 
