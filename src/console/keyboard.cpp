@@ -163,9 +163,12 @@ std::string Keyboard::EditLine(int col, int row, int field_length, std::string_v
 }
 
 // After a change of screen size the field (and the caller's frame around
-// it, such as a prompt) is painted again, the cursor where it was.
+// it, such as a prompt) is painted again, the cursor where it was. The field
+// keeps its distance from the bottom of the screen, where the status row is.
 std::string Keyboard::Edit(int col, int row, int field_length, std::string_view default_text,
-                           std::uint8_t& exit_key, const std::function<void()>& paint_frame) {
+                           std::uint8_t& exit_key, const std::function<void(int)>& paint_frame) {
+    platform::Display& display = video_.display();
+    int screen_rows = display.Rows();
     const std::string starting(default_text.substr(
         0, std::min<std::size_t>(default_text.size(), field_length > 0 ? field_length : 0)));
     EditState e{*this, regions_, col, row, field_length, starting};
@@ -178,10 +181,13 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
     do {
         key = GetKey();
         if (KeyIsExtended && key == scan::kResize) {
-            const std::uint8_t attr = video_.display().TextAttr();
-            if (paint_frame) paint_frame();
+            const std::uint8_t attr = display.TextAttr();
+            row += display.Rows() - screen_rows;
+            screen_rows = display.Rows();
+            e.row = row;
+            if (paint_frame) paint_frame(row);
             ConsoleWriteAt(col, row, e.text + Spaces(field_length - e.Length()));
-            video_.display().SetTextAttr(attr);
+            display.SetTextAttr(attr);
             regions_.MoveTo(col + e.p - 1, row);
             ShowEditCursor();
             continue;
@@ -227,14 +233,15 @@ void Keyboard::EditField(int col, int row, int field_length, std::string_view pr
                          std::string& text, std::uint8_t& exit_key) {
     platform::Display& host = video_.display();
     const std::uint8_t saved_attr = host.TextAttr();
-    auto paint_frame = [&] {
+    auto paint_frame = [&](int frame_row) {
+        row = frame_row;
         regions_.MoveTo(col, row);
         host.SetTextAttr(static_cast<std::uint8_t>((saved_attr & kBackgroundBits) | kBrightWhite));
         host.WriteText(prompt);
         host.SetTextAttr(EditorMono ? kMonoFieldAttr : kColourFieldAttr);
         host.WriteText(Spaces(field_length));
     };
-    paint_frame();
+    paint_frame(row);
 
     text =
         Edit(col + static_cast<int>(prompt.size()), row, field_length, text, exit_key, paint_frame);

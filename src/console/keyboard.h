@@ -39,7 +39,7 @@ class Keyboard {
 
   private:
     std::string Edit(int col, int row, int field_length, std::string_view default_text,
-                     std::uint8_t& exit_key, const std::function<void()>& paint_frame);
+                     std::uint8_t& exit_key, const std::function<void(int)>& paint_frame);
     void ShowEditCursor();
 
     Video& video_;

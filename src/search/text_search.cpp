@@ -86,17 +86,21 @@ TextSearch::Questions TextSearch::AskQuestions() {
 bool TextSearch::AskScope() {
     viewer::Viewer& v = viewer_;
     viewer::SearchState& s = v.search;
-    const int row = v.view.StatusRow();
-    v.services.display.SetTextAttr(v.colours.MessageAttr);
-    v.regions.MoveTo(1, row);
-    v.status.PutAtCursor(kScopeQuestion);
-    v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
-    v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
-    v.regions.ShowCursor();
+    auto ask = [&] {
+        const int row = v.view.StatusRow();
+        v.services.display.SetTextAttr(v.colours.MessageAttr);
+        v.regions.MoveTo(1, row);
+        v.status.PutAtCursor(kScopeQuestion);
+        v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
+        v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
+        v.regions.ShowCursor();
+    };
+    ask();
 
     bool answered = true;
     for (;;) {
         const std::uint8_t key = console::UpperCaseChar(v.keyboard.GetKey());
+        if (v.keyboard.KeyIsExtended && key == console::scan::kResize) ask();
         if (v.keyboard.KeyIsExtended) continue;
         if (key == 'G') s.SearchGlobal = true;
         if (key == 'L') s.SearchGlobal = false;

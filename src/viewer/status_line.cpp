@@ -100,10 +100,11 @@ void StatusLine::ShowMessage(std::string_view text) {
     line += text.substr(0, kMaxMessageLength);
     line += kMessageTail;
     if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
-    video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
-    for (;;) {
+    for (bool shown = false;;) {
+        if (!shown) video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
         const std::uint8_t key = keyboard_.GetKey();
         if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
+        shown = !(keyboard_.KeyIsExtended && key == console::scan::kResize);
     }
     DrawBars();
 }
