@@ -66,4 +66,11 @@ void AppendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+int Utf8Length(std::string_view text) {
+    int length = 0;
+    for (char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++length;
+    return length;
+}
+
 }  // namespace tome::platform

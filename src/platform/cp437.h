@@ -19,4 +19,7 @@ int UnicodeToCp437(char32_t ch);
 // Appends `ch` to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
 
+// The number of characters of a UTF-8 text (its bytes that begin one).
+int Utf8Length(std::string_view text);
+
 }  // namespace tome::platform

@@ -13,6 +13,7 @@
 #include "platform/terminal_probe.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminal_write.h"
 
 namespace tome::platform {
 
@@ -51,15 +52,6 @@ ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
     return probe.colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
 }
 
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
@@ -70,7 +62,8 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
 }
 
 TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
-    : tty_fd_(probe.fd),
+    : terminfo_(probe.terminfo),
+      tty_fd_(probe.fd),
       term_(probe.term),
       problem_(probe.problem),
       utf8_(probe.utf8),
@@ -106,7 +99,7 @@ void TerminalPlatform::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ = TerminalScreen::Start(tty_fd_, term_, depth_, utf8_, error);
+        screen_ = TerminalScreen::Start(tty_fd_, depth_, utf8_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);

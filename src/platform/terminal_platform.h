@@ -29,6 +29,7 @@
 namespace tome::platform {
 
 struct TerminalProbe;
+class TerminfoSession;
 class TerminalScreen;
 
 // How the attribute byte's colours reach the terminal.
@@ -117,6 +118,7 @@ class TerminalPlatform {
     void PlaceCursor();
     void InvalidateAll();
 
+    std::shared_ptr<TerminfoSession> terminfo_;  // kept for the run; freed last
     int tty_fd_;
     std::string term_;
     std::string problem_;  // why the screen cannot be taken; empty when it can

@@ -2,19 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/terminal_platform.h"
 #include "platform/terminal_screen.h"
 
 namespace tome::platform {
 
 namespace {
-
-// The number of characters of a UTF-8 text.
-int Width(std::string_view text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
-        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    }));
-}
 
 // The words of `text` in lines of at most `width` characters.
 std::vector<std::string> Wrap(const std::string& text, int width) {
@@ -26,7 +20,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
         at = end + 1;
-        if (!line.empty() && Width(line) + 1 + Width(word) > width) {
+        if (!line.empty() && Utf8Length(line) + 1 + Utf8Length(word) > width) {
             lines.push_back(line);
             line.clear();
         }
