@@ -35,4 +35,4 @@ tome_test(writer LIBS tome_writer)
 tome_test(menu LIBS tome_reader)
 tome_test(search LIBS tome_reader)
 
-include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
