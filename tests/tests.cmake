@@ -30,12 +30,12 @@ endfunction()
 
 tome_test(platform LIBS tome_platform)
 tome_test(console LIBS tome_console)
-tome_test(viewer LIBS tome_viewer)
+tome_test(viewer LIBS tome_reader)
 tome_test(writer LIBS tome_writer)
-tome_test(menu LIBS tome_menu)
-tome_test(search LIBS tome_search)
+tome_test(menu LIBS tome_reader)
+tome_test(search LIBS tome_reader)
 
-include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.

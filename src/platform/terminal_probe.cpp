@@ -27,6 +27,10 @@ bool HasCapability(const char* name) {
 
 }  // namespace
 
+TerminfoSession::~TerminfoSession() {
+    del_curterm(cur_term);
+}
+
 TerminalProbe ProbeTerminal() {
     TerminalProbe probe;
     // Only the character type follows the environment: numbers keep their
@@ -53,7 +57,7 @@ TerminalProbe ProbeTerminal() {
         probe.colours = std::max(tigetnum("colors"), 0);
         if (tigetnum("lines") > 0) database_rows = tigetnum("lines");
         if (tigetnum("cols") > 0) database_cols = tigetnum("cols");
-        del_curterm(cur_term);
+        probe.terminfo = std::make_shared<TerminfoSession>();
     }
     ReadTerminalSize(probe.fd, probe.rows, probe.cols);
     return probe;

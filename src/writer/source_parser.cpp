@@ -44,47 +44,18 @@ std::string Quoted(char32_t ch) {
     return s + "'";
 }
 
-// Decodes the UTF-8 character at bytes[at]; returns its length in bytes, or
-// 0 for a malformed sequence.
-std::size_t DecodeCharacter(std::string_view bytes, std::size_t at, char32_t& ch) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 1;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ch = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, ch = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, ch = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, ch = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - at < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        ch = (ch << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are malformed too.
-    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-    return length;
-}
-
 // Decodes one line of UTF-8. On a malformed sequence returns false with
 // bad_column set to the column where it starts.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
     out.clear();
     for (std::size_t at = 0; at < bytes.size();) {
-        char32_t ch = 0;
-        const std::size_t length = DecodeCharacter(bytes, at, ch);
-        if (length == 0) {
+        const platform::Utf8Char decoded = platform::DecodeUtf8Char(bytes.substr(at));
+        if (decoded.status != platform::Utf8Char::kGood) {
             bad_column = static_cast<int>(out.size()) + 1;
             return false;
         }
-        out += ch;
-        at += length;
+        out += decoded.ch;
+        at += decoded.length;
     }
     return true;
 }
