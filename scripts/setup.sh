@@ -3,7 +3,8 @@
 # they are missing. Safe to run again.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev clang-format less tmux hyperfine)
+          libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

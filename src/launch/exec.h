@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "platform/memory_arena.h"
 #include "platform/program_start.h"
+#include "platform/services.h"
 
 namespace tome::launch {
 
@@ -31,9 +32,8 @@ struct SwapHooks {
 
 class ExecFrontEnd {
   public:
-    ExecFrontEnd(platform::Drives& drives, platform::ProgramStart& start,
-                 const platform::MemoryArena& arena)
-        : drives_(drives), start_(start), arena_(arena) {}
+    explicit ExecFrontEnd(platform::Services services)
+        : drives_(services.drives), start_(services.program_start), arena_(services.arena) {}
 
     LaunchResult RunProgram(const std::string& program, const std::string& parameters,
                             bool no_swap);

@@ -88,7 +88,7 @@ void Launcher::RunProgramLink(const std::string& text) {
     ProgramLinkCommand link;
     if (!ParseProgramLink(text, link)) return;
     viewer_.LeaveScreen();
-    viewer_.host.WriteText("Executing " + link.program + "\r\n");
+    viewer_.services.display.WriteText("Executing " + link.program + "\r\n");
     const LaunchResult result = exec_.RunProgram(link.program, link.parameters, link.no_swap);
     if (result != kLaunchRan) {
         start_.ResumeScreen();
@@ -98,7 +98,7 @@ void Launcher::RunProgramLink(const std::string& text) {
     }
     viewer_.regions.HideCursor();
     if (!link.no_pause) {
-        const int bottom = viewer_.host.Window().y2;
+        const int bottom = viewer_.services.display.Window().y2;
         viewer_.status.PutCentred(1, platform::kScreenColumns, bottom,
                                   console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
         viewer_.keyboard.GetKey();

@@ -13,8 +13,8 @@ namespace tome::launch {
 
 class Launcher {
   public:
-    Launcher(viewer::Viewer& viewer, ExecFrontEnd& exec, platform::ProgramStart& start)
-        : viewer_(viewer), exec_(exec), start_(start) {}
+    Launcher(viewer::Viewer& viewer, ExecFrontEnd& exec)
+        : viewer_(viewer), exec_(exec), start_(viewer.services.program_start) {}
 
     void PickProgramLink();
     void RunProgramLink(const std::string& text);

@@ -12,9 +12,9 @@ constexpr std::size_t kFileChunk = 32768;
 }  // namespace
 
 void SwapExecutor::InstallExitHandler() {
-    saved_exit_ = host_.ExitProc();
-    host_.SetExitProc([this] {
-        host_.SetExitProc(std::move(saved_exit_));
+    saved_exit_ = exit_.ExitProc();
+    exit_.SetExitProc([this] {
+        exit_.SetExitProc(std::move(saved_exit_));
         ReleaseSwap();
     });
 }
@@ -92,7 +92,7 @@ void SwapExecutor::RestoreFromEms() {
     ems_.SavePageMap(ems_handle);
     std::size_t remaining = static_cast<std::size_t>(swap_size);
     for (int k = 0; remaining > 0; ++k) {
-        if (!ems_.Map(ems_handle, k, 0)) host_.Halt(kExitEmsUnmappable);
+        if (!ems_.Map(ems_handle, k, 0)) exit_.Halt(kExitEmsUnmappable);
         const std::size_t n = std::min(platform::kEmsPageSize, remaining);
         std::memcpy(arena_.Base() + k * platform::kEmsPageSize, page_frame, n);
         remaining -= n;
@@ -101,12 +101,12 @@ void SwapExecutor::RestoreFromEms() {
 }
 
 void SwapExecutor::RestoreFromFile() {
-    if (!drives_.SeekStart(file_handle)) host_.Halt(kExitSwapFileUnreadable);
+    if (!drives_.SeekStart(file_handle)) exit_.Halt(kExitSwapFileUnreadable);
     const std::size_t size = static_cast<std::size_t>(swap_size);
     for (std::size_t at = 0; at < size; at += kFileChunk) {
         const std::size_t n = std::min(kFileChunk, size - at);
         if (drives_.Read(file_handle, arena_.Base() + at, n) != n)
-            host_.Halt(kExitSwapFileUnreadable);
+            exit_.Halt(kExitSwapFileUnreadable);
     }
 }
 
@@ -126,7 +126,7 @@ LaunchResult SwapExecutor::SwapAndRun(const std::string& program, const std::str
 
     const LaunchResult result = static_cast<LaunchResult>(start_.Start(path, tail));
 
-    if (!arena_.Regrow()) host_.Halt(kExitNoRegrow);
+    if (!arena_.Regrow()) exit_.Halt(kExitNoRegrow);
     if (to_ems)
         RestoreFromEms();
     else

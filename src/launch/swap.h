@@ -13,9 +13,9 @@
 #include "launch/exec.h"
 #include "platform/drives.h"
 #include "platform/expanded_memory.h"
-#include "platform/host.h"
 #include "platform/memory_arena.h"
 #include "platform/program_start.h"
+#include "platform/services.h"
 
 namespace tome::launch {
 
@@ -30,9 +30,12 @@ constexpr int kExitEmsUnmappable = 253;
 
 class SwapExecutor {
   public:
-    SwapExecutor(platform::Host& host, platform::Drives& drives, platform::ExpandedMemory& ems,
-                 platform::MemoryArena& arena, platform::ProgramStart& start)
-        : host_(host), drives_(drives), ems_(ems), arena_(arena), start_(start) {}
+    explicit SwapExecutor(platform::Services services)
+        : exit_(services.exit),
+          drives_(services.drives),
+          ems_(services.expanded_memory),
+          arena_(services.arena),
+          start_(services.program_start) {}
 
     // Module start-up: puts the exit handler in front of the exit chain.
     void InstallExitHandler();
@@ -59,12 +62,12 @@ class SwapExecutor {
     void RestoreFromEms();
     void RestoreFromFile();
 
-    platform::Host& host_;
+    platform::ExitChain& exit_;
     platform::Drives& drives_;
     platform::ExpandedMemory& ems_;
     platform::MemoryArena& arena_;
     platform::ProgramStart& start_;
-    platform::Host::ExitHandler saved_exit_;
+    platform::ExitChain::Handler saved_exit_;
 };
 
 }  // namespace tome::launch

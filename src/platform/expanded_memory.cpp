@@ -5,8 +5,13 @@
 
 namespace tome::platform {
 
-EmulatedExpandedMemory::EmulatedExpandedMemory(std::size_t kilobytes)
-    : total_pages_(static_cast<int>(kilobytes * 1024 / kEmsPageSize)) {}
+EmulatedExpandedMemory::EmulatedExpandedMemory(std::size_t kilobytes) {
+    SetKilobytes(kilobytes);
+}
+
+void EmulatedExpandedMemory::SetKilobytes(std::size_t kilobytes) {
+    total_pages_ = static_cast<int>(kilobytes * 1024 / kEmsPageSize);
+}
 
 std::size_t EmulatedExpandedMemory::KilobytesFromEnvironment() {
     const char* value = std::getenv("TOME_EMS_KB");

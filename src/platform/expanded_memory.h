@@ -43,13 +43,17 @@ class EmulatedExpandedMemory : public ExpandedMemory {
 
     int FreePages() const { return total_pages_ - allocated_pages_; }
 
+  protected:
+    // The driver's size, before anything is allocated.
+    void SetKilobytes(std::size_t kilobytes);
+
   private:
     struct Mapping {
         int handle = -1, page = -1;
     };
     void Unmap(int physical_page);
 
-    int total_pages_;
+    int total_pages_ = 0;
     int allocated_pages_ = 0;
     std::vector<std::vector<std::vector<std::uint8_t>>> handles_;  // pages per handle
     std::vector<std::uint8_t> frame_;

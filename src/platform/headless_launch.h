@@ -65,6 +65,7 @@ class HeadlessArena : public MemoryArena {
 class HeadlessExpandedMemory : public EmulatedExpandedMemory {
   public:
     using EmulatedExpandedMemory::EmulatedExpandedMemory;
+    using EmulatedExpandedMemory::SetKilobytes;
     bool refuse_allocate = false, no_page_frame = false;
     int maps_before_failure = -1;  // -1: mapping never fails
     int frees = 0;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 namespace tome::platform {
@@ -19,14 +20,29 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 
 }  // namespace
 
-MemoryArena::MemoryArena(std::size_t size) : size_(RoundUp(size, PageSize())) {
-    void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    base_ = static_cast<std::uint8_t*>(mapped);
+MemoryArena::MemoryArena(std::size_t size) {
+    if (size > 0) Map(size);
 }
 
 MemoryArena::~MemoryArena() {
-    munmap(base_, size_);
+    if (base_) munmap(base_, size_);
+}
+
+void MemoryArena::Map(std::size_t size) {
+    const std::size_t rounded = RoundUp(size, PageSize());
+    void* mapped =
+        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    if (base_) munmap(base_, size_);
+    base_ = static_cast<std::uint8_t*>(mapped);
+    size_ = rounded;
+}
+
+std::uint8_t* MemoryArena::Hold(const std::uint8_t* data, std::size_t size) {
+    if (size > size_) Map(size);
+    std::copy(data, data + size, base_);
+    used_ = size;
+    return base_;
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

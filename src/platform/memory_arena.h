@@ -13,8 +13,8 @@ namespace tome::platform {
 
 class MemoryArena {
   public:
-    // An arena of at least `size` bytes, zero-filled.
-    explicit MemoryArena(std::size_t size);
+    // An arena of at least `size` bytes, zero-filled; none yet when 0.
+    explicit MemoryArena(std::size_t size = 0);
     virtual ~MemoryArena();
     MemoryArena(const MemoryArena&) = delete;
     MemoryArena& operator=(const MemoryArena&) = delete;
@@ -24,6 +24,9 @@ class MemoryArena {
     // Bytes in use from the base: the top of what a swap saves.
     std::size_t Used() const { return used_; }
     void SetUsed(std::size_t used) { used_ = used; }
+    // Copies `size` bytes to the base, the arena made large enough first,
+    // and marks them in use. The base where they now are.
+    std::uint8_t* Hold(const std::uint8_t* data, std::size_t size);
 
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.
@@ -33,6 +36,8 @@ class MemoryArena {
     bool Shrunk() const { return shrunk_; }
 
   private:
+    void Map(std::size_t size);
+
     std::uint8_t* base_ = nullptr;
     std::size_t size_ = 0;
     std::size_t used_ = 0;

@@ -1,13 +1,11 @@
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 #include "platform/terminal_screen.h"
-#include "platform/terminal_signals.h"
+#include "platform/terminal_write.h"
 
 namespace tome::platform {
 
@@ -29,27 +27,18 @@ std::string ColourFor(std::uint8_t attr) {
            std::to_string(40 + kAnsiColour[back]) + "m";
 }
 
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
 
 // Rows of the console up to `last_row` that changed since last printed, as
 // lines of text: leading blanks plain, the rest in its first cell's colours.
-void TerminalHost::PrintLentRows(int last_row) {
+void TerminalPlatform::PrintLentRows(int last_row) {
     std::string out;
     for (int row = 1; row <= last_row; ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
-        const std::uint8_t* cells = VideoMemory() + at;
+        const std::uint8_t* cells = display_.VideoMemory() + at;
         if (std::equal(cells, cells + kRowBytes, lent_cells_.begin() + at)) continue;
         std::copy(cells, cells + kRowBytes, lent_cells_.begin() + at);
-        const std::string text = RowText(row);
+        const std::string text = display_.RowText(row);
         const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) continue;
         const std::size_t end = text.find_last_not_of(' ') + 1;
@@ -61,22 +50,22 @@ void TerminalHost::PrintLentRows(int last_row) {
     WriteAll(tty_fd_, out);
 }
 
-void TerminalHost::LendTerminal() {
+void TerminalPlatform::LendTerminal() {
     if (taken_) GiveBackScreen();
-    lent_cells_.assign(VideoMemorySize(), 0);
+    lent_cells_.assign(display_.VideoMemorySize(), 0);
     lent_ = true;
     // The console's lines so far ("Executing ..."), the last one ended.
-    PrintLentRows(CursorRowOnScreen() - 1);
+    PrintLentRows(display_.CursorRowOnScreen() - 1);
     WriteAll(tty_fd_, "\r\n");
-    lent_cells_.assign(VideoMemory(), VideoMemory() + VideoMemorySize());
+    lent_cells_.assign(display_.VideoMemory(), display_.VideoMemory() + display_.VideoMemorySize());
 }
 
-void TerminalHost::TakeBackKeys() {
+void TerminalPlatform::TakeBackKeys() {
     WriteAll(tty_fd_, kCleanState);
     if (screen_) screen_->KeysOnly();
 }
 
-void TerminalHost::ResumeScreen() {
+void TerminalPlatform::ResumeScreen() {
     if (!lent_) return;
     lent_ = false;
     lent_cells_.clear();

@@ -1,5 +1,3 @@
-#include "platform/terminal_program_start.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -9,6 +7,8 @@
 #include <csignal>
 
 #include "platform/drives.h"
+#include "platform/program_start.h"
+#include "platform/terminal_platform.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ void SetForeground(int fd, pid_t group) {
 
 }  // namespace
 
-int TerminalProgramStart::Start(const std::string& path, const std::string& tail) {
+int TerminalPlatform::StartProgram(const std::string& path, const std::string& tail) {
     const std::string program = ResolveHostName(path);
     std::vector<std::string> args = SplitCommandTail(tail);
     args.insert(args.begin(), program);
@@ -54,20 +54,20 @@ int TerminalProgramStart::Start(const std::string& path, const std::string& tail
     posix_spawnattr_setflags(
         &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    host_.LendTerminal();
+    LendTerminal();
     pid_t child = -1;
     const int error = posix_spawn(&child, program.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    const int code = error == 0 ? Wait(child) : DosCodeForErrno(error);
-    host_.TakeBackKeys();
+    const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
+    TakeBackKeys();
     return code;
 }
 
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
 // gets it again and goes on.
-int TerminalProgramStart::Wait(int child) {
-    const int fd = host_.TerminalFd();
+int TerminalPlatform::WaitForChild(int child) {
+    const int fd = tty_fd_;
     SetForeground(fd, child);
     for (;;) {
         int status = 0;

@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "launch_rig.h"
-#include "platform/headless_host.h"
 
 namespace tome::testing {
 namespace {
 
 struct ExecTest : ::testing::Test {
     TempWorkDir work;
-    platform::HeadlessHost host;
-    SwapParts parts{host};
+    SwapParts parts;
 
     std::string Ran() { return parts.start.runs.back().path; }
     std::string Under(const std::string& name) { return (work.path() / name).string(); }

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "launch/exec.h"
 #include "launch/launcher.h"
 #include "launch/swap.h"
-#include "platform/headless_launch.h"
+#include "platform/headless_platform.h"
 #include "viewer/viewer_rig.h"
 
 namespace tome::testing {
@@ -46,28 +47,38 @@ class TempWorkDir {
     std::filesystem::path old_, dir_;
 };
 
+// The swap executor and the exec front end on the headless platform, as the
+// reader's assembly wires them, with an arena of 100000 bytes, 5000 in use.
 struct SwapParts {
-    explicit SwapParts(platform::Host& host, std::size_t ems_kb = 0)
-        : ems(ems_kb), swap(host, drives, ems, arena, start) {
+    explicit SwapParts(std::size_t ems_kb = 0) {
+        host.expanded_memory.SetKilobytes(ems_kb);
+        const std::vector<std::uint8_t> zeros(100000);
+        arena.Hold(zeros.data(), zeros.size());
         arena.SetUsed(5000);
         swap.InstallExitHandler();
         swap.FillHooks(exec.hooks);
     }
-    platform::HeadlessDrives drives;
-    platform::HeadlessExpandedMemory ems;
-    platform::HeadlessArena arena{100000};
-    platform::HeadlessProgramStart start;
-    launch::SwapExecutor swap;
-    launch::ExecFrontEnd exec{drives, start, arena};
+    platform::HeadlessPlatform host;
+    platform::HeadlessDrives& drives = host.drives;
+    platform::HeadlessExpandedMemory& ems = host.expanded_memory;
+    platform::HeadlessArena& arena = host.arena;
+    platform::HeadlessProgramStart& start = host.program_start;
+    launch::SwapExecutor swap{host.services()};
+    launch::ExecFrontEnd exec{host.services()};
 };
 
+// The reader with its launcher, in a fresh working directory.
 struct LaunchRig : ViewerRig {
-    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder), parts(host) {
+    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder) {
+        swap.InstallExitHandler();
+        swap.FillHooks(exec.hooks);
         viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
     }
     TempWorkDir work;
-    SwapParts parts;
-    launch::Launcher launcher{viewer, parts.exec, parts.start};
+    platform::HeadlessProgramStart& start = host.program_start;
+    launch::SwapExecutor swap{host.services()};
+    launch::ExecFrontEnd exec{host.services()};
+    launch::Launcher launcher{viewer, exec};
 };
 
 }  // namespace tome::testing

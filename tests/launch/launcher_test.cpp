@@ -28,7 +28,7 @@ struct LauncherTest : ::testing::Test {
     }
     std::vector<std::string> Ran() {
         std::vector<std::string> paths;
-        for (const auto& run : rig->parts.start.runs) paths.push_back(run.path);
+        for (const auto& run : rig->start.runs) paths.push_back(run.path);
         return paths;
     }
     std::unique_ptr<LaunchRig> rig;
@@ -39,62 +39,63 @@ TEST_F(LauncherTest, OneLinkRunsAtOnceAndTheSamePageComesBack) {
     rig->view().SetTop(2);
     rig->viewer.page.DrawPage();
     const std::string page_row = rig->Row(2);
-    rig->host.PushKeys("x ");  // X, then the key after the closing prompt
+    rig->host.keys.PushKeys("x ");  // X, then the key after the closing prompt
     rig->Loop();
     EXPECT_EQ(Ran(), std::vector<std::string>{"ONE"});
-    EXPECT_EQ(rig->parts.start.runs[0].args, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rig->start.runs[0].args, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(rig->view().topLine, 2);
     EXPECT_EQ(rig->Row(2), page_row);
-    EXPECT_EQ(rig->parts.start.resumes, 1);
+    EXPECT_EQ(rig->start.resumes, 1);
 }
 
 TEST_F(LauncherTest, TheClosingPromptWaitsOnTheLastRowUnlessNoPause) {
     Open(Links({"[X:one] Run"}));
-    rig->host.on_idle = [&](platform::HeadlessHost& host) {
-        EXPECT_EQ(host.RowText(1).substr(0, 13), "Executing ONE");
-        EXPECT_EQ(host.RowText(25).substr(21, 38), "Press any key to return to text viewer");
-        EXPECT_EQ(host.AttrAt(22, 25), console::Video::MakeAttr(14, 0));
-        host.PushKey(' ');
+    rig->host.on_idle = [&](platform::HeadlessPlatform& host) {
+        EXPECT_EQ(host.display.RowText(1).substr(0, 13), "Executing ONE");
+        EXPECT_EQ(host.display.RowText(25).substr(21, 38),
+                  "Press any key to return to text viewer");
+        EXPECT_EQ(host.display.AttrAt(22, 25), console::Video::MakeAttr(14, 0));
+        host.keys.PushKey(' ');
         host.on_idle = nullptr;
     };
-    rig->host.PushKey('X');
+    rig->host.keys.PushKey('X');
     rig->Loop();
-    EXPECT_EQ(rig->parts.start.runs.size(), 1u);
+    EXPECT_EQ(rig->start.runs.size(), 1u);
 
     Open(Links({"[X-P:one] Run"}));
-    rig->host.PushKey('X');
+    rig->host.keys.PushKey('X');
     rig->Loop();
-    EXPECT_EQ(rig->parts.start.runs.size(), 1u);
-    EXPECT_EQ(rig->host.KeysLeft(), 0u);
+    EXPECT_EQ(rig->start.runs.size(), 1u);
+    EXPECT_EQ(rig->host.keys.KeysLeft(), 0u);
 }
 
 TEST_F(LauncherTest, SeveralLinksBringThePickListWhichWrapsBothWays) {
     Open(Links({"[X:one] One", "text", "[X:two] Two", " [X:no] Not a link", "[X:three] Three"}));
-    rig->host.PushKey('X');
-    rig->host.on_idle = [&](platform::HeadlessHost& host) {
-        const std::string prompt = host.RowText(25);
+    rig->host.keys.PushKey('X');
+    rig->host.on_idle = [&](platform::HeadlessPlatform& host) {
+        const std::string prompt = host.display.RowText(25);
         EXPECT_EQ(prompt,
                   " Select program to execute with arrow keys, Press Enter or X to execute, or "
                   "Esc ");
-        EXPECT_EQ(host.AttrAt(1, 25), console::Video::MakeAttr(14, 4));
-        EXPECT_EQ(host.AttrAt(80, 2), console::Video::MakeAttr(0, 3));  // the first link
-        EXPECT_EQ(host.RowText(2).substr(0, 4), " One");
+        EXPECT_EQ(host.display.AttrAt(1, 25), console::Video::MakeAttr(14, 4));
+        EXPECT_EQ(host.display.AttrAt(80, 2), console::Video::MakeAttr(0, 3));  // the first link
+        EXPECT_EQ(host.display.RowText(2).substr(0, 4), " One");
         host.on_idle = nullptr;
         // Up from the first wraps to the last; Right steps on to the first
         // again, Down to the second; Enter runs it.
-        host.PushExtended(scan::kUp);
-        host.PushExtended(scan::kRight);
-        host.PushExtended(scan::kDown);
-        host.PushKey(13);
-        host.PushKey(' ');
+        host.keys.PushExtended(scan::kUp);
+        host.keys.PushExtended(scan::kRight);
+        host.keys.PushExtended(scan::kDown);
+        host.keys.PushKey(13);
+        host.keys.PushKey(' ');
     };
     rig->Loop();
     EXPECT_EQ(Ran(), std::vector<std::string>{"TWO"});
 
-    rig->host.PushKey('X');
-    rig->host.PushExtended(scan::kLeft);
-    rig->host.PushKey('x');
-    rig->host.PushKey(' ');
+    rig->host.keys.PushKey('X');
+    rig->host.keys.PushExtended(scan::kLeft);
+    rig->host.keys.PushKey('x');
+    rig->host.keys.PushKey(' ');
     rig->Loop();
     EXPECT_EQ(Ran(), (std::vector<std::string>{"TWO", "THREE"}));
 }
@@ -102,12 +103,12 @@ TEST_F(LauncherTest, SeveralLinksBringThePickListWhichWrapsBothWays) {
 TEST_F(LauncherTest, EscRunsNothingAndRedrawsThePage) {
     Open(Links({"[X:one] One", "[X:two] Two"}));
     const std::string status = rig->Row(25);
-    rig->host.PushKey('X');
-    rig->host.PushKey(27);
+    rig->host.keys.PushKey('X');
+    rig->host.keys.PushKey(27);
     rig->Loop();
-    EXPECT_TRUE(rig->parts.start.runs.empty());
+    EXPECT_TRUE(rig->start.runs.empty());
     EXPECT_EQ(rig->Row(25), status);
-    EXPECT_EQ(rig->host.AttrAt(80, 2), rig->host.AttrAt(80, 4));
+    EXPECT_EQ(rig->host.display.AttrAt(80, 2), rig->host.display.AttrAt(80, 4));
 }
 
 struct FailureCase {
@@ -129,21 +130,21 @@ TEST_F(LauncherTest, AFailedStartShowsItsMessageUntilAKey) {
         SCOPED_TRACE(c.code);
         Open(Links({"[X-P:nosuch] Run"}));
         if (c.code != 2) rig->work.Make("nosuch");
-        rig->parts.start.code = c.code;
-        rig->host.on_idle = [&](platform::HeadlessHost& host) {
+        rig->start.code = c.code;
+        rig->host.on_idle = [&](platform::HeadlessPlatform& host) {
             for (const auto& [row, text] : c.rows) {
                 const std::size_t col = (80 - text.size()) / 2;
-                EXPECT_EQ(host.RowText(row).substr(col, text.size()), text);
-                EXPECT_EQ(host.AttrAt(static_cast<int>(col) + 1, row),
+                EXPECT_EQ(host.display.RowText(row).substr(col, text.size()), text);
+                EXPECT_EQ(host.display.AttrAt(static_cast<int>(col) + 1, row),
                           console::Video::MakeAttr(14, 0));
             }
-            EXPECT_EQ(host.AttrAt(1, 1), console::Video::MakeAttr(7, 0));
-            host.PushKey(' ');
+            EXPECT_EQ(host.display.AttrAt(1, 1), console::Video::MakeAttr(7, 0));
+            host.keys.PushKey(' ');
             host.on_idle = nullptr;
         };
-        rig->host.PushKey('X');
+        rig->host.keys.PushKey('X');
         rig->Loop();
-        EXPECT_EQ(rig->host.KeysLeft(), 0u);
+        EXPECT_EQ(rig->host.keys.KeysLeft(), 0u);
         EXPECT_EQ(rig->view().topLine, 1);
     }
 }

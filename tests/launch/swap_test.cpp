@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "launch_rig.h"
-#include "platform/headless_host.h"
 
 namespace tome::testing {
 namespace {
@@ -18,7 +17,7 @@ namespace {
 constexpr std::size_t kUsed = 70000;  // more than four EMS pages, two file chunks
 
 struct SwapTest : ::testing::Test {
-    explicit SwapTest(std::size_t ems_kb = 0) : parts(host, ems_kb) {
+    explicit SwapTest(std::size_t ems_kb = 0) : parts(ems_kb) {
         work.Make("prog");
         parts.arena.SetUsed(kUsed);
         for (std::size_t i = 0; i < kUsed; ++i)
@@ -36,7 +35,6 @@ struct SwapTest : ::testing::Test {
     }
 
     TempWorkDir work;
-    platform::HeadlessHost host;
     SwapParts parts;
     std::vector<std::uint8_t> before;
     launch::SwapExecutor& swap = parts.swap;
@@ -157,10 +155,10 @@ TEST_F(SwapTest, RestoreFailuresEndTheProgramAndStillRemoveTheFile) {
 
 TEST_F(SwapTest, TheExitHandlerReleasesAfterARunTimeErrorAndKeepsTheChain) {
     bool older_ran = false;
-    host.SetExitProc([&] { older_ran = true; });
+    parts.host.exit.SetExitProc([&] { older_ran = true; });
     swap.InstallExitHandler();
     ASSERT_TRUE(swap.PrepareSwap(kUsed, "./btswap1.$$$"));
-    host.RunExitChain();  // as the host does for an uncaught error or SIGTERM
+    parts.host.exit.RunExitChain();  // as the host does for an uncaught error or SIGTERM
     EXPECT_TRUE(older_ran);
     EXPECT_FALSE(swap.disk_in_use);
     EXPECT_NE(access("btswap1.$$$", F_OK), 0);
