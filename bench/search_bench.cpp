@@ -122,9 +122,9 @@ struct InProcess {
 
 InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
     platform::HeadlessPlatform host;
-    viewer::ManuscriptImage image(bytes.data());
-    reader::Reader assembled(host.services(), image);
+    reader::Reader assembled(host.services(), bytes.data());
     viewer::Viewer& reader = assembled.viewer;
+    viewer::ManuscriptImage& image = assembled.image;
     search::TextSearch& text_search = assembled.text_search;
     reader.hooks.RunSectionMenu = nullptr;  // the first page at once
     reader.StartViewer();

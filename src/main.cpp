@@ -7,9 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "launch/exec.h"
-#include "launch/launcher.h"
-#include "launch/swap.h"
 #include "platform/memory_arena.h"
 #include "platform/terminal_platform.h"
 #include "reader/reader.h"
@@ -42,18 +39,10 @@ int main(int argc, char** argv) {
     const platform::Services services = terminal->services();
     services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
 
-    // The manuscript is read and changed in the arena, the memory a child's
-    // run swaps out; the embedded block's pages go back to the system.
-    viewer::ManuscriptImage image(services.arena.Hold(bytes, viewer::kImageSize));
+    // The reader works on its copy of the manuscript in the arena; the
+    // embedded block's pages go back to the system.
+    reader::Reader reader(services, bytes);
     platform::ForgetPages(bytes, viewer::kImageSize);
-    reader::Reader reader(services, image);
-
-    launch::SwapExecutor swap(services);
-    swap.InstallExitHandler();
-    launch::ExecFrontEnd exec(services);
-    swap.FillHooks(exec.hooks);
-    launch::Launcher launcher(reader.viewer, exec);
-    reader.viewer.hooks.PickProgramLink = [&] { launcher.PickProgramLink(); };
     reader.viewer.ViewerMain();
     services.exit.Halt(0);
 }

@@ -1,13 +1,20 @@
-// The reader assembled around a set of platform services: the console
-// toolkit started as the program starts it, the text view, and the commands
-// above it wired into the view's hooks. The program entry builds it on the
-// terminal, the tests on the headless platform.
+// The reader assembled around a set of platform services: the manuscript
+// copied into the platform's arena (the memory a child's run swaps out), the
+// console toolkit started as the program starts it, the text view, the swap
+// executor's exit handler, and the commands above the view wired into its
+// hooks. The program entry builds it on the terminal, the tests on the
+// headless platform.
 #pragma once
+
+#include <cstdint>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/timer.h"
 #include "console/video.h"
+#include "launch/exec.h"
+#include "launch/launcher.h"
+#include "launch/swap.h"
 #include "menu/section_menu.h"
 #include "platform/services.h"
 #include "search/text_search.h"
@@ -18,11 +25,14 @@ namespace tome::reader {
 
 class Reader {
   public:
-    Reader(platform::Services services, viewer::ManuscriptImage& image);
+    // `manuscript`: the image's kImageSize bytes, copied into the arena; the
+    // reader reads and changes the copy.
+    Reader(platform::Services services, const std::uint8_t* manuscript);
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
     platform::Services services;
+    viewer::ManuscriptImage image;
     console::Video video;
     console::Regions regions;
     console::Keyboard keyboard;
@@ -30,6 +40,9 @@ class Reader {
     viewer::Viewer viewer;
     menu::SectionMenu section_menu;
     search::TextSearch text_search;
+    launch::SwapExecutor swap;
+    launch::ExecFrontEnd exec;
+    launch::Launcher launcher;
 };
 
 }  // namespace tome::reader

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "launch/exec.h"
-#include "launch/launcher.h"
 #include "launch/swap.h"
 #include "platform/headless_platform.h"
 #include "viewer/viewer_rig.h"
@@ -69,16 +68,9 @@ struct SwapParts {
 
 // The reader with its launcher, in a fresh working directory.
 struct LaunchRig : ViewerRig {
-    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder) {
-        swap.InstallExitHandler();
-        swap.FillHooks(exec.hooks);
-        viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
-    }
+    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder) {}
     TempWorkDir work;
     platform::HeadlessProgramStart& start = host.program_start;
-    launch::SwapExecutor swap{host.services()};
-    launch::ExecFrontEnd exec{host.services()};
-    launch::Launcher launcher{viewer, exec};
 };
 
 }  // namespace tome::testing

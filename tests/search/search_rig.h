@@ -47,7 +47,7 @@ struct Recorder : platform::Clock, platform::KeyInput {
 
 struct SearchRig {
     explicit SearchRig(const ImageBuilder& builder, int rows = 25)
-        : host(rows, platform::Adapter::kVga), bytes(builder.Build()), image(bytes.data()) {}
+        : host(rows, platform::Adapter::kVga), bytes(builder.Build()) {}
 
     bool Start() {
         try {
@@ -89,10 +89,10 @@ struct SearchRig {
     platform::HeadlessPlatform host;
     Recorder recorder{host};
     std::vector<std::uint8_t> bytes;
-    viewer::ManuscriptImage image;
     reader::Reader reader{{host.display, recorder, recorder, host.exit, host.command_line,
                            host.drives, host.program_start, host.arena, host.expanded_memory},
-                          image};
+                          bytes.data()};
+    viewer::ManuscriptImage& image = reader.image;
     viewer::Viewer& viewer = reader.viewer;
     search::TextSearch& search = reader.text_search;
 };

@@ -15,7 +15,7 @@ namespace tome::testing {
 struct ViewerRig {
     explicit ViewerRig(const ImageBuilder& builder, int rows = 25,
                        platform::Adapter adapter = platform::Adapter::kVga)
-        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {}
+        : host(rows, adapter), bytes(builder.Build()) {}
 
     // Start-up; false when the program ended on the way (exit code kept).
     bool Start() {
@@ -46,8 +46,8 @@ struct ViewerRig {
 
     platform::HeadlessPlatform host;
     std::vector<std::uint8_t> bytes;
-    viewer::ManuscriptImage image;
-    reader::Reader reader{host.services(), image};
+    reader::Reader reader{host.services(), bytes.data()};
+    viewer::ManuscriptImage& image = reader.image;  // the copy in the arena
     console::Video& video = reader.video;
     console::Regions& regions = reader.regions;
     console::Keyboard& keyboard = reader.keyboard;
