@@ -40,24 +40,43 @@ void Launcher::PickProgramLink() {
 
 // The pick list on the status row; the line chosen, or 0 after Esc.
 int Launcher::ChooseLink(int) {
-    const bool colour = viewer_.video.IsColourScreen();
-    const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
-                                            : console::Video::MakeAttr(kBlack, kLightGrey);
-    viewer_.video.PutText(1, viewer_.view.StatusRow(), prompt_attr, kPickPrompt);
+    PaintPrompt();
     int line = viewer_.view.topLine - 1;
     MoveHighlight(line, true);
     for (;;) {
         const std::uint8_t key = UpperCaseKey(viewer_.keyboard.GetKey());
         if (viewer_.keyboard.KeyIsExtended) {
-            if (key == console::scan::kUp || key == console::scan::kLeft)
+            if (key == console::scan::kResize) {
+                // The page is back at the new size; the bar goes on the
+                // first link when its own is no longer shown.
+                if (line > viewer_.view.BottomLine()) line = FirstLinkShown();
+                if (line == 0) return 0;
+                PaintPrompt();
+                PaintBar(line);
+            } else if (key == console::scan::kUp || key == console::scan::kLeft) {
                 MoveHighlight(line, false);
-            else if (key == console::scan::kDown || key == console::scan::kRight)
+            } else if (key == console::scan::kDown || key == console::scan::kRight) {
                 MoveHighlight(line, true);
+            }
             continue;
         }
         if (key == console::kKeyEsc) return 0;
         if (key == console::kKeyEnter || key == 'X') return line;
     }
+}
+
+void Launcher::PaintPrompt() {
+    const bool colour = viewer_.video.IsColourScreen();
+    const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
+                                            : console::Video::MakeAttr(kBlack, kLightGrey);
+    viewer_.video.PutText(1, viewer_.view.StatusRow(), prompt_attr, kPickPrompt);
+}
+
+// The first link line on the page, or 0.
+int Launcher::FirstLinkShown() {
+    for (int n = viewer_.view.topLine; n <= viewer_.view.BottomLine(); ++n)
+        if (IsLinkLine(viewer_.decoder, n)) return n;
+    return 0;
 }
 
 void Launcher::MoveHighlight(int& line, bool forward) {

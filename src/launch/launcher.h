@@ -21,6 +21,8 @@ class Launcher {
 
   private:
     int ChooseLink(int count);
+    void PaintPrompt();
+    int FirstLinkShown();
     void MoveHighlight(int& line, bool forward);
     void PaintBar(int line);
     void ShowFailure(LaunchResult result, const std::string& program);

@@ -11,6 +11,9 @@ namespace {
 
 namespace scan = console::scan;
 
+constexpr std::string_view kPrompt =
+    " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+
 ImageBuilder Links(std::initializer_list<std::string> lines) {
     ImageBuilder b;
     for (const std::string& line : lines) b.Line(line);
@@ -98,6 +101,43 @@ TEST_F(LauncherTest, SeveralLinksBringThePickListWhichWrapsBothWays) {
     rig->host.keys.PushKey(' ');
     rig->Loop();
     EXPECT_EQ(Ran(), (std::vector<std::string>{"TWO", "THREE"}));
+}
+
+TEST_F(LauncherTest, AResizeRepaintsThePromptAndTheBarOnTheNewPage) {
+    Open(Links({"[X:one] One", "text", "[X:two] Two", "text", "[X:three] Three"}));
+    const std::uint8_t bar = console::Video::MakeAttr(0, 3);
+    rig->host.keys.PushKey('X');
+    int idles = 0;
+    rig->host.on_idle = [&](platform::HeadlessPlatform& host) {
+        const platform::HeadlessDisplay& d = host.display;
+        switch (++idles) {
+            case 1:
+                host.display.Resize(30);
+                break;
+            case 2:  // taller: the page, the prompt on the new last row, the bar
+                EXPECT_EQ(d.RowText(30).substr(0, 41), std::string(kPrompt.substr(0, 41)));
+                EXPECT_EQ(d.RowText(29), Shown("Line 28"));
+                EXPECT_EQ(d.AttrAt(80, 2), bar);
+                host.keys.PushExtended(scan::kUp);  // to the last link, on row 6
+                break;
+            case 3:  // smaller, the last link off the page: the bar on the first
+                EXPECT_EQ(d.AttrAt(80, 6), bar);
+                host.display.Resize(5);
+                break;
+            case 4:
+                EXPECT_EQ(d.RowText(5).substr(0, 41), std::string(kPrompt.substr(0, 41)));
+                EXPECT_EQ(d.RowText(4), Shown(" Two"));
+                EXPECT_EQ(d.AttrAt(80, 2), bar);
+                EXPECT_NE(d.AttrAt(80, 4), bar);
+                host.keys.PushKey(13);
+                host.keys.PushKey(' ');
+                host.on_idle = nullptr;
+                break;
+        }
+    };
+    rig->Loop();
+    EXPECT_EQ(idles, 4);
+    EXPECT_EQ(Ran(), std::vector<std::string>{"ONE"});
 }
 
 TEST_F(LauncherTest, EscRunsNothingAndRedrawsThePage) {
