@@ -54,10 +54,22 @@ int TerminalPlatform::StartProgram(const std::string& path, const std::string& t
     posix_spawnattr_setflags(
         &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
+    // The child takes the foreground itself before its program starts: a
+    // program that reads the terminal at once would otherwise be stopped as
+    // a background reader when it comes before the reader's own hand-over.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (tcgetpgrp(tty_fd_) == getpgrp())
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd_);
+
     LendTerminal();
     pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), nullptr, &attr, argv.data(), environ);
+    const int error = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    // A child that took the foreground and then failed to start leaves it
+    // with no one: it comes back to the reader.
+    if (error != 0) SetForeground(tty_fd_, getpgrp());
     const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
     TakeBackKeys();
     return code;

@@ -81,7 +81,10 @@ TEST_F(LaunchTest, TheChildGetsTheKeysAndCtrlCEndsTheChildNotTheReader) {
     ASSERT_TRUE(s->WaitForText("Executing ASK")) << s->ScreenText();
     s->Send("abc\r");
     ASSERT_TRUE(s->WaitForText("got abc")) << s->ScreenText();
+    // The shell running the script loses a Ctrl+C that comes between its
+    // echo and the start of sleep; one more reaches it.
     s->Send("\x03");
+    if (!s->WaitForText(kReturnPrompt, 3000)) s->Send("\x03");
     ASSERT_TRUE(s->WaitForText(kReturnPrompt)) << s->ScreenText();
     EXPECT_EQ(s->ScreenText().find("not ended"), std::string::npos);
     s->Send(" ");
