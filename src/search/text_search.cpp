@@ -177,13 +177,13 @@ void TextSearch::ShowHit(int line, int position) {
 // not show are left alone. The highlight stays until the row is drawn again.
 void TextSearch::PaintHit(int line, int row, int position) {
     viewer::Viewer& v = viewer_;
-    // The prefixes are told by their exact case, so the line is decoded again.
-    v.decoder.LineText(line, false, line_text_);
-    MapShownColumns(v.image, line, line_text_, v.view.hOffset, shown_);
+    // The row is drawn once more for the page's record of where it put
+    // the line's characters.
+    v.drawer.DrawLine(line, row, &drawn_);
     const int length = static_cast<int>(v.search.SearchKey.size());
     const int last = std::min(position + length - 1, viewer::kMaxLineText);
     for (int q = position; q <= last; ++q) {
-        const int col = shown_.column[q];
+        const int col = drawn_.column[q];
         if (col == 0) continue;
         const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
         v.video.PutText(col, row, v.search.HitAttr, std::string_view(&ch, 1));

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "search/shown_columns.h"
 #include "viewer/viewer.h"
 
 namespace tome::search {
@@ -45,7 +44,7 @@ class TextSearch {
     viewer::Viewer& viewer_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;
-    ShownColumns shown_;
+    viewer::DrawnColumns drawn_;
 };
 
 }  // namespace tome::search

@@ -1,12 +1,15 @@
-// Line decoding shared by every reader of the manuscript: the plain text of a
-// line, the line-kind flags, block-line runs and the margin text.
+// Line decoding shared by every reader of the manuscript: the walk over a
+// coded line, the plain text of a line, the line-kind flags, block-line runs
+// and the margin text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "viewer/image.h"
+#include "viewer/phrase_table.h"
 
 namespace tome::viewer {
 
@@ -27,6 +30,106 @@ struct BlockRun {
 // cut is set); the 13 is not consumed, even where an escape digit is due.
 std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run);
 
+// What a coded line holds, in order: the one reader of a coded line.
+enum class ItemKind : std::uint8_t {
+    kChar,          // a character shown as itself: byte
+    kPhrase,        // a phrase code: phrase holds its letters
+    kHighlightOn,   // byte is the code: 3, 6 or 16
+    kHighlightOff,  // byte is the code: 4, 5 or 17
+    kTab,           // eight blank columns
+    kPageBreak,     // the tilde: in the text, but no column on screen
+    kFormFeed,      // one blank column on screen
+    kRun,           // a run of a block line
+};
+
+struct LineItem {
+    ItemKind kind = ItemKind::kChar;
+    std::uint8_t byte = 0;  // the coded byte (not for a run)
+    bool hidden = false;    // inside the hidden prefix, which the page does not show
+    std::string_view phrase;
+    BlockRun run;
+};
+
+// The prefix that opens a text line (behind a raw marker) and that the page
+// hides: "-C-" marks a screen-only line, "[X" a program link's marker.
+enum class LinePrefix : std::uint8_t { kNone, kScreenOnly, kProgramLink };
+
+// Walks a coded line from its first byte to its end byte:
+//     for (LineWalk walk(image, n); !walk.AtEnd();) { LineItem item = walk.Next(); ... }
+// The raw marker is read over; a block line yields only runs.
+class LineWalk {
+  public:
+    LineWalk(const std::uint8_t* line, bool phraseCoding);
+    // Line n, 1..lineCount.
+    LineWalk(const ManuscriptImage& image, int n)
+        : LineWalk(image.stream() + image.lineOffsets(n), image.phraseCoding() != 0) {}
+
+    bool IsBlock() const { return block_; }
+    bool BlockHasAttrs() const { return with_attr_; }
+    bool IsRaw() const { return raw_; }
+    LinePrefix Prefix() const { return prefix_; }
+
+    bool AtEnd() const { return s_[p_] == kLineEnd; }
+    // The next item lies in the hidden prefix.
+    bool Hidden() const { return p_ < hidden_end_; }
+    LineItem Next() {
+        LineItem item;
+        if (block_) {
+            item.kind = ItemKind::kRun;
+            p_ = ReadBlockRun(s_, p_, with_attr_, item.run);
+            return item;
+        }
+        item.hidden = Hidden();
+        item.byte = s_[p_++];
+        item.kind = KindOf(item.byte);
+        if (item.kind == ItemKind::kPhrase) item.phrase = Phrase(item.byte - kFirstPhraseCode);
+        return item;
+    }
+
+  private:
+    ItemKind KindOf(std::uint8_t b) const {
+        if (b == kTab) return ItemKind::kTab;
+        if (phrase_codes_ && b >= kFirstPhraseCode && b <= kLastPhraseCode)
+            return ItemKind::kPhrase;
+        if (IsHighlightOn(b)) return ItemKind::kHighlightOn;
+        if (IsHighlightOff(b)) return ItemKind::kHighlightOff;
+        if (b == kPageBreak) return ItemKind::kPageBreak;
+        if (b == kFormFeed) return ItemKind::kFormFeed;
+        return ItemKind::kChar;
+    }
+    bool OpensWith(std::string_view prefix) const;
+
+    const std::uint8_t* s_;
+    std::size_t p_ = 0;
+    std::size_t hidden_end_ = 0;  // the first byte behind the hidden prefix
+    bool raw_ = false;
+    bool block_ = false;
+    bool with_attr_ = false;
+    bool phrase_codes_ = false;
+    LinePrefix prefix_ = LinePrefix::kNone;
+};
+
+// The columns an item takes on screen, and the characters it stands for in
+// the line's text (highlight codes left out).
+inline int ItemColumns(const LineItem& item) {
+    switch (item.kind) {
+        case ItemKind::kChar:
+        case ItemKind::kFormFeed:
+            return 1;
+        case ItemKind::kPhrase:
+            return static_cast<int>(item.phrase.size());
+        case ItemKind::kTab:
+            return kTabWidth;
+        case ItemKind::kRun:
+            return item.run.count;
+        default:
+            return 0;
+    }
+}
+inline int ItemTextLength(const LineItem& item) {
+    return item.kind == ItemKind::kPageBreak ? 1 : ItemColumns(item);
+}
+
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
 // phrase code, a run's count for a block run, nothing for the raw marker, the
@@ -43,10 +146,9 @@ class LineDecoder {
     std::string LineText(int n, bool keepCodes);
     void LineText(int n, bool keepCodes, std::string& out);  // reuses out's storage
     void ClearLineKind() { BlockHasAttrs = LineIsBlock = false; }
-    // Sets the flags from a line's first byte.
-    void SetLineKind(std::uint8_t first_byte) {
-        BlockHasAttrs = first_byte == kBlockWithAttrs;
-        LineIsBlock = BlockHasAttrs || first_byte == kBlockPlain;
+    void SetLineKind(const LineWalk& walk) {
+        BlockHasAttrs = walk.BlockHasAttrs();
+        LineIsBlock = walk.IsBlock();
     }
     void MakeMarginText();  // leftMargin spaces, at most 80
 

@@ -412,5 +412,18 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     EXPECT_TRUE(Progress(rig.host).empty());
 }
 
+TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
+    SearchRig rig(ImageBuilder().Margin(5).Lines(20).Line("hello world").Lines(10));
+    ASSERT_TRUE(rig.Start());
+    rig.view().hOffset = 3;
+    rig.PushFind("world");
+    rig.Loop();
+    ASSERT_EQ(rig.view().topLine, 11);
+    EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
+    for (int col = 1; col <= 80; ++col)
+        EXPECT_EQ(rig.host.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
+    EXPECT_EQ(rig.view().hOffset, 3);
+}
+
 }  // namespace
 }  // namespace tome::testing
