@@ -69,6 +69,37 @@ class TextSink {
     int length_ = 0;
 };
 
+// A block line's runs, control characters shown as blanks.
+void DecodeRuns(LineWalk& walk, TextSink& text) {
+    while (!walk.AtEnd() && !text.full()) {
+        const BlockRun run = walk.Next().run;
+        text.Put(run.ch < 32 ? ' ' : static_cast<char>(run.ch), run.count);
+    }
+}
+
+// A text line's characters: tabs as eight blanks, phrases as their letters,
+// the highlight codes only where they are kept.
+void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
+    while (!walk.AtEnd() && !text.full()) {
+        const LineItem item = walk.Next();
+        switch (item.kind) {
+            case ItemKind::kTab:
+                text.Put(' ', kTabWidth);
+                break;
+            case ItemKind::kPhrase:
+                text.Put(item.phrase);
+                break;
+            case ItemKind::kHighlightOn:
+            case ItemKind::kHighlightOff:
+                if (keepCodes) text.Put(static_cast<char>(item.byte));
+                break;
+            default:
+                text.Put(static_cast<char>(item.byte));
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run) {
@@ -78,36 +109,28 @@ std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_at
     return ReadRunByte(stream, p, run.count, run.cut);
 }
 
-LineWalk::LineWalk(const std::uint8_t* line, bool phraseCoding) : s_(line) {
-    raw_ = phraseCoding && s_[p_] == kRawMarker;
-    if (raw_) ++p_;
-    with_attr_ = s_[p_] == kBlockWithAttrs;
-    block_ = with_attr_ || s_[p_] == kBlockPlain;
-    if (block_) {
-        ++p_;
-        return;
-    }
-    phrase_codes_ = phraseCoding && !raw_;
-    hidden_end_ = p_;
-    if (OpensWith(kScreenOnlyPrefix)) {
-        prefix_ = LinePrefix::kScreenOnly;
-        hidden_end_ += kScreenOnlyPrefix.size();
-    } else if (OpensWith(kLinkMarkerStart)) {
-        // The marker runs through its first "]"; without one it hides the
-        // rest of the line.
-        prefix_ = LinePrefix::kProgramLink;
-        hidden_end_ += kLinkMarkerStart.size();
-        while (s_[hidden_end_] != kLineEnd && s_[hidden_end_] != kLinkMarkerEnd) ++hidden_end_;
-        if (s_[hidden_end_] != kLineEnd) ++hidden_end_;
-    }
-}
+namespace {
 
 // Byte by byte, so the line's end byte stops the comparison; a code in
 // front of the prefix or inside it keeps it from counting.
-bool LineWalk::OpensWith(std::string_view prefix) const {
+bool OpensWith(const std::uint8_t* text, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (s_[p_ + i] != static_cast<std::uint8_t>(prefix[i])) return false;
+        if (text[i] != static_cast<std::uint8_t>(prefix[i])) return false;
     return true;
+}
+
+}  // namespace
+
+LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
+    if (OpensWith(text, kScreenOnlyPrefix))
+        return {LinePrefix::kScreenOnly, kScreenOnlyPrefix.size()};
+    if (!OpensWith(text, kLinkMarkerStart)) return {LinePrefix::kNone, 0};
+    // The marker runs through its first "]"; without one it hides the rest
+    // of the line.
+    std::size_t i = kLinkMarkerStart.size();
+    while (text[i] != kLineEnd && text[i] != kLinkMarkerEnd) ++i;
+    if (text[i] != kLineEnd) ++i;
+    return {LinePrefix::kProgramLink, i};
 }
 
 int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
@@ -124,27 +147,10 @@ void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
     LineWalk walk(image_, n);
     SetLineKind(walk);
     TextSink text;
-    while (!walk.AtEnd() && !text.full()) {
-        const LineItem item = walk.Next();
-        switch (item.kind) {
-            case ItemKind::kRun:
-                text.Put(item.run.ch < 32 ? ' ' : static_cast<char>(item.run.ch), item.run.count);
-                break;
-            case ItemKind::kTab:
-                text.Put(' ', kTabWidth);
-                break;
-            case ItemKind::kPhrase:
-                text.Put(item.phrase);
-                break;
-            case ItemKind::kHighlightOn:
-            case ItemKind::kHighlightOff:
-                if (keepCodes) text.Put(static_cast<char>(item.byte));
-                break;
-            default:
-                text.Put(static_cast<char>(item.byte));
-                break;
-        }
-    }
+    if (walk.IsBlock())
+        DecodeRuns(walk, text);
+    else
+        DecodeText(walk, keepCodes, text);
     text.CopyTo(out);
 }
 

@@ -3,6 +3,7 @@
 // and the margin text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,7 +60,25 @@ enum class LinePrefix : std::uint8_t { kNone, kScreenOnly, kProgramLink };
 // The raw marker is read over; a block line yields only runs.
 class LineWalk {
   public:
-    LineWalk(const std::uint8_t* line, bool phraseCoding);
+    LineWalk(const std::uint8_t* line, bool phraseCoding) : s_(line) {
+        raw_ = phraseCoding && s_[0] == kRawMarker;
+        p_ = raw_ ? 1 : 0;
+        with_attr_ = s_[p_] == kBlockWithAttrs;
+        block_ = with_attr_ || s_[p_] == kBlockPlain;
+        if (block_) {
+            ++p_;
+            return;
+        }
+        phrase_codes_ = phraseCoding && !raw_;
+        hidden_end_ = p_;
+        if (s_[p_] == kScreenOnlyPrefix[0] || s_[p_] == kLinkMarkerStart[0]) {
+            // Out of line, and without this, so that the walk stays in
+            // registers.
+            const HiddenPrefix hidden = FindHiddenPrefix(s_ + p_);
+            prefix_ = hidden.prefix;
+            hidden_end_ = p_ + hidden.length;
+        }
+    }
     // Line n, 1..lineCount.
     LineWalk(const ManuscriptImage& image, int n)
         : LineWalk(image.stream() + image.lineOffsets(n), image.phraseCoding() != 0) {}
@@ -88,16 +107,30 @@ class LineWalk {
 
   private:
     ItemKind KindOf(std::uint8_t b) const {
-        if (b == kTab) return ItemKind::kTab;
         if (phrase_codes_ && b >= kFirstPhraseCode && b <= kLastPhraseCode)
             return ItemKind::kPhrase;
-        if (IsHighlightOn(b)) return ItemKind::kHighlightOn;
-        if (IsHighlightOff(b)) return ItemKind::kHighlightOff;
-        if (b == kPageBreak) return ItemKind::kPageBreak;
-        if (b == kFormFeed) return ItemKind::kFormFeed;
-        return ItemKind::kChar;
+        return kByteKinds[b];
     }
-    bool OpensWith(std::string_view prefix) const;
+    struct HiddenPrefix {
+        LinePrefix prefix;
+        std::size_t length;
+    };
+    static HiddenPrefix FindHiddenPrefix(const std::uint8_t* text);
+
+    // The kind of each byte of a text line outside the phrase codes.
+    static constexpr std::array<ItemKind, 256> kByteKinds = [] {
+        std::array<ItemKind, 256> kinds{};
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<std::uint8_t>(b);
+            kinds[b] = IsHighlightOn(byte)    ? ItemKind::kHighlightOn
+                       : IsHighlightOff(byte) ? ItemKind::kHighlightOff
+                       : byte == kTab         ? ItemKind::kTab
+                       : byte == kPageBreak   ? ItemKind::kPageBreak
+                       : byte == kFormFeed    ? ItemKind::kFormFeed
+                                              : ItemKind::kChar;
+        }
+        return kinds;
+    }();
 
     const std::uint8_t* s_;
     std::size_t p_ = 0;
