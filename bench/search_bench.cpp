@@ -140,17 +140,11 @@ InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
     auto time = [&](const char* text) {
         std::vector<double> times;
         for (int i = 0; i < kInProcessRounds; ++i) {
-            viewer::SearchState& s = reader.search;
-            s.SearchText = text;
-            s.SearchKey = console::UpperCase(text);
-            s.SearchGlobal = true;
-            s.ResumeLine = 0;
+            text_search.SetSearch(text, true);
             reader.range = {1, image.lineCount()};
-            s.RepeatMode = true;
             const Clock::time_point start = Clock::now();
-            text_search.SearchCommand();
+            text_search.RepeatCommand();
             times.push_back(Milliseconds(start, Clock::now()));
-            s.RepeatMode = false;
         }
         return Median(times);
     };

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     menu::SectionMenu section_menu(reader);
     search::TextSearch text_search(reader);
     reader.hooks.RunSectionMenu = [&] { section_menu.RunSectionMenu(); };
-    reader.hooks.SearchCommand = [&] { text_search.SearchCommand(); };
+    reader.hooks.SearchCommand = [&] { return text_search.SearchCommand(); };
+    reader.hooks.RepeatSearch = [&] { text_search.RepeatCommand(); };
     reader.ViewerMain();
     host->Halt(0);
 }

@@ -52,17 +52,12 @@ void Viewer::StartViewer() {
     EnterScreen();
     colours.ChooseStartColours();
 
-    search.SearchGlobal = true;
-    search.SearchText.clear();
     view.hOffset = 0;
     status.UseNormalAttr();
-    if (video.IsColourScreen()) {
-        search.HitAttr = console::Video::MakeAttr(0, 3);
+    if (video.IsColourScreen())
         colours.SetMessageAttr();
-    } else {
-        search.HitAttr = console::Video::MakeAttr(0, 7);
+    else
         colours.MessageAttr = console::Video::MakeAttr(15, 0);
-    }
     video.FillBlock(1, 1, platform::kScreenColumns, view.screenRows, 7, 0, ' ');
     regions.HideCursor();
 
@@ -129,9 +124,9 @@ void Viewer::CommandLoop() {
             extended = false;
             keyboard.KeyIsExtended = false;
             LastKey = 'M';
-        } else if (search.RepeatOnEnter) {
-            search.RepeatOnEnter = !extended && LastKey == console::kKeyEnter;
-            if (search.RepeatOnEnter) LastKey = 'R';
+        } else if (repeat_on_enter_) {
+            repeat_on_enter_ = !extended && LastKey == console::kKeyEnter;
+            if (repeat_on_enter_) LastKey = 'R';
         }
 
         if (extended)
@@ -201,13 +196,10 @@ void Viewer::DispatchPlain(std::uint8_t key) {
             ShowInfoPanel();
             break;
         case 'F':
-            Run(hooks.SearchCommand);
+            repeat_on_enter_ = hooks.SearchCommand && hooks.SearchCommand();
             break;
         case 'R':
-            if (search.SearchText.empty()) break;
-            search.RepeatMode = true;
-            Run(hooks.SearchCommand);
-            search.RepeatMode = false;
+            Run(hooks.RepeatSearch);
             break;
         case 'T':
             if (permission == kPermitFile || permission == kPermitBoth) Run(hooks.SendToFile);

@@ -23,7 +23,9 @@ namespace tome::viewer {
 // A hook left unset does nothing.
 struct CommandHooks {
     std::function<void()> RunSectionMenu;
-    std::function<void()> SearchCommand;
+    // F; true when a plain Enter right after it is to repeat the search.
+    std::function<bool()> SearchCommand;
+    std::function<void()> RepeatSearch;  // R
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;
@@ -66,7 +68,6 @@ class Viewer {
     LineDrawer drawer;
     Page page;
     StatusLine status;
-    SearchState search;
     OutputRange range;
     CommandHooks hooks;
 
@@ -76,6 +77,9 @@ class Viewer {
     std::uint8_t LastKey = 0;
     std::uint8_t TitleWidth = 0;
 
+    // A plain Enter in the text view repeats the search.
+    bool RepeatOnEnter() const { return repeat_on_enter_; }
+
   private:
     void DispatchExtended(std::uint8_t key);
     void DispatchPlain(std::uint8_t key);
@@ -83,6 +87,8 @@ class Viewer {
     void QuitQuestion();
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
+
+    bool repeat_on_enter_ = false;
 };
 
 }  // namespace tome::viewer

@@ -40,12 +40,14 @@ class RecordingHost : public platform::HeadlessHost {
 };
 
 struct SearchRig {
-    explicit SearchRig(const ImageBuilder& builder, int rows = 25)
-        : host(rows, platform::Adapter::kVga), bytes(builder.Build()), image(bytes.data()) {
+    explicit SearchRig(const ImageBuilder& builder, int rows = 25,
+                       platform::Adapter adapter = platform::Adapter::kVga)
+        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {
         video.VideoInit();
         regions.RegionsInit();
         keyboard.KeyboardInit();
-        viewer.hooks.SearchCommand = [this] { search.SearchCommand(); };
+        viewer.hooks.SearchCommand = [this] { return search.SearchCommand(); };
+        viewer.hooks.RepeatSearch = [this] { search.RepeatCommand(); };
     }
 
     bool Start() {
@@ -82,7 +84,7 @@ struct SearchRig {
 
     std::string Row(int row) const { return host.RowText(row); }
     viewer::ViewState& view() { return viewer.view; }
-    viewer::SearchState& state() { return viewer.search; }
+    const search::SearchState& state() const { return search.state(); }
     std::size_t Pauses() const { return host.Delays().size(); }
 
     RecordingHost host;

@@ -99,7 +99,7 @@ TEST(TextSearchTest, RepeatAndEnterSearchOnUntilNothingIsLeft) {
     rig.PushFind("needle");
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 1);
-    EXPECT_TRUE(rig.state().RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
 
     rig.host.PushKey(kEnter);
     rig.Loop();
@@ -184,7 +184,7 @@ TEST_P(MatchTest, MatchesThePlainTextIgnoringTheCaseOfLetters) {
     SearchRig rig(b);
     ASSERT_TRUE(rig.Start());
     // The default is taken with Enter; bytes above 127 cannot be typed.
-    rig.state().SearchText = c.text;
+    rig.search.SetSearch(c.text, true);
     rig.host.PushKeys("F\rG");
     rig.Loop();
     EXPECT_EQ(rig.state().SearchKey.size(), c.text.size());
@@ -239,7 +239,7 @@ TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
     rig.host.PushKeys("F\rG");
     rig.Loop();
     EXPECT_EQ(rig.host.paused_row, FailureRow("- Global search unsuccessful -"));
-    EXPECT_TRUE(rig.state().RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
     // Enter turned into R, then R itself: neither searches.
     rig.host.PushKeys("\rR");
     rig.Loop();
@@ -249,20 +249,21 @@ TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
 TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
     SearchRig rig(Manuscript(100, {40}));
     ASSERT_TRUE(rig.Start());
-    viewer::SearchState& s = rig.state();
-    s.SearchText = s.SearchKey = "OLD";
-    s.ResumeLine = 7;
-    s.RepeatOnEnter = true;
+    rig.PushFind("needle");
+    rig.Loop();
+    const search::SearchState& s = rig.state();
+    ASSERT_EQ(s.ResumeLine, 41);
+    ASSERT_TRUE(rig.viewer.RepeatOnEnter());
     rig.viewer.range = {3, 9};
     rig.ShowTop(30);
     const std::string bars = rig.Row(25);
-    rig.host.PushKeys("Fneedle");
+    rig.host.PushKeys("Fother");
     rig.host.PushKey(kEsc);
     rig.Loop();
-    EXPECT_EQ(s.SearchText, "OLD");
-    EXPECT_EQ(s.SearchKey, "OLD");
-    EXPECT_FALSE(s.RepeatOnEnter);
-    EXPECT_EQ(s.ResumeLine, 7);
+    EXPECT_EQ(s.SearchText, "needle");
+    EXPECT_EQ(s.SearchKey, "NEEDLE");
+    EXPECT_FALSE(rig.viewer.RepeatOnEnter());
+    EXPECT_EQ(s.ResumeLine, 41);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
     EXPECT_EQ(rig.viewer.range.RangeLast, 9);
     EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
@@ -276,8 +277,8 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     b.Section("First").Lines(50).Section("Second").Lines(20).Line("needle").Lines(29);
     SearchRig rig(b);
     ASSERT_TRUE(rig.Start());
-    viewer::SearchState& s = rig.state();
-    s.SearchGlobal = false;
+    rig.search.SetSearch("", false);
+    const search::SearchState& s = rig.state();
     rig.ShowTop(60);
     std::string question;
     int cursor = 0;
@@ -303,7 +304,7 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     EXPECT_FALSE(s.SearchGlobal);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
     EXPECT_EQ(rig.viewer.range.RangeLast, 100);
-    EXPECT_TRUE(s.RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
     EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
     EXPECT_EQ(rig.view().topLine, 60);
     EXPECT_EQ(rig.Pauses(), 0u);
@@ -410,6 +411,16 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     EXPECT_EQ(rig.viewer.range.RangeLast, 159);
     EXPECT_EQ(rig.host.paused_row, FailureRow("- Local search unsuccessful -"));
     EXPECT_TRUE(Progress(rig.host).empty());
+}
+
+TEST(TextSearchTest, PaintsTheHitInTheAdaptersHitColours) {
+    for (const auto adapter : {platform::Adapter::kMda, platform::Adapter::kVga}) {
+        SearchRig rig(ImageBuilder().Lines(20).Line("hello world"), 25, adapter);
+        ASSERT_TRUE(rig.Start());
+        rig.PushFind("world");
+        rig.Loop();
+        EXPECT_EQ(rig.host.AttrAt(7, 12), adapter == platform::Adapter::kMda ? 0x70 : 0x30);
+    }
 }
 
 TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {

@@ -175,7 +175,8 @@ struct HookCase {
 TEST(CommandLoopTest, CommandsOfLaterModules) {
     const HookCase cases[] = {
         {"Find", 3, "fF", 2, 0, 0, 0},
-        {"RepeatWithoutTextDoesNothing", 3, "rR", 0, 0, 0, 0},
+        // Whether there is a text to repeat is the search's to tell.
+        {"Repeat", 3, "rR", 2, 0, 0, 0},
         {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
         {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
         {"Both", 3, "tp", 0, 1, 1, 0},
@@ -185,7 +186,11 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
     for (const HookCase& c : cases) {
         ViewerRig rig(ImageBuilder().Lines(30).Permission(static_cast<std::uint8_t>(c.permission)));
         int searches = 0, files = 0, prints = 0, links = 0;
-        rig.viewer.hooks.SearchCommand = [&] { ++searches; };
+        rig.viewer.hooks.SearchCommand = [&] {
+            ++searches;
+            return false;
+        };
+        rig.viewer.hooks.RepeatSearch = [&] { ++searches; };
         rig.viewer.hooks.SendToFile = [&] { ++files; };
         rig.viewer.hooks.PrintCommand = [&] { ++prints; };
         rig.viewer.hooks.PickProgramLink = [&] { ++links; };
@@ -209,16 +214,13 @@ TEST(CommandLoopTest, UnsetHooksDoNothing) {
 
 TEST(CommandLoopTest, RepeatOnEnter) {
     ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
-    std::vector<bool> repeat_modes;
+    std::string searches;
     int menus = 0;
-    viewer::SearchState& search = rig.viewer.search;
     rig.viewer.hooks.SearchCommand = [&] {
-        repeat_modes.push_back(search.RepeatMode);
-        if (!search.RepeatMode) {
-            search.SearchText = "word";
-            search.RepeatOnEnter = true;
-        }
+        searches += 'F';
+        return true;
     };
+    rig.viewer.hooks.RepeatSearch = [&] { searches += 'R'; };
     rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
     ASSERT_TRUE(rig.Start());
 
@@ -232,10 +234,9 @@ TEST(CommandLoopTest, RepeatOnEnter) {
                     {false, 13},
                     {false, 'R'}});
     rig.Loop();
-    EXPECT_EQ(repeat_modes, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(searches, "FRRR");
     EXPECT_EQ(menus, 2);  // start-up and F10
-    EXPECT_FALSE(search.RepeatMode);
-    EXPECT_FALSE(search.RepeatOnEnter);
+    EXPECT_FALSE(rig.viewer.RepeatOnEnter());
 }
 
 TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
@@ -373,7 +374,6 @@ TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
         EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
         EXPECT_EQ(rig.Row(5), std::string(80, ' '));
         EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
-        EXPECT_EQ(rig.viewer.search.HitAttr, adapter == platform::Adapter::kMda ? 0x70 : 0x30);
 
         rig.viewer.LeaveScreen();
         EXPECT_FALSE(rig.host.BrightBackgrounds());
