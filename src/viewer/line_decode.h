@@ -100,17 +100,16 @@ class LineWalk {
         }
         item.hidden = Hidden();
         item.byte = s_[p_++];
-        item.kind = KindOf(item.byte);
-        if (item.kind == ItemKind::kPhrase) item.phrase = Phrase(item.byte - kFirstPhraseCode);
+        if (phrase_codes_ && item.byte >= kFirstPhraseCode && item.byte <= kLastPhraseCode) {
+            item.kind = ItemKind::kPhrase;
+            item.phrase = Phrase(item.byte - kFirstPhraseCode);
+        } else {
+            item.kind = kByteKinds[item.byte];
+        }
         return item;
     }
 
   private:
-    ItemKind KindOf(std::uint8_t b) const {
-        if (phrase_codes_ && b >= kFirstPhraseCode && b <= kLastPhraseCode)
-            return ItemKind::kPhrase;
-        return kByteKinds[b];
-    }
     struct HiddenPrefix {
         LinePrefix prefix;
         std::size_t length;
