@@ -4,7 +4,7 @@
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
   add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  target_link_libraries(tome-unbound PRIVATE tome_menu tome_search tome_viewer tome_terminal)
+  target_link_libraries(tome-unbound PRIVATE tome_menu tome_search tome_output tome_viewer tome_terminal)
   set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
   # The reader ships as one file that needs nothing installed: link it
   # statically where the static libraries are there. The sanitizers need the

@@ -2,6 +2,7 @@
 // layers in order on the terminal, runs the text view and ends with exit
 // code 0. The host gives the terminal back on every way out.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "console/timer.h"
 #include "console/video.h"
 #include "menu/section_menu.h"
+#include "output/printing.h"
+#include "output/send_to_file.h"
+#include "platform/terminal_files.h"
 #include "platform/terminal_host.h"
 #include "search/text_search.h"
 #include "viewer/embedded_image.h"
@@ -58,6 +62,12 @@ int main(int argc, char** argv) {
     search::TextSearch text_search(reader);
     reader.hooks.RunSectionMenu = [&] { section_menu.RunSectionMenu(); };
     reader.hooks.SearchCommand = [&] { text_search.SearchCommand(); };
+    platform::TerminalFiles files;
+    platform::TerminalPrinter printer(std::getenv("TOME_LPT1"));
+    output::FileSender file_sender(reader, files);
+    output::Printing printing(reader, printer);
+    reader.hooks.SendToFile = [&] { file_sender.SendToFile(); };
+    reader.hooks.PrintCommand = [&] { printing.PrintCommand(); };
     reader.ViewerMain();
     host->Halt(0);
 }

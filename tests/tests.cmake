@@ -34,6 +34,6 @@ tome_test(viewer LIBS tome_viewer)
 tome_test(writer LIBS tome_writer)
 tome_test(menu LIBS tome_menu)
 tome_test(search LIBS tome_search)
-tome_test(output LIBS tome_output)
+tome_test(output LIBS tome_output tome_terminal)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
