@@ -67,21 +67,28 @@ TEST_F(Output, SendToFileWritesTheText) {
     EXPECT_TRUE(session.WaitFor([&] { return Read(path) == expect; })) << Read(path);
 }
 
-// The bytes an Epson printer gets for the manuscript at 66 lines a page.
-std::string EpsonPrint() {
+// The bytes an Epson printer gets for the manuscript at 66 lines a page: the
+// page-break mark after the margin of the last line starts page 2.
+std::string PageTop(int page) {
     char top[80];
-    std::snprintf(top, sizeof top, "%73d.", 1);
+    std::snprintf(top, sizeof top, "%73d.", page);
+    std::string bytes = top;
+    for (int i = 0; i < 6; ++i) bytes += "\r\n";
+    return bytes;
+}
+
+std::string EpsonPrint() {
     std::string bytes = std::string(
                             "\x1b"
                             "C\x42",
                             3) +
-                        top;
-    for (int i = 0; i < 6; ++i) bytes += "\r\n";
+                        PageTop(1);
     bytes +=
         "  Hello \x1b"
         "Ebold\x1b"
-        "F world\r\n  Next        page\r\n";
-    for (int i = 3; i <= 60; ++i) bytes += "\r\n";
+        "F world\r\n  \f" +
+        PageTop(2) + "Next        page\r\n";
+    for (int i = 2; i <= 60; ++i) bytes += "\r\n";
     return bytes;
 }
 
