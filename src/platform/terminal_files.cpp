@@ -2,9 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,17 +23,31 @@ std::string Name(std::string_view name) {
     return std::string(name);
 }
 
-// Writes all of bytes; send() on a socket so that a reader that has gone
-// gives EPIPE instead of the signal that would end the program.
-bool WriteAll(int fd, std::string_view bytes, bool socket) {
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = socket ? send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                 : write(fd, bytes.data(), bytes.size());
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// Writes with SIGPIPE held back, so that a reader that has gone (a command
+// that ended, a named pipe closed) gives a failed write instead of ending
+// the program; the signal it raised is taken before it is let through.
+bool WriteToPrinter(int fd, std::string_view bytes) {
+    sigset_t pipe_signal, old;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
+    const bool written = WriteAll(fd, bytes);
+    if (!written && errno == EPIPE) {
+        const timespec now = {0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return written;
 }
 
 // Runs argv with its output discarded and returns what it printed, or an
@@ -109,7 +123,7 @@ int TerminalFiles::Create(std::string_view name, int& handle) {
 }
 
 int TerminalFiles::Write(int handle, std::string_view bytes) {
-    return WriteAll(handle, bytes, false) ? 0 : DosError(errno == 0 ? ENOSPC : errno);
+    return WriteAll(handle, bytes) ? 0 : DosError(errno == 0 ? ENOSPC : errno);
 }
 
 int TerminalFiles::Close(int handle) {
@@ -136,7 +150,7 @@ TerminalPrinter::~TerminalPrinter() {
 
 bool TerminalPrinter::PrinterReady() {
     if (!device_.empty()) {
-        if (fd_ < 0) fd_ = open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) OpenDevice();
         return fd_ >= 0;
     }
     if (child_ >= 0) return true;
@@ -147,14 +161,20 @@ bool TerminalPrinter::PrinterReady() {
     return false;
 }
 
-// The command reads the print from a socket, so that its end never raises
-// SIGPIPE here; what it prints goes nowhere, the screen is ours.
+// A named pipe without a reader is not ready, rather than a wait in open().
+void TerminalPrinter::OpenDevice() {
+    fd_ = open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+// The command reads the print on its standard input; what it prints goes
+// nowhere, the screen is ours.
 bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    if (pipe2(pair, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
@@ -172,13 +192,13 @@ bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
     const bool started = posix_spawnp(&child_, args[0], &actions, &attr, args.data(), environ) == 0;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    close(pair[1]);
+    close(pair[0]);
     if (!started) {
-        close(pair[0]);
+        close(pair[1]);
         child_ = -1;
         return false;
     }
-    fd_ = pair[0];
+    fd_ = pair[1];
     return true;
 }
 
@@ -192,7 +212,7 @@ void TerminalPrinter::Flush() {
 }
 
 bool TerminalPrinter::FlushHeld() {
-    const bool written = fd_ >= 0 && WriteAll(fd_, held_, child_ >= 0);
+    const bool written = fd_ >= 0 && WriteToPrinter(fd_, held_);
     held_.clear();
     return written;
 }

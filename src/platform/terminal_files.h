@@ -39,6 +39,7 @@ class TerminalPrinter : public Printer {
     void EndJob() override;
 
   private:
+    void OpenDevice();
     bool StartCommand(const std::vector<std::string>& argv);
     bool FlushHeld();
 

@@ -96,11 +96,18 @@ TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
 TEST_F(HostDevices, PrinterCommandThatExitsAtOnce) {
     TerminalPrinter printer("|exit 0");
     ASSERT_TRUE(printer.PrinterReady());
-    // More than the socket holds: the write waits until the command is gone.
+    // More than the pipe holds: the write waits until the command is gone.
     const std::string page(4 * 1024 * 1024, 'x');
     EXPECT_FALSE(printer.Write(page));
     printer.Flush();
     printer.EndJob();
+}
+
+TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TerminalPrinter printer(fifo.c_str());
+    EXPECT_FALSE(printer.PrinterReady());
 }
 
 TEST_F(HostDevices, NoQueueMeansNotReady) {
