@@ -28,6 +28,7 @@
 #include "largest_manuscript.h"
 #include "platform/headless_host.h"
 #include "search/text_search.h"
+#include "terminal_timing.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "viewer/viewer.h"
@@ -38,7 +39,6 @@
 namespace {
 
 using namespace tome;
-using Clock = std::chrono::steady_clock;
 using namespace tome::bench;
 using e2e::SessionOptions;
 using e2e::TerminalSession;
@@ -50,10 +50,6 @@ constexpr int kLinesPerSection = 300;
 constexpr const char* kLastLine = "and at the very end the quokka waits";
 constexpr const char* kHitText = "quokka";
 constexpr const char* kMissText = "wombat";
-
-double Milliseconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // The reader's scan in process: a repeat search over the whole manuscript
 // with nothing found before it, on the headless host.
@@ -101,26 +97,6 @@ InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
 struct Terminal {
     double miss_ms, hit_ms;
 };
-
-// Time from the key that starts the search to its result on the screen.
-double TimeKey(TerminalSession& session, const std::string& key,
-               const std::function<bool()>& shown) {
-    const Clock::time_point start = Clock::now();
-    session.Send(key);
-    if (!session.WaitFor(shown, 10000)) {
-        std::fprintf(stderr, "no result on the screen:\n%s\n", session.ScreenText().c_str());
-        std::exit(1);
-    }
-    return Milliseconds(start, Clock::now());
-}
-
-bool Must(bool ok, TerminalSession& session, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "waiting for %s:\n%s\n", what, session.ScreenText().c_str());
-        std::exit(1);
-    }
-    return ok;
-}
 
 bool HitPainted(const TerminalSession& session, int row) {
     const std::size_t at = session.RowText(row).find(kHitText);

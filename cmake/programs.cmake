@@ -33,4 +33,3 @@ if(TARGET tome-unbound AND TARGET tome-bind)
 endif()
 
 include(${PROJECT_SOURCE_DIR}/bench/writer.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/bench/output.cmake OPTIONAL)
