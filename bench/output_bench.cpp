@@ -18,17 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/video.h"
 #include "harness/terminal_session.h"
 #include "largest_manuscript.h"
-#include "output/printing.h"
-#include "output/send_to_file.h"
-#include "platform/headless_host.h"
+#include "platform/headless_platform.h"
 #include "platform/terminal_files.h"
+#include "reader/reader.h"
 #include "terminal_timing.h"
-#include "viewer/viewer.h"
 #include "writer/image_writer.h"
 #include "writer/source_parser.h"
 
@@ -49,24 +44,22 @@ std::uintmax_t SizeOf(const std::string& path) {
     return error ? 0 : size;
 }
 
-// One run of a command on a fresh viewer on the headless screen: the keys
-// that answer its questions are waiting, the command is timed.
+// One run of a command on a fresh reader on the headless screen, with the
+// host's files and printer: the keys that answer its questions are waiting,
+// the command is timed.
 template <typename Command>
-double TimeInProcess(std::vector<std::uint8_t> bytes, const std::string& keys, Command command) {
-    platform::HeadlessHost host;
-    console::Video video(host);
-    console::Regions regions(video);
-    console::Keyboard keyboard(video, regions);
-    video.VideoInit();
-    regions.RegionsInit();
-    keyboard.KeyboardInit();
+double TimeInProcess(std::vector<std::uint8_t> bytes, const std::string& keys,
+                     platform::TerminalFiles& files, platform::TerminalPrinter& printer,
+                     Command command) {
+    platform::HeadlessPlatform host;
     viewer::ManuscriptImage image(bytes.data());
-    viewer::Viewer reader(host, video, regions, keyboard, image);
+    reader::Reader reader(
+        {host.display, host.keys, host.clock, host.exit, host.command_line, files, printer}, image);
     try {
-        reader.StartViewer();  // the section menu waits for a key that is not there
+        reader.viewer.StartViewer();  // the section menu waits for a key that is not there
     } catch (const platform::ScriptExhausted&) {
     }
-    host.PushKeys(keys);
+    host.keys.PushKeys(keys);
     const Clock::time_point start = Clock::now();
     command(reader);
     return Milliseconds(start, Clock::now());
@@ -83,12 +76,10 @@ Figures MeasureInProcess(const std::vector<std::uint8_t>& bytes, const std::stri
     std::vector<double> send, print;
     for (int round = 0; round < kInProcessRounds; ++round) {
         std::filesystem::remove(sent);
-        send.push_back(TimeInProcess(bytes, "W" + sent + "\r", [&](viewer::Viewer& v) {
-            output::FileSender(v, files).SendToFile();
-        }));
-        print.push_back(TimeInProcess(bytes, "EW\r\r\r", [&](viewer::Viewer& v) {
-            output::Printing(v, printer).PrintCommand();
-        }));
+        send.push_back(TimeInProcess(bytes, "W" + sent + "\r", files, printer,
+                                     [](reader::Reader& r) { r.file_sender.SendToFile(); }));
+        print.push_back(TimeInProcess(bytes, "EW\r\r\r", files, printer,
+                                      [](reader::Reader& r) { r.printing.PrintCommand(); }));
     }
     return {Median(send), Median(print)};
 }
@@ -149,11 +140,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> lines =
         LargestManuscript(ReadProse(prose_path), "the last line of the manuscript");
     writer::Manuscript manuscript;
-    std::vector<writer::Diagnostic> errors;
+    writer::Diagnostics errors;
     std::vector<std::uint8_t> bytes;
     if (!writer::ParseSource(Source(lines, kLinesPerSection), "largest.txt", manuscript, errors) ||
         !writer::BuildImage(manuscript, bytes, errors)) {
-        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors[0]).c_str());
+        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors.kept()[0]).c_str());
         return 1;
     }
 

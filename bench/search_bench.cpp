@@ -20,18 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
 #include "console/text.h"
-#include "console/video.h"
 #include "harness/terminal_session.h"
 #include "largest_manuscript.h"
-#include "platform/headless_host.h"
-#include "search/text_search.h"
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
 #include "terminal_timing.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
-#include "viewer/viewer.h"
 #include "writer/image_writer.h"
 #include "writer/phrase_coder.h"
 #include "writer/source_parser.h"
@@ -52,22 +48,18 @@ constexpr const char* kHitText = "quokka";
 constexpr const char* kMissText = "wombat";
 
 // The reader's scan in process: a repeat search over the whole manuscript
-// with nothing found before it, on the headless host.
+// with nothing found before it, on the headless platform.
 struct InProcess {
     double miss_ms, hit_ms;
 };
 
 InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
-    platform::HeadlessHost host;
-    console::Video video(host);
-    console::Regions regions(video);
-    console::Keyboard keyboard(video, regions);
-    video.VideoInit();
-    regions.RegionsInit();
-    keyboard.KeyboardInit();
+    platform::HeadlessPlatform host;
     viewer::ManuscriptImage image(bytes.data());
-    viewer::Viewer reader(host, video, regions, keyboard, image);
-    search::TextSearch text_search(reader);
+    reader::Reader assembled(host.services(), image);
+    viewer::Viewer& reader = assembled.viewer;
+    search::TextSearch& text_search = assembled.text_search;
+    reader.hooks.RunSectionMenu = nullptr;  // the first page at once
     reader.StartViewer();
 
     auto time = [&](const char* text) {
@@ -177,11 +169,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> lines = LargestManuscript(ReadProse(prose_path), kLastLine);
 
     writer::Manuscript manuscript;
-    std::vector<writer::Diagnostic> errors;
+    writer::Diagnostics errors;
     std::vector<std::uint8_t> bytes;
     if (!writer::ParseSource(Source(lines, kLinesPerSection), "largest.txt", manuscript, errors) ||
         !writer::BuildImage(manuscript, bytes, errors)) {
-        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors[0]).c_str());
+        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors.kept()[0]).c_str());
         return 1;
     }
 

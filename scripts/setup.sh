@@ -3,7 +3,8 @@
 # they are missing. Safe to run again.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev clang-format less tmux hyperfine)
+          libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base
+          clang libclang-rt-dev)
 # The print system the printing tests start privately; its recommended
 # filters and drivers are not needed for raw queues.
 bare_packages=(cups-daemon cups-client)

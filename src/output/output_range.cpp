@@ -26,7 +26,7 @@ std::uint8_t RangeAnswer(viewer::Viewer& v) {
 
 void AskOnStatusRow(viewer::Viewer& v, std::string_view question) {
     const int row = v.view.StatusRow();
-    v.host.SetTextAttr(v.colours.MessageAttr);
+    v.services.display.SetTextAttr(v.colours.MessageAttr);
     v.regions.MoveTo(1, row);
     v.status.PutAtCursor(question);
     v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
@@ -34,7 +34,7 @@ void AskOnStatusRow(viewer::Viewer& v, std::string_view question) {
 }
 
 bool EscWaiting(viewer::Viewer& v) {
-    if (!v.host.KeyPressed()) return false;
+    if (!v.services.keys.KeyPressed()) return false;
     const std::uint8_t key = v.keyboard.GetKey();
     return !v.keyboard.KeyIsExtended && key == console::kKeyEsc;
 }

@@ -109,7 +109,7 @@ void Printing::PrintCommand() {
     viewer::Viewer& v = viewer_;
     PauseEachPage = false;
     if (!printer_.PrinterReady()) {
-        v.host.Bell();
+        v.services.display.Bell();
         v.status.ShowMessage(kNotReady);
         v.status.DrawBars();
         return;

@@ -31,8 +31,8 @@ constexpr int kPageFrameLines = 12;
 
 class Printing {
   public:
-    Printing(viewer::Viewer& viewer, platform::Printer& printer)
-        : viewer_(viewer), printer_(printer) {}
+    explicit Printing(viewer::Viewer& viewer)
+        : viewer_(viewer), printer_(viewer.services.printer) {}
 
     void PrintCommand();
     // A yes/no question on the status row; Enter keeps the answer as it was.

@@ -26,7 +26,7 @@ bool HighlightOff(char c) {
 // follows it is dropped.
 class OutputFile {
   public:
-    OutputFile(platform::Files& files, int handle) : files_(files), handle_(handle) {
+    OutputFile(platform::DosFiles& files, int handle) : files_(files), handle_(handle) {
         buffer_.reserve(kFileBufferSize);
     }
     void Put(std::string_view bytes) {
@@ -47,7 +47,7 @@ class OutputFile {
         buffer_.clear();
     }
 
-    platform::Files& files_;
+    platform::DosFiles& files_;
     int handle_;
     std::string buffer_;
     int error_ = 0;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "output/output_line.h"
-#include "platform/files.h"
+#include "platform/dos_files.h"
 #include "viewer/viewer.h"
 
 namespace tome::output {
@@ -20,7 +20,7 @@ void AppendFileLine(std::string_view text, OutputKind kind, std::string& out);
 
 class FileSender {
   public:
-    FileSender(viewer::Viewer& viewer, platform::Files& files) : viewer_(viewer), files_(files) {}
+    explicit FileSender(viewer::Viewer& viewer) : viewer_(viewer), files_(viewer.services.files) {}
 
     void SendToFile();
 
@@ -32,7 +32,7 @@ class FileSender {
     void Send(int handle);
 
     viewer::Viewer& viewer_;
-    platform::Files& files_;
+    platform::DosFiles& files_;
 };
 
 }  // namespace tome::output

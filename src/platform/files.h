@@ -1,37 +1,31 @@
-// Text files as DOS offers them to the commands that write them: create or
-// truncate, write, close, delete, and whether a name is taken. Every
-// operation gives a DOS error number, 0 on success.
+// Files as tome-bind reads and writes them: only regular files are read, and
+// a file is replaced only by a complete new one, never half-written.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace tome::platform {
 
-// DOS error numbers the hosts report.
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosTooManyOpenFiles = 4;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosInvalidHandle = 6;
-constexpr int kDosWriteFault = 29;
-constexpr int kDosGeneralFailure = 31;
-constexpr int kDosDiskFull = 39;
+// Reads the regular file at `path` whole. Anything else (a directory, a
+// device, a FIFO) and a file of more than `limit` bytes is refused with a
+// message naming `path`.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::string& error);
 
-class Files {
-  public:
-    virtual ~Files() = default;
+// True when both names lead to one file (by device and inode, through
+// symbolic links); false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
 
-    // Whether anything of that name exists, readable or not.
-    virtual bool Exists(std::string_view name) = 0;
-    // Creates the file, or truncates it when it exists; handle is set on success.
-    virtual int Create(std::string_view name, int& handle) = 0;
-    // Writes all of bytes; anything less is a failure.
-    virtual int Write(int handle, std::string_view bytes) = 0;
-    // A failure here may be the first sign of a full disk.
-    virtual int Close(int handle) = 0;
-    virtual int Delete(std::string_view name) = 0;
-};
+// Writes `bytes` to a new file beside `path` (beside what it names, if it is
+// a symbolic link), flushes it to the disk and renames it into place only
+// once it is complete. Only a regular file or a missing name is replaced,
+// keeping the old file's permission bits. On failure, and when the program
+// is interrupted meanwhile, the new file is removed and `path` is left as it
+// was. An executable gets the execute bits wherever it may be read.
+bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     bool executable, std::string& error);
 
 }  // namespace tome::platform

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/dos_files.h"
 #include "platform/printer.h"
 
 namespace tome::platform {
 
-class HeadlessFiles : public Files {
+class HeadlessFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;

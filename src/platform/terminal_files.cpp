@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "platform/terminal_write.h"
+
 extern char** environ;
 
 namespace tome::platform {
@@ -21,16 +23,6 @@ constexpr std::size_t kPrinterBuffer = 4096;
 
 std::string Name(std::string_view name) {
     return std::string(name);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Writes with SIGPIPE held back, so that a reader that has gone (a command

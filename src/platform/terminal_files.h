@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/dos_files.h"
 #include "platform/printer.h"
 
 namespace tome::platform {
@@ -16,7 +16,7 @@ namespace tome::platform {
 // The DOS error number for an errno value.
 int DosError(int error);
 
-class TerminalFiles : public Files {
+class TerminalFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;

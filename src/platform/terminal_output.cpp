@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_write.h"
 
 namespace tome::platform {
 
@@ -115,13 +116,7 @@ std::string MergeSgr(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<TerminalOutput> TerminalOutput::Open(int fd, const std::string& term, bool utf8,
-                                                     std::string& error) {
-    int result = 0;
-    if (setupterm(term.c_str(), fd, &result) != OK) {
-        error = "the terminal type \"" + term + "\" is unknown";
-        return nullptr;
-    }
+std::unique_ptr<TerminalOutput> TerminalOutput::Open(bool utf8) {
     std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8));
     output->ReadCapabilities();
     return output;
@@ -129,9 +124,7 @@ std::unique_ptr<TerminalOutput> TerminalOutput::Open(int fd, const std::string& 
 
 TerminalOutput::TerminalOutput(bool utf8) : utf8_(utf8) {}
 
-TerminalOutput::~TerminalOutput() {
-    del_curterm(cur_term);
-}
+TerminalOutput::~TerminalOutput() = default;
 
 void TerminalOutput::ReadCapabilities() {
     cup_ = Capability("cup");
@@ -507,13 +500,7 @@ std::string TerminalOutput::RestoreSequence() const {
 }
 
 void TerminalOutput::Flush(int fd) {
-    std::string_view rest = out_;
-    while (!rest.empty()) {
-        const ssize_t n = write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    WriteAll(fd, out_);
     out_.clear();
 }
 

@@ -21,10 +21,8 @@ namespace tome::platform {
 
 class TerminalOutput {
   public:
-    // Reads the capabilities of terminal type `term` from the terminfo
-    // database. Null, with the reason in `error`, for an unknown type.
-    static std::unique_ptr<TerminalOutput> Open(int fd, const std::string& term, bool utf8,
-                                                std::string& error);
+    // Reads the capabilities from the terminfo entry the probe loaded.
+    static std::unique_ptr<TerminalOutput> Open(bool utf8);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;

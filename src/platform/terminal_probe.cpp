@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/locale_name.h"
+
 namespace tome::platform {
 
 namespace {
@@ -25,12 +27,20 @@ bool HasCapability(const char* name) {
 
 }  // namespace
 
+TerminfoSession::~TerminfoSession() {
+    del_curterm(cur_term);
+}
+
 TerminalProbe ProbeTerminal() {
     TerminalProbe probe;
     // Only the character type follows the environment: numbers keep their
     // C form whatever the user's locale.
-    std::setlocale(LC_CTYPE, "");
-    probe.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Where the locale cannot be loaded, its name still tells the character
+    // set that the terminal expects.
+    if (std::setlocale(LC_CTYPE, "") != nullptr)
+        probe.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    else
+        probe.utf8 = NamesUtf8(CtypeLocaleName());
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
     probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -47,7 +57,7 @@ TerminalProbe ProbeTerminal() {
         probe.colours = std::max(tigetnum("colors"), 0);
         if (tigetnum("lines") > 0) database_rows = tigetnum("lines");
         if (tigetnum("cols") > 0) database_cols = tigetnum("cols");
-        del_curterm(cur_term);
+        probe.terminfo = std::make_shared<TerminfoSession>();
     }
     ReadTerminalSize(probe.fd, probe.rows, probe.cols);
     return probe;

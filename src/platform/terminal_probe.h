@@ -1,9 +1,21 @@
 // What the terminal host learns about its terminal before taking it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tome::platform {
+
+// The terminal's entry in the terminfo database, loaded once by the probe
+// and kept for the run: the output takes its capabilities from the same
+// entry. Freed with the last holder.
+class TerminfoSession {
+  public:
+    TerminfoSession() = default;
+    ~TerminfoSession();
+    TerminfoSession(const TerminfoSession&) = delete;
+    TerminfoSession& operator=(const TerminfoSession&) = delete;
+};
 
 struct TerminalProbe {
     int fd = -1;          // the controlling terminal, read and written; -1 when there is none
@@ -12,10 +24,12 @@ struct TerminalProbe {
     bool utf8 = false;    // the locale's character set is UTF-8
     int colours = 0;      // as the database says; 0 for none
     int rows = 25, cols = 80;
+    std::shared_ptr<TerminfoSession> terminfo;  // null when the type is unknown
 };
 
-// Opens the controlling terminal and reads it, changing nothing. Sets the
-// program's character-type locale from the environment.
+// Opens the controlling terminal and reads it, changing nothing; loads its
+// terminfo entry. Sets the program's character-type locale from the
+// environment.
 TerminalProbe ProbeTerminal();
 
 // The terminal's size now: the kernel's idea, else the database's, else 80 × 25.

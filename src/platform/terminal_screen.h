@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "platform/services.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_platform.h"
 
 namespace tome::platform {
 
@@ -25,8 +25,9 @@ class TerminalScreen {
     // the host reads keys in (no echo, no line editing, no flow control, so
     // that Ctrl+S and Ctrl+Q are keys; signals from Ctrl+C and Ctrl+Z stay).
     // Null, with the reason in `error`, when the terminal cannot be used.
-    static std::unique_ptr<TerminalScreen> Start(int fd, const std::string& term, ColourDepth depth,
-                                                 bool utf8, std::string& error);
+    // The probe's terminfo entry is the one in use.
+    static std::unique_ptr<TerminalScreen> Start(int fd, ColourDepth depth, bool utf8,
+                                                 std::string& error);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -37,7 +38,6 @@ class TerminalScreen {
     // Sets the key modes again and redraws, after the program was stopped
     // and continued from outside.
     void Reclaim();
-    bool Left() const { return left_; }
 
     // The tty modes as found, and what a crash writes to put the terminal back.
     const termios& OriginalModes() const { return original_modes_; }

@@ -1,6 +1,6 @@
 #include "search/shown_columns.h"
 
-#include "platform/host.h"
+#include "platform/services.h"
 #include "viewer/phrase_table.h"
 
 namespace tome::search {

@@ -8,8 +8,6 @@
 
 namespace tome::viewer {
 
-constexpr int kMaxSearchText = 80;
-
 // Kept from one search to the next.
 struct SearchState {
     std::string SearchText;  // as the user typed it at the last F

@@ -28,9 +28,9 @@ std::uint8_t UpperCaseKey(std::uint8_t key) {
 
 }  // namespace
 
-Viewer::Viewer(platform::Host& host_, console::Video& video_, console::Regions& regions_,
+Viewer::Viewer(platform::Services services_, console::Video& video_, console::Regions& regions_,
                console::Keyboard& keyboard_, ManuscriptImage& image_)
-    : host(host_),
+    : services(services_),
       video(video_),
       regions(regions_),
       keyboard(keyboard_),
@@ -38,8 +38,10 @@ Viewer::Viewer(platform::Host& host_, console::Video& video_, console::Regions& 
       decoder(image_),
       colours(video_, image_),
       drawer(video_, decoder, colours, &view),
-      page(host_, image_, colours, drawer, view),
-      status(host_, video_, regions_, keyboard_, image_, colours, view) {}
+      page(services_.display, image_, colours, drawer, view),
+      status(services_.display, video_, regions_, keyboard_, image_, colours, view) {
+    keyboard.redrawScreen = [this] { Redraw(); };
+}
 
 void Viewer::ViewerMain() {
     StartViewer();
@@ -48,9 +50,9 @@ void Viewer::ViewerMain() {
 }
 
 void Viewer::StartViewer() {
-    SavedAttr = host.TextAttr();
+    SavedAttr = services.display.TextAttr();
     EnterScreen();
-    colours.ChooseStartColours();
+    colours.ChooseStartColours(services.command_line, services.exit);
 
     search.SearchGlobal = true;
     search.SearchText.clear();
@@ -80,9 +82,10 @@ void Viewer::StartViewer() {
 }
 
 void Viewer::EnterScreen() {
-    if (video.BiosVideoMode() > kLastTextMode) host.TextMode3();
+    if (video.BiosVideoMode() > kLastTextMode) services.display.TextMode3();
     // The console's window is 1-based here: its bottom row is the row count.
-    const int rows = std::clamp(host.Window().y2, kMinScreenRows, platform::kMaxScreenRows);
+    const int rows =
+        std::clamp(services.display.Window().y2, kMinScreenRows, platform::kMaxScreenRows);
     view.screenRows = static_cast<std::uint8_t>(rows);
     if (!video.IsColourScreen())
         AdapterClass = console::kAdapterMono;
@@ -95,8 +98,8 @@ void Viewer::EnterScreen() {
 void Viewer::LeaveScreen() {
     console::SetBlinking(video, AdapterClass);
     regions.ShowCursor();
-    host.SetTextAttr(SavedAttr);
-    host.ClrScr();
+    services.display.SetTextAttr(SavedAttr);
+    services.display.ClrScr();
 }
 
 void Viewer::NormaliseTitles() {
@@ -118,12 +121,9 @@ void Viewer::NormaliseTitles() {
 
 void Viewer::CommandLoop() {
     for (;;) {
-        if (host.ResizePending()) Redraw();
-        keyboard.onResize = [this] { Redraw(); };
         LastKey = UpperCaseKey(keyboard.GetKey());
-        keyboard.onResize = nullptr;
-
         bool extended = keyboard.KeyIsExtended;
+        if (extended && LastKey == console::scan::kResize) continue;
         if (extended && LastKey == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
             extended = false;
@@ -243,17 +243,24 @@ void Viewer::NextColourScheme() {
 }
 
 void Viewer::QuitQuestion() {
-    regions.MoveTo(1, view.StatusRow());
-    host.SetTextAttr(console::Video::MakeAttr(7, 0));
-    status.PutAtCursor(kQuitQuestion);
-    regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
-    regions.ShowCursor();
+    auto ask = [this] {
+        regions.MoveTo(1, view.StatusRow());
+        services.display.SetTextAttr(console::Video::MakeAttr(7, 0));
+        status.PutAtCursor(kQuitQuestion);
+        regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
+        regions.ShowCursor();
+    };
+    ask();
     // Keys count by their code alone, extended or not.
     for (;;) {
         const std::uint8_t key = UpperCaseKey(keyboard.GetKey());
+        if (keyboard.KeyIsExtended && key == console::scan::kResize) {
+            ask();
+            continue;
+        }
         if (key == 'Y' || key == console::kKeyEnter) {
             LeaveScreen();
-            host.Halt(0);
+            services.exit.Halt(0);
         }
         if (key == 'N' || key == console::kKeyEsc) break;
     }
@@ -261,24 +268,31 @@ void Viewer::QuitQuestion() {
     status.DrawBars();
 }
 
+// After a change of screen size the panel is opened again over the screen
+// drawn anew, so that closing it puts back what is there now.
 void Viewer::ShowInfoPanel() {
     const bool colour = video.IsColourScreen();
     const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
-    regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
-                       console::kFrameSingle);
-    host.SetTextAttr(console::Video::MakeAttr(fore, back));
-    for (int i = 1; i <= image.infoCount(); ++i)
-        video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                           image.infoLines(i));
-    keyboard.GetKey();
+    auto open = [&] {
+        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
+                           console::kFrameSingle);
+        services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
+        for (int i = 1; i <= image.infoCount(); ++i)
+            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
+                               image.infoLines(i));
+    };
+    open();
+    while (keyboard.GetKey() == console::scan::kResize && keyboard.KeyIsExtended) {
+        regions.DropWindow();
+        open();
+    }
     regions.CloseWindow();
     status.UseNormalAttr();
 }
 
-// A change of terminal size: the screen is entered again at the new row
-// count, keeping the top line.
+// The screen under every loop after a change of its size: entered again at
+// the new row count, keeping the top line.
 void Viewer::Redraw() {
-    host.AcknowledgeResize();
     EnterScreen();
     status.DrawBars();
     page.DrawPage();

@@ -8,7 +8,7 @@
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
-#include "platform/host.h"
+#include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
 #include "viewer/image.h"
@@ -31,7 +31,7 @@ struct CommandHooks {
 
 class Viewer {
   public:
-    Viewer(platform::Host& host, console::Video& video, console::Regions& regions,
+    Viewer(platform::Services services, console::Video& video, console::Regions& regions,
            console::Keyboard& keyboard, ManuscriptImage& image);
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -53,7 +53,7 @@ class Viewer {
     void NormaliseTitles();
     void ShowInfoPanel();
 
-    platform::Host& host;
+    platform::Services services;
     console::Video& video;
     console::Regions& regions;
     console::Keyboard& keyboard;

@@ -1,14 +1,6 @@
 # End-to-end tests: the programs run in a pseudo-terminal, their output read
-# back through a terminal emulator (libvterm). The harness library is shared
-# by every end-to-end test; the programs are found under TOME_BUILD_DIR.
-
-pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
-
-add_library(tome_e2e_harness STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/harness/terminal_session.cpp
-            ${PROJECT_SOURCE_DIR}/tests/e2e/harness/bound_reader.cpp)
-target_include_directories(tome_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e)
-target_compile_definitions(tome_e2e_harness PUBLIC TOME_BUILD_DIR="${CMAKE_BINARY_DIR}")
-target_link_libraries(tome_e2e_harness PUBLIC tome_platform PkgConfig::VTERM GTest::gtest util)
+# back through a terminal emulator (libvterm), by the harness
+# (tests/e2e/harness/harness.cmake).
 
 # The console toolkit on the terminal host, for the tests of the terminal host.
 add_executable(tome-console-demo ${PROJECT_SOURCE_DIR}/tests/e2e/console_demo.cpp)
@@ -26,8 +18,3 @@ if(E2E_TEST_SOURCES)
   endif()
   gtest_discover_tests(test_e2e DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endif()
-
-include(${PROJECT_SOURCE_DIR}/bench/platform.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/bench/viewer.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/bench/search.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/bench/output.cmake OPTIONAL)

@@ -1,5 +1,5 @@
-// A fresh viewer with both output commands wired in, around the headless
-// host, files and printer.
+// A fresh reader around the headless platform, its files and printer in
+// memory, that notes the status row whenever it waits with no key left.
 #pragma once
 
 #include <cstdint>
@@ -7,30 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/video.h"
-#include "output/printing.h"
-#include "output/send_to_file.h"
-#include "platform/headless_files.h"
-#include "platform/headless_host.h"
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
 #include "support/image_builder.h"
-#include "viewer/viewer.h"
 
 namespace tome::testing {
 
 struct OutputRig {
     explicit OutputRig(const ImageBuilder& builder, int rows = 25)
         : host(rows, platform::Adapter::kVga), bytes(builder.Build()), image(bytes.data()) {
-        video.VideoInit();
-        regions.RegionsInit();
-        keyboard.KeyboardInit();
-        viewer.hooks.SendToFile = [this] { sender.SendToFile(); };
-        viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
-        host.on_idle = [this](platform::HeadlessHost& h) {
-            status_rows.push_back(h.RowText(h.Rows()));
-            if (answer && h.RowText(h.Rows()).find(answer_to) != std::string::npos) {
-                h.PushKey(answer);
+        host.on_idle = [this](platform::HeadlessPlatform& h) {
+            const std::string row = StatusRow();
+            status_rows.push_back(row);
+            if (answer && row.find(answer_to) != std::string::npos) {
+                h.keys.PushKey(answer);
                 answer = 0;
             }
         };
@@ -51,29 +41,28 @@ struct OutputRig {
         }
     }
 
-    void Keys(std::string_view keys) { host.PushKeys(keys); }
+    void Keys(std::string_view keys) { host.keys.PushKeys(keys); }
 
     // T, the range key, the name typed over the default and Enter.
     void PushSend(char range, std::string_view name) {
-        host.PushKey('T');
-        host.PushKey(static_cast<std::uint8_t>(range));
-        host.PushKeys(name);
-        host.PushKey(console::kKeyEnter);
+        host.keys.PushKey('T');
+        host.keys.PushKey(static_cast<std::uint8_t>(range));
+        host.keys.PushKeys(name);
+        host.keys.PushKey(console::kKeyEnter);
     }
 
-    std::string StatusRow() const { return host.RowText(host.Rows()); }
+    std::string Row(int row) const { return host.display.RowText(row); }
+    std::string StatusRow() const { return Row(host.display.Rows()); }
 
-    platform::HeadlessHost host;
-    console::Video video{host};
-    console::Regions regions{video};
-    console::Keyboard keyboard{video, regions};
+    platform::HeadlessPlatform host;
     std::vector<std::uint8_t> bytes;
     viewer::ManuscriptImage image;
-    viewer::Viewer viewer{host, video, regions, keyboard, image};
-    platform::HeadlessFiles files;
-    platform::HeadlessPrinter printer;
-    output::FileSender sender{viewer, files};
-    output::Printing printing{viewer, printer};
+    reader::Reader reader{host.services(), image};
+    viewer::Viewer& viewer = reader.viewer;
+    platform::HeadlessFiles& files = host.files;
+    platform::HeadlessPrinter& printer = host.printer;
+    output::FileSender& sender = reader.file_sender;
+    output::Printing& printing = reader.printing;
     // A key pushed once, when the program waits with this text on the status row.
     std::uint8_t answer = 0;
     std::string answer_to;

@@ -102,13 +102,13 @@ std::string Short(const Expect& e) {
 }
 
 void PushPrint(OutputRig& rig, char kind, const std::string& length, char alt = '\r') {
-    rig.host.PushKey('P');
-    rig.host.PushKey(static_cast<std::uint8_t>(kind));
-    rig.host.PushKey('W');
-    rig.host.PushKeys(length);
-    rig.host.PushKey(console::kKeyEnter);
-    rig.host.PushKey(console::kKeyEnter);  // no pause
-    rig.host.PushKey(static_cast<std::uint8_t>(alt));
+    rig.host.keys.PushKey('P');
+    rig.host.keys.PushKey(static_cast<std::uint8_t>(kind));
+    rig.host.keys.PushKey('W');
+    rig.host.keys.PushKeys(length);
+    rig.host.keys.PushKey(console::kKeyEnter);
+    rig.host.keys.PushKey(console::kKeyEnter);  // no pause
+    rig.host.keys.PushKey(static_cast<std::uint8_t>(alt));
 }
 
 TEST(Printing, GoldenBytes) {
@@ -147,9 +147,9 @@ TEST(Printing, AlternativeLineCharactersAreRemembered) {
 TEST(Printing, PauseAnsweredNoStopsAtOnce) {
     OutputRig rig(Sample());
     rig.Start();
-    rig.host.PushKeys("PEW");
-    rig.host.PushKey(console::kKeyEnter);
-    rig.host.PushKeys("YN");  // pause after each page, plain characters
+    rig.host.keys.PushKeys("PEW");
+    rig.host.keys.PushKey(console::kKeyEnter);
+    rig.host.keys.PushKeys("YN");  // pause after each page, plain characters
     rig.answer = 'n';
     rig.answer_to = " Continue with next page ? (Y/N) Y ";
     rig.Loop();
@@ -170,10 +170,10 @@ TEST(Printing, PageLengthAnswers) {
     for (const Case& c : cases) {
         OutputRig rig(Sample());
         rig.Start();
-        rig.host.PushKeys("PEW");
-        rig.host.PushKeys(c.typed);
-        rig.host.PushKey(console::kKeyEnter);
-        rig.host.PushKey('W');
+        rig.host.keys.PushKeys("PEW");
+        rig.host.keys.PushKeys(c.typed);
+        rig.host.keys.PushKey(console::kKeyEnter);
+        rig.host.keys.PushKey('W');
         rig.Loop();
         ASSERT_FALSE(rig.status_rows.empty());
         EXPECT_NE(rig.status_rows.back().find("Printing page length: " + c.offered),
@@ -187,9 +187,9 @@ TEST(Printing, NotReadyRingsTheBell) {
     OutputRig rig(Sample());
     rig.Start();
     rig.printer.ready = false;
-    rig.host.PushKey('P');
+    rig.host.keys.PushKey('P');
     rig.Loop();
-    EXPECT_EQ(rig.host.Bells(), 1);
+    EXPECT_EQ(rig.host.display.Bells(), 1);
     EXPECT_NE(rig.status_rows.back().find("Printer not ready.  Press Esc."), std::string::npos);
     EXPECT_TRUE(rig.printer.jobs.empty());
 }
@@ -198,7 +198,7 @@ TEST(Printing, EscEndsThePrintAndTheJob) {
     for (const char* keys : {"P\x1b", "PE\x1b", "PEW\x1b", "PEW\r\r\r\x1b"}) {
         OutputRig rig(Sample());
         rig.Start();
-        rig.host.PushKeys(keys);
+        rig.host.keys.PushKeys(keys);
         rig.Loop();
         ASSERT_EQ(rig.printer.jobs.size(), 1u);
         const bool printing = std::string(keys).size() > 4;

@@ -71,7 +71,7 @@ TEST(SendToFile, SectionAndScreenRanges) {
         OutputRig rig(b);
         rig.Start();
         rig.viewer.view.SetTop(c.top);
-        rig.host.PushKey(c.key);
+        rig.host.keys.PushKey(c.key);
         output::ChooseOutputRange(rig.viewer);
         EXPECT_EQ(rig.viewer.status.PromptExitKey, 0);
         EXPECT_EQ(rig.viewer.range.RangeFirst, c.first) << c.key << " " << c.top;
@@ -83,14 +83,14 @@ TEST(SendToFile, RangeQuestionEscAndNoSections) {
     OutputRig rig(Sample(0));
     rig.Start();
     rig.viewer.range = {3, 4};
-    rig.host.PushExtended(72);  // extended keys never answer
-    rig.host.PushKey(console::kKeyEsc);
+    rig.host.keys.PushExtended(72);  // extended keys never answer
+    rig.host.keys.PushKey(console::kKeyEsc);
     output::ChooseOutputRange(rig.viewer);
     EXPECT_EQ(rig.viewer.status.PromptExitKey, console::kKeyEsc);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
     EXPECT_EQ(rig.viewer.range.RangeLast, 4);
 
-    rig.host.PushKey('S');  // no section starts: the whole manuscript
+    rig.host.keys.PushKey('S');  // no section starts: the whole manuscript
     output::ChooseOutputRange(rig.viewer);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
     EXPECT_EQ(rig.viewer.range.RangeLast, 9);
@@ -110,8 +110,8 @@ TEST(SendToFile, OverwriteQuestion) {
         rig.Start();
         rig.files.contents["out.txt"] = "old";
         rig.PushSend('W', "out.txt");
-        rig.host.PushExtended(21);  // Alt+Y is not Y
-        rig.host.PushKey(c.key);
+        rig.host.keys.PushExtended(21);  // Alt+Y is not Y
+        rig.host.keys.PushKey(c.key);
         rig.Loop();
         EXPECT_TRUE(rig.status_rows.empty() ||
                     rig.status_rows.back().find("Overwrite") == std::string::npos);
@@ -126,11 +126,11 @@ TEST(SendToFile, CannotCreate) {
         rig.files.directories.insert("dir");
         rig.files.contents["locked"] = "kept";
         rig.files.read_only.insert("locked");
-        rig.host.PushKey('T');
-        rig.host.PushKey('W');
-        rig.host.PushKeys(name);
-        rig.host.PushKey(console::kKeyEnter);
-        if (*name) rig.host.PushKey('Y');  // both exist: the overwrite question
+        rig.host.keys.PushKey('T');
+        rig.host.keys.PushKey('W');
+        rig.host.keys.PushKeys(name);
+        rig.host.keys.PushKey(console::kKeyEnter);
+        if (*name) rig.host.keys.PushKey('Y');  // both exist: the overwrite question
         rig.Loop();
         ASSERT_FALSE(rig.status_rows.empty());
         EXPECT_TRUE(rig.status_rows.back().starts_with("  Cannot create " + std::string(name) +
@@ -167,8 +167,8 @@ TEST(SendToFile, EscWhileSendingDeletesTheFile) {
     OutputRig rig(Sample(0));
     rig.Start();
     rig.PushSend('W', "out.txt");
-    rig.host.PushKey('x');  // thrown away
-    rig.host.PushKey(console::kKeyEsc);
+    rig.host.keys.PushKey('x');  // thrown away
+    rig.host.keys.PushKey(console::kKeyEsc);
     rig.Loop();
     EXPECT_FALSE(rig.files.contents.contains("out.txt"));
     EXPECT_EQ(rig.files.open_files(), 0);
@@ -178,10 +178,10 @@ TEST(SendToFile, EscAtTheNamePromptKeepsTheOldName) {
     OutputRig rig(Sample(0));
     rig.Start();
     rig.sender.SendFileName = "old.txt";
-    rig.host.PushKey('T');
-    rig.host.PushKey('W');
-    rig.host.PushKeys("new");
-    rig.host.PushKey(console::kKeyEsc);
+    rig.host.keys.PushKey('T');
+    rig.host.keys.PushKey('W');
+    rig.host.keys.PushKeys("new");
+    rig.host.keys.PushKey(console::kKeyEsc);
     rig.Loop();
     EXPECT_EQ(rig.sender.SendFileName, "old.txt");
     EXPECT_TRUE(rig.files.contents.empty());

@@ -39,8 +39,8 @@ struct ColumnCase {
 // to stand in its column (a form feed shows as a blank).
 void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text,
                          const search::ShownColumns& shown, int h_offset) {
-    platform::HeadlessHost host(25, platform::Adapter::kVga);
-    console::Video video(host);
+    platform::HeadlessPlatform host(25, platform::Adapter::kVga);
+    console::Video video(host.display);
     video.VideoInit();
     viewer::Colours colours(video, image);
     viewer::ViewState view;
@@ -48,7 +48,7 @@ void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text
     viewer::LineDecoder decoder(image);
     decoder.MakeMarginText();
     viewer::LineDrawer(video, decoder, colours, &view).DrawLine(1, 2);
-    const std::string row = host.RowText(2);
+    const std::string row = host.display.RowText(2);
     for (int q = 1; q <= static_cast<int>(text.size()); ++q) {
         const int col = shown.column[q];
         const char ch = text[q - 1] == viewer::kFormFeed ? ' ' : text[q - 1];
@@ -220,7 +220,7 @@ TEST(ShownColumnsTest, SearchPaintsOnlyTheShownCells) {
     ASSERT_EQ(rig.view().topLine, 11);
     EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
     for (int col = 1; col <= 80; ++col)
-        EXPECT_EQ(rig.host.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
+        EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
     EXPECT_EQ(rig.view().hOffset, 3);
 }
 

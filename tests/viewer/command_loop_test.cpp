@@ -18,8 +18,9 @@ struct Key {
     std::uint8_t code;
 };
 
-void Push(platform::HeadlessHost& host, const std::vector<Key>& keys) {
-    for (const Key& k : keys) k.extended ? host.PushExtended(k.code) : host.PushKey(k.code);
+void Push(platform::HeadlessPlatform& host, const std::vector<Key>& keys) {
+    for (const Key& k : keys)
+        k.extended ? host.keys.PushExtended(k.code) : host.keys.PushKey(k.code);
 }
 
 struct KeyCase {
@@ -77,14 +78,14 @@ TEST(CommandLoopTest, QEndsTheLoopWithoutAQuestion) {
     for (const char* q : {"Q", "q"}) {
         ViewerRig rig(ImageBuilder().Lines(100));
         ASSERT_TRUE(rig.Start());
-        rig.host.PushKeys(q);
+        rig.host.keys.PushKeys(q);
         EXPECT_TRUE(rig.Loop()) << q;
         EXPECT_EQ(rig.viewer.LastKey, 'Q');
     }
     // An extended key with Q's code (PgDn) does not end it.
     ViewerRig rig(ImageBuilder().Lines(100));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended('Q');
+    rig.host.keys.PushExtended('Q');
     EXPECT_FALSE(rig.Loop());
 }
 
@@ -99,17 +100,17 @@ class QuitQuestionTest : public ::testing::TestWithParam<QuitCase> {};
 TEST_P(QuitQuestionTest, Answers) {
     const QuitCase& c = GetParam();
     ViewerRig rig(ImageBuilder().Lines(100));
-    rig.host.SetTextAttr(0x1E);  // the shell's attribute
+    rig.host.display.SetTextAttr(0x1E);  // the shell's attribute
     ASSERT_TRUE(rig.Start());
     const std::string bars = rig.Row(25);
-    rig.host.PushKey(27);
+    rig.host.keys.PushKey(27);
     std::string question;
     bool cursor_shown = false;
     int cursor_col = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        question = host.RowText(25);
-        cursor_shown = host.CursorVisible();
-        cursor_col = host.CursorColumn();
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        question = host.display.RowText(25);
+        cursor_shown = host.display.CursorVisible();
+        cursor_col = host.display.CursorColumn();
         Push(host, c.answer);
         host.on_idle = nullptr;
     };
@@ -121,12 +122,12 @@ TEST_P(QuitQuestionTest, Answers) {
         EXPECT_EQ(rig.exit_code, 0);
         // The screen is given back: cleared in the shell's attribute, cursor on.
         EXPECT_EQ(rig.Row(1), std::string(80, ' '));
-        EXPECT_EQ(rig.host.AttrAt(1, 1), 0x1E);
-        EXPECT_TRUE(rig.host.CursorVisible());
+        EXPECT_EQ(rig.host.display.AttrAt(1, 1), 0x1E);
+        EXPECT_TRUE(rig.host.display.CursorVisible());
     } else {
         EXPECT_EQ(rig.exit_code, -1);
         EXPECT_EQ(rig.Row(25), bars);
-        EXPECT_FALSE(rig.host.CursorVisible());
+        EXPECT_FALSE(rig.host.display.CursorVisible());
         EXPECT_EQ(rig.Row(2), Shown("Line 1"));
     }
 }
@@ -190,7 +191,7 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
         rig.viewer.hooks.PrintCommand = [&] { ++prints; };
         rig.viewer.hooks.PickProgramLink = [&] { ++links; };
         ASSERT_TRUE(rig.Start());
-        rig.host.PushKeys(c.keys);
+        rig.host.keys.PushKeys(c.keys);
         rig.Loop();
         EXPECT_EQ(searches, c.searches) << c.name;
         EXPECT_EQ(files, c.files) << c.name;
@@ -201,9 +202,10 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
 
 TEST(CommandLoopTest, UnsetHooksDoNothing) {
     ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
+    rig.viewer.hooks = {};
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.Row(2), Shown("Line 1"));
-    rig.host.PushKeys("FTPXM\x1bQ");
+    rig.host.keys.PushKeys("FTPXM\x1bQ");
     EXPECT_TRUE(rig.Loop());
 }
 
@@ -247,23 +249,23 @@ TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
     } steps[] = {{18, 0x6E, 0x40, 0x1F}, {0, 0x07, 0x70, 0x1F}, {1, 0x07, 0x80, 0x1F},
                  {2, 0x07, 0x40, 0x1F},  {3, 0x07, 0x80, 0x1F}, {4, 0x07, 0x1E, 0x0F}};
     for (const auto& step : steps) {
-        rig.host.PushExtended(scan::kAltC);
+        rig.host.keys.PushExtended(scan::kAltC);
         rig.Loop();
         EXPECT_EQ(rig.image.colourScheme(), step.scheme);
         EXPECT_EQ(rig.viewer.colours.MessageAttr, step.message) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(80, 1), step.bar) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(80, 25), step.bar) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(40, 12), step.normal) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(80, 1), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(80, 25), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(40, 12), step.normal) << step.scheme;
     }
 }
 
 TEST(CommandLoopTest, AltCDoesNothingOnMonochrome) {
     ViewerRig rig(ImageBuilder().Lines(30).Scheme(3), 25, platform::Adapter::kMda);
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended(scan::kAltC);
+    rig.host.keys.PushExtended(scan::kAltC);
     rig.Loop();
     EXPECT_EQ(rig.image.colourScheme(), 3);
-    EXPECT_EQ(rig.host.AttrAt(1, 1), 0x70);
+    EXPECT_EQ(rig.host.display.AttrAt(1, 1), 0x70);
 }
 
 TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
@@ -272,11 +274,11 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     std::vector<std::string> before;
     for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
     std::vector<std::string> during;
-    rig.host.PushKey('i');
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        for (int row = 1; row <= 25; ++row) during.push_back(host.RowText(row));
-        EXPECT_EQ(host.AttrAt(40, 8), 0x1F);
-        host.PushKey('z');  // any key closes the panel
+    rig.host.keys.PushKey('i');
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+        EXPECT_EQ(host.display.AttrAt(40, 8), 0x1F);
+        host.keys.PushKey('z');  // any key closes the panel
         host.on_idle = nullptr;
     };
     rig.Loop();
@@ -292,13 +294,13 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
 TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
     ViewerRig rig(ImageBuilder().Lines(100));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended(scan::kPgDn);  // top line 23
+    rig.host.keys.PushExtended(scan::kPgDn);  // top line 23
     int idles = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        if (++idles == 1) host.Resize(40);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        if (++idles == 1) host.display.Resize(40);
     };
     rig.Loop();
-    EXPECT_FALSE(rig.host.ResizePending());
+    EXPECT_FALSE(rig.host.display.ResizePending());
     EXPECT_EQ(rig.view().screenRows, 40);
     EXPECT_EQ(rig.view().topLine, 23);
     EXPECT_EQ(rig.Row(2), Shown("Line 23"));
@@ -307,10 +309,10 @@ TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
     EXPECT_EQ(rig.Row(1).substr(0, 15), "Test manuscript");
 
     // Smaller again: the page keeps its top line and the status bar moves up.
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        host.Resize(10);
-        host.on_idle = [](platform::HeadlessHost& h) {
-            h.PushExtended(scan::kDown);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        host.display.Resize(10);
+        host.on_idle = [](platform::HeadlessPlatform& h) {
+            h.keys.PushExtended(scan::kDown);
             h.on_idle = nullptr;
         };
     };
@@ -324,12 +326,12 @@ TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
 TEST(CommandLoopTest, ResizeDuringACommandRedrawsWhenItEnds) {
     ViewerRig rig(ImageBuilder().Lines(100).Info("Hello"));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushKey('I');
+    rig.host.keys.PushKey('I');
     int idles = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
         if (++idles == 1) {
-            host.Resize(30);
-            host.PushKey(' ');  // closes the panel, the resize still waiting
+            host.display.Resize(30);
+            host.keys.PushKey(' ');  // closes the panel, the resize still waiting
         }
     };
     rig.Loop();
@@ -346,6 +348,7 @@ TEST(StartViewerTest, NormalisesTheTitles) {
                       .Lines(3)
                       .Section("   ")
                       .Lines(3));
+    rig.viewer.hooks = {};  // the first page at once, without the section menu
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 14);
     EXPECT_EQ(rig.image.sectionTitles(1), "Short         ");
@@ -361,26 +364,26 @@ TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
     for (platform::Adapter adapter :
          {platform::Adapter::kVga, platform::Adapter::kCga, platform::Adapter::kMda}) {
         ViewerRig rig(ImageBuilder().Lines(3).Margin(3), 43, adapter);
-        rig.host.SetTextAttr(0x1E);
+        rig.host.display.SetTextAttr(0x1E);
         ASSERT_TRUE(rig.Start());
         EXPECT_EQ(rig.view().screenRows, 43);
-        EXPECT_FALSE(rig.host.CursorVisible());
+        EXPECT_FALSE(rig.host.display.CursorVisible());
         const int expected_class = adapter == platform::Adapter::kMda   ? 1
                                    : adapter == platform::Adapter::kCga ? 2
                                                                         : 3;
         EXPECT_EQ(rig.viewer.AdapterClass, expected_class);
-        EXPECT_EQ(rig.host.BrightBackgrounds(), adapter != platform::Adapter::kMda);
+        EXPECT_EQ(rig.host.display.BrightBackgrounds(), adapter != platform::Adapter::kMda);
         EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
         EXPECT_EQ(rig.Row(5), std::string(80, ' '));
         EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
         EXPECT_EQ(rig.viewer.search.HitAttr, adapter == platform::Adapter::kMda ? 0x70 : 0x30);
 
         rig.viewer.LeaveScreen();
-        EXPECT_FALSE(rig.host.BrightBackgrounds());
-        EXPECT_TRUE(rig.host.CursorVisible());
-        EXPECT_EQ(rig.host.TextAttr(), 0x1E);
+        EXPECT_FALSE(rig.host.display.BrightBackgrounds());
+        EXPECT_TRUE(rig.host.display.CursorVisible());
+        EXPECT_EQ(rig.host.display.TextAttr(), 0x1E);
         EXPECT_EQ(rig.Row(2), std::string(80, ' '));
-        EXPECT_EQ(rig.host.AttrAt(1, 2), 0x1E);
+        EXPECT_EQ(rig.host.display.AttrAt(1, 2), 0x1E);
     }
 }
 

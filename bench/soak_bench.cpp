@@ -1,0 +1,270 @@
+// The headless soak: a million random keys against the built-in guide and
+// against a large manuscript, the reader running on the headless host with
+// its section menu and search, checked after every key:
+//   - the view in range: the top line within the manuscript, the sideways
+//     shift within its limit, the row count the screen's;
+//   - in the text view, the title row and the text area match a fresh redraw
+//     of the same view by a second reader;
+//   - no growth in memory once the soak has warmed up.
+// A Q ends the reader; it is started again. Prints keys per second, the
+// resident memory after a tenth of the keys and at the end, and the peak of
+// the whole process (both manuscripts, the writer that bound them, the
+// second reader); exits with 1 at the first broken invariant.
+//
+//   tome-bench-soak [KEYS]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/video.h"
+#include "menu/section_menu.h"
+#include "platform/headless_host.h"
+#include "search/text_search.h"
+#include "viewer/image.h"
+#include "viewer/viewer.h"
+#include "writer/image_writer.h"
+#include "writer/source_parser.h"
+
+namespace {
+
+using namespace tome;
+namespace scan = console::scan;
+
+// The headless host without its record of pauses, which would grow with
+// every failed search; what the soak measures is the reader's memory.
+class SoakHost : public platform::HeadlessHost {
+  public:
+    void Delay(int) override { Present(); }
+};
+
+// The reader as the program entry wires it, on a headless host.
+struct Reader {
+    explicit Reader(std::uint8_t* bytes) : image(bytes) {
+        video.VideoInit();
+        regions.RegionsInit();
+        keyboard.KeyboardInit();
+        viewer.hooks.RunSectionMenu = [this] {
+            ++depth;
+            menu.RunSectionMenu();
+            --depth;
+        };
+        viewer.hooks.SearchCommand = [this] {
+            ++depth;
+            search.SearchCommand();
+            --depth;
+        };
+    }
+
+    SoakHost host;
+    console::Video video{host};
+    console::Regions regions{video};
+    console::Keyboard keyboard{video, regions};
+    viewer::ManuscriptImage image;
+    viewer::Viewer viewer{host, video, regions, keyboard, image};
+    menu::SectionMenu menu{viewer};
+    search::TextSearch search{viewer};
+    int depth = 0;  // inside the section menu or the search
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::uint8_t> Bind(const std::string& source, const std::string& file) {
+    writer::Manuscript manuscript;
+    std::vector<writer::Diagnostic> errors;
+    std::vector<std::uint8_t> image;
+    if (!writer::ParseSource(source, file, manuscript, errors) ||
+        !writer::BuildImage(manuscript, image, errors)) {
+        std::fprintf(stderr, "soak: %s does not bind: %s\n", file.c_str(),
+                     errors.empty() ? "?" : writer::FormatDiagnostic(errors[0]).c_str());
+        std::exit(1);
+    }
+    return image;
+}
+
+// A prose line that is text as it stands: printable ASCII, no codes.
+bool Plain(const std::string& line) {
+    if (line.empty() || line.size() > 200 || line[0] == '@' || line[0] == '[' || line[0] == '-')
+        return false;
+    for (char c : line)
+        if (c < ' ' || c > '}' || c == '{') return false;
+    return true;
+}
+
+// 16800 lines in 56 sections: a thousand lines of prose, each followed by
+// three empty lines, then empty lines.
+std::vector<std::uint8_t> LargeManuscript() {
+    std::istringstream prose(ReadFile(TOME_BENCH_PROSE));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(prose, line);)
+        if (Plain(line)) lines.push_back(line);
+    std::string source = "@title A large manuscript\n";
+    constexpr int kLines = 16800, kSections = 56;
+    for (int n = 0; n < kLines; ++n) {
+        if (n % (kLines / kSections) == 0)
+            source += "@section Part " + std::to_string(n / (kLines / kSections) + 1) + "\n";
+        const std::string& text = lines[static_cast<std::size_t>(n / 4) % lines.size()];
+        source += (n % 4 == 0 && n / 4 < 1000 ? text : std::string()) + "\n";
+    }
+    return Bind(source, "large.txt");
+}
+
+long CurrentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+long PeakKilobytes() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+[[noreturn]] void Broken(const char* name, long key, const std::string& what) {
+    std::fprintf(stderr, "soak %s: key %ld: %s\n", name, key, what.c_str());
+    std::exit(1);
+}
+
+// The keys of the text view, the section menu and the search prompt; Q
+// rarely, so that the reader ends now and then.
+// Returns the key when it is an ordinary one, otherwise 0.
+std::uint8_t PushRandomKey(platform::HeadlessHost& host, std::mt19937& random) {
+    static const std::uint8_t kExtended[] = {
+        scan::kDown, scan::kUp,       scan::kPgDn,      scan::kPgUp,     scan::kHome,
+        scan::kEnd,  scan::kCtrlPgUp, scan::kCtrlPgDn,  scan::kLeft,     scan::kRight,
+        scan::kF10,  scan::kShiftTab, scan::kCtrlRight, scan::kCtrlLeft, scan::kAltC,
+        scan::kDown, scan::kPgDn,     scan::kDown,      scan::kPgDn,     scan::kUp};
+    static const char kPlain[] = "      \t\r\r\x1b\x1bMMFFRRIiaeontsx*";
+    const unsigned roll = random() % 1000;
+    if (roll >= 1 && roll < 600) {
+        host.PushExtended(kExtended[random() % sizeof kExtended]);
+        return 0;
+    }
+    const std::uint8_t key =
+        roll == 0 ? 'Q' : static_cast<std::uint8_t>(kPlain[random() % (sizeof kPlain - 1)]);
+    host.PushKey(key);
+    return key;
+}
+
+// The title row and the text area of `reader` against a fresh redraw of the
+// same view; highlighted search hits are not redrawn and are left out.
+std::string ScreenDifference(Reader& reader, Reader& fresh) {
+    fresh.viewer.view = reader.viewer.view;
+    fresh.viewer.colours.ApplyColourScheme(reader.image.colourScheme());
+    fresh.viewer.colours.SetMessageAttr();
+    fresh.viewer.status.DrawBars();
+    fresh.viewer.page.DrawPage();
+    const std::uint8_t hit = reader.viewer.search.HitAttr;
+    for (int row = 1; row < reader.host.Rows(); ++row) {
+        for (int col = 1; col <= platform::kScreenColumns; ++col) {
+            if (reader.host.AttrAt(col, row) == hit) continue;
+            if (reader.host.CharAt(col, row) != fresh.host.CharAt(col, row) ||
+                (row > 1 && reader.host.AttrAt(col, row) != fresh.host.AttrAt(col, row)))
+                return "row " + std::to_string(row) + " is not what a redraw shows:\n  " +
+                       reader.host.RowText(row) + "\n  " + fresh.host.RowText(row);
+        }
+    }
+    return {};
+}
+
+struct Figures {
+    double keys_per_second;
+    long restarts;
+    long checked;
+    long settled_kb, final_kb;  // resident after a tenth of the keys, and at the end
+};
+
+Figures Soak(const char* name, std::vector<std::uint8_t> bytes, long keys) {
+    std::vector<std::uint8_t> fresh_bytes = bytes;
+    Reader reader(bytes.data());
+    Reader fresh(fresh_bytes.data());
+    fresh.viewer.hooks = {};  // straight to the first page, without the menu
+    fresh.viewer.StartViewer();
+    std::mt19937 random(12);
+    long pushed = 0, checked = 0, restarts = 0, settled_kb = 0;
+    std::uint8_t last = 0;
+    const int lines = reader.image.lineCount();
+
+    reader.host.on_idle = [&](platform::HeadlessHost& host) {
+        if (pushed == keys) return;
+        const viewer::ViewState& view = reader.viewer.view;
+        if (view.topLine < 1 || view.topLine > lines || view.topIndex != view.topLine - 1)
+            Broken(name, pushed, "top line " + std::to_string(view.topLine) + " out of range");
+        if (view.hOffset > 185) Broken(name, pushed, "shifted beyond the limit");
+        if (view.screenRows != host.Rows()) Broken(name, pushed, "row count not the screen's");
+        // The text view waits for a key: not inside the menu, the search or
+        // the info panel.
+        if (reader.depth == 0 && last != 'I' && last != 'i') {
+            const std::string difference = ScreenDifference(reader, fresh);
+            if (!difference.empty()) Broken(name, pushed, difference);
+            ++checked;
+        }
+        host.ClearBiosLog();
+        host.ClearPortLog();
+        host.TakeScrolls();
+        if (pushed == keys / 10) settled_kb = CurrentKilobytes();
+        if (pushed > keys / 10 && pushed % 10000 == 0 && CurrentKilobytes() > settled_kb + 256)
+            Broken(name, pushed,
+                   "memory grew from " + std::to_string(settled_kb) + " KB to " +
+                       std::to_string(CurrentKilobytes()) + " KB");
+        last = PushRandomKey(host, random);
+        ++pushed;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    while (pushed < keys) {
+        try {
+            reader.viewer.ViewerMain();
+        } catch (const platform::ProgramEnded&) {
+        } catch (const platform::ScriptExhausted&) {
+            break;
+        }
+        reader.depth = 0;
+        ++restarts;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {static_cast<double>(pushed) / seconds, restarts - 1, checked, settled_kb,
+            CurrentKilobytes()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long keys = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const std::string guide = TOME_GUIDE;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+    } cases[] = {{"guide", Bind(ReadFile(guide), guide)}, {"large", LargeManuscript()}};
+
+    std::printf("headless soak: %ld random keys each, every invariant checked after every key\n",
+                keys);
+    std::printf("%-32s %8s %9s %14s %10s %10s %8s\n", "", "keys/s", "restarts", "redraws equal",
+                "KB at 10%", "KB at end", "peak KB");
+    for (Case& c : cases) {
+        viewer::ManuscriptImage image(c.image.data());
+        const Figures f = Soak(c.name, c.image, keys);
+        char label[64];
+        std::snprintf(label, sizeof label, "%s (%d lines, %d sections)", c.name, image.lineCount(),
+                      image.sectionCount());
+        std::printf("%-32s %8.0f %9ld %14ld %10ld %10ld %8ld\n", label, f.keys_per_second,
+                    f.restarts, f.checked, f.settled_kb, f.final_kb, PeakKilobytes());
+    }
+    return 0;
+}
