@@ -13,14 +13,7 @@ constexpr std::string_view kRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
 constexpr int kAnswerBack = 2;  // from behind the answer back onto its letter
 
-std::uint8_t RangeAnswer(viewer::Viewer& v) {
-    for (;;) {
-        const std::uint8_t key = console::UpperCaseChar(v.keyboard.GetKey());
-        if (v.keyboard.KeyIsExtended) continue;
-        if (key == 'W' || key == 'S' || key == 'C' || key == console::kKeyEsc) return key;
-        if (key == console::kKeyEnter) return 'S';
-    }
-}
+constexpr std::string_view kRangeAnswers = "WSC\x1b\r";
 
 }  // namespace
 
@@ -33,6 +26,20 @@ void AskOnStatusRow(viewer::Viewer& v, std::string_view question) {
     v.regions.ShowCursor();
 }
 
+std::uint8_t AnswerKey(viewer::Viewer& v, std::string_view answers,
+                       const std::function<void()>& ask) {
+    ask();
+    for (;;) {
+        const std::uint8_t key = v.keyboard.GetKey();
+        if (v.keyboard.KeyIsExtended) {
+            if (key == console::scan::kResize) ask();
+            continue;
+        }
+        const std::uint8_t upper = console::UpperCaseChar(key);
+        if (answers.find(static_cast<char>(upper)) != std::string_view::npos) return upper;
+    }
+}
+
 bool EscWaiting(viewer::Viewer& v) {
     if (!v.services.keys.KeyPressed()) return false;
     const std::uint8_t key = v.keyboard.GetKey();
@@ -40,10 +47,12 @@ bool EscWaiting(viewer::Viewer& v) {
 }
 
 void ChooseOutputRange(viewer::Viewer& v) {
-    const int row = v.view.StatusRow();
-    v.video.PutText(1, row, v.colours.MessageAttr, std::string(platform::kScreenColumns, ' '));
-    AskOnStatusRow(v, kRangeQuestion);
-    std::uint8_t answer = RangeAnswer(v);
+    std::uint8_t answer = AnswerKey(v, kRangeAnswers, [&v] {
+        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr,
+                        std::string(platform::kScreenColumns, ' '));
+        AskOnStatusRow(v, kRangeQuestion);
+    });
+    if (answer == console::kKeyEnter) answer = 'S';
     v.status.PromptExitKey = answer == console::kKeyEsc ? console::kKeyEsc : 0;
     v.regions.HideCursor();
     if (answer == 'S' && v.image.sectionStartCount() == 0) answer = 'W';
@@ -59,7 +68,7 @@ void ChooseOutputRange(viewer::Viewer& v) {
     } else if (answer == 'C') {
         const int top = v.view.topLine;
         range.RangeFirst = static_cast<std::uint16_t>(top);
-        range.RangeLast = static_cast<std::uint16_t>(std::min(top + row - 3, lines));
+        range.RangeLast = static_cast<std::uint16_t>(std::min(top + v.view.StatusRow() - 3, lines));
     }
     v.status.UseNormalAttr();
     v.status.DrawBars();

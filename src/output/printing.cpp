@@ -127,12 +127,7 @@ void Printing::PrintCommand() {
 
 bool Printing::AskPrinterKind() {
     viewer::Viewer& v = viewer_;
-    AskOnStatusRow(v, kKindQuestion);
-    std::uint8_t key;
-    do {
-        key = console::UpperCaseChar(v.keyboard.GetKey());
-    } while (v.keyboard.KeyIsExtended ||
-             (key != 'H' && key != 'E' && key != console::kKeyEnter && key != console::kKeyEsc));
+    const std::uint8_t key = AnswerKey(v, "HE\r\x1b", [&v] { AskOnStatusRow(v, kKindQuestion); });
     v.regions.HideCursor();
     v.status.DrawBars();
     if (key == console::kKeyEsc) return false;
@@ -280,11 +275,7 @@ void Printing::AskYesNo(std::string_view question, bool& answer) {
     text += question;
     text += " ? (Y/N) ";
     text += answer ? "Y " : "N ";
-    AskOnStatusRow(v, text);
-    std::uint8_t key;
-    do {
-        key = console::UpperCaseChar(v.keyboard.GetKey());
-    } while (v.keyboard.KeyIsExtended || (key != 'Y' && key != 'N' && key != console::kKeyEnter));
+    const std::uint8_t key = AnswerKey(v, "YN\r", [&] { AskOnStatusRow(v, text); });
     if (key != console::kKeyEnter) answer = key == 'Y';
     v.regions.HideCursor();
     v.status.UseNormalAttr();

@@ -98,12 +98,8 @@ bool FileSender::MayOverwrite() {
     v.regions.ShowCursor();
     v.regions.MoveTo(1, v.view.StatusRow());
     v.status.DrawBars();
-    AskOnStatusRow(v, kOverwriteQuestion);
-    std::uint8_t key;
-    do {
-        key = console::UpperCaseChar(v.keyboard.GetKey());
-    } while (v.keyboard.KeyIsExtended ||
-             (key != 'Y' && key != 'N' && key != console::kKeyEnter && key != console::kKeyEsc));
+    const std::uint8_t key =
+        AnswerKey(v, "YN\r\x1b", [&v] { AskOnStatusRow(v, kOverwriteQuestion); });
     v.regions.HideCursor();
     v.status.DrawBars();
     return key == 'Y' || key == console::kKeyEnter;
