@@ -21,12 +21,6 @@ namespace {
 
 int database_rows = 25, database_cols = 80;
 
-const BuiltinTerminal* FindBuiltin(const std::string& term) {
-    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i)
-        if (term == kBuiltinTerminals[i].name) return &kBuiltinTerminals[i];
-    return nullptr;
-}
-
 }  // namespace
 
 // The database's entry is the one in use when it loads; the terminal's own
@@ -35,8 +29,13 @@ std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term, 
     int error = 0;
     if (setupterm(term.c_str(), fd, &error) == OK)
         return std::shared_ptr<TerminfoSession>(new TerminfoSession(nullptr));
-    if (const BuiltinTerminal* builtin = FindBuiltin(term))
-        return std::shared_ptr<TerminfoSession>(new TerminfoSession(builtin));
+    return Builtin(term);
+}
+
+std::shared_ptr<TerminfoSession> TerminfoSession::Builtin(const std::string& term) {
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i)
+        if (term == kBuiltinTerminals[i].name)
+            return std::shared_ptr<TerminfoSession>(new TerminfoSession(&kBuiltinTerminals[i]));
     return nullptr;
 }
 

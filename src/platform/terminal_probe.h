@@ -16,6 +16,9 @@ class TerminfoSession {
   public:
     // Null when neither the database nor the reader knows `term`.
     static std::shared_ptr<TerminfoSession> Load(const std::string& term, int fd);
+    // The description the reader carries for `term`, whatever the database
+    // holds; null when it carries none.
+    static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);
     ~TerminfoSession();
     TerminfoSession(const TerminfoSession&) = delete;
     TerminfoSession& operator=(const TerminfoSession&) = delete;
