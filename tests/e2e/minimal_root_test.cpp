@@ -53,8 +53,8 @@ class MinimalRoot {
             problem_ = "the reader cannot be copied: " + error.message();
         } else if (mknod((dir_ + "/dev/tty").c_str(), S_IFCHR | 0666, makedev(5, 0)) != 0) {
             problem_ = std::string("/dev/tty cannot be made: ") + std::strerror(errno);
-        } else if (!CanEnter()) {
-            problem_ = "chroot is not permitted here (it needs root)";
+        } else {
+            problem_ = Enter();
         }
     }
     ~MinimalRoot() {
@@ -65,12 +65,26 @@ class MinimalRoot {
     const std::string& problem() const { return problem_; }
 
   private:
-    bool CanEnter() const {
+    // Tries the root in a child: what stands in the way, or nothing.
+    std::string Enter() const {
         const pid_t pid = fork();
-        if (pid == 0) _exit(chroot(dir_.c_str()) == 0 ? 0 : 1);
+        if (pid == 0) {
+            if (chroot(dir_.c_str()) != 0) _exit(1);
+            // A folder on a file system mounted without devices refuses it.
+            const int fd = open("/dev/tty", O_RDWR);
+            _exit(fd < 0 && errno == EACCES ? 2 : 0);
+        }
         int status = 0;
-        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return "the child trying chroot failed";
+        switch (WEXITSTATUS(status)) {
+            case 0:
+                return "";
+            case 1:
+                return "chroot is not permitted here (it needs root)";
+            default:
+                return "the temporary folder does not allow device nodes";
+        }
     }
 
     std::string dir_, problem_;
