@@ -28,7 +28,7 @@ function(tome_test name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
-tome_test(platform LIBS tome_platform)
+tome_test(platform LIBS tome_terminal)
 tome_test(console LIBS tome_console)
 tome_test(viewer LIBS tome_reader)
 tome_test(writer LIBS tome_writer)

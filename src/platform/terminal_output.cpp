@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_probe.h"
 #include "platform/terminal_write.h"
 
 namespace tome::platform {
@@ -22,15 +23,6 @@ constexpr char kCancel = 0x18;
 constexpr int kMaxSingleSteps = 4;
 
 constexpr std::uint8_t kPenAttrs = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
-
-const char* Capability(const char* name) {
-    const char* value = tigetstr(name);
-    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
-bool Flag(const char* name) {
-    return tigetflag(name) > 0;
-}
 
 // Appends a capability without its padding ("$<5>"): delays for the
 // terminals of old, which the terminal emulators of today do not need.
@@ -116,9 +108,9 @@ std::string MergeSgr(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<TerminalOutput> TerminalOutput::Open(bool utf8) {
+std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8) {
     std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8));
-    output->ReadCapabilities();
+    output->ReadCapabilities(terminfo);
     return output;
 }
 
@@ -126,45 +118,45 @@ TerminalOutput::TerminalOutput(bool utf8) : utf8_(utf8) {}
 
 TerminalOutput::~TerminalOutput() = default;
 
-void TerminalOutput::ReadCapabilities() {
-    cup_ = Capability("cup");
-    csr_ = Capability("csr");
-    ind_ = Capability("ind");
-    ri_ = Capability("ri");
-    cr_ = Capability("cr");
-    cud1_ = Capability("cud1");
-    cuu1_ = Capability("cuu1");
-    cuu_ = Capability("cuu");
-    cuf1_ = Capability("cuf1");
-    cuf_ = Capability("cuf");
-    cub1_ = Capability("cub1");
-    cub_ = Capability("cub");
-    hpa_ = Capability("hpa");
-    vpa_ = Capability("vpa");
-    el_ = Capability("el");
-    ech_ = Capability("ech");
-    clear_ = Capability("clear");
-    sgr0_ = Capability("sgr0");
-    bold_ = Capability("bold");
-    blink_ = Capability("blink");
-    smul_ = Capability("smul");
-    rev_ = Capability("rev");
-    setaf_ = Capability("setaf");
-    setab_ = Capability("setab");
-    smacs_ = Capability("smacs");
-    rmacs_ = Capability("rmacs");
-    enacs_ = Capability("enacs");
-    rmir_ = Capability("rmir");
-    smcup_ = Capability("smcup");
-    rmcup_ = Capability("rmcup");
-    civis_ = Capability("civis");
-    cnorm_ = Capability("cnorm");
-    bel_ = Capability("bel");
-    back_colour_erase_ = Flag("bce");
-    wraps_at_once_ = Flag("am") && !Flag("xenl");
+void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
+    cup_ = terminfo.String("cup");
+    csr_ = terminfo.String("csr");
+    ind_ = terminfo.String("ind");
+    ri_ = terminfo.String("ri");
+    cr_ = terminfo.String("cr");
+    cud1_ = terminfo.String("cud1");
+    cuu1_ = terminfo.String("cuu1");
+    cuu_ = terminfo.String("cuu");
+    cuf1_ = terminfo.String("cuf1");
+    cuf_ = terminfo.String("cuf");
+    cub1_ = terminfo.String("cub1");
+    cub_ = terminfo.String("cub");
+    hpa_ = terminfo.String("hpa");
+    vpa_ = terminfo.String("vpa");
+    el_ = terminfo.String("el");
+    ech_ = terminfo.String("ech");
+    clear_ = terminfo.String("clear");
+    sgr0_ = terminfo.String("sgr0");
+    bold_ = terminfo.String("bold");
+    blink_ = terminfo.String("blink");
+    smul_ = terminfo.String("smul");
+    rev_ = terminfo.String("rev");
+    setaf_ = terminfo.String("setaf");
+    setab_ = terminfo.String("setab");
+    smacs_ = terminfo.String("smacs");
+    rmacs_ = terminfo.String("rmacs");
+    enacs_ = terminfo.String("enacs");
+    rmir_ = terminfo.String("rmir");
+    smcup_ = terminfo.String("smcup");
+    rmcup_ = terminfo.String("rmcup");
+    civis_ = terminfo.String("civis");
+    cnorm_ = terminfo.String("cnorm");
+    bel_ = terminfo.String("bel");
+    back_colour_erase_ = terminfo.Flag("bce");
+    wraps_at_once_ = terminfo.Flag("am") && !terminfo.Flag("xenl");
     sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
     // The line-drawing set: pairs of a VT100 character and the terminal's.
-    const char* pairs = Capability("acsc");
+    const char* pairs = terminfo.String("acsc");
     line_drawing_used_ = !utf8_ && pairs != nullptr && smacs_ != nullptr && rmacs_ != nullptr;
     if (line_drawing_used_) {
         for (std::size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {

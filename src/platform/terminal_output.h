@@ -19,10 +19,12 @@
 
 namespace tome::platform {
 
+class TerminfoSession;
+
 class TerminalOutput {
   public:
-    // Reads the capabilities from the terminfo entry the probe loaded.
-    static std::unique_ptr<TerminalOutput> Open(bool utf8);
+    // Reads the capabilities from the probe's session.
+    static std::unique_ptr<TerminalOutput> Open(const TerminfoSession& terminfo, bool utf8);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -88,7 +90,7 @@ class TerminalOutput {
     enum class Charset { kUnknown, kNormal, kLineDrawing };
 
     TerminalOutput(bool utf8);
-    void ReadCapabilities();
+    void ReadCapabilities(const TerminfoSession& terminfo);
     std::string LeaveBytes() const;
     // The cheapest bytes to the cell, and the column the cursor is at after.
     std::string MoveBytes(int row, int col, int& col_after) const;

@@ -100,7 +100,7 @@ void TerminalPlatform::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ = TerminalScreen::Start(tty_fd_, depth_, utf8_, error);
+        screen_ = TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);

@@ -6,15 +6,31 @@
 
 namespace tome::platform {
 
-// The terminal's entry in the terminfo database, loaded once by the probe
-// and kept for the run: the output takes its capabilities from the same
-// entry. Freed with the last holder.
+struct BuiltinTerminal;
+
+// The terminal's capabilities, loaded once by the probe and kept for the
+// run: the output takes them from the same session. They come from the
+// terminal's entry in the terminfo database, else from the description the
+// reader carries for a common terminal. Freed with the last holder.
 class TerminfoSession {
   public:
-    TerminfoSession() = default;
+    // Null when neither the database nor the reader knows `term`.
+    static std::shared_ptr<TerminfoSession> Load(const std::string& term, int fd);
+    // The description the reader carries for `term`, whatever the database
+    // holds; null when it carries none.
+    static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);
     ~TerminfoSession();
     TerminfoSession(const TerminfoSession&) = delete;
     TerminfoSession& operator=(const TerminfoSession&) = delete;
+
+    const char* String(const char* name) const;  // null when the terminal has none
+    int Number(const char* name) const;          // -1 when the terminal has none
+    bool Flag(const char* name) const;
+
+  private:
+    explicit TerminfoSession(const BuiltinTerminal* builtin) : builtin_(builtin) {}
+
+    const BuiltinTerminal* builtin_;  // null: the database's entry
 };
 
 struct TerminalProbe {

@@ -18,6 +18,7 @@
 namespace tome::platform {
 
 class TerminalOutput;
+class TerminfoSession;
 
 class TerminalScreen {
   public:
@@ -25,9 +26,9 @@ class TerminalScreen {
     // the host reads keys in (no echo, no line editing, no flow control, so
     // that Ctrl+S and Ctrl+Q are keys; signals from Ctrl+C and Ctrl+Z stay).
     // Null, with the reason in `error`, when the terminal cannot be used.
-    // The probe's terminfo entry is the one in use.
-    static std::unique_ptr<TerminalScreen> Start(int fd, ColourDepth depth, bool utf8,
-                                                 std::string& error);
+    // The capabilities are the probe's.
+    static std::unique_ptr<TerminalScreen> Start(const TerminfoSession& terminfo, int fd,
+                                                 ColourDepth depth, bool utf8, std::string& error);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
