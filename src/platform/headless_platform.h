@@ -85,6 +85,7 @@ class HeadlessClock : public Clock {
     explicit HeadlessClock(Display& display) : display_(display) {}
 
     const std::vector<int>& Delays() const { return delays_; }
+    void ClearDelays() { delays_.clear(); }
 
     void Delay(int milliseconds) override;
     std::uint64_t NowMilliseconds() override { return now_; }
