@@ -22,7 +22,8 @@ namespace tome::platform {
 class TerminalOutput {
   public:
     // Reads the capabilities from the terminfo entry the probe loaded.
-    static std::unique_ptr<TerminalOutput> Open(bool utf8);
+    // `window_controls`: see TerminalProbe.
+    static std::unique_ptr<TerminalOutput> Open(bool utf8, bool window_controls);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -75,10 +76,15 @@ class TerminalOutput {
     void WholeRegion();
 
     void Bell();
-    void EnterScreen();  // the alternate screen, the line-drawing set ready
+    // The alternate screen, the line-drawing set ready; with window
+    // controls, the terminal's title saved and ours set, the wheel as keys.
+    void EnterScreen();
     // The pen, scroll region and cursor as a shell expects them, the cursor
-    // at the bottom left, the normal screen.
+    // at the bottom left, the normal screen, the terminal's title and wheel
+    // as they were.
     void LeaveScreen();
+    // Our title (code page 437), shown while the screen is ours.
+    void SetTitle(std::string_view title);
     // LeaveScreen's bytes whatever the state, for a crash.
     std::string RestoreSequence() const;
 
@@ -87,7 +93,8 @@ class TerminalOutput {
   private:
     enum class Charset { kUnknown, kNormal, kLineDrawing };
 
-    TerminalOutput(bool utf8);
+    TerminalOutput(bool utf8, bool window_controls);
+    void SendTitle();
     void ReadCapabilities();
     std::string LeaveBytes() const;
     // The cheapest bytes to the cell, and the column the cursor is at after.
@@ -101,6 +108,9 @@ class TerminalOutput {
     void AppendGlyph(const Look& look);
 
     bool utf8_;
+    bool window_controls_;
+    std::string title_;  // as sent: UTF-8 or ASCII, no control characters
+    bool on_screen_ = false;
     std::string out_;
     int rows_ = 0, cols_ = 0;
     int row_ = -1, col_ = -1;  // the cursor; -1 where not known

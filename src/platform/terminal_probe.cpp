@@ -27,6 +27,16 @@ bool HasCapability(const char* name) {
 
 }  // namespace
 
+// The terminal database has no capability for the title stack or the
+// alternate-scroll mode; the type's name tells: xterm and the terminals that
+// call themselves xterm, tmux and screen. The Linux console and the rest get
+// neither.
+bool HasWindowControls(std::string_view term) {
+    for (std::string_view family : {"xterm", "tmux", "screen"})
+        if (term.substr(0, family.size()) == family) return true;
+    return false;
+}
+
 TerminfoSession::~TerminfoSession() {
     del_curterm(cur_term);
 }
@@ -43,6 +53,7 @@ TerminalProbe ProbeTerminal() {
         probe.utf8 = NamesUtf8(CtypeLocaleName());
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
+    probe.window_controls = HasWindowControls(probe.term);
     probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (probe.fd < 0) {
         probe.problem = "there is no terminal to show the screen on";
