@@ -122,6 +122,15 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
+// Under AddressSanitizer the resident memory grows by design (freed blocks
+// held back, the stacks of new allocations kept): there the soak looks for
+// faults, and leaks are the sanitizer's to report.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryChecked = false;
+#else
+constexpr bool kMemoryChecked = true;
+#endif
+
 [[noreturn]] void Broken(const char* name, long key, const std::string& what) {
     std::fprintf(stderr, "soak %s: key %ld: %s\n", name, key, what.c_str());
     std::exit(1);
@@ -213,7 +222,8 @@ Figures Soak(const char* name, std::vector<std::uint8_t> bytes, long keys) {
         platform.display.TakeScrolls();
         platform.clock.ClearDelays();
         if (pushed == keys / 10) settled_kb = CurrentKilobytes();
-        if (pushed > keys / 10 && pushed % 10000 == 0 && CurrentKilobytes() > settled_kb + 256)
+        if (kMemoryChecked && pushed > keys / 10 && pushed % 10000 == 0 &&
+            CurrentKilobytes() > settled_kb + 256)
             Broken(name, pushed,
                    "memory grew from " + std::to_string(settled_kb) + " KB to " +
                        std::to_string(CurrentKilobytes()) + " KB");
