@@ -36,12 +36,16 @@ class HeadlessDisplay : public Display {
     void ClearPortLog() { port_log_.clear(); }
     int Bells() const { return bells_; }
     int Presents() const { return presents_; }
+    int Refreshes() const { return refreshes_; }
+    const std::string& Title() const { return title_; }
 
     // Values the CGA status register gives, read in turn (the last repeats).
     void SetCgaStatusSequence(std::vector<std::uint8_t> values);
 
     void Bell() override { ++bells_; }
     void Present() override { ++presents_; }
+    void Refresh() override { ++refreshes_; }
+    void SetTitle(std::string_view title) override { title_ = title; }
 
   protected:
     void OnVideoCall(const VideoCall& call) override { video_calls_.push_back(call); }
@@ -55,6 +59,8 @@ class HeadlessDisplay : public Display {
     std::size_t cga_status_next_ = 0;
     int bells_ = 0;
     int presents_ = 0;
+    int refreshes_ = 0;
+    std::string title_;
 };
 
 // Scripted keys, in the PC convention.
@@ -86,6 +92,7 @@ class HeadlessClock : public Clock {
     explicit HeadlessClock(Display& display) : display_(display) {}
 
     const std::vector<int>& Delays() const { return delays_; }
+    void ClearDelays() { delays_.clear(); }
 
     void Delay(int milliseconds) override;
     std::uint64_t NowMilliseconds() override { return now_; }

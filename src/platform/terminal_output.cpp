@@ -18,6 +18,17 @@ namespace {
 
 // Cancels a control sequence the terminal may be in the middle of.
 constexpr char kCancel = 0x18;
+constexpr unsigned char kDelete = 0x7F;
+
+// xterm's window controls: the title stack, the window title, and the
+// alternate-scroll mode, in which the wheel sends Up and Down on the
+// alternate screen (the selection stays the terminal's).
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kSetTitle[] = "\x1b]2;";
+constexpr char kStringEnd[] = "\a";
+constexpr char kWheelAsKeys[] = "\x1b[?1007h";
+constexpr char kWheelAsScroll[] = "\x1b[?1007l";
 
 // Up to this many single-step moves are tried before the counted ones.
 constexpr int kMaxSingleSteps = 4;
@@ -108,13 +119,15 @@ std::string MergeSgr(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8) {
-    std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8));
+std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8,
+                                                     bool window_controls) {
+    std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8, window_controls));
     output->ReadCapabilities(terminfo);
     return output;
 }
 
-TerminalOutput::TerminalOutput(bool utf8) : utf8_(utf8) {}
+TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
+    : utf8_(utf8), window_controls_(window_controls) {}
 
 TerminalOutput::~TerminalOutput() = default;
 
@@ -466,7 +479,30 @@ void TerminalOutput::EnterScreen() {
     Append(out_, smcup_);
     Append(out_, rmir_);
     if (line_drawing_used_) Append(out_, enacs_);
+    if (window_controls_) {
+        out_ += kPushTitle;
+        out_ += kWheelAsKeys;
+    }
+    on_screen_ = true;
+    SendTitle();
     Forget();
+}
+
+void TerminalOutput::SetTitle(std::string_view title) {
+    title_.clear();
+    for (unsigned char ch : title) {
+        if (ch < ' ' || ch == kDelete) continue;
+        if (utf8_)
+            AppendUtf8(title_, Cp437ToUnicode(ch));
+        else
+            title_ += ch < kDelete ? static_cast<char>(ch) : '?';
+    }
+    SendTitle();
+}
+
+void TerminalOutput::SendTitle() {
+    if (window_controls_ && on_screen_ && !title_.empty())
+        out_ += std::string(kSetTitle) + title_ + kStringEnd;
 }
 
 std::string TerminalOutput::LeaveBytes() const {
@@ -477,11 +513,16 @@ std::string TerminalOutput::LeaveBytes() const {
     bytes += Param(cup_, rows_ - 1, 0);
     Append(bytes, cnorm_);
     Append(bytes, rmcup_);
+    if (window_controls_) {
+        bytes += kWheelAsScroll;
+        bytes += kPopTitle;
+    }
     return bytes;
 }
 
 void TerminalOutput::LeaveScreen() {
     out_ += LeaveBytes();
+    on_screen_ = false;
     Forget();
 }
 

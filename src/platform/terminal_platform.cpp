@@ -67,6 +67,7 @@ TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
       term_(probe.term),
       problem_(probe.problem),
       utf8_(probe.utf8),
+      window_controls_(probe.window_controls),
       depth_(DepthFor(probe, adapter)),
       term_rows_(probe.rows),
       term_cols_(probe.cols),
@@ -100,13 +101,15 @@ void TerminalPlatform::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ = TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, error);
+        screen_ =
+            TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, window_controls_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);
         }
     }
     taken_ = true;
+    screen_->SetTitle(title_);
     Resized();
 }
 
@@ -175,6 +178,17 @@ void TerminalPlatform::Resized() {
 }
 
 // Ctrl+Z: the terminal goes back to the shell while the program is stopped.
+// Ctrl+L: whatever else wrote on the terminal is painted over.
+void TerminalPlatform::Refresh() {
+    if (taken_) screen_->Reclaim();
+    InvalidateAll();
+}
+
+void TerminalPlatform::SetTitle(std::string_view title) {
+    title_ = title;
+    if (taken_) screen_->SetTitle(title_);
+}
+
 void TerminalPlatform::Suspend() {
     const bool was_taken = taken_;
     GiveBackScreen();

@@ -64,6 +64,8 @@ class TerminalPlatform {
             : Display(rows, adapter), terminal(t) {}
         void Bell() override { terminal.Bell(); }
         void Present() override { terminal.Present(); }
+        void Refresh() override { terminal.Refresh(); }
+        void SetTitle(std::string_view title) override { terminal.SetTitle(title); }
         using Display::ResizeScreen;
         TerminalPlatform& terminal;
     };
@@ -101,6 +103,8 @@ class TerminalPlatform {
     void Bell();
     void WriteStdout(std::string_view text);
     void Present();
+    void Refresh();
+    void SetTitle(std::string_view title);
     [[noreturn]] void EndProcess(int exit_code);
 
     // terminal_host.cpp: the terminal, signals, keys and waiting.
@@ -127,6 +131,8 @@ class TerminalPlatform {
     std::string term_;
     std::string problem_;  // why the screen cannot be taken; empty when it can
     bool utf8_;
+    bool window_controls_;
+    std::string title_;  // code page 437
     ColourDepth depth_;
     int term_rows_, term_cols_;
     std::unique_ptr<TerminalScreen> screen_;

@@ -39,6 +39,16 @@ std::shared_ptr<TerminfoSession> TerminfoSession::Builtin(const std::string& ter
     return nullptr;
 }
 
+// The terminal database has no capability for the title stack or the
+// alternate-scroll mode; the type's name tells: xterm and the terminals that
+// call themselves xterm, tmux and screen. The Linux console and the rest get
+// neither.
+bool HasWindowControls(std::string_view term) {
+    for (std::string_view family : {"xterm", "tmux", "screen"})
+        if (term.substr(0, family.size()) == family) return true;
+    return false;
+}
+
 TerminfoSession::~TerminfoSession() {
     if (!builtin_) del_curterm(cur_term);
 }
@@ -79,6 +89,7 @@ TerminalProbe ProbeTerminal() {
         probe.utf8 = NamesUtf8(CtypeLocaleName());
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
+    probe.window_controls = HasWindowControls(probe.term);
     probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (probe.fd < 0) {
         probe.problem = "there is no terminal to show the screen on";

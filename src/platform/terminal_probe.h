@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tome::platform {
 
@@ -39,6 +40,9 @@ struct TerminalProbe {
     std::string problem;  // why the screen cannot be shown on it; empty when it can
     bool utf8 = false;    // the locale's character set is UTF-8
     int colours = 0;      // as the database says; 0 for none
+    // The terminal keeps a stack of window titles and turns the wheel into
+    // Up and Down on the alternate screen, as xterm does.
+    bool window_controls = false;
     int rows = 25, cols = 80;
     std::shared_ptr<TerminfoSession> terminfo;  // null when the type is unknown
 };
@@ -47,6 +51,10 @@ struct TerminalProbe {
 // terminfo entry. Sets the program's character-type locale from the
 // environment.
 TerminalProbe ProbeTerminal();
+
+// Whether a terminal of type `term` (as in $TERM) has the window controls
+// of TerminalProbe.
+bool HasWindowControls(std::string_view term);
 
 // The terminal's size now: the kernel's idea, else the database's, else 80 × 25.
 void ReadTerminalSize(int fd, int& rows, int& cols);

@@ -30,13 +30,13 @@ TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& terminfo, int fd,
                                                       ColourDepth depth, bool utf8,
-                                                      std::string& error) {
+                                                      bool window_controls, std::string& error) {
     std::unique_ptr<TerminalScreen> screen(new TerminalScreen(fd, depth, utf8));
     if (tcgetattr(fd, &screen->original_modes_) != 0) {
         error = "the terminal's modes cannot be read";
         return nullptr;
     }
-    screen->out_ = TerminalOutput::Open(terminfo, utf8);
+    screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
     screen->SetKeyModes();
     screen->out_->EnterScreen();
@@ -80,6 +80,10 @@ void TerminalScreen::Reclaim() {
     tcsetattr(fd_, TCSADRAIN, &key_modes_);
     out_->Forget();
     repaint_ = true;
+}
+
+void TerminalScreen::SetTitle(std::string_view title) {
+    out_->SetTitle(title);
 }
 
 std::string TerminalScreen::RestoreSequence() const {

@@ -52,6 +52,8 @@ class Viewer {
     // Trims the section titles and pads them to one width, TitleWidth.
     void NormaliseTitles();
     void ShowInfoPanel();
+    // The keys of the text view, in a panel like the info panel.
+    void ShowKeysPanel();
 
     platform::Services services;
     console::Video& video;
@@ -81,6 +83,8 @@ class Viewer {
     void DispatchPlain(std::uint8_t key);
     void NextColourScheme();
     void QuitQuestion();
+    // A box over the page with `write_lines` inside, until a key.
+    void ShowPanel(const std::function<void(int fore, int back)>& write_lines);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 };

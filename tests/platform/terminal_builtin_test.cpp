@@ -21,7 +21,7 @@ namespace {
 // What the output sends for a screen's worth of work: entering, moves,
 // every pen, the line-drawing set, erasing, scrolling and leaving.
 std::string OutputBytes(const TerminfoSession& terminfo, bool utf8) {
-    const std::unique_ptr<TerminalOutput> out = TerminalOutput::Open(terminfo, utf8);
+    const std::unique_ptr<TerminalOutput> out = TerminalOutput::Open(terminfo, utf8, false);
     out->Resize(25, 80);
     out->EnterScreen();
     out->ClearScreen();

@@ -1,5 +1,6 @@
-// Start-up, the command loop with its two key tables, the quit question, the
-// info panel, the colour change and the redraw after a resize.
+// Start-up, the command loop with its two key tables and the keys a pager's
+// user tries, the quit question, the info panel and the panel of keys, the
+// colour change, the repaint and the redraw after a resize.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlLeft", {true, scan::kCtrlLeft}, 1, 10, 1, 2},
                       KeyCase{"Del", {true, scan::kDel}, 1, 10, 1, 2},
                       KeyCase{"CtrlHomeDoesNothing", {true, scan::kCtrlHome}, 30, 0, 30, 0},
-                      KeyCase{"LetterHIsNotUp", {false, 'H'}, 10, 0, 10, 0},
+                      KeyCase{"LetterPIsNotDown", {false, 'P'}, 10, 0, 10, 0},
+                      KeyCase{"JIsALineOn", {false, 'j'}, 10, 0, 11, 0},
+                      KeyCase{"KIsALineBack", {false, 'k'}, 10, 0, 9, 0},
+                      KeyCase{"BIsAScreenBack", {false, 'b'}, 30, 0, 8, 0},
+                      KeyCase{"LessThanIsTheStart", {false, '<'}, 30, 0, 1, 0},
+                      KeyCase{"GreaterThanIsTheEnd", {false, '>'}, 1, 0, 78, 0},
+                      KeyCase{"LowerGDoesNothing", {false, 'g'}, 30, 0, 30, 0},
+                      KeyCase{"UpperGDoesNothing", {false, 'G'}, 30, 0, 30, 0},
                       KeyCase{"EnterAloneDoesNothing", {false, 13}, 10, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -175,8 +183,8 @@ struct HookCase {
 
 TEST(CommandLoopTest, CommandsOfLaterModules) {
     const HookCase cases[] = {
-        {"Find", 3, "fF", 2, 0, 0, 0},
-        {"RepeatWithoutTextDoesNothing", 3, "rR", 0, 0, 0, 0},
+        {"Find", 3, "fF/", 3, 0, 0, 0},
+        {"RepeatWithoutTextDoesNothing", 3, "rRnN", 0, 0, 0, 0},
         {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
         {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
         {"Both", 3, "tp", 0, 1, 1, 0},
@@ -240,6 +248,31 @@ TEST(CommandLoopTest, RepeatOnEnter) {
     EXPECT_FALSE(search.RepeatOnEnter);
 }
 
+TEST(CommandLoopTest, NRepeatsTheSearchLikeR) {
+    ViewerRig rig(ImageBuilder().Lines(30));
+    std::vector<bool> repeat_modes;
+    rig.viewer.hooks.SearchCommand = [&] { repeat_modes.push_back(rig.viewer.search.RepeatMode); };
+    ASSERT_TRUE(rig.Start());
+    rig.viewer.search.SearchText = "word";
+    rig.host.keys.PushKeys("nNr");
+    rig.Loop();
+    EXPECT_EQ(repeat_modes, (std::vector<bool>{true, true, true}));
+}
+
+TEST(CommandLoopTest, CtrlLRepaintsTheTerminalAndLeavesTheView) {
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.view().SetTop(10);
+    rig.viewer.page.DrawPage();
+    std::vector<std::string> before;
+    for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+    rig.host.keys.PushKey(12);
+    rig.Loop();
+    EXPECT_EQ(rig.host.display.Refreshes(), 1);
+    EXPECT_EQ(rig.view().topLine, 10);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+}
+
 TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
     ViewerRig rig(ImageBuilder().Lines(30).Scheme(17));
     ASSERT_TRUE(rig.Start());
@@ -289,6 +322,31 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     EXPECT_EQ(during[8].substr(36, 6), "Second");
     EXPECT_EQ(during[19].substr(8, 1), "\xc0");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+}
+
+TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
+    for (std::uint8_t key : {'h', 'H', '?'}) {
+        ViewerRig rig(ImageBuilder().Lines(30));
+        ASSERT_TRUE(rig.Start());
+        std::vector<std::string> before;
+        for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+        std::vector<std::string> during;
+        rig.host.keys.PushKey(key);
+        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+            EXPECT_EQ(host.display.AttrAt(40, 7), 0x1F);
+            host.keys.PushKey('j');  // closes the panel, nothing more
+            host.on_idle = nullptr;
+        };
+        rig.Loop();
+        ASSERT_EQ(during.size(), 25u) << key;
+        EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
+        EXPECT_EQ(during[6].substr(9, 42), "Down, J, Space / Up, K    a line on / back");
+        EXPECT_EQ(during[18].substr(9, 6), "Q     ");
+        EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+        EXPECT_EQ(rig.view().topLine, 1);
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+    }
 }
 
 TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
@@ -358,6 +416,12 @@ TEST(StartViewerTest, NormalisesTheTitles) {
     ViewerRig none(ImageBuilder().Lines(3));
     ASSERT_TRUE(none.Start());
     EXPECT_EQ(none.viewer.TitleWidth, 0);
+}
+
+TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {
+    ViewerRig rig(ImageBuilder().Title("A manual  ").Lines(3));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.host.display.Title(), "A manual");
 }
 
 TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
