@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlLeft", {true, scan::kCtrlLeft}, 1, 10, 1, 2},
                       KeyCase{"Del", {true, scan::kDel}, 1, 10, 1, 2},
                       KeyCase{"CtrlHomeDoesNothing", {true, scan::kCtrlHome}, 30, 0, 30, 0},
-                      KeyCase{"LetterPIsNotDown", {false, 'P'}, 10, 0, 10, 0},
+                      KeyCase{"LetterOIsNotEnd", {false, 'O'}, 10, 0, 10, 0},
                       KeyCase{"JIsALineOn", {false, 'j'}, 10, 0, 11, 0},
                       KeyCase{"KIsALineBack", {false, 'k'}, 10, 0, 9, 0},
                       KeyCase{"BIsAScreenBack", {false, 'b'}, 30, 0, 8, 0},
