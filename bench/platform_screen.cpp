@@ -6,11 +6,11 @@
 //   q  the end
 #include <string>
 
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 
 namespace {
 
-using tome::platform::Host;
+using tome::platform::Display;
 
 constexpr int kColumns = tome::platform::kScreenColumns;
 constexpr std::uint8_t kTextAttr = 0x1E, kBarAttr = 0x70;
@@ -27,7 +27,7 @@ std::string TextLine(int n) {
 }
 
 // Straight into the cells, as the text view draws.
-void WriteRow(Host& host, int row, std::uint8_t attr, const std::string& text) {
+void WriteRow(Display& host, int row, std::uint8_t attr, const std::string& text) {
     std::uint8_t* cells = host.VideoMemory() + (row - 1) * tome::platform::kRowBytes;
     for (int col = 0; col < kColumns; ++col) {
         cells[col * 2] =
@@ -39,7 +39,9 @@ void WriteRow(Host& host, int row, std::uint8_t attr, const std::string& text) {
 }  // namespace
 
 int main() {
-    auto host = tome::platform::TerminalHost::Open();
+    auto terminal = tome::platform::TerminalPlatform::Open();
+    const tome::platform::Services services = terminal->services();
+    Display* host = &services.display;
     const int rows = host->Rows();
     int top = 1;  // the text line on the first text row
     auto draw_text = [&] {
@@ -50,7 +52,7 @@ int main() {
     WriteRow(*host, rows, kBarAttr, " f full repaint   r one row   s scroll   q quit");
     draw_text();
     for (int change = 1;; ++change) {
-        const std::uint8_t key = host->ReadKey();
+        const std::uint8_t key = services.keys.ReadKey();
         if (key == 'q') break;
         if (key == 'f') {
             top += rows - 2;
@@ -67,5 +69,5 @@ int main() {
             WriteRow(*host, rows - 1, kTextAttr, TextLine(top + rows - 3));
         }
     }
-    host->Halt(0);
+    services.exit.Halt(0);
 }

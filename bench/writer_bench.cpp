@@ -117,16 +117,16 @@ int ReportBindTime(const std::vector<std::string>& prose) {
     std::ofstream(source_path, std::ios::binary) << source;
 
     writer::Manuscript manuscript;
-    std::vector<writer::Diagnostic> errors;
+    writer::Diagnostics errors;
     std::vector<std::uint8_t> image;
     if (!writer::ParseSource(source, source_path, manuscript, errors) ||
         !writer::BuildImage(manuscript, image, errors)) {
-        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors[0]).c_str());
+        std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors.kept()[0]).c_str());
         return 1;
     }
     const double code_ms = Time([&] {
         writer::Manuscript m;
-        std::vector<writer::Diagnostic> e;
+        writer::Diagnostics e;
         std::vector<std::uint8_t> i;
         writer::ParseSource(source, source_path, m, e);
         writer::BuildImage(m, i, e);

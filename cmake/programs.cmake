@@ -4,7 +4,7 @@
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
   add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  target_link_libraries(tome-unbound PRIVATE tome_menu tome_search tome_viewer tome_terminal)
+  target_link_libraries(tome-unbound PRIVATE tome_reader tome_terminal)
   set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
   # The reader ships as one file that needs nothing installed: link it
   # statically where the static libraries are there. The sanitizers need the
@@ -21,15 +21,19 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
   target_link_libraries(tome-bind PRIVATE tome_writer)
 endif()
 
-# The bound reader is made on every build: binding takes a moment, and a
-# custom command whose output file is named like its target (build/tome and
-# the target tome) is refused by some generators.
+# The guide is bound into reader/tome when the guide, its banner or either
+# program changed, then copied to the top of the build directory: a custom
+# command whose output file is named like its target (build/tome and the
+# target tome) is refused by some generators.
 if(TARGET tome-unbound AND TARGET tome-bind)
-  add_custom_target(tome ALL
-    COMMAND tome-bind --reader $<TARGET_FILE:tome-unbound>
-            ${PROJECT_SOURCE_DIR}/manuscripts/guide.txt -o ${CMAKE_BINARY_DIR}/tome
-    DEPENDS tome-bind tome-unbound
+  set(GUIDE ${PROJECT_SOURCE_DIR}/manuscripts/guide.txt)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/reader/tome
+    COMMAND tome-bind --reader $<TARGET_FILE:tome-unbound> ${GUIDE}
+            -o ${CMAKE_BINARY_DIR}/reader/tome
+    DEPENDS tome-bind tome-unbound ${GUIDE} ${PROJECT_SOURCE_DIR}/manuscripts/banner.ans
     COMMENT "Binding the built-in guide into tome")
+  add_custom_target(tome ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/reader/tome
+            ${CMAKE_BINARY_DIR}/tome
+    DEPENDS ${CMAKE_BINARY_DIR}/reader/tome)
 endif()
-
-include(${PROJECT_SOURCE_DIR}/bench/writer.cmake OPTIONAL)

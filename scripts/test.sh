@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UBSan and runs every test.
+# Builds everything under AddressSanitizer and UBSan and runs every test,
+# then builds, unpacks and tries the Debian package and runs each fuzz target
+# for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTOME_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTOME_SANITIZE=ON -DTOME_TESTS=ON -DTOME_BENCH=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+scripts/package.sh
+scripts/fuzz.sh

@@ -1,22 +1,16 @@
 // The reader's program entry: checks the manuscript it carries, starts the
 // layers in order on the terminal, runs the text view and ends with exit
-// code 0. The host gives the terminal back on every way out.
+// code 0. The terminal platform gives the terminal back on every way out.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/timer.h"
-#include "console/video.h"
-#include "menu/section_menu.h"
-#include "platform/terminal_host.h"
-#include "search/text_search.h"
+#include "platform/terminal_platform.h"
+#include "reader/reader.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -40,25 +34,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<platform::TerminalHost> host = platform::TerminalHost::Open();
-    host->SetArguments(std::vector<std::string>(argv + 1, argv + argc));
-
-    console::Video video(*host);
-    console::Regions regions(video);
-    console::Keyboard keyboard(video, regions);
-    console::Timer timer(*host);
-    video.VideoInit();
-    regions.RegionsInit();
-    keyboard.KeyboardInit();
-    timer.TimerInit();
+    std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();
+    const platform::Services services = terminal->services();
+    services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
 
     viewer::ManuscriptImage image(bytes);
-    viewer::Viewer reader(*host, video, regions, keyboard, image);
-    menu::SectionMenu section_menu(reader);
-    search::TextSearch text_search(reader);
-    reader.hooks.RunSectionMenu = [&] { section_menu.RunSectionMenu(); };
-    reader.hooks.SearchCommand = [&] { return text_search.SearchCommand(); };
-    reader.hooks.RepeatSearch = [&] { text_search.RepeatCommand(); };
-    reader.ViewerMain();
-    host->Halt(0);
+    reader::Reader reader(services, image);
+    reader.viewer.ViewerMain();
+    services.exit.Halt(0);
 }

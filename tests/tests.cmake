@@ -28,11 +28,26 @@ function(tome_test name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
-tome_test(platform LIBS tome_platform)
+tome_test(platform LIBS tome_terminal)
 tome_test(console LIBS tome_console)
-tome_test(viewer LIBS tome_viewer)
+tome_test(viewer LIBS tome_reader)
 tome_test(writer LIBS tome_writer)
-tome_test(menu LIBS tome_menu)
-tome_test(search LIBS tome_search)
+tome_test(menu LIBS tome_reader)
+tome_test(search LIBS tome_reader)
+tome_test(output LIBS tome_reader tome_terminal)
 
-include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
+
+# The import tests compare what tome-bind makes of the shipped documents with
+# the expected source beside them.
+foreach(target test_writer test_e2e)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE
+      TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
+  endif()
+endforeach()
+if(TARGET tome-bind)
+  add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh
+           $<TARGET_FILE:tome-bind> ${PROJECT_SOURCE_DIR}/man/tome-bind.1
+           ${PROJECT_SOURCE_DIR}/man/tome.1)
+endif()

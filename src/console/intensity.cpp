@@ -9,14 +9,11 @@ namespace {
 constexpr std::uint8_t kCgaBrightBackground = 0x09, kCgaBlinking = 0x29;
 
 void SetBlinkBit(Video& video, std::uint8_t adapter_class, bool blink) {
-    platform::Host& host = video.host();
+    platform::Display& display = video.display();
     if (adapter_class == kAdapterCga) {
-        host.PortOut(platform::kPortCgaModeControl, blink ? kCgaBlinking : kCgaBrightBackground);
+        display.PortOut(platform::kPortCgaModeControl, blink ? kCgaBlinking : kCgaBrightBackground);
     } else if (adapter_class == kAdapterEgaVga) {
-        platform::Regs r;
-        r.ax = 0x1003;
-        r.set_bl(blink ? 1 : 0);
-        host.VideoBios(r);
+        display.SetBlinking(blink);
     }
 }
 

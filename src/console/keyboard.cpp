@@ -8,6 +8,9 @@ namespace tome::console {
 namespace {
 
 constexpr std::uint8_t kFirstTypable = 32, kLastTypable = 125;  // space to '}'
+// Letters beyond ASCII (é, ü, ½ ...) arrive as their code page 437 byte and
+// are typed like the others; '~' and 127 still are not.
+constexpr std::uint8_t kFirstHighTypable = 128;
 constexpr std::uint8_t kMonoFieldAttr = 0x70, kColourFieldAttr = 0x1F;
 constexpr std::uint8_t kMonoEditStart = 12, kMonoEditEnd = 13;
 constexpr std::uint8_t kColourEditStart = 6, kColourEditEnd = 7;
@@ -21,32 +24,38 @@ std::string Spaces(int count) {
 
 void Keyboard::KeyboardInit() {
     EditorMono = video_.BiosVideoMode() == platform::kModeMonoText;
-    video_.host().SetConsoleRetraceWait(video_.IsEgaOrBetter());
 }
 
-// Sleeps in the host's idle call until a key is there; a change of screen
-// size met on the way is handed to onResize first.
+// Sleeps in the keyboard's idle call until a key is there. A change of
+// screen size met on the way is a key of its own, the same for every loop:
+// the screen is redrawn underneath, then the loop gets scan::kResize to put
+// back what it shows on top.
 std::uint8_t Keyboard::GetKey() {
-    platform::Host& host = video_.host();
+    platform::Display& display = video_.display();
     for (;;) {
-        host.Idle();
-        if (host.ResizePending() && onResize) onResize();
-        if (host.KeyPressed()) break;
+        keys_.Idle();
+        if (display.ResizePending()) {
+            display.AcknowledgeResize();
+            if (redrawScreen) redrawScreen();
+            KeyIsExtended = true;
+            return scan::kResize;
+        }
+        if (keys_.KeyPressed()) break;
     }
-    const std::uint8_t key = host.ReadKey();
+    const std::uint8_t key = keys_.ReadKey();
     KeyIsExtended = key == 0;
-    return KeyIsExtended ? host.ReadKey() : key;
+    return KeyIsExtended ? keys_.ReadKey() : key;
 }
 
 void Keyboard::ConsoleWriteAt(int col, int row, std::string_view text) {
     regions_.MoveTo(col, row);
-    video_.host().WriteText(text);
+    video_.display().WriteText(text);
 }
 
 namespace {
 
 // The state of one run of the line editor.
-struct Edit {
+struct EditState {
     Keyboard& kb;
     Regions& regions;
     int start_col, row, field;
@@ -133,7 +142,7 @@ struct Edit {
 };
 
 bool IsTypable(std::uint8_t key, bool extended) {
-    return !extended && key >= kFirstTypable && key <= kLastTypable;
+    return !extended && ((key >= kFirstTypable && key <= kLastTypable) || key >= kFirstHighTypable);
 }
 
 bool EndsEdit(std::uint8_t key, bool extended) {
@@ -143,23 +152,49 @@ bool EndsEdit(std::uint8_t key, bool extended) {
 
 }  // namespace
 
+void Keyboard::ShowEditCursor() {
+    regions_.SetCursorShape(EditorMono ? kMonoEditStart : kColourEditStart,
+                            EditorMono ? kMonoEditEnd : kColourEditEnd);
+}
+
 // Edits a text in the field of field_length cells at (col, row), starting
 // from the default. A typable first key replaces the default; any other
 // first key keeps it for editing. Ends on Enter or Esc, or on Up or Down.
 std::string Keyboard::EditLine(int col, int row, int field_length, std::string_view default_text,
                                std::uint8_t& exit_key) {
+    return Edit(col, row, field_length, default_text, exit_key, nullptr);
+}
+
+// After a change of screen size the field (and the caller's frame around
+// it, such as a prompt) is painted again, the cursor where it was. The field
+// keeps its distance from the bottom of the screen, where the status row is.
+std::string Keyboard::Edit(int col, int row, int field_length, std::string_view default_text,
+                           std::uint8_t& exit_key, const std::function<void(int)>& paint_frame) {
+    platform::Display& display = video_.display();
+    int screen_rows = display.Rows();
     const std::string starting(default_text.substr(
         0, std::min<std::size_t>(default_text.size(), field_length > 0 ? field_length : 0)));
-    Edit e{*this, regions_, col, row, field_length, starting};
+    EditState e{*this, regions_, col, row, field_length, starting};
     ConsoleWriteAt(col, row, e.text);
-    regions_.SetCursorShape(EditorMono ? kMonoEditStart : kColourEditStart,
-                            EditorMono ? kMonoEditEnd : kColourEditEnd);
+    ShowEditCursor();
     e.p = e.Length() + 1;
 
     bool first_key = true;
     std::uint8_t key;
     do {
         key = GetKey();
+        if (KeyIsExtended && key == scan::kResize) {
+            const std::uint8_t attr = display.TextAttr();
+            row += display.Rows() - screen_rows;
+            screen_rows = display.Rows();
+            e.row = row;
+            if (paint_frame) paint_frame(row);
+            ConsoleWriteAt(col, row, e.text + Spaces(field_length - e.Length()));
+            display.SetTextAttr(attr);
+            regions_.MoveTo(col + e.p - 1, row);
+            ShowEditCursor();
+            continue;
+        }
         const bool typable = IsTypable(key, KeyIsExtended);
         if (first_key && typable) {
             e.text.clear();
@@ -187,7 +222,7 @@ std::string Keyboard::EditLine(int col, int row, int field_length, std::string_v
         } else if (key == kKeyEsc) {
             e.text = starting;
             ConsoleWriteAt(col, row, e.text);
-            video_.host().WriteText(Spaces(field_length - e.Length()));
+            video_.display().WriteText(Spaces(field_length - e.Length()));
         }
     } while (!EndsEdit(key, KeyIsExtended));
 
@@ -199,16 +234,20 @@ std::string Keyboard::EditLine(int col, int row, int field_length, std::string_v
 // colour; afterwards the whole line stands in the caller's colour.
 void Keyboard::EditField(int col, int row, int field_length, std::string_view prompt,
                          std::string& text, std::uint8_t& exit_key) {
-    platform::Host& host = video_.host();
-    regions_.MoveTo(col, row);
+    platform::Display& host = video_.display();
     const std::uint8_t saved_attr = host.TextAttr();
+    auto paint_frame = [&](int frame_row) {
+        row = frame_row;
+        regions_.MoveTo(col, row);
+        host.SetTextAttr(static_cast<std::uint8_t>((saved_attr & kBackgroundBits) | kBrightWhite));
+        host.WriteText(prompt);
+        host.SetTextAttr(EditorMono ? kMonoFieldAttr : kColourFieldAttr);
+        host.WriteText(Spaces(field_length));
+    };
+    paint_frame(row);
 
-    host.SetTextAttr(static_cast<std::uint8_t>((saved_attr & kBackgroundBits) | kBrightWhite));
-    host.WriteText(prompt);
-    host.SetTextAttr(EditorMono ? kMonoFieldAttr : kColourFieldAttr);
-    host.WriteText(Spaces(field_length));
-
-    text = EditLine(col + static_cast<int>(prompt.size()), row, field_length, text, exit_key);
+    text =
+        Edit(col + static_cast<int>(prompt.size()), row, field_length, text, exit_key, paint_frame);
 
     host.SetTextAttr(saved_attr);
     ConsoleWriteAt(col, row, std::string(prompt) + text);

@@ -7,26 +7,18 @@
 #include <string_view>
 
 #include "console/regions.h"
+#include "platform/pc_keys.h"
+#include "platform/services.h"
 
 namespace tome::console {
 
-// Scan codes of extended keys.
-namespace scan {
-constexpr std::uint8_t kShiftTab = 15, kAltC = 46;
-constexpr std::uint8_t kF1 = 59, kF10 = 68;
-constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-constexpr std::uint8_t kShiftF1 = 84, kShiftF3 = 86;
-constexpr std::uint8_t kCtrlF10 = 103, kAltF1 = 104;
-constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;
-constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
-}  // namespace scan
-
-constexpr std::uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8, kKeyTab = 9;
+namespace scan = platform::scan;
+using platform::kKeyBackspace, platform::kKeyEnter, platform::kKeyEsc, platform::kKeyTab;
 
 class Keyboard {
   public:
-    Keyboard(Video& video, Regions& regions) : video_(video), regions_(regions) {}
+    Keyboard(Video& video, Regions& regions, platform::KeyInput& keys)
+        : video_(video), regions_(regions), keys_(keys) {}
 
     void KeyboardInit();
     std::uint8_t GetKey();
@@ -41,13 +33,18 @@ class Keyboard {
     bool InsertMode = true;
     bool EditorMono = false;
 
-    // Called by GetKey while it waits, when the screen has changed size; it is
-    // expected to redraw and acknowledge the resize. Unset: the resize waits.
-    std::function<void()> onResize;
+    // Redraws the screen under every loop after a change of its size, before
+    // GetKey hands the loop scan::kResize; set once by whoever owns the screen.
+    std::function<void()> redrawScreen;
 
   private:
+    std::string Edit(int col, int row, int field_length, std::string_view default_text,
+                     std::uint8_t& exit_key, const std::function<void(int)>& paint_frame);
+    void ShowEditCursor();
+
     Video& video_;
     Regions& regions_;
+    platform::KeyInput& keys_;
 };
 
 }  // namespace tome::console

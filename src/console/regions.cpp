@@ -60,54 +60,29 @@ std::uint8_t Regions::ReadCharAt(int col, int row) {
 }
 
 void Regions::MoveTo(int col, int row) {
-    video_.host().GotoXY(col, row);
+    video_.display().GotoXY(col, row);
 }
 
 int Regions::CursorCol() {
-    return video_.host().WhereX();
+    return video_.display().WhereX();
 }
 
 int Regions::CursorRow() {
-    return video_.host().WhereY();
+    return video_.display().WhereY();
 }
-
-namespace {
-
-std::uint8_t ActivePage(platform::Host& host) {
-    platform::Regs r;
-    r.set_ah(0x0F);
-    host.VideoBios(r);
-    return r.bh();
-}
-
-}  // namespace
 
 CursorInfo Regions::GetCursor() {
-    platform::Host& host = video_.host();
-    platform::Regs r;
-    r.set_ah(0x03);
-    r.set_bh(ActivePage(host));
-    host.VideoBios(r);
-    return CursorInfo{r.dl() + 1, r.dh() + 1, static_cast<std::uint8_t>(r.ch() & 0x0F),
-                      static_cast<std::uint8_t>(r.cl() & 0x0F)};
+    const platform::CursorState cursor = video_.display().ReadCursor();
+    return CursorInfo{cursor.col, cursor.row, static_cast<std::uint8_t>(cursor.start & 0x0F),
+                      static_cast<std::uint8_t>(cursor.end & 0x0F)};
 }
 
 void Regions::PlaceCursor(int col, int row) {
-    platform::Host& host = video_.host();
-    platform::Regs r;
-    r.set_ah(0x02);
-    r.set_bh(ActivePage(host));
-    r.set_dh(static_cast<std::uint8_t>(row - 1));
-    r.set_dl(static_cast<std::uint8_t>(col - 1));
-    host.VideoBios(r);
+    video_.display().SetCursorPosition(col, row);
 }
 
 void Regions::SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
-    platform::Regs r;
-    r.set_ah(0x01);
-    r.set_ch(start_line);
-    r.set_cl(end_line);
-    video_.host().VideoBios(r);
+    video_.display().SetCursorShape(start_line, end_line);
 }
 
 void Regions::ShowCursor() {
@@ -162,6 +137,12 @@ void Regions::CloseWindow() {
         PlaceCursor(region->cursorCol, region->cursorRow);
         SetCursorShape(region->cursorStart, region->cursorEnd);
     }
+    --RegionDepth;
+}
+
+void Regions::DropWindow() {
+    if (RegionDepth == 0) return;
+    if (RegionDepth <= kRegionSlots) RegionStack[RegionDepth - 1].reset();
     --RegionDepth;
 }
 

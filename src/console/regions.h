@@ -47,6 +47,9 @@ class Regions {
 
     void OpenWindow(int x1, int y1, int x2, int y2, int fore, int back, int style);
     void CloseWindow();
+    // Forgets the innermost window without putting back what it covered,
+    // when the screen under it has been drawn anew.
+    void DropWindow();
 
     // Slot i holds the window opened at depth i + 1. Windows nested deeper
     // than the slots are drawn but not saved: closing them restores nothing.

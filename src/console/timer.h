@@ -2,20 +2,21 @@
 // put back into square-wave mode by an exit handler.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/services.h"
 
 namespace tome::console {
 
 class Timer {
   public:
-    explicit Timer(platform::Host& host) : host_(host) {}
+    Timer(platform::Display& display, platform::ExitChain& exit) : display_(display), exit_(exit) {}
 
     void TimerInit();  // installs TimerExit in the exit chain
     void TimerExit();
 
   private:
-    platform::Host& host_;
-    platform::Host::ExitHandler saved_exit_;
+    platform::Display& display_;
+    platform::ExitChain& exit_;
+    platform::ExitChain::Handler saved_exit_;
 };
 
 }  // namespace tome::console

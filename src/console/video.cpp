@@ -54,36 +54,16 @@ void Video::VideoInit() {
 
 // Three questions, from the newest adapter down; the first yes ends it.
 bool Video::IsEgaOrBetter() {
-    platform::Regs r;
-    r.ax = 0x1C00;  // size of the VGA state buffer
-    r.cx = 0x0007;
-    host_.VideoBios(r);
-    if (r.al() == 0x1C) return true;
-
-    r = {};
-    r.ax = 0x1200;  // MCGA/VGA: enable video addressing
-    r.set_bl(0x32);
-    host_.VideoBios(r);
-    if (r.al() == 0x12) return true;
-
-    r = {};
-    r.set_ah(0x12);  // EGA information: a BIOS that knows it fills in CX
-    r.set_bl(0x10);
-    r.cx = 0xFFFF;
-    host_.VideoBios(r);
-    return r.cx != 0xFFFF;
+    return display_.ProbeVgaState() || display_.ProbeVgaAddressing() || display_.ProbeEgaInfo();
 }
 
 bool Video::CellOnScreen(std::size_t offset) const {
-    const std::size_t size = host_.VideoMemorySize();
+    const std::size_t size = display_.VideoMemorySize();
     return offset < size && size - offset >= 2;
 }
 
 std::uint8_t Video::BiosVideoMode() {
-    platform::Regs r;
-    r.set_ah(0x0F);
-    host_.VideoBios(r);
-    return r.al();
+    return display_.VideoMode();
 }
 
 // On a plain CGA, video memory is touched only while the beam is in a
@@ -91,10 +71,10 @@ std::uint8_t Video::BiosVideoMode() {
 // horizontal one (a horizontal retrace already under way may be too short).
 void Video::WaitForRetrace() {
     for (;;) {
-        std::uint8_t status = host_.PortIn(platform::kPortCgaStatus);
+        std::uint8_t status = display_.PortIn(platform::kPortCgaStatus);
         if (status & kRetraceVertical) return;
         if (status & kRetraceHorizontal) continue;
-        while ((host_.PortIn(platform::kPortCgaStatus) & kRetraceHorizontal) == 0) {
+        while ((display_.PortIn(platform::kPortCgaStatus) & kRetraceHorizontal) == 0) {
         }
         return;
     }
@@ -105,7 +85,7 @@ void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr)
     attr = 0;
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
-    const std::uint8_t* cell = host_.VideoMemory() + offset;
+    const std::uint8_t* cell = display_.VideoMemory() + offset;
     ch = cell[0];
     attr = cell[1];
 }
@@ -113,15 +93,15 @@ void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr)
 void Video::WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr) {
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
-    std::uint8_t* cell = host_.VideoMemory() + offset;
+    std::uint8_t* cell = display_.VideoMemory() + offset;
     cell[0] = ch;
     cell[1] = attr;
 }
 
 void Video::StoreByte(std::size_t offset, std::uint8_t value) {
-    if (offset >= host_.VideoMemorySize()) return;
+    if (offset >= display_.VideoMemorySize()) return;
     if (AvoidSnow) WaitForRetrace();
-    host_.VideoMemory()[offset] = value;
+    display_.VideoMemory()[offset] = value;
 }
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {

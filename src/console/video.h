@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/display.h"
 
 namespace tome::console {
 
@@ -18,7 +18,7 @@ constexpr int kFrameBlank = 0, kFrameSingle = 1, kFrameDouble = 2;
 
 class Video {
   public:
-    explicit Video(platform::Host& host) : host_(host) {}
+    explicit Video(platform::Display& display) : display_(display) {}
 
     void VideoInit();
     bool IsColourScreen() const { return VideoSegment == kColourSegment; }
@@ -49,7 +49,7 @@ class Video {
                static_cast<std::size_t>(col - 1) * 2;
     }
 
-    platform::Host& host() { return host_; }
+    platform::Display& display() { return display_; }
 
     std::uint16_t VideoSegment = kColourSegment;
     bool AvoidSnow = false;
@@ -58,7 +58,7 @@ class Video {
     void WaitForRetrace();
     bool CellOnScreen(std::size_t offset) const;
     void StoreByte(std::size_t offset, std::uint8_t value);
-    platform::Host& host_;
+    platform::Display& display_;
 };
 
 // count copies of ch: only the low byte of count counts; above 80 gives one.

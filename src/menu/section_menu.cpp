@@ -71,22 +71,6 @@ std::pair<std::string, std::string> SideBars(int style) {
     return {Run(kLeftBarWidth, shade), Run(kRightBarWidth, shade)};
 }
 
-// Puts a keyboard's resize handler back when the menu is left, by any way.
-class ResizeHandlerScope {
-  public:
-    ResizeHandlerScope(console::Keyboard& keyboard, std::function<void()> handler)
-        : keyboard_(keyboard), saved_(std::move(keyboard.onResize)) {
-        keyboard_.onResize = std::move(handler);
-    }
-    ~ResizeHandlerScope() { keyboard_.onResize = std::move(saved_); }
-    ResizeHandlerScope(const ResizeHandlerScope&) = delete;
-    ResizeHandlerScope& operator=(const ResizeHandlerScope&) = delete;
-
-  private:
-    console::Keyboard& keyboard_;
-    std::function<void()> saved_;
-};
-
 }  // namespace
 
 int MenuLayout::ItemColumn(int k) const {
@@ -171,24 +155,25 @@ void SectionMenu::RunSectionMenu() {
 
     const int n = v.image.sectionCount();
     std::uint8_t key = 0;
-    {
-        ResizeHandlerScope scope(v.keyboard, [this] { RedrawAfterResize(); });
-        for (;;) {
-            key = console::UpperCaseChar(v.keyboard.GetKey());
-            const bool extended = v.keyboard.KeyIsExtended;
-            DrawItem(MenuSelection, ScreenAttr());
-            if (extended)
-                MenuSelection =
-                    static_cast<std::uint8_t>(MoveSelection(layout_, n, MenuSelection, key));
-            DrawItem(MenuSelection, highlight_);
-            if (!extended && (key == console::kKeyEnter || key == console::kKeyEsc || key == 'Q'))
-                break;
+    for (;;) {
+        key = console::UpperCaseChar(v.keyboard.GetKey());
+        const bool extended = v.keyboard.KeyIsExtended;
+        if (extended && key == console::scan::kResize) {
+            DrawMenu();  // the items keep their rows
+            continue;
         }
+        DrawItem(MenuSelection, ScreenAttr());
+        if (extended)
+            MenuSelection =
+                static_cast<std::uint8_t>(MoveSelection(layout_, n, MenuSelection, key));
+        DrawItem(MenuSelection, highlight_);
+        if (!extended && (key == console::kKeyEnter || key == console::kKeyEsc || key == 'Q'))
+            break;
     }
 
     if (key == 'Q') {
         v.LeaveScreen();
-        v.host.Halt(0);
+        v.services.exit.Halt(0);
     }
     v.status.PromptExitKey = key == console::kKeyEsc ? console::kKeyEsc : 0;
     v.regions.HideCursor();
@@ -248,7 +233,7 @@ void SectionMenu::DrawMenu() {
     for (int k = 1; k <= n; ++k) DrawItem(k, ScreenAttr());
     DrawItem(MenuSelection, highlight_);
 
-    v.host.SetTextAttr(ScreenAttr());
+    v.services.display.SetTextAttr(ScreenAttr());
     v.video.WriteCentred(1, kScreenWidth, rows, fore_, back_, kHint);
 }
 
@@ -272,14 +257,6 @@ void SectionMenu::DrawItem(int k, std::uint8_t attr) {
 
 std::uint8_t SectionMenu::ScreenAttr() const {
     return console::Video::MakeAttr(fore_, back_);
-}
-
-// The screen is taken again at its new size and the menu drawn whole; the
-// items keep their rows.
-void SectionMenu::RedrawAfterResize() {
-    viewer_.host.AcknowledgeResize();
-    viewer_.EnterScreen();
-    DrawMenu();
 }
 
 }  // namespace tome::menu

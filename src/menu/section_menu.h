@@ -53,7 +53,6 @@ class SectionMenu {
     void DrawBanner();
     void DrawItem(int k, std::uint8_t attr);
     std::uint8_t ScreenAttr() const;
-    void RedrawAfterResize();
 
     viewer::Viewer& viewer_;
     MenuLayout layout_;

@@ -19,4 +19,19 @@ int UnicodeToCp437(char32_t ch);
 // Appends `ch` to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
 
+// The UTF-8 character at the start of `bytes`. A malformed start (a byte
+// that begins no character, an overlong form, a surrogate, a code point past
+// U+10FFFF) is kBad, `length` then counting the bytes up to the first that
+// does not fit; kShort: the bytes end inside a character that may still be
+// good.
+struct Utf8Char {
+    enum Status { kGood, kBad, kShort } status;
+    std::size_t length;
+    char32_t ch;
+};
+Utf8Char DecodeUtf8Char(std::string_view bytes);
+
+// The number of characters of a UTF-8 text (its bytes that begin one).
+int Utf8Length(std::string_view text);
+
 }  // namespace tome::platform

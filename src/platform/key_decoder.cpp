@@ -4,13 +4,14 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace tome::platform {
 
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr std::uint8_t kKeyEsc = 27, kKeyEnter = 13, kKeyBackspace = 8, kKeyDelete = 127;
+constexpr std::uint8_t kKeyDelete = 127;
 
 // DecodeOne's answer when the bytes so far may still become a key.
 constexpr std::size_t kNeedMore = 0;
@@ -24,17 +25,23 @@ constexpr int kMaxParameterValue = 9999;
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
 // Scan codes the decoder produces outside the tables below.
-constexpr std::uint8_t kScanCtrlAt = 3, kScanShiftTab = 15;
+constexpr std::uint8_t kScanCtrlAt = 3;
 
 // An extended key's scan codes alone and with Shift, Ctrl and Alt.
 struct ExtendedKey {
     std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ExtendedKey kHome{71, 71, 119, 151}, kUp{72, 72, 141, 152}, kPgUp{73, 73, 132, 153};
-constexpr ExtendedKey kLeft{75, 75, 115, 155}, kRight{77, 77, 116, 157};
-constexpr ExtendedKey kEnd{79, 79, 117, 159}, kDown{80, 80, 145, 160}, kPgDn{81, 81, 118, 161};
-constexpr ExtendedKey kIns{82, 82, 146, 162}, kDel{83, 83, 147, 163};
+constexpr ExtendedKey kHome{scan::kHome, scan::kHome, scan::kCtrlHome, 151};
+constexpr ExtendedKey kUp{scan::kUp, scan::kUp, 141, 152};
+constexpr ExtendedKey kPgUp{scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, 153};
+constexpr ExtendedKey kLeft{scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155};
+constexpr ExtendedKey kRight{scan::kRight, scan::kRight, scan::kCtrlRight, 157};
+constexpr ExtendedKey kEnd{scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159};
+constexpr ExtendedKey kDown{scan::kDown, scan::kDown, 145, 160};
+constexpr ExtendedKey kPgDn{scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, 161};
+constexpr ExtendedKey kIns{scan::kIns, scan::kIns, 146, 162};
+constexpr ExtendedKey kDel{scan::kDel, scan::kDel, 147, 163};
 
 // F1 to F12.
 ExtendedKey FunctionKey(int n) {
@@ -192,27 +199,6 @@ bool ParseParameters(std::string_view text, std::array<int, 2>& values) {
     return true;
 }
 
-// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that
-// cannot start one.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether `b` may stand at position `i` (1-based after the lead) of a UTF-8
-// sequence: no overlong forms, surrogates or code points past U+10FFFF.
-bool Utf8Continues(unsigned char lead, std::size_t i, unsigned char b) {
-    if (b < 0x80 || b > 0xBF) return false;
-    if (i != 1) return true;
-    if (lead == 0xE0) return b >= 0xA0;
-    if (lead == 0xED) return b <= 0x9F;
-    if (lead == 0xF0) return b >= 0x90;
-    if (lead == 0xF4) return b <= 0x8F;
-    return true;
-}
-
 }  // namespace
 
 FunctionKeyLayout FunctionKeyLayoutOf(std::string_view term) {
@@ -303,7 +289,7 @@ std::size_t KeyDecoder::DecodeEscape(std::string_view in, bool timed_out) {
         return 1;
     }
     if (next == '\t') {  // the Linux console's Shift+Tab
-        PushExtended(kScanShiftTab);
+        PushExtended(scan::kShiftTab);
         return 2;
     }
     if (static_cast<unsigned char>(next) >= 0x80) {
@@ -326,13 +312,20 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view in, std::size_t start, bool a
         // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
         if (in.size() <= start + 1) return timed_out ? in.size() : kNeedMore;
         const char final = in[start + 1];
+        // Any other byte, such as the ESC of the next key, is not part of
+        // it and is left to be decoded.
+        if (!IsFinalByte(static_cast<unsigned char>(final))) return start + 1;
         if (final >= 'A' && final <= 'E')
             PushExtended(ScanCodeFor(FunctionKey(final - 'A' + 1), alt ? kAlt : 0));
         return start + 2;
     }
     if (first == 'M') {
-        // A mouse report in the old form: three raw bytes follow.
-        if (in.size() < start + 4) return timed_out ? in.size() : kNeedMore;
+        // A mouse report in the old form: three bytes follow, none of them a
+        // control character; one that is begins the next key.
+        for (std::size_t i = start + 1; i < start + 4; ++i) {
+            if (i == in.size()) return timed_out ? in.size() : kNeedMore;
+            if (static_cast<unsigned char>(in[i]) < 0x20) return i;
+        }
         return start + 4;
     }
     std::size_t i = start;
@@ -372,7 +365,7 @@ void KeyDecoder::KeyFromCsi(std::string_view params, char final, bool alt) {
             implied = kCtrl | kShift;
             break;
         case 'Z':
-            PushExtended(kScanShiftTab);
+            PushExtended(scan::kShiftTab);
             return;
         default:
             if (LetterKey(final, key)) {
@@ -430,14 +423,11 @@ std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool del
     char32_t ch = lead;
     std::size_t length = 1;
     if (utf8_) {
-        length = Utf8Length(lead);
-        if (length == 0) return 1;  // a stray byte
-        for (std::size_t i = 1; i < length; ++i) {
-            if (i == in.size()) return timed_out ? in.size() : kNeedMore;
-            if (!Utf8Continues(lead, i, static_cast<unsigned char>(in[i]))) return i;
-        }
-        ch = lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) ch = (ch << 6) | (in[i] & 0x3F);
+        const Utf8Char decoded = DecodeUtf8Char(in);
+        if (decoded.status == Utf8Char::kShort) return timed_out ? in.size() : kNeedMore;
+        if (decoded.status == Utf8Char::kBad) return decoded.length;  // dropped
+        ch = decoded.ch;
+        length = decoded.length;
     }
     int code = UnicodeToCp437(ch);
     if (deliver && code >= 0) PushOrdinary(static_cast<std::uint8_t>(code));

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 
 namespace tome::platform {
 

@@ -2,19 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_host.h"
+#include "platform/cp437.h"
+#include "platform/terminal_platform.h"
 #include "platform/terminal_screen.h"
 
 namespace tome::platform {
 
 namespace {
-
-// The number of characters of a UTF-8 text.
-int Width(std::string_view text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
-        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    }));
-}
 
 // The words of `text` in lines of at most `width` characters.
 std::vector<std::string> Wrap(const std::string& text, int width) {
@@ -26,7 +20,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
         at = end + 1;
-        if (!line.empty() && Width(line) + 1 + Width(word) > width) {
+        if (!line.empty() && Utf8Length(line) + 1 + Utf8Length(word) > width) {
             lines.push_back(line);
             line.clear();
         }
@@ -38,25 +32,26 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 }  // namespace
 
-void TerminalHost::Present() {
+void TerminalPlatform::Present() {
     if (!taken_) TakeScreen();
     if (TooSmall()) {
-        TakeScrolls();
+        display_.TakeScrolls();
         if (!notice_shown_) PaintNotice();
     } else {
-        screen_->Draw(VideoMemory(), Rows(), TakeScrolls(), BrightBackgrounds());
+        screen_->Draw(display_.VideoMemory(), display_.Rows(), display_.TakeScrolls(),
+                      display_.BrightBackgrounds());
         notice_shown_ = false;
         PlaceCursor();
     }
     screen_->Update();
 }
 
-bool TerminalHost::TooSmall() const {
+bool TerminalPlatform::TooSmall() const {
     return term_cols_ < kScreenColumns || term_rows_ < kMinRows;
 }
 
 // In place of the screen on a terminal too small for it.
-void TerminalHost::PaintNotice() {
+void TerminalPlatform::PaintNotice() {
     const std::string times = utf8_ ? " \u00D7 " : " x ";
     const std::string needed = std::string(program_invocation_short_name) +
                                " needs a terminal of at least " + std::to_string(kScreenColumns) +
@@ -75,12 +70,13 @@ void TerminalHost::PaintNotice() {
     notice_shown_ = true;
 }
 
-void TerminalHost::PlaceCursor() {
-    screen_->PlaceCursor(CursorColumn(), CursorRowOnScreen(), CursorVisible());
+void TerminalPlatform::PlaceCursor() {
+    screen_->PlaceCursor(display_.CursorColumn(), display_.CursorRowOnScreen(),
+                         display_.CursorVisible());
 }
 
 // Forgets what the terminal shows: the next Present paints every cell.
-void TerminalHost::InvalidateAll() {
+void TerminalPlatform::InvalidateAll() {
     if (screen_) screen_->RedrawAll();
     notice_shown_ = false;
 }

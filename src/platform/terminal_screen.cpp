@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/terminal_output.h"
 
 namespace tome::platform {
@@ -20,13 +21,6 @@ constexpr int kMovePastErase = 4;
 // No erase takes fewer bytes ("CSI K").
 constexpr int kShortestErase = 3;
 
-// The number of characters of a UTF-8 text.
-int Utf8Length(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) {
-        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    }));
-}
-
 }  // namespace
 
 TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
@@ -34,16 +28,15 @@ TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
     rules_.utf8 = utf8;
 }
 
-std::unique_ptr<TerminalScreen> TerminalScreen::Start(int fd, const std::string& term,
+std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& terminfo, int fd,
                                                       ColourDepth depth, bool utf8,
-                                                      std::string& error) {
+                                                      bool window_controls, std::string& error) {
     std::unique_ptr<TerminalScreen> screen(new TerminalScreen(fd, depth, utf8));
     if (tcgetattr(fd, &screen->original_modes_) != 0) {
         error = "the terminal's modes cannot be read";
         return nullptr;
     }
-    screen->out_ = TerminalOutput::Open(fd, term, utf8, error);
-    if (!screen->out_) return nullptr;
+    screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
     screen->SetKeyModes();
     screen->out_->EnterScreen();
@@ -87,6 +80,10 @@ void TerminalScreen::Reclaim() {
     tcsetattr(fd_, TCSADRAIN, &key_modes_);
     out_->Forget();
     repaint_ = true;
+}
+
+void TerminalScreen::SetTitle(std::string_view title) {
+    out_->SetTitle(title);
 }
 
 std::string TerminalScreen::RestoreSequence() const {

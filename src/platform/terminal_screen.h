@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "platform/services.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_platform.h"
 
 namespace tome::platform {
 
 class TerminalOutput;
+class TerminfoSession;
 
 class TerminalScreen {
   public:
@@ -25,8 +26,12 @@ class TerminalScreen {
     // the host reads keys in (no echo, no line editing, no flow control, so
     // that Ctrl+S and Ctrl+Q are keys; signals from Ctrl+C and Ctrl+Z stay).
     // Null, with the reason in `error`, when the terminal cannot be used.
-    static std::unique_ptr<TerminalScreen> Start(int fd, const std::string& term, ColourDepth depth,
-                                                 bool utf8, std::string& error);
+    // The capabilities are the probe's. `window_controls`: the terminal's
+    // title is saved and set, and the wheel scrolls the text (see
+    // TerminalProbe).
+    static std::unique_ptr<TerminalScreen> Start(const TerminfoSession& terminfo, int fd,
+                                                 ColourDepth depth, bool utf8, bool window_controls,
+                                                 std::string& error);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -37,7 +42,6 @@ class TerminalScreen {
     // Sets the key modes again and redraws, after the program was stopped
     // and continued from outside.
     void Reclaim();
-    bool Left() const { return left_; }
 
     // The tty modes as found, and what a crash writes to put the terminal back.
     const termios& OriginalModes() const { return original_modes_; }
@@ -57,6 +61,8 @@ class TerminalScreen {
     // Sends what has been drawn, the cursor last.
     void Update();
     void Bell();
+    // The title (code page 437) while the screen is ours.
+    void SetTitle(std::string_view title);
 
   private:
     TerminalScreen(int fd, ColourDepth depth, bool utf8);

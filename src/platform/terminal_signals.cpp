@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/terminal_write.h"
+
 namespace tome::platform::terminal_signals {
 
 namespace {
@@ -87,16 +89,6 @@ void UseAlternateStack() {
     sigaltstack(&stack, nullptr);
 }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 void Install() {
@@ -157,7 +149,7 @@ void Disarm() {
 void RestoreAfterCrash() {
     if (!armed) return;
     armed = 0;
-    WriteAll(restore_fd, restore_sequence, restore_length);
+    WriteAll(restore_fd, std::string_view(restore_sequence, restore_length));
     tcsetattr(restore_fd, TCSANOW, &restore_modes);
 }
 

@@ -102,17 +102,21 @@ TextSearch::Questions TextSearch::AskQuestions() {
 bool TextSearch::AskScope() {
     viewer::Viewer& v = viewer_;
     SearchState& s = state_;
-    const int row = v.view.StatusRow();
-    v.host.SetTextAttr(v.colours.MessageAttr);
-    v.regions.MoveTo(1, row);
-    v.status.PutAtCursor(kScopeQuestion);
-    v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
-    v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
-    v.regions.ShowCursor();
+    auto ask = [&] {
+        const int row = v.view.StatusRow();
+        v.services.display.SetTextAttr(v.colours.MessageAttr);
+        v.regions.MoveTo(1, row);
+        v.status.PutAtCursor(kScopeQuestion);
+        v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
+        v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
+        v.regions.ShowCursor();
+    };
+    ask();
 
     bool answered = true;
     for (;;) {
         const std::uint8_t key = console::UpperCaseChar(v.keyboard.GetKey());
+        if (v.keyboard.KeyIsExtended && key == console::scan::kResize) ask();
         if (v.keyboard.KeyIsExtended) continue;
         if (key == 'G') s.SearchGlobal = true;
         if (key == 'L') s.SearchGlobal = false;
@@ -156,7 +160,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
 // A waiting key is taken; only a plain Esc stops the scan.
 bool TextSearch::EscWaiting() {
     console::Keyboard& keyboard = viewer_.keyboard;
-    if (!viewer_.host.KeyPressed()) return false;
+    if (!viewer_.services.keys.KeyPressed()) return false;
     const std::uint8_t key = keyboard.GetKey();
     return !keyboard.KeyIsExtended && key == console::kKeyEsc;
 }
@@ -215,7 +219,7 @@ void TextSearch::ReportFailure(bool repeat) {
     v.status.ClearStatusRow();
     v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
                          FailureMessage(repeat, state_.SearchGlobal));
-    v.host.Delay(kFailureMilliseconds);
+    v.services.clock.Delay(kFailureMilliseconds);
 }
 
 void TextSearch::Close() {

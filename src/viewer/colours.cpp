@@ -61,15 +61,14 @@ void Colours::SetMessageAttr() {
     MessageAttr = console::Video::MakeAttr(15, on_black ? 0 : 1);
 }
 
-void Colours::ChooseStartColours() {
+void Colours::ChooseStartColours(platform::CommandLine& command_line, platform::ExitChain& exit) {
     ApplyColourScheme(video_.IsColourScreen() ? image_.colourScheme() : 0);
 
-    platform::Host& host = video_.host();
-    if (host.Arguments().size() != 1) return;
+    if (command_line.Arguments().size() != 1) return;
     std::uint8_t number = 0;
-    if (!ParseColourNumber(host.Arguments()[0], number) || number > kMaxColourScheme) {
-        host.WriteStdout("\nValid colours 0.." + std::to_string(kMaxColourScheme) + "\n");
-        host.Halt(0);
+    if (!ParseColourNumber(command_line.Arguments()[0], number) || number > kMaxColourScheme) {
+        command_line.WriteStdout("\nValid colours 0.." + std::to_string(kMaxColourScheme) + "\n");
+        exit.Halt(0);
     }
     ApplyColourScheme(number);
 }

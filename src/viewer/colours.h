@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/video.h"
+#include "platform/services.h"
 #include "viewer/image.h"
 
 namespace tome::viewer {
@@ -22,7 +23,7 @@ class Colours {
     // The start-up choice: the manuscript's scheme (scheme 0 on a monochrome
     // screen), overridden by a single command-line number. A bad number
     // prints the valid range and ends the program with exit code 0.
-    void ChooseStartColours();
+    void ChooseStartColours(platform::CommandLine& command_line, platform::ExitChain& exit);
 
     std::uint8_t NormalAttr = 0x07;
     std::uint8_t HighlightAttr = 0x0E;

@@ -136,7 +136,6 @@ class ManuscriptImage {
 
     const std::uint8_t* stream() const { return image_ + kHeaderSize; }
     const std::uint8_t* bytes() const { return image_; }
-    std::uint8_t* bytes() { return image_; }
 
   private:
     std::uint16_t Word(std::size_t at) const {

@@ -11,18 +11,18 @@ void Page::DrawPage() {
 // rather than a repaint.
 bool Page::ScrollTextArea(bool up) {
     const int rows = view_.screenRows;
-    host_.SetTextAttr(colours_.NormalAttr);
-    host_.SetWindow(1, kFirstTextRow, platform::kScreenColumns, view_.LastTextRow());
-    const platform::TextWindow& w = host_.Window();
+    display_.SetTextAttr(colours_.NormalAttr);
+    display_.SetWindow(1, kFirstTextRow, platform::kScreenColumns, view_.LastTextRow());
+    const platform::TextWindow& w = display_.Window();
     const bool scrolled = w.y1 == kFirstTextRow && w.y2 == view_.LastTextRow();
     if (scrolled) {
-        host_.GotoXY(1, 1);
+        display_.GotoXY(1, 1);
         if (up)
-            host_.DelLine();
+            display_.DelLine();
         else
-            host_.InsLine();
+            display_.InsLine();
     }
-    host_.SetWindow(1, 1, platform::kScreenColumns, rows);
+    display_.SetWindow(1, 1, platform::kScreenColumns, rows);
     return scrolled;
 }
 

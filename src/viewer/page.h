@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
 #include "viewer/image.h"
@@ -43,9 +43,9 @@ struct ViewState {
 
 class Page {
   public:
-    Page(platform::Host& host, const ManuscriptImage& image, const Colours& colours,
+    Page(platform::Display& display, const ManuscriptImage& image, const Colours& colours,
          LineDrawer& drawer, ViewState& view)
-        : host_(host), image_(image), colours_(colours), drawer_(drawer), view_(view) {}
+        : display_(display), image_(image), colours_(colours), drawer_(drawer), view_(view) {}
 
     void DrawPage();
     void LineDown();
@@ -70,7 +70,7 @@ class Page {
     // too small to hold the text area's window.
     bool ScrollTextArea(bool up);
 
-    platform::Host& host_;
+    platform::Display& display_;
     const ManuscriptImage& image_;
     const Colours& colours_;
     LineDrawer& drawer_;

@@ -100,16 +100,17 @@ void StatusLine::ShowMessage(std::string_view text) {
     line += text.substr(0, kMaxMessageLength);
     line += kMessageTail;
     if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
-    video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
-    for (;;) {
+    for (bool shown = false;;) {
+        if (!shown) video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
         const std::uint8_t key = keyboard_.GetKey();
         if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
+        shown = !(keyboard_.KeyIsExtended && key == console::scan::kResize);
     }
     DrawBars();
 }
 
 std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view default_text) {
-    host_.SetTextAttr(colours_.MessageAttr);
+    display_.SetTextAttr(colours_.MessageAttr);
     std::string answer(default_text);
     std::string shown_prompt = " ";
     shown_prompt += prompt;
@@ -127,12 +128,12 @@ void StatusLine::ClearStatusRow() {
 }
 
 void StatusLine::UseNormalAttr() {
-    host_.SetTextAttr(colours_.NormalAttr);
+    display_.SetTextAttr(colours_.NormalAttr);
 }
 
 void StatusLine::PutAtCursor(std::string_view text) {
     const int col = regions_.CursorCol(), row = regions_.CursorRow();
-    video_.PutText(col, row, host_.TextAttr(), text);
+    video_.PutText(col, row, display_.TextAttr(), text);
     regions_.MoveTo(col + static_cast<int>(text.size()), row);
 }
 

@@ -9,7 +9,7 @@
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
-#include "platform/host.h"
+#include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/page.h"
@@ -22,10 +22,10 @@ constexpr int kMaxMessageLength = 80;
 
 class StatusLine {
   public:
-    StatusLine(platform::Host& host, console::Video& video, console::Regions& regions,
+    StatusLine(platform::Display& display, console::Video& video, console::Regions& regions,
                console::Keyboard& keyboard, const ManuscriptImage& image, const Colours& colours,
                const ViewState& view)
-        : host_(host),
+        : display_(display),
           video_(video),
           regions_(regions),
           keyboard_(keyboard),
@@ -59,7 +59,7 @@ class StatusLine {
     std::string TitleBarText() const;
     std::string StatusBarText() const;
 
-    platform::Host& host_;
+    platform::Display& display_;
     console::Video& video_;
     console::Regions& regions_;
     console::Keyboard& keyboard_;

@@ -20,6 +20,26 @@ constexpr int kQuitAnswerBack = 3;
 constexpr int kInfoLeft = 8, kInfoTop = 6, kInfoRight = 72, kInfoBottom = 20;
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
+// The panel of keys, in the info panel's box, a line a row from its top.
+constexpr int kKeysFirstRow = 7;
+constexpr std::string_view kKeysPanel[] = {
+    "Down, J, Space / Up, K    a line on / back",
+    "PgDn / PgUp, B            a screen on / back",
+    "Home, < / End, >          the start / the end",
+    "Right, Tab / Left         sideways",
+    "F, /                      find a text",
+    "R, N                      find it again",
+    "M, F10, Esc               the section menu",
+    "T / P                     send to a file / print",
+    "X                         run a program link",
+    "I                         about this manual",
+    "Alt+C                     the next colours",
+    "Ctrl+L                    paint the screen anew",
+    "Q                         quit",
+};
+
+constexpr std::uint8_t kKeyCtrlL = 12;
+
 // Letters are compared after upper-casing, extended keys too, so an
 // extended key with a scan code in the lower-case range comes 32 lower.
 std::uint8_t UpperCaseKey(std::uint8_t key) {
@@ -28,9 +48,9 @@ std::uint8_t UpperCaseKey(std::uint8_t key) {
 
 }  // namespace
 
-Viewer::Viewer(platform::Host& host_, console::Video& video_, console::Regions& regions_,
+Viewer::Viewer(platform::Services services_, console::Video& video_, console::Regions& regions_,
                console::Keyboard& keyboard_, ManuscriptImage& image_)
-    : host(host_),
+    : services(services_),
       video(video_),
       regions(regions_),
       keyboard(keyboard_),
@@ -38,8 +58,10 @@ Viewer::Viewer(platform::Host& host_, console::Video& video_, console::Regions& 
       decoder(image_),
       colours(video_, image_),
       drawer(video_, decoder, colours, &view),
-      page(host_, image_, colours, drawer, view),
-      status(host_, video_, regions_, keyboard_, image_, colours, view) {}
+      page(services_.display, image_, colours, drawer, view),
+      status(services_.display, video_, regions_, keyboard_, image_, colours, view) {
+    keyboard.redrawScreen = [this] { Redraw(); };
+}
 
 void Viewer::ViewerMain() {
     StartViewer();
@@ -48,9 +70,9 @@ void Viewer::ViewerMain() {
 }
 
 void Viewer::StartViewer() {
-    SavedAttr = host.TextAttr();
+    SavedAttr = services.display.TextAttr();
     EnterScreen();
-    colours.ChooseStartColours();
+    colours.ChooseStartColours(services.command_line, services.exit);
 
     view.hOffset = 0;
     status.UseNormalAttr();
@@ -62,6 +84,9 @@ void Viewer::StartViewer() {
     regions.HideCursor();
 
     view.SetTop(1);
+    std::string title = image.docTitle();
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    services.display.SetTitle(title);
     decoder.MakeMarginText();
     NormaliseTitles();
 
@@ -75,9 +100,10 @@ void Viewer::StartViewer() {
 }
 
 void Viewer::EnterScreen() {
-    if (video.BiosVideoMode() > kLastTextMode) host.TextMode3();
+    if (video.BiosVideoMode() > kLastTextMode) services.display.TextMode3();
     // The console's window is 1-based here: its bottom row is the row count.
-    const int rows = std::clamp(host.Window().y2, kMinScreenRows, platform::kMaxScreenRows);
+    const int rows =
+        std::clamp(services.display.Window().y2, kMinScreenRows, platform::kMaxScreenRows);
     view.screenRows = static_cast<std::uint8_t>(rows);
     if (!video.IsColourScreen())
         AdapterClass = console::kAdapterMono;
@@ -90,8 +116,8 @@ void Viewer::EnterScreen() {
 void Viewer::LeaveScreen() {
     console::SetBlinking(video, AdapterClass);
     regions.ShowCursor();
-    host.SetTextAttr(SavedAttr);
-    host.ClrScr();
+    services.display.SetTextAttr(SavedAttr);
+    services.display.ClrScr();
 }
 
 void Viewer::NormaliseTitles() {
@@ -113,12 +139,9 @@ void Viewer::NormaliseTitles() {
 
 void Viewer::CommandLoop() {
     for (;;) {
-        if (host.ResizePending()) Redraw();
-        keyboard.onResize = [this] { Redraw(); };
         LastKey = UpperCaseKey(keyboard.GetKey());
-        keyboard.onResize = nullptr;
-
         bool extended = keyboard.KeyIsExtended;
+        if (extended && LastKey == console::scan::kResize) continue;
         if (extended && LastKey == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
             extended = false;
@@ -187,7 +210,27 @@ void Viewer::DispatchPlain(std::uint8_t key) {
     const bool sections = image.sectionCount() > 1;
     switch (key) {
         case ' ':
+        case 'J':
             page.LineDown();
+            break;
+        case 'K':
+            page.LineUp();
+            break;
+        case 'B':
+            page.PageUp();
+            break;
+        case '<':
+            page.GoToStart();
+            break;
+        case '>':
+            page.GoToEnd();
+            break;
+        case kKeyCtrlL:
+            services.display.Refresh();
+            break;
+        case 'H':
+        case '?':
+            ShowKeysPanel();
             break;
         case console::kKeyTab:
             page.ShiftRightTab();
@@ -196,9 +239,11 @@ void Viewer::DispatchPlain(std::uint8_t key) {
             ShowInfoPanel();
             break;
         case 'F':
+        case '/':
             repeat_on_enter_ = hooks.SearchCommand && hooks.SearchCommand();
             break;
         case 'R':
+        case 'N':
             Run(hooks.RepeatSearch);
             break;
         case 'T':
@@ -235,17 +280,24 @@ void Viewer::NextColourScheme() {
 }
 
 void Viewer::QuitQuestion() {
-    regions.MoveTo(1, view.StatusRow());
-    host.SetTextAttr(console::Video::MakeAttr(7, 0));
-    status.PutAtCursor(kQuitQuestion);
-    regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
-    regions.ShowCursor();
+    auto ask = [this] {
+        regions.MoveTo(1, view.StatusRow());
+        services.display.SetTextAttr(console::Video::MakeAttr(7, 0));
+        status.PutAtCursor(kQuitQuestion);
+        regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
+        regions.ShowCursor();
+    };
+    ask();
     // Keys count by their code alone, extended or not.
     for (;;) {
         const std::uint8_t key = UpperCaseKey(keyboard.GetKey());
+        if (keyboard.KeyIsExtended && key == console::scan::kResize) {
+            ask();
+            continue;
+        }
         if (key == 'Y' || key == console::kKeyEnter) {
             LeaveScreen();
-            host.Halt(0);
+            services.exit.Halt(0);
         }
         if (key == 'N' || key == console::kKeyEsc) break;
     }
@@ -253,24 +305,45 @@ void Viewer::QuitQuestion() {
     status.DrawBars();
 }
 
-void Viewer::ShowInfoPanel() {
+// After a change of screen size the panel is opened again over the screen
+// drawn anew, so that closing it puts back what is there now.
+void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
     const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
-    regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
-                       console::kFrameSingle);
-    host.SetTextAttr(console::Video::MakeAttr(fore, back));
-    for (int i = 1; i <= image.infoCount(); ++i)
-        video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                           image.infoLines(i));
-    keyboard.GetKey();
+    auto open = [&] {
+        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
+                           console::kFrameSingle);
+        services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
+        write_lines(fore, back);
+    };
+    open();
+    while (keyboard.GetKey() == console::scan::kResize && keyboard.KeyIsExtended) {
+        regions.DropWindow();
+        open();
+    }
     regions.CloseWindow();
     status.UseNormalAttr();
 }
 
-// A change of terminal size: the screen is entered again at the new row
-// count, keeping the top line.
+void Viewer::ShowInfoPanel() {
+    ShowPanel([this](int fore, int back) {
+        for (int i = 1; i <= image.infoCount(); ++i)
+            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
+                               image.infoLines(i));
+    });
+}
+
+void Viewer::ShowKeysPanel() {
+    ShowPanel([this](int fore, int back) {
+        int row = kKeysFirstRow;
+        for (std::string_view line : kKeysPanel)
+            video.WriteText(kInfoTextLeft, row++, fore, back, line);
+    });
+}
+
+// The screen under every loop after a change of its size: entered again at
+// the new row count, keeping the top line.
 void Viewer::Redraw() {
-    host.AcknowledgeResize();
     EnterScreen();
     status.DrawBars();
     page.DrawPage();

@@ -8,7 +8,7 @@
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
-#include "platform/host.h"
+#include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
 #include "viewer/image.h"
@@ -33,7 +33,7 @@ struct CommandHooks {
 
 class Viewer {
   public:
-    Viewer(platform::Host& host, console::Video& video, console::Regions& regions,
+    Viewer(platform::Services services, console::Video& video, console::Regions& regions,
            console::Keyboard& keyboard, ManuscriptImage& image);
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -54,8 +54,10 @@ class Viewer {
     // Trims the section titles and pads them to one width, TitleWidth.
     void NormaliseTitles();
     void ShowInfoPanel();
+    // The keys of the text view, in a panel like the info panel.
+    void ShowKeysPanel();
 
-    platform::Host& host;
+    platform::Services services;
     console::Video& video;
     console::Regions& regions;
     console::Keyboard& keyboard;
@@ -85,6 +87,8 @@ class Viewer {
     void DispatchPlain(std::uint8_t key);
     void NextColourScheme();
     void QuitQuestion();
+    // A box over the page with `write_lines` inside, until a key.
+    void ShowPanel(const std::function<void(int fore, int back)>& write_lines);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 

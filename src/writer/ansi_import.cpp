@@ -33,7 +33,7 @@ struct Pen {
 class ArtReader {
   public:
     ArtReader(const std::string& file, const Place& from, std::vector<SourceLine>& lines,
-              std::vector<Diagnostic>& errors)
+              Diagnostics& errors)
         : file_(file), from_(from), lines_(lines), errors_(errors) {}
 
     bool Read(std::string_view art);
@@ -54,7 +54,7 @@ class ArtReader {
     const std::string& file_;
     const Place from_;
     std::vector<SourceLine>& lines_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
 
     Pen pen_;
     std::vector<viewer::BlockRun> row_;
@@ -192,7 +192,7 @@ bool ArtReader::Read(std::string_view art) {
 }  // namespace
 
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, std::vector<Diagnostic>& errors) {
+                   std::vector<SourceLine>& lines, Diagnostics& errors) {
     ArtReader reader(file, from, lines, errors);
     return reader.Read(art);
 }

@@ -15,6 +15,6 @@ namespace tome::writer {
 // that imported it). Errors name `file` with the row and column of the art.
 // Returns false when there were errors.
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, std::vector<Diagnostic>& errors);
+                   std::vector<SourceLine>& lines, Diagnostics& errors);
 
 }  // namespace tome::writer

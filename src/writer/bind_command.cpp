@@ -1,14 +1,19 @@
 #include "writer/bind_command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/private_program.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "writer/bind_report.h"
 #include "writer/image_writer.h"
+#include "writer/import_writer.h"
 #include "writer/reader_file.h"
 #include "writer/source_dump.h"
 #include "writer/source_parser.h"
@@ -20,11 +25,15 @@ using namespace tome::writer;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr std::size_t kMaxErrorsShown = 20;
 constexpr char kReaderName[] = "tome";
+// Sizes far beyond any sound input, so that a wrong file is refused before it
+// is read whole.
+constexpr std::size_t kMaxSourceSize = 64 << 20;
+constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--reader READER]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
     "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
     "       tome-bind --extract EXE -o IMAGE\n"
     "       tome-bind --dump EXE [-o SOURCE]\n";
@@ -36,12 +45,18 @@ constexpr char kHelp[] =
     "\n"
     "  SOURCE -o OUT        code the UTF-8 source SOURCE and write the reader\n"
     "                       carrying it to OUT\n"
+    "  --from FORMAT        the source's format: tome (the default), markdown\n"
+    "                       (the default for .md and .markdown) or man (a page\n"
+    "                       as man renders it); SOURCE - reads the standard input\n"
+    "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
     "                       then the text stream) as it stands\n"
     "  --extract EXE -o IMAGE\n"
     "                       write the image that the reader EXE carries\n"
     "  --dump EXE           print the manuscript that EXE carries as source\n"
-    "                       (to SOURCE with -o)\n"
+    "                       (to SOURCE with -o); with a document of another\n"
+    "                       format, the source its import makes\n"
     "  --reader READER      the reader to copy (default: the tome beside\n"
     "                       tome-bind); any reader serves, bound or not\n"
     "  --help               show this help\n"
@@ -56,6 +71,9 @@ struct Options {
     std::string input;
     std::string output;
     std::string reader;
+    std::string from;
+    int width = 0;
+    bool view = false;
 };
 
 int Fail(const std::string& message) {
@@ -99,6 +117,14 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.output = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
             options.reader = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
+            options.from = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--width", value)) {
+            options.width = std::atoi(value.c_str());
+            if (options.width < 1 || options.width > viewer::kMaxLineWidth)
+                return UsageError("--width is 1 to " + std::to_string(viewer::kMaxLineWidth));
+        } else if (!only_files && arg == "--view") {
+            options.view = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
             options.mode = Mode::kImage, options.input = value, ++inputs;
         } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
@@ -112,7 +138,9 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         }
     }
     if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
-    if (options.output.empty() && options.mode != Mode::kDump)
+    if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
+        return UsageError("--view binds a source and needs no output");
+    if (options.output.empty() && options.mode != Mode::kDump && !options.view)
         return UsageError("no output: use -o");
     if (!options.reader.empty() && (options.mode == Mode::kExtract || options.mode == Mode::kDump))
         return UsageError("--reader is for binding");
@@ -128,24 +156,24 @@ std::string DefaultReader(const char* argv0) {
 }
 
 // Reports the errors in source order, whichever check found them.
-int ReportErrors(std::vector<Diagnostic>& errors) {
-    std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.place.line < b.place.line;
-    });
-    for (std::size_t i = 0; i < errors.size() && i < kMaxErrorsShown; ++i)
-        std::cerr << FormatDiagnostic(errors[i]) << "\n";
-    if (errors.size() > kMaxErrorsShown)
-        std::cerr << "tome-bind: " << errors.size() - kMaxErrorsShown << " more errors\n";
+int ReportErrors(const Diagnostics& errors) {
+    for (const Diagnostic& error : errors.kept()) std::cerr << FormatDiagnostic(error) << "\n";
+    if (errors.size() > errors.kept().size())
+        std::cerr << "tome-bind: " << errors.size() - errors.kept().size() << " more errors\n";
     return kExitFailure;
 }
 
 // Reads an executable and finds its image.
 bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
                 std::string& error) {
-    if (!ReadWholeFile(path, exe, error)) return false;
+    if (!platform::ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
     if (FindImage(exe, at, error)) return true;
     error = path + ": " + error;
     return false;
+}
+
+int SameAsOutput(const Options& options, const std::string& input) {
+    return Fail(options.output + ": is the same file as " + input + "; choose another output name");
 }
 
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
@@ -154,31 +182,78 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
     std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
-    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    // The image must not spell the marker itself, or the block could not be
+    // found again in the bound reader.
+    std::size_t again = 0;
+    if (!FindImage(exe, again, error) || again != at)
+        return Fail(
+            "the manuscript holds the manuscript block's marker; the bound reader "
+            "could not be read back");
+    if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
+    if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
     return 0;
 }
 
+// Reads the source, importing a document of another format. Returns false
+// with `error` set, or the import's errors in `errors`.
+bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
+                std::string& error) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!ChooseFormat(options.from, options.input, format)) {
+        error = "unknown format " + options.from + ": tome, markdown or man";
+        return false;
+    }
+    return ReadSource(options.input, format, options.width, imported, errors, error);
+}
+
+void ReportWarnings(std::vector<Diagnostic>& warnings) {
+    std::stable_sort(
+        warnings.begin(), warnings.end(),
+        [](const Diagnostic& a, const Diagnostic& b) { return a.place.line < b.place.line; });
+    for (Diagnostic& warning : warnings) {
+        warning.message = "warning: " + warning.message;
+        std::cerr << FormatDiagnostic(warning) << "\n";
+    }
+}
+
 int BindSource(const Options& options) {
-    std::vector<std::uint8_t> bytes;
+    Imported imported;
+    Diagnostics errors;
     std::string error;
-    if (!ReadWholeFile(options.input, bytes, error)) return Fail(error);
-    const std::string source(bytes.begin(), bytes.end());
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    // An imported source is read under its own name; its places are then put
+    // back into the document.
+    const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
     Manuscript manuscript;
-    std::vector<Diagnostic> errors;
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
-    const bool parsed = ParseSource(source, options.input, manuscript, errors);
-    if (!BuildImage(manuscript, image, errors) || !parsed) return ReportErrors(errors);
+    const bool parsed =
+        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+    const bool built = BuildImage(manuscript, image, errors);
+    MapToDocument(imported, name, errors.kept());
+    MapToDocument(imported, name, manuscript.warnings);
+    manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
+                               imported.warnings.end());
+    ReportWarnings(manuscript.warnings);
+    if (!built || !parsed) return ReportErrors(errors);
+    for (const std::string& art : manuscript.art_files) {
+        if (platform::SameFile(art, options.output))
+            return SameAsOutput(options, "the art file " + art);
+    }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
-    return Bind(options, image);
+    if (int code = Bind(options, image); code != 0 || options.view) return code;
+    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
+              << std::endl;
+    return 0;
 }
 
 int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
-    if (!ReadWholeFile(options.input, image, error)) return Fail(error);
+    if (!platform::ReadRegularFile(options.input, viewer::kImageSize, image, error))
+        return Fail(error);
     if (image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
                     " bytes, not " + std::to_string(image.size()));
@@ -206,12 +281,38 @@ int Extract(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error) ||
-        !WriteFileSafely(options.output, image, false, error))
+        !platform::WriteFileSafely(options.output, image, false, error))
+        return Fail(error);
+    return 0;
+}
+
+// The source that the import of a document makes, as it would be bound.
+int DumpImport(const Options& options) {
+    Imported imported;
+    Diagnostics errors;
+    std::string error;
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    ReportWarnings(imported.warnings);
+    if (errors.size() != 0) return ReportErrors(errors);
+    if (imported.folded > 0)
+        std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
+    if (options.output.empty()) {
+        std::cout << imported.source << std::flush;
+        return std::cout ? 0 : Fail("cannot write the standard output");
+    }
+    if (!platform::WriteFileSafely(
+            options.output,
+            std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()), false,
+            error))
         return Fail(error);
     return 0;
 }
 
 int Dump(const Options& options) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!options.from.empty() ||
+        (ChooseFormat("", options.input, format) && format != SourceFormat::kNative))
+        return DumpImport(options);
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error)) return Fail(error);
@@ -223,17 +324,13 @@ int Dump(const Options& options) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(source.begin(), source.end()),
-                         false, error))
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(source.begin(), source.end()), false, error))
         return Fail(error);
     return 0;
 }
 
-}  // namespace
-
-namespace tome::writer {
-
-int RunBindCommand(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     bool help = false;
     if (int code = ReadOptions(argc, argv, options, help); code != 0) return code;
@@ -241,6 +338,8 @@ int RunBindCommand(int argc, char** argv) {
         std::cout << kUsage << kHelp;
         return 0;
     }
+    if (!options.output.empty() && platform::SameFile(options.input, options.output))
+        return SameAsOutput(options, "the input " + options.input);
     if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
     switch (options.mode) {
         case Mode::kSource:
@@ -253,6 +352,18 @@ int RunBindCommand(int argc, char** argv) {
             return Dump(options);
     }
     return kExitFailure;
+}
+
+}  // namespace
+
+namespace tome::writer {
+
+int RunBindCommand(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(std::string("internal error: ") + e.what());
+    }
 }
 
 }  // namespace tome::writer

@@ -18,8 +18,7 @@ constexpr int kMaxMenuStyle = 255;
 
 class ImageLayout {
   public:
-    ImageLayout(const Manuscript& manuscript, std::vector<std::uint8_t>& image,
-                std::vector<Diagnostic>& errors)
+    ImageLayout(const Manuscript& manuscript, std::vector<std::uint8_t>& image, Diagnostics& errors)
         : m_(manuscript), image_(image), errors_(errors) {}
 
     bool Build();
@@ -43,7 +42,7 @@ class ImageLayout {
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
     std::vector<std::string> coded_;  // each line's bytes with its line end
 };
 
@@ -97,18 +96,28 @@ void ImageLayout::CheckSections() {
         if (section.first_line >= next)
             Error(section.title.place, "the section has no lines; every section needs one");
     }
-    if (line_count == 0) Error({m_.file, 0, 0}, "the manuscript has no lines");
+    // A source whose lines were all refused has had its say already.
+    if (line_count == 0 && errors_.size() == 0)
+        Error({m_.file, 0, 0}, "the manuscript has no lines");
     CheckCount(m_.lines, kMaxLines, "lines", [](const SourceLine& l) { return l.place; });
 }
 
 void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
     std::size_t stream_bytes = 0;
-    bool stream_full = false;
+    const SourceLine* overflow = nullptr;
+    std::vector<BlockRun> indented;
     for (const SourceLine& line : m_.lines) {
+        const std::vector<BlockRun>* runs = &line.runs;
+        if (line.margin_blanks && margin > 0) {
+            indented.clear();
+            AppendCells(indented, 0, ' ', margin);
+            for (const BlockRun& run : line.runs) AppendCells(indented, 0, run.ch, run.count);
+            runs = &indented;
+        }
         std::string coded = line.kind == LineKind::kText
                                 ? CodeTextLine(line.text, m_.phrase_coding)
-                                : CodeBlockLine(line.runs, line.kind == LineKind::kBlockWithAttrs);
+                                : CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
         coded += static_cast<char>(kLineEnd);
         const int width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
                                     m_.phrase_coding, margin);
@@ -118,13 +127,18 @@ void ImageLayout::CodeLines() {
                                   "; the limit is " + std::to_string(kMaxLineWidth));
         }
         stream_bytes += coded.size();
-        if (stream_bytes > kStreamSize && !stream_full) {
-            Error(line.place, "the text stream is full: the lines up to here take " +
-                                  std::to_string(stream_bytes) + " coded bytes; the limit is " +
-                                  std::to_string(kStreamSize));
-            stream_full = true;
-        }
+        if (stream_bytes > kStreamSize && overflow == nullptr) overflow = &line;
         coded_.push_back(std::move(coded));
+    }
+    // The whole need and the last line that fits tell the author where to
+    // split the source into volumes.
+    if (overflow != nullptr) {
+        std::string fits = "no line fits";
+        if (overflow != &m_.lines.front())
+            fits = "the last line that fits is line " + std::to_string((overflow - 1)->place.line);
+        Error(overflow->place, "the text stream is full: the whole source needs " +
+                                   std::to_string(stream_bytes) + " coded bytes; the limit is " +
+                                   std::to_string(kStreamSize) + "; " + fits);
     }
 }
 
@@ -193,7 +207,7 @@ bool ImageLayout::Build() {
 }  // namespace
 
 bool BuildImage(const Manuscript& manuscript, std::vector<std::uint8_t>& image,
-                std::vector<Diagnostic>& errors) {
+                Diagnostics& errors) {
     ImageLayout layout(manuscript, image, errors);
     return layout.Build();
 }

@@ -14,6 +14,6 @@ namespace tome::writer {
 // (kImageSize bytes). Returns false when a limit is broken; `errors` then
 // names the source line and the limit for each.
 bool BuildImage(const Manuscript& manuscript, std::vector<std::uint8_t>& image,
-                std::vector<Diagnostic>& errors);
+                Diagnostics& errors);
 
 }  // namespace tome::writer

@@ -4,6 +4,7 @@
 // error can point at it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,27 @@ struct Place {
 struct Diagnostic {
     Place place;
     std::string message;
+};
+
+// The errors of one run: all are counted, the earliest few in the source are
+// kept, so that a source of a million faults costs no more than one of a few.
+class Diagnostics {
+  public:
+    static constexpr std::size_t kKept = 20;
+
+    void push_back(Diagnostic diagnostic);
+    // How many errors were reported.
+    std::size_t size() const { return count_; }
+    // The earliest kKept by source line, in source order; those of one line
+    // in the order they were reported.
+    const std::vector<Diagnostic>& kept() const { return kept_; }
+    // The same, for moving their places (an import maps them back into its
+    // document).
+    std::vector<Diagnostic>& kept() { return kept_; }
+
+  private:
+    std::vector<Diagnostic> kept_;
+    std::size_t count_ = 0;
 };
 
 // "file:line:column: message", leaving out the parts that are unknown.
@@ -46,6 +68,8 @@ struct SourceLine {
     std::string text;
     // A block line: its runs; attr is used only with attributes.
     std::vector<viewer::BlockRun> runs;
+    // A text line stored as a block line: the margin goes in front as blanks.
+    bool margin_blanks = false;
     Place place;
 };
 
@@ -69,6 +93,8 @@ struct Manuscript {
     bool phrase_coding = true;
     std::vector<Section> sections;
     std::vector<SourceLine> lines;
+    std::vector<Diagnostic> warnings;  // what was bound, though not as written
+    std::vector<std::string> art_files;  // the art files imported, as found
 };
 
 }  // namespace tome::writer

@@ -1,14 +1,15 @@
 #include "writer/source_parser.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "viewer/image.h"
 #include "writer/ansi_import.h"
 #include "writer/block_coder.h"
+#include "writer/typography.h"
 
 namespace tome::writer {
 
@@ -18,6 +19,9 @@ constexpr char kSigil = '@';
 constexpr std::uint8_t kDefaultBlockAttr = 0x07;  // light grey on black
 constexpr int kMaxRepeat = 9999;
 constexpr int kMaxNumber = 99999;
+constexpr int kTabWidth = 8;
+// Art drawn for one text screen is a few kilobytes; this is far beyond any.
+constexpr std::size_t kMaxArtSize = 1 << 20;
 
 // Where a piece of text is read: a source line decoded to characters, with
 // the column of each character (1-based) being its index plus one.
@@ -33,15 +37,6 @@ enum class TextMode {
     kValue,      // characters only: titles, title-page and info lines
 };
 
-std::string Hex4(char32_t ch) {
-    std::ostringstream out;
-    out << "U+" << std::uppercase << std::hex;
-    out.width(4);
-    out.fill('0');
-    out << static_cast<unsigned>(ch);
-    return out.str();
-}
-
 // A character in quotes, for messages.
 std::string Quoted(char32_t ch) {
     std::string s = "'";
@@ -49,47 +44,18 @@ std::string Quoted(char32_t ch) {
     return s + "'";
 }
 
-// Decodes the UTF-8 character at bytes[at]; returns its length in bytes, or
-// 0 for a malformed sequence.
-std::size_t DecodeCharacter(std::string_view bytes, std::size_t at, char32_t& ch) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 1;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ch = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, ch = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, ch = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, ch = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - at < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        ch = (ch << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are malformed too.
-    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-    return length;
-}
-
 // Decodes one line of UTF-8. On a malformed sequence returns false with
 // bad_column set to the column where it starts.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
     out.clear();
     for (std::size_t at = 0; at < bytes.size();) {
-        char32_t ch = 0;
-        const std::size_t length = DecodeCharacter(bytes, at, ch);
-        if (length == 0) {
+        const platform::Utf8Char decoded = platform::DecodeUtf8Char(bytes.substr(at));
+        if (decoded.status != platform::Utf8Char::kGood) {
             bad_column = static_cast<int>(out.size()) + 1;
             return false;
         }
-        out += ch;
-        at += length;
+        out += decoded.ch;
+        at += decoded.length;
     }
     return true;
 }
@@ -164,7 +130,7 @@ const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
 
 class SourceParser {
   public:
-    SourceParser(const std::string& file, Manuscript& manuscript, std::vector<Diagnostic>& errors)
+    SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors)
         : file_(file), manuscript_(manuscript), errors_(errors) {}
 
     void ParseLine(const LineInput& line);
@@ -180,6 +146,8 @@ class SourceParser {
     void ParseDirective(const LineInput& line);
     void ParseTextLine(const LineInput& line, std::size_t from);
     void ParseBlockLine(const LineInput& line, std::size_t from);
+    void StoreAsBlockLine(const LineInput& line, std::size_t at,
+                          const std::vector<std::size_t>& tildes, SourceLine& out);
     bool ParseValue(const LineInput& line, std::size_t from, Text& text);
     void ParseNumber(const LineInput& line, std::size_t from, Number& number);
     void ParsePhrases(const LineInput& line, std::size_t from);
@@ -198,7 +166,7 @@ class SourceParser {
 
     const std::string& file_;
     Manuscript& manuscript_;
-    std::vector<Diagnostic>& errors_;
+    Diagnostics& errors_;
     std::map<std::string, int> first_use_;  // directive → the source line of its first use
 
     // The block line being read.
@@ -285,18 +253,12 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
         return false;
     }
     if (ch < ' ' || ch == 0x7F) {
-        Error(line, at, "control character " + Hex4(ch) + " cannot stand in a manuscript");
-        return false;
-    }
-    if (ch == '~' && mode == TextMode::kTextLine) {
-        Error(line, at,
-              "a tilde cannot be shown: in a text line it is the page-break mark; "
-              "write {page} for a page break");
+        Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
         return false;
     }
     const int mapped = platform::UnicodeToCp437(ch);
     if (mapped < 0) {
-        Error(line, at, Quoted(ch) + " (" + Hex4(ch) + ") has no code page 437 form");
+        Error(line, at, NoCodePageForm(ch));
         return false;
     }
     code = static_cast<std::uint8_t>(mapped);
@@ -333,13 +295,12 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
     const std::u32string& c = line.chars;
     const std::size_t open = at;
     // A repeat's character may be a brace, so it closes at the first brace
-    // behind that character.
+    // behind that character. The star is looked for only inside the code, so
+    // that a line of many codes is read in one pass.
     std::size_t close = c.find('}', open + 1);
-    const std::size_t star = c.find('*', open + 1);
-    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star < close &&
-        star + 1 < c.size()) {
+    const std::size_t star = std::u32string_view(c).substr(0, close).find('*', open + 1);
+    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star + 1 < c.size())
         close = c.find('}', star + 2);
-    }
     if (close == std::u32string::npos) {
         Error(line, open, "'{' opens a code that is never closed; write {{ for a brace");
         at = c.size();
@@ -352,6 +313,12 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
     if (ReadByteCode(name, value)) {
         if (mode == TextMode::kTextLine && value == viewer::kLineEnd) {
             Error(line, open, "code 13 cannot stand in a text line: it ends the line");
+            return false;
+        }
+        if (mode == TextMode::kTextLine && value == '~') {
+            Error(line, open,
+                  "code 126 is the page-break mark in a text line: write ~ to show a tilde, "
+                  "{page} for a page break");
             return false;
         }
         bytes += static_cast<char>(value);
@@ -419,8 +386,25 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
     out.kind = LineKind::kText;
     out.place = PlaceOf(line, from);
     bool ok = true;
+    // A text line stores the tilde as its page-break mark, so a line that
+    // shows one becomes a block line; its places in the text are kept apart
+    // from those of {page}.
+    std::vector<std::size_t> tildes;
+    std::size_t first_tilde = 0;
     for (std::size_t at = from; at < line.chars.size();) {
+        if (line.chars[at] == '~') {
+            if (tildes.empty()) first_tilde = at;
+            tildes.push_back(out.text.size());
+            out.text += '~';
+            ++at;
+            continue;
+        }
         ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
+    }
+    if (!tildes.empty()) {
+        if (ok) StoreAsBlockLine(line, first_tilde, tildes, out);
+        manuscript_.lines.push_back(std::move(out));
+        return;
     }
     if (ok && !out.text.empty()) {
         const auto first = static_cast<std::uint8_t>(out.text[0]);
@@ -441,7 +425,45 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
             ok = false;
         }
     }
+    // A refused line is kept, empty, so that the lines behind it keep their
+    // numbers, but is not measured again.
+    if (!ok) out.text.clear();
     manuscript_.lines.push_back(std::move(out));
+}
+
+void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
+                                    const std::vector<std::size_t>& tildes, SourceLine& out) {
+    std::vector<std::string> dropped;
+    if (out.text.rfind("-C-", 0) == 0 || out.text.rfind("[X", 0) == 0)
+        dropped.push_back("its " + out.text.substr(0, out.text[0] == '-' ? 3 : 2) +
+                          " prefix is shown as text");
+    bool highlights = false, page_marks = false;
+    std::size_t next_tilde = 0;
+    for (std::size_t i = 0; i < out.text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(out.text[i]);
+        const bool tilde = next_tilde < tildes.size() && tildes[next_tilde] == i;
+        next_tilde += tilde ? 1 : 0;
+        if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
+            highlights = true;
+        } else if (code == viewer::kPageBreak && !tilde) {
+            page_marks = true;
+        } else if (code == viewer::kTab) {
+            AppendCells(out.runs, 0, ' ', kTabWidth);
+        } else {
+            AppendCells(out.runs, 0, code == viewer::kFormFeed ? ' ' : code, 1);
+        }
+    }
+    if (highlights) dropped.push_back("its highlights are dropped");
+    if (page_marks) dropped.push_back("its page-break marks are dropped");
+    if (!dropped.empty()) {
+        std::string message = "the tilde makes this a block line";
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            message += (i == 0 ? ": " : ", ") + dropped[i];
+        manuscript_.warnings.push_back({PlaceOf(line, at), message});
+    }
+    out.kind = LineKind::kBlockPlain;
+    out.text.clear();
+    out.margin_blanks = true;
 }
 
 void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
@@ -509,20 +531,21 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     }
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream art;
-    art << in.rdbuf();
-    if (!in) {
-        Error(line, from, "cannot read the art file " + path.string());
+    std::vector<std::uint8_t> art;
+    std::string error;
+    if (!platform::ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
+        Error(line, from, "cannot read the art file " + error);
         return;
     }
-    ImportAnsiArt(art.str(), path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+    manuscript_.art_files.push_back(path.string());
+    ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
+                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
 }
 
 }  // namespace
 
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
-                 std::vector<Diagnostic>& errors) {
+                 Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
     SourceParser parser(file, manuscript, errors);
     manuscript.file = file;

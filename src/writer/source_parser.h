@@ -16,6 +16,6 @@ namespace tome::writer {
 // there were errors; `errors` then holds them in source order. Limits
 // (lengths, counts, widths) are the image writer's to check.
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
-                 std::vector<Diagnostic>& errors);
+                 Diagnostics& errors);
 
 }  // namespace tome::writer

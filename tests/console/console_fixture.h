@@ -1,4 +1,4 @@
-// A fresh console toolkit around a headless host, as the program wires it.
+// A fresh console toolkit around the headless platform, as the program wires it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
-#include "platform/headless_host.h"
+#include "platform/headless_platform.h"
 
 namespace tome::console::testing {
 
@@ -18,42 +18,42 @@ struct Console {
         video.VideoInit();
         regions.RegionsInit();
         keyboard.KeyboardInit();
-        host.ClearBiosLog();
-        host.ClearPortLog();
+        host.display.ClearVideoCalls();
+        host.display.ClearPortLog();
     }
 
     // Every cell a different character and attribute, so that any cell put
     // back wrongly shows.
     void FillWithPattern() {
-        std::uint8_t* mem = host.VideoMemory();
-        for (std::size_t i = 0; i < host.VideoMemorySize(); i += 2) {
+        std::uint8_t* mem = host.display.VideoMemory();
+        for (std::size_t i = 0; i < host.display.VideoMemorySize(); i += 2) {
             mem[i] = static_cast<std::uint8_t>('A' + (i / 2) % 26);
             mem[i + 1] = static_cast<std::uint8_t>((i / 2) % 251);
         }
     }
 
     std::vector<std::uint8_t> Screen() const {
-        const std::uint8_t* mem = host.VideoMemory();
-        return {mem, mem + host.VideoMemorySize()};
+        const std::uint8_t* mem = host.display.VideoMemory();
+        return {mem, mem + host.display.VideoMemorySize()};
     }
 
     // Characters of `count` cells from (col, row).
     std::string Text(int col, int row, int count) const {
-        return host.RowText(row).substr(static_cast<std::size_t>(col - 1),
-                                        static_cast<std::size_t>(count));
+        return host.display.RowText(row).substr(static_cast<std::size_t>(col - 1),
+                                                static_cast<std::size_t>(count));
     }
 
     int CgaStatusReads() const {
         int reads = 0;
-        for (const auto& access : host.PortLog())
+        for (const auto& access : host.display.PortLog())
             if (!access.write && access.port == platform::kPortCgaStatus) ++reads;
         return reads;
     }
 
-    platform::HeadlessHost host;
-    Video video{host};
+    platform::HeadlessPlatform host;
+    Video video{host.display};
     Regions regions{video};
-    Keyboard keyboard{video, regions};
+    Keyboard keyboard{video, regions, host.keys};
 };
 
 // An extended key in the PC convention: 0, then the scan code.

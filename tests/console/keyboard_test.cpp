@@ -11,20 +11,19 @@ using platform::Adapter;
 using testing::Console;
 using testing::Ext;
 
-TEST(KeyboardInit, SetsTheEditorScreenKindAndTheConsoleRetraceWait) {
+TEST(KeyboardInit, SetsTheEditorScreenKind) {
     struct Case {
         Adapter adapter;
-        bool mono, retrace_wait;
+        bool mono;
     } cases[] = {
-        {Adapter::kVga, false, true},
-        {Adapter::kEga, false, true},
-        {Adapter::kCga, false, false},
-        {Adapter::kMda, true, false},
+        {Adapter::kVga, false},
+        {Adapter::kEga, false},
+        {Adapter::kCga, false},
+        {Adapter::kMda, true},
     };
     for (const auto& c : cases) {
         Console con(c.adapter);
         EXPECT_EQ(con.keyboard.EditorMono, c.mono);
-        EXPECT_EQ(con.host.ConsoleRetraceWait(), c.retrace_wait);
         EXPECT_TRUE(con.keyboard.InsertMode);
     }
 }
@@ -40,40 +39,36 @@ TEST(GetKey, TellsOrdinaryFromExtendedKeys) {
     };
     for (const auto& c : cases) {
         Console con;
-        con.host.PushKeys(c.keys);
+        con.host.keys.PushKeys(c.keys);
         EXPECT_EQ(con.keyboard.GetKey(), c.key);
         EXPECT_EQ(con.keyboard.KeyIsExtended, c.extended);
-        EXPECT_EQ(con.host.KeysLeft(), 0u);
-        EXPECT_EQ(con.host.Presents(), 1);  // the idle call comes first, also with a key waiting
+        EXPECT_EQ(con.host.keys.KeysLeft(), 0u);
+        EXPECT_EQ(con.host.display.Presents(),
+                  1);  // the idle call comes first, also with a key waiting
     }
 }
 
-TEST(GetKey, HandsAResizeToOnResizeWhileWaiting) {
+// A resize met while waiting redraws the screen once and reaches the
+// reading loop as a key of its own; the keys typed are read after it.
+TEST(GetKey, HandsAResizeToTheLoopAfterTheRedraw) {
     Console con;
-    con.host.on_idle = [](platform::HeadlessHost& host) { host.Resize(30); };
+    con.host.on_idle = [](platform::HeadlessPlatform& host) {
+        host.display.Resize(30);
+        host.keys.PushKeys("k");
+        host.on_idle = nullptr;
+    };
     int redraws = 0;
-    con.keyboard.onResize = [&] {
+    con.keyboard.redrawScreen = [&] {
         ++redraws;
-        EXPECT_EQ(con.host.Rows(), 30);
-        con.host.AcknowledgeResize();
-        con.host.PushKeys("k");
+        EXPECT_EQ(con.host.display.Rows(), 30);
     };
-    EXPECT_EQ(con.keyboard.GetKey(), 'k');
+    EXPECT_EQ(con.keyboard.GetKey(), scan::kResize);
+    EXPECT_TRUE(con.keyboard.KeyIsExtended);
     EXPECT_EQ(redraws, 1);
-    EXPECT_FALSE(con.host.ResizePending());
-}
-
-TEST(GetKey, WithoutOnResizeTheResizeWaits) {
-    Console con;
-    int idles = 0;
-    con.host.on_idle = [&](platform::HeadlessHost& host) {
-        if (++idles == 1)
-            host.Resize(43);
-        else
-            host.PushKeys("k");
-    };
+    EXPECT_FALSE(con.host.display.ResizePending());
     EXPECT_EQ(con.keyboard.GetKey(), 'k');
-    EXPECT_TRUE(con.host.ResizePending());
+    EXPECT_FALSE(con.keyboard.KeyIsExtended);
+    EXPECT_EQ(redraws, 1);
 }
 
 // The editor on a blank field of five cells at column 10 of row 5; the rest
@@ -128,8 +123,10 @@ std::vector<EditCase> EditCases() {
         {"ordinary H and P are typed", true, "", "HP\r", "HP", 13, false, "HP   ", 12, true},
         {"extended keys with codes of characters type nothing", true, "abc",
          Ext(scan::kAltC) + Ext(scan::kF1) + "\r", "abc", 13, false, "abc  ", 13, true},
-        {"tilde, DEL and high characters cannot be typed", true, "", "a~\x7f\xe9\xb0z\r", "az", 13,
-         false, "az   ", 12, true},
+        {"tilde and DEL cannot be typed", true, "", "a~\x7fz\r", "az", 13, false, "az   ", 12,
+         true},
+        {"code page 437 characters are typed (e acute, one half, light shade)", true, "",
+         "\x82\xab\xb0\r", "\x82\xab\xb0", 13, false, "\x82\xab\xb0  ", 13, true},
         {"Right stops one past the last character", true, "ab",
          home + right + right + right + right + "x\r", "abx", 13, false, "abx  ", 13, true},
         {"Right never leaves the field", false, "abcde", home + nine_rights + "X\r", "abcdX", 13,
@@ -159,7 +156,7 @@ TEST(EditLine, FollowsTheEditingRules) {
         con.video.FillBlock(1, kFieldRow, 80, kFieldRow, 7, 0, '.');
         con.video.ClearBlock(kFieldCol, kFieldRow, kFieldCol + kFieldLength - 1, kFieldRow, 7, 0);
         con.keyboard.InsertMode = c.insert;
-        con.host.PushKeys(c.keys);
+        con.host.keys.PushKeys(c.keys);
         std::uint8_t exit_key = 0;
         const std::string result =
             con.keyboard.EditLine(kFieldCol, kFieldRow, kFieldLength, c.default_text, exit_key);
@@ -168,23 +165,23 @@ TEST(EditLine, FollowsTheEditingRules) {
         EXPECT_EQ(con.keyboard.KeyIsExtended, c.exit_extended) << c.name;
         EXPECT_EQ(con.Text(kFieldCol - 1, kFieldRow, kFieldLength + 2), "." + c.field + ".")
             << c.name;
-        EXPECT_EQ(con.host.CursorColumn(), c.cursor_col) << c.name;
-        EXPECT_EQ(con.host.CursorRowOnScreen(), kFieldRow) << c.name;
+        EXPECT_EQ(con.host.display.CursorColumn(), c.cursor_col) << c.name;
+        EXPECT_EQ(con.host.display.CursorRowOnScreen(), kFieldRow) << c.name;
         EXPECT_EQ(con.keyboard.InsertMode, c.insert_after) << c.name;
-        EXPECT_EQ(con.host.KeysLeft(), 0u) << c.name;
+        EXPECT_EQ(con.host.keys.KeysLeft(), 0u) << c.name;
     }
 }
 
 TEST(EditLine, WritesInTheConsoleColourWithTheEditingCursor) {
     Console con;
-    con.host.SetTextAttr(0x4E);
-    con.host.PushKeys("ab\r");
+    con.host.display.SetTextAttr(0x4E);
+    con.host.keys.PushKeys("ab\r");
     std::uint8_t exit_key = 0;
     con.keyboard.EditLine(3, 2, 10, "", exit_key);
-    EXPECT_EQ(con.host.AttrAt(3, 2), 0x4E);
-    EXPECT_EQ(con.host.AttrAt(4, 2), 0x4E);
-    EXPECT_EQ(con.host.CursorStart(), 6);
-    EXPECT_EQ(con.host.CursorEnd(), 7);
+    EXPECT_EQ(con.host.display.AttrAt(3, 2), 0x4E);
+    EXPECT_EQ(con.host.display.AttrAt(4, 2), 0x4E);
+    EXPECT_EQ(con.host.display.CursorStart(), 6);
+    EXPECT_EQ(con.host.display.CursorEnd(), 7);
 }
 
 // The field while the user types, and the line after the edit.
@@ -196,19 +193,20 @@ TEST(EditField, PaintsPromptAndFieldThenLeavesTheLineInTheCallersColour) {
     for (const auto& c : cases) {
         Console con(c.adapter);
         con.video.FillBlock(1, 25, 80, 25, 7, 0, '.');
-        con.host.SetTextAttr(0xCE);  // blinking yellow on red
-        con.host.PushKeys("new");
+        con.host.display.SetTextAttr(0xCE);  // blinking yellow on red
+        con.host.keys.PushKeys("new");
         bool checked = false;
-        con.host.on_idle = [&](platform::HeadlessHost& host) {
+        con.host.on_idle = [&](platform::HeadlessPlatform& host) {
             EXPECT_EQ(con.Text(1, 25, 17), " Find:new       .");
-            EXPECT_EQ(host.AttrAt(1, 25), 0x4F);  // bright white, blink bit cleared
-            EXPECT_EQ(host.AttrAt(6, 25), 0x4F);
-            for (int col = 7; col <= 16; ++col) EXPECT_EQ(host.AttrAt(col, 25), c.field_attr);
-            EXPECT_EQ(host.CursorColumn(), 10);
-            EXPECT_EQ(host.CursorStart(), c.cursor_start);
-            EXPECT_EQ(host.CursorEnd(), c.cursor_end);
+            EXPECT_EQ(host.display.AttrAt(1, 25), 0x4F);  // bright white, blink bit cleared
+            EXPECT_EQ(host.display.AttrAt(6, 25), 0x4F);
+            for (int col = 7; col <= 16; ++col)
+                EXPECT_EQ(host.display.AttrAt(col, 25), c.field_attr);
+            EXPECT_EQ(host.display.CursorColumn(), 10);
+            EXPECT_EQ(host.display.CursorStart(), c.cursor_start);
+            EXPECT_EQ(host.display.CursorEnd(), c.cursor_end);
             checked = true;
-            host.PushKeys("\r");
+            host.keys.PushKeys("\r");
         };
         std::string text = "old";
         std::uint8_t exit_key = 0;
@@ -217,15 +215,16 @@ TEST(EditField, PaintsPromptAndFieldThenLeavesTheLineInTheCallersColour) {
         EXPECT_EQ(text, "new");
         EXPECT_EQ(exit_key, kKeyEnter);
         EXPECT_EQ(con.Text(1, 25, 17), " Find:new       .");
-        for (int col = 1; col <= 16; ++col) EXPECT_EQ(con.host.AttrAt(col, 25), 0xCE) << col;
-        EXPECT_EQ(con.host.AttrAt(17, 25), 0x07);
-        EXPECT_EQ(con.host.TextAttr(), 0xCE);
+        for (int col = 1; col <= 16; ++col)
+            EXPECT_EQ(con.host.display.AttrAt(col, 25), 0xCE) << col;
+        EXPECT_EQ(con.host.display.AttrAt(17, 25), 0x07);
+        EXPECT_EQ(con.host.display.TextAttr(), 0xCE);
     }
 }
 
 TEST(EditField, EscGivesBackTheTextItStartedWith) {
     Console con;
-    con.host.PushKeys("zzz\x1b");
+    con.host.keys.PushKeys("zzz\x1b");
     std::string text = "keep";
     std::uint8_t exit_key = 0;
     con.keyboard.EditField(1, 25, 8, "Name: ", text, exit_key);

@@ -22,10 +22,10 @@ struct RegionsTest : ::testing::Test {
 
     void ExpectScreenAndCursorAsBefore() {
         EXPECT_EQ(con.Screen(), screen);
-        EXPECT_EQ(con.host.CursorColumn(), 33);
-        EXPECT_EQ(con.host.CursorRowOnScreen(), 12);
-        EXPECT_EQ(con.host.CursorStart(), 3);
-        EXPECT_EQ(con.host.CursorEnd(), 9);
+        EXPECT_EQ(con.host.display.CursorColumn(), 33);
+        EXPECT_EQ(con.host.display.CursorRowOnScreen(), 12);
+        EXPECT_EQ(con.host.display.CursorStart(), 3);
+        EXPECT_EQ(con.host.display.CursorEnd(), 9);
     }
 
     std::uint8_t CharBefore(int col, int row) const { return screen[Video::CellOffset(col, row)]; }
@@ -37,15 +37,15 @@ struct RegionsTest : ::testing::Test {
 TEST_F(RegionsTest, WindowIsDrawnAndClosingGivesEverythingBack) {
     con.regions.OpenWindow(8, 6, 72, 20, 15, 1, 1);
     EXPECT_EQ(con.regions.RegionDepth, 1);
-    EXPECT_EQ(con.host.CharAt(9, 6), 218);
-    EXPECT_EQ(con.host.CharAt(71, 20), 217);
-    EXPECT_EQ(con.host.CharAt(8, 13), ' ');
-    EXPECT_EQ(con.host.AttrAt(72, 13), 0x1F);
-    EXPECT_EQ(con.host.CharAt(7, 13), CharBefore(7, 13));
-    EXPECT_EQ(con.host.CharAt(8, 21), CharBefore(8, 21));
+    EXPECT_EQ(con.host.display.CharAt(9, 6), 218);
+    EXPECT_EQ(con.host.display.CharAt(71, 20), 217);
+    EXPECT_EQ(con.host.display.CharAt(8, 13), ' ');
+    EXPECT_EQ(con.host.display.AttrAt(72, 13), 0x1F);
+    EXPECT_EQ(con.host.display.CharAt(7, 13), CharBefore(7, 13));
+    EXPECT_EQ(con.host.display.CharAt(8, 21), CharBefore(8, 21));
     // Opening neither moves nor hides the cursor.
-    EXPECT_EQ(con.host.CursorColumn(), 33);
-    EXPECT_EQ(con.host.CursorStart(), 3);
+    EXPECT_EQ(con.host.display.CursorColumn(), 33);
+    EXPECT_EQ(con.host.display.CursorStart(), 3);
 
     con.regions.HideCursor();
     con.regions.PlaceCursor(1, 1);
@@ -60,7 +60,7 @@ TEST_F(RegionsTest, ShadowShadesTheOutlineMovedLeftAndDown) {
     EXPECT_EQ((std::vector<int>{saved.x1, saved.y1, saved.x2, saved.y2}),
               (std::vector<int>{9, 5, 30, 13}));
     EXPECT_EQ(saved.cells.size(), 22u * 9 * 2);
-    EXPECT_EQ(con.host.CharAt(11, 5), 218);  // shadow style 6 is frame style 1
+    EXPECT_EQ(con.host.display.CharAt(11, 5), 218);  // shadow style 6 is frame style 1
 
     for (int row = 4; row <= 14; ++row) {
         for (int col = 8; col <= 31; ++col) {
@@ -69,8 +69,8 @@ TEST_F(RegionsTest, ShadowShadesTheOutlineMovedLeftAndDown) {
             const bool window = col >= 10 && col <= 30 && row >= 5 && row <= 12;
             const std::size_t at = Video::CellOffset(col, row);
             if (window) continue;
-            EXPECT_EQ(con.host.CharAt(col, row), screen[at]) << col << "," << row;
-            EXPECT_EQ(con.host.AttrAt(col, row), shadow ? 0x03 : screen[at + 1])
+            EXPECT_EQ(con.host.display.CharAt(col, row), screen[at]) << col << "," << row;
+            EXPECT_EQ(con.host.display.AttrAt(col, row), shadow ? 0x03 : screen[at + 1])
                 << col << "," << row;
         }
     }
@@ -84,7 +84,7 @@ TEST_F(RegionsTest, ShadowStyleAtTheLeftEdgeIsAFrameOfThatCode) {
     EXPECT_EQ((std::vector<int>{saved.x1, saved.y1, saved.x2, saved.y2}),
               (std::vector<int>{1, 5, 20, 10}));
     EXPECT_EQ(con.Text(2, 5, 18), std::string(18, '\x07'));
-    EXPECT_EQ(con.host.AttrAt(1, 11), screen[Video::CellOffset(1, 11) + 1]);
+    EXPECT_EQ(con.host.display.AttrAt(1, 11), screen[Video::CellOffset(1, 11) + 1]);
     con.regions.CloseWindow();
     ExpectScreenAndCursorAsBefore();
 }
@@ -107,17 +107,17 @@ TEST_F(RegionsTest, NestedWindowsCloseInReverseOrder) {
 
     con.regions.CloseWindow();
     EXPECT_EQ(con.Screen(), with_outer);
-    EXPECT_EQ(con.host.CursorColumn(), 10);
-    EXPECT_EQ(con.host.CursorRowOnScreen(), 4);
+    EXPECT_EQ(con.host.display.CursorColumn(), 10);
+    EXPECT_EQ(con.host.display.CursorRowOnScreen(), 4);
     con.regions.CloseWindow();
     ExpectScreenAndCursorAsBefore();
 }
 
 TEST_F(RegionsTest, CloseWithNothingOpenChangesNothing) {
-    con.host.ClearBiosLog();
+    con.host.display.ClearVideoCalls();
     con.regions.CloseWindow();
     EXPECT_EQ(con.regions.RegionDepth, 0);
-    EXPECT_TRUE(con.host.BiosLog().empty());
+    EXPECT_TRUE(con.host.display.VideoCalls().empty());
     ExpectScreenAndCursorAsBefore();
 }
 
@@ -125,7 +125,7 @@ TEST_F(RegionsTest, WindowsNestedBeyondTheSlotsAreDrawnButNotSaved) {
     for (int i = 0; i < kRegionSlots + 2; ++i)
         con.regions.OpenWindow(2 + 2 * i, 1 + i, 78 - 2 * i, 25 - i, i % 16, 1, 1);
     EXPECT_EQ(con.regions.RegionDepth, kRegionSlots + 2);
-    EXPECT_EQ(con.host.CharAt(2 + 2 * 11 + 1, 1 + 11), 218);  // the twelfth is drawn
+    EXPECT_EQ(con.host.display.CharAt(2 + 2 * 11 + 1, 1 + 11), 218);  // the twelfth is drawn
     for (int i = 0; i < kRegionSlots + 2; ++i) con.regions.CloseWindow();
     EXPECT_EQ(con.regions.RegionDepth, 0);
     // The two unsaved windows lay inside the tenth, which put back its cells.
@@ -147,16 +147,16 @@ TEST(SaveBlock, RoundTripsARectangleRowByRow) {
     con.FillWithPattern();
     std::vector<std::uint8_t> buf(3 * 2 * 2);
     con.regions.SaveBlock(79, 4, 81, 5, buf.data());  // column 81 is column 1 of the next row
-    EXPECT_EQ(buf[0], con.host.CharAt(79, 4));
-    EXPECT_EQ(buf[5], con.host.AttrAt(1, 5));
-    EXPECT_EQ(buf[6], con.host.CharAt(79, 5));
+    EXPECT_EQ(buf[0], con.host.display.CharAt(79, 4));
+    EXPECT_EQ(buf[5], con.host.display.AttrAt(1, 5));
+    EXPECT_EQ(buf[6], con.host.display.CharAt(79, 5));
     std::vector<std::uint8_t> blank(buf.size(), 0x20);
     con.regions.RestoreBlock(10, 10, 12, 11, blank.data());
     EXPECT_EQ(con.Text(10, 10, 3), "   ");
-    EXPECT_EQ(con.host.AttrAt(12, 11), 0x20);
+    EXPECT_EQ(con.host.display.AttrAt(12, 11), 0x20);
     con.regions.RestoreBlock(10, 10, 12, 11, buf.data());
-    EXPECT_EQ(con.host.CharAt(10, 10), buf[0]);
-    EXPECT_EQ(con.host.AttrAt(12, 11), buf[11]);
+    EXPECT_EQ(con.host.display.CharAt(10, 10), buf[0]);
+    EXPECT_EQ(con.host.display.AttrAt(12, 11), buf[11]);
 }
 
 TEST(Cursor, ShapesFollowTheScreenKind) {
@@ -167,23 +167,24 @@ TEST(Cursor, ShapesFollowTheScreenKind) {
     for (const auto& c : cases) {
         Console con(c.adapter);
         con.regions.HideCursor();
-        EXPECT_EQ(con.host.CursorStart(), 14);
-        EXPECT_EQ(con.host.CursorEnd(), 0);
-        EXPECT_FALSE(con.host.CursorVisible());
+        EXPECT_EQ(con.host.display.CursorStart(), 14);
+        EXPECT_EQ(con.host.display.CursorEnd(), 0);
+        EXPECT_FALSE(con.host.display.CursorVisible());
         con.regions.ShowCursor();
-        EXPECT_EQ(con.host.CursorStart(), c.start);
-        EXPECT_EQ(con.host.CursorEnd(), c.end);
-        EXPECT_TRUE(con.host.CursorVisible());
+        EXPECT_EQ(con.host.display.CursorStart(), c.start);
+        EXPECT_EQ(con.host.display.CursorEnd(), c.end);
+        EXPECT_TRUE(con.host.display.CursorVisible());
     }
 }
 
 TEST(Cursor, PlacedAndReadThroughTheVideoBios) {
     Console con;
     con.regions.PlaceCursor(80, 25);
-    ASSERT_EQ(con.host.BiosLog().size(), 2u);
-    EXPECT_EQ(con.host.BiosLog()[0].ah(), 0x0F);
-    EXPECT_EQ(con.host.BiosLog()[1].ah(), 0x02);
-    EXPECT_EQ(con.host.BiosLog()[1].dx, 0x184F);
+    const auto& calls = con.host.display.VideoCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].service, platform::VideoService::kSetCursorPosition);
+    EXPECT_EQ(calls[0].first, 80);
+    EXPECT_EQ(calls[0].second, 25);
 
     con.regions.SetCursorShape(0x23, 0x1C);
     const CursorInfo cursor = con.regions.GetCursor();
@@ -195,12 +196,12 @@ TEST(Cursor, PlacedAndReadThroughTheVideoBios) {
 
 TEST(OutputPosition, IsRelativeToTheConsoleWindow) {
     Console con;
-    con.host.SetWindow(10, 5, 40, 20);
+    con.host.display.SetWindow(10, 5, 40, 20);
     con.regions.MoveTo(3, 2);
     EXPECT_EQ(con.regions.CursorCol(), 3);
     EXPECT_EQ(con.regions.CursorRow(), 2);
-    EXPECT_EQ(con.host.CursorColumn(), 12);
-    EXPECT_EQ(con.host.CursorRowOnScreen(), 6);
+    EXPECT_EQ(con.host.display.CursorColumn(), 12);
+    EXPECT_EQ(con.host.display.CursorRowOnScreen(), 6);
 }
 
 }  // namespace

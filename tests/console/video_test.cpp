@@ -53,12 +53,11 @@ TEST(VideoInit, DecidesBufferAndSnowAvoidanceFromTheAdapter) {
 TEST(VideoInit, ProbesStopAtTheFirstYes) {
     // A VGA answers the first question, an EGA only the third.
     for (auto [adapter, calls] : {std::pair{Adapter::kVga, 1u}, {Adapter::kEga, 3u}}) {
-        platform::HeadlessHost host(25, adapter);
-        Video video(host);
+        platform::HeadlessPlatform host(25, adapter);
+        Video video(host.display);
         EXPECT_TRUE(video.IsEgaOrBetter());
-        ASSERT_EQ(host.BiosLog().size(), calls);
-        EXPECT_EQ(host.BiosLog()[0].ax, 0x1C00);
-        EXPECT_EQ(host.BiosLog()[0].cx, 0x0007);
+        ASSERT_EQ(host.display.VideoCalls().size(), calls);
+        EXPECT_EQ(host.display.VideoCalls()[0].service, platform::VideoService::kProbeVgaState);
     }
 }
 
@@ -67,17 +66,17 @@ TEST(PutText, RunsOnIntoTheNextRowAndDropsWhatFallsOffTheScreen) {
     con.video.PutText(79, 1, 0x1F, "abcd");
     EXPECT_EQ(con.Text(79, 1, 2), "ab");
     EXPECT_EQ(con.Text(1, 2, 2), "cd");
-    EXPECT_EQ(con.host.AttrAt(2, 2), 0x1F);
+    EXPECT_EQ(con.host.display.AttrAt(2, 2), 0x1F);
 
     con.video.PutText(79, 25, 0x1F, "wxyz");  // the last two fall off the end
     EXPECT_EQ(con.Text(79, 25, 2), "wx");
     con.video.PutAttrRun(80, 25, 0x4E, 10);
     con.video.PutChars(80, 25, "QRS");
-    EXPECT_EQ(con.host.CharAt(80, 25), 'Q');
-    EXPECT_EQ(con.host.AttrAt(80, 25), 0x4E);
+    EXPECT_EQ(con.host.display.CharAt(80, 25), 'Q');
+    EXPECT_EQ(con.host.display.AttrAt(80, 25), 0x4E);
     con.video.PutText(1, 0, 0x1F, "?");  // above the screen
     con.video.PutText(1, 26, 0x1F, "?");
-    EXPECT_EQ(con.host.VideoMemorySize(), 25u * 160);
+    EXPECT_EQ(con.host.display.VideoMemorySize(), 25u * 160);
 }
 
 TEST(PutChars, KeepAttributesAndPutAttrRunKeepsCharacters) {
@@ -88,15 +87,16 @@ TEST(PutChars, KeepAttributesAndPutAttrRunKeepsCharacters) {
     con.video.PutAttrRun(1, 3, 0x70, 0);
     EXPECT_EQ(con.Text(1, 3, 5), "hELlo");
     const std::uint8_t attrs[] = {0x1F, 0x1F, 0x1F, 0x4E, 0x4E, 0x07};
-    for (int col = 1; col <= 6; ++col) EXPECT_EQ(con.host.AttrAt(col, 3), attrs[col - 1]) << col;
+    for (int col = 1; col <= 6; ++col)
+        EXPECT_EQ(con.host.display.AttrAt(col, 3), attrs[col - 1]) << col;
 }
 
 TEST(WriteText, CutsTheTextToOneScreenWidth) {
     Console con;
     con.video.WriteText(1, 1, 14, 1, std::string(100, 'x'));
-    EXPECT_EQ(con.host.RowText(1), std::string(80, 'x'));
-    EXPECT_EQ(con.host.AttrAt(80, 1), 0x1E);
-    EXPECT_EQ(con.host.CharAt(1, 2), ' ');
+    EXPECT_EQ(con.host.display.RowText(1), std::string(80, 'x'));
+    EXPECT_EQ(con.host.display.AttrAt(80, 1), 0x1E);
+    EXPECT_EQ(con.host.display.CharAt(1, 2), ' ');
 }
 
 TEST(WriteCentred, StartsWhereTheSpareColumnsSplitWithTheOddOneRight) {
@@ -111,7 +111,7 @@ TEST(WriteCentred, StartsWhereTheSpareColumnsSplitWithTheOddOneRight) {
     for (const auto& c : cases) {
         Console con;
         con.video.WriteCentred(c.left, c.right, 5, 15, 1, std::string(c.length, '#'));
-        const std::string row = con.host.RowText(5);
+        const std::string row = con.host.display.RowText(5);
         const std::size_t shown = std::min<std::size_t>(c.length, 80);
         EXPECT_EQ(row.find('#'), static_cast<std::size_t>(c.start - 1))
             << c.left << ".." << c.right << " length " << c.length;
@@ -124,10 +124,10 @@ TEST(Blocks, ClearRecolourAndFillStayInTheirRectangle) {
     con.FillWithPattern();
     const auto before = con.Screen();
     con.video.ClearBlock(1, 2, 85, 2, 15, 1);  // x2 lowered to 80
-    EXPECT_EQ(con.host.RowText(2), std::string(80, ' '));
-    EXPECT_EQ(con.host.AttrAt(80, 2), 0x1F);
-    EXPECT_EQ(con.host.CharAt(1, 3), before[2 * 160]);
-    EXPECT_EQ(con.host.AttrAt(1, 3), before[2 * 160 + 1]);
+    EXPECT_EQ(con.host.display.RowText(2), std::string(80, ' '));
+    EXPECT_EQ(con.host.display.AttrAt(80, 2), 0x1F);
+    EXPECT_EQ(con.host.display.CharAt(1, 3), before[2 * 160]);
+    EXPECT_EQ(con.host.display.AttrAt(1, 3), before[2 * 160 + 1]);
 
     con.video.RecolourBlock(3, 5, 6, 7, 0, 7);
     con.video.FillBlock(10, 10, 12, 11, 14, 4, 177);
@@ -136,15 +136,16 @@ TEST(Blocks, ClearRecolourAndFillStayInTheirRectangle) {
             const std::size_t at = Video::CellOffset(col, row);
             const bool recoloured = col >= 3 && col <= 6 && row >= 5 && row <= 7;
             const bool filled = col >= 10 && col <= 12 && row >= 10 && row <= 11;
-            EXPECT_EQ(con.host.CharAt(col, row), filled ? 177 : before[at]) << col << "," << row;
-            EXPECT_EQ(con.host.AttrAt(col, row), recoloured ? 0x70
-                                                 : filled   ? 0x4E
-                                                            : before[at + 1])
+            EXPECT_EQ(con.host.display.CharAt(col, row), filled ? 177 : before[at])
+                << col << "," << row;
+            EXPECT_EQ(con.host.display.AttrAt(col, row), recoloured ? 0x70
+                                                         : filled   ? 0x4E
+                                                                    : before[at + 1])
                 << col << "," << row;
         }
     }
     con.video.ClearBlock(1, 9, 5, 8, 15, 1);  // y1 > y2: nothing
-    EXPECT_EQ(con.host.AttrAt(1, 8), before[Video::CellOffset(1, 8) + 1]);
+    EXPECT_EQ(con.host.display.AttrAt(1, 8), before[Video::CellOffset(1, 8) + 1]);
 }
 
 // The screen as a picture of characters, one string per row from row y1.
@@ -167,8 +168,8 @@ TEST(DrawFrame, PutsTheStyleCharactersOnTheEdgeCellsOnly) {
                                             "\xC0\xC4\xC4\xC4\xC4\xC4\xD9 ",
                                             "        ",
                                         }));
-    EXPECT_EQ(con.host.AttrAt(4, 1), 0x1F);
-    EXPECT_EQ(con.host.AttrAt(4, 3), 0x07);
+    EXPECT_EQ(con.host.display.AttrAt(4, 1), 0x1F);
+    EXPECT_EQ(con.host.display.AttrAt(4, 3), 0x07);
 
     struct Style {
         int style;
@@ -186,11 +187,14 @@ TEST(DrawFrame, PutsTheStyleCharactersOnTheEdgeCellsOnly) {
         con.video.FillBlock(1, 1, 80, 25, 7, 0, '.');
         con.video.DrawFrame(1, 1, 80, 25, 15, 1, s.style);
         const std::string c = s.chars;
-        EXPECT_EQ(con.host.RowText(1), c.substr(0, 1) + std::string(78, c[4]) + c.substr(1, 1))
+        EXPECT_EQ(con.host.display.RowText(1),
+                  c.substr(0, 1) + std::string(78, c[4]) + c.substr(1, 1))
             << s.style;
-        EXPECT_EQ(con.host.RowText(25), c.substr(2, 1) + std::string(78, c[4]) + c.substr(3, 1))
+        EXPECT_EQ(con.host.display.RowText(25),
+                  c.substr(2, 1) + std::string(78, c[4]) + c.substr(3, 1))
             << s.style;
-        EXPECT_EQ(con.host.RowText(13), c.substr(5, 1) + std::string(78, '.') + c.substr(5, 1))
+        EXPECT_EQ(con.host.display.RowText(13),
+                  c.substr(5, 1) + std::string(78, '.') + c.substr(5, 1))
             << s.style;
     }
 }
@@ -220,17 +224,17 @@ TEST(DrawBox, ClearsTheRectangleAndInsetsTheFrameByAColumn) {
             const bool inside = col >= 8 && col <= 72 && row >= 6 && row <= 20;
             const std::size_t at = Video::CellOffset(col, row);
             if (!inside) {
-                EXPECT_EQ(con.host.CharAt(col, row), before[at]) << col << "," << row;
-                EXPECT_EQ(con.host.AttrAt(col, row), before[at + 1]) << col << "," << row;
+                EXPECT_EQ(con.host.display.CharAt(col, row), before[at]) << col << "," << row;
+                EXPECT_EQ(con.host.display.AttrAt(col, row), before[at + 1]) << col << "," << row;
                 continue;
             }
-            EXPECT_EQ(con.host.AttrAt(col, row), 0x1F);
+            EXPECT_EQ(con.host.display.AttrAt(col, row), 0x1F);
             std::uint8_t expect = ' ';
             const bool top = row == 6, bottom = row == 20;
             if (col == 9) expect = top ? 218 : bottom ? 192 : 179;
             if (col == 71) expect = top ? 191 : bottom ? 217 : 179;
             if (col > 9 && col < 71 && (top || bottom)) expect = 196;
-            EXPECT_EQ(con.host.CharAt(col, row), expect) << col << "," << row;
+            EXPECT_EQ(con.host.display.CharAt(col, row), expect) << col << "," << row;
         }
     }
 }
@@ -251,10 +255,10 @@ TEST(SnowAvoidance, WaitsForARetraceBeforeEachAccess) {
     };
     for (const auto& c : cases) {
         Console con(Adapter::kCga);
-        con.host.SetCgaStatusSequence(c.status);
+        con.host.display.SetCgaStatusSequence(c.status);
         con.video.PutText(1, 1, 0x1F, "A");
         EXPECT_EQ(con.CgaStatusReads(), c.reads);
-        EXPECT_EQ(con.host.CharAt(1, 1), 'A');
+        EXPECT_EQ(con.host.display.CharAt(1, 1), 'A');
     }
 }
 

@@ -16,7 +16,7 @@
 #include "console/regions.h"
 #include "console/timer.h"
 #include "console/video.h"
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using tome::console::Keyboard;
 using tome::console::Regions;
 using tome::console::Timer;
 using tome::console::Video;
-using tome::platform::Host;
+using tome::platform::Services;
 
 constexpr int kBarFore = 15, kBarBack = 1;
 constexpr int kGridCol = 2, kGridRow = 3;     // colour pairs: a row per background
@@ -44,8 +44,12 @@ std::string Hex(int byte) {
 
 class Demo {
   public:
-    explicit Demo(Host& host)
-        : host_(host), video_(host), regions_(video_), keyboard_(video_, regions_), timer_(host) {
+    explicit Demo(Services services)
+        : host_(services.display),
+          video_(services.display),
+          regions_(video_),
+          keyboard_(video_, regions_, services.keys),
+          timer_(services.display, services.exit) {
         video_.VideoInit();
         regions_.RegionsInit();
         keyboard_.KeyboardInit();
@@ -68,7 +72,7 @@ class Demo {
     void ToggleBlinking();
     void DrawKeyScreen();
 
-    Host& host_;
+    tome::platform::Display& host_;
     Video video_;
     Regions regions_;
     Keyboard keyboard_;
@@ -160,10 +164,7 @@ void Demo::ToggleBlinking() {
 }
 
 void Demo::Demonstrate(bool throw_at_first_key) {
-    keyboard_.onResize = [this] {
-        host_.AcknowledgeResize();
-        DrawScreen();
-    };
+    keyboard_.redrawScreen = [this] { DrawScreen(); };
     DrawScreen();
     for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
@@ -209,13 +210,11 @@ void Demo::DrawKeyScreen() {
 
 // Every key read is numbered and shown on row 2; the list below scrolls.
 void Demo::ShowKeyCodes() {
-    keyboard_.onResize = [this] {
-        host_.AcknowledgeResize();
-        DrawKeyScreen();
-    };
+    keyboard_.redrawScreen = [this] { DrawKeyScreen(); };
     DrawKeyScreen();
     for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
+        if (keyboard_.KeyIsExtended && key == tome::console::scan::kResize) continue;
         std::string text = "#";
         text += std::to_string(++keys_read_) + " key ";
         if (keyboard_.KeyIsExtended) text += "0 ";
@@ -230,18 +229,19 @@ void Demo::ShowKeyCodes() {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    auto host = tome::platform::TerminalHost::Open();
+    auto terminal = tome::platform::TerminalPlatform::Open();
+    const Services services = terminal->services();
     if (argc > 2 || (argc == 2 && mode != "--keys" && mode != "--throw")) {
-        host->WriteStdout(kUsage);
-        host->Halt(2);
+        services.command_line.WriteStdout(kUsage);
+        services.exit.Halt(2);
     }
-    Demo demo(*host);
+    Demo demo(services);
     if (mode == "--keys") {
         demo.ShowKeyCodes();
     } else {
         demo.Demonstrate(mode == "--throw");
     }
-    host->TextMode3();
-    host->WriteStdout("The console demonstration has ended.\n");
-    host->Halt(0);
+    services.display.TextMode3();
+    services.command_line.WriteStdout("The console demonstration has ended.\n");
+    services.exit.Halt(0);
 }

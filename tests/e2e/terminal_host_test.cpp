@@ -152,6 +152,15 @@ TEST(TerminalHost, WithoutUtf8LinesComeFromTheLineDrawingSetAndTheRestIsAscii) {
     for (auto [code, glyph] : samples) EXPECT_EQ(GlyphCell(session, code).ch, glyph) << code;
 }
 
+TEST(TerminalHost, ALocaleThatCannotBeLoadedStillSaysUtf8ByItsName) {
+    SessionOptions options = Demo();
+    options.env["LC_ALL"] = "xx_NOWHERE.UTF-8";
+    TerminalSession session(options);
+    ExpectScreenShown(session);
+    const std::pair<int, char32_t> samples[] = {{130, U'é'}, {21, U'§'}, {174, U'«'}, {177, U'▒'}};
+    for (auto [code, glyph] : samples) EXPECT_EQ(GlyphCell(session, code).ch, glyph) << code;
+}
+
 // Sends each key and waits for the demonstration to show what it read.
 void ExpectKeyCodes(TerminalSession& session,
                     const std::vector<std::pair<std::string, std::string>>& keys, bool raw) {

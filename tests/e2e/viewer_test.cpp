@@ -191,6 +191,70 @@ TEST(Reader, ResizeRedrawsAtTheNewRowCount) {
     EXPECT_EQ(session.RowText(29), "Line 29");
 }
 
+// A resize while a question, a prompt or the info panel is up: the page is
+// drawn at the new size and what was on top stands on it again, still
+// answering keys.
+TEST(Reader, ResizeDuringTheQuitQuestionAsksItAgainOnTheNewStatusRow) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(25, "  Quit? (Y/N) Y")) << session.ScreenText();
+    session.Resize(40, 80);
+    ASSERT_TRUE(session.WaitForRow(40, "  Quit? (Y/N) Y")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowText(25), "Line 24");
+    EXPECT_EQ(session.RowText(39), "Line 38");
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_EQ(session.CursorRow(), 40);
+    EXPECT_EQ(session.CursorCol(), 15);  // on the default answer
+    session.Send("n");
+    ASSERT_TRUE(session.WaitForRow(40, StatusBar("  38  32%"))) << session.ScreenText();
+    session.Settle();
+    EXPECT_FALSE(session.CursorVisible());
+}
+
+TEST(Reader, ResizeDuringTheSearchPromptKeepsTheTextTyped) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.Send("F");
+    ASSERT_TRUE(session.WaitForRow(25, " Text to find: ")) << session.ScreenText();
+    session.Send("Line 3");
+    ASSERT_TRUE(session.WaitForRow(25, " Text to find: Line 3")) << session.ScreenText();
+    session.Resize(30, 80);
+    ASSERT_TRUE(session.WaitForRow(30, " Text to find: Line 3")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowText(25), "Line 24");
+    EXPECT_EQ(session.RowText(29), "Line 28");
+    EXPECT_EQ(session.CursorRow(), 30);
+    EXPECT_EQ(session.CursorCol(), 22);  // after the text
+    session.Send("5\r");                 // the editing goes on where it was
+    ASSERT_TRUE(session.WaitForRow(30, " <G>lobal or <L>ocal search?")) << session.ScreenText();
+    session.Send("G");
+    ASSERT_TRUE(session.WaitForRow(12, "Line 35")) << session.ScreenText();
+}
+
+TEST(Reader, ResizeUnderTheInfoPanelKeepsThePanelAndClosingShowsThePage) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    session.Send("I");
+    ASSERT_TRUE(session.WaitFor([&] { return session.RowText(6).find("┌") != std::string::npos; }))
+        << session.ScreenText();
+    session.Settle();
+    const std::string panel_top = session.RowText(6), panel_bottom = session.RowText(20);
+    session.Resize(40, 80);
+    ASSERT_TRUE(session.WaitForRow(40, StatusBar("  38  32%"))) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowText(6), panel_top);
+    EXPECT_EQ(session.RowText(20), panel_bottom);
+    EXPECT_EQ(session.RowText(21), "Line 20");
+    EXPECT_EQ(session.RowText(39), "Line 38");
+    session.Send(" ");  // any key closes the panel
+    ASSERT_TRUE(session.WaitForRow(6, "Line 5")) << session.ScreenText();
+    session.Settle();
+    EXPECT_EQ(session.RowText(20), "Line 19");
+    EXPECT_EQ(session.RowText(2), "Line 1");  // the key only closed the panel
+}
+
 TEST(Reader, QuitWithQRestoresTheTerminal) {
     TerminalSession session(Reader());
     ExpectFirstScreen(session);

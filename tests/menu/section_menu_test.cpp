@@ -15,15 +15,8 @@ namespace {
 
 namespace scan = console::scan;
 
-// A viewer with the section menu wired in, as the program entry wires it.
-struct MenuRig : ViewerRig {
-    explicit MenuRig(const ImageBuilder& builder, int rows = 25,
-                     platform::Adapter adapter = platform::Adapter::kVga)
-        : ViewerRig(builder, rows, adapter) {
-        viewer.hooks.RunSectionMenu = [this] { menu.RunSectionMenu(); };
-    }
-    menu::SectionMenu menu{viewer};
-};
+// The reader assembles the section menu in, as the program has it.
+using MenuRig = ViewerRig;
 
 // n sections of three lines each, titled "Section 01...", width characters wide.
 ImageBuilder Sections(int n, int width = 12) {
@@ -79,20 +72,20 @@ INSTANTIATE_TEST_SUITE_P(Sections, LayoutTest,
 
 TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     MenuRig rig(Sections(33, 30));
-    rig.host.PushExtended(scan::kEnd);
-    rig.host.PushKey(console::kKeyEnter);
+    rig.host.keys.PushExtended(scan::kEnd);
+    rig.host.keys.PushKey(console::kKeyEnter);
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 22);
     EXPECT_EQ(rig.image.sectionTitles(1), "Section 01" + std::string(12, '.'));
     EXPECT_EQ(rig.image.sectionTitles(33), "Section 33" + std::string(12, '.'));
 
     // Opened again: the same three columns of 11 on rows 10 to 20.
-    rig.host.PushKey('M');
+    rig.host.keys.PushKey('M');
     std::vector<std::string> rows;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
         if (!rows.empty()) return;
-        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
-        host.PushKey(console::kKeyEsc);
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+        host.keys.PushKey(console::kKeyEsc);
     };
     EXPECT_FALSE(rig.Loop());
     ASSERT_EQ(rows.size(), 25u);
@@ -106,7 +99,7 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
 
 TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
     MenuRig rig(Sections(32, 40));
-    rig.host.PushKey(console::kKeyEsc);
+    rig.host.keys.PushKey(console::kKeyEsc);
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 40);
     EXPECT_EQ(rig.image.sectionTitles(1).size(), 40u);
@@ -130,20 +123,20 @@ class MovementTest : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(MovementTest, MovesTheHighlight) {
     const MoveCase& c = GetParam();
     MenuRig rig(Sections(c.n));
-    rig.menu.MenuSelection = static_cast<std::uint8_t>(c.from);
+    rig.reader.section_menu.MenuSelection = static_cast<std::uint8_t>(c.from);
     for (const Key& k : c.keys)
-        k.extended ? rig.host.PushExtended(k.code) : rig.host.PushKey(k.code);
+        k.extended ? rig.host.keys.PushExtended(k.code) : rig.host.keys.PushKey(k.code);
     std::vector<int> highlighted;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
         const menu::MenuLayout layout = menu::WorkOutLayout(c.n, 12);
         for (int k = 1; k <= c.n; ++k)
-            if (host.AttrAt(layout.ItemColumn(k), layout.ItemRow(k)) == 0x30)
+            if (host.display.AttrAt(layout.ItemColumn(k), layout.ItemRow(k)) == 0x30)
                 highlighted.push_back(k);
-        host.PushKey(console::kKeyEsc);
+        host.keys.PushKey(console::kKeyEsc);
         host.on_idle = nullptr;
     };
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.menu.MenuSelection, c.to);
+    EXPECT_EQ(rig.reader.section_menu.MenuSelection, c.to);
     EXPECT_EQ(highlighted, std::vector<int>{c.to});
 }
 
@@ -192,12 +185,12 @@ TEST_P(StyleTest, ColoursAndSideBars) {
     MenuRig rig(Sections(3).TitlePage("A Manual").Style(c.style), 25, c.adapter);
     std::string banner_top;
     std::uint8_t screen = 0, highlight = 0, title_line = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        banner_top = host.RowText(1);
-        screen = host.AttrAt(1, 1);
-        highlight = host.AttrAt(35, 13);  // item 1 of three titles 12 wide
-        title_line = host.AttrAt(37, 2);
-        host.PushKey(console::kKeyEsc);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        banner_top = host.display.RowText(1);
+        screen = host.display.AttrAt(1, 1);
+        highlight = host.display.AttrAt(35, 13);  // item 1 of three titles 12 wide
+        title_line = host.display.AttrAt(37, 2);
+        host.keys.PushKey(console::kKeyEsc);
         host.on_idle = nullptr;
     };
     ASSERT_TRUE(rig.Start());
@@ -231,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
     MenuRig rig(Sections(2).TitlePage("The Manual").TitlePage("Second edition").Style(1));
     std::vector<std::string> rows;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
-        host.PushKey(console::kKeyEsc);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+        host.keys.PushKey(console::kKeyEsc);
         host.on_idle = nullptr;
     };
     ASSERT_TRUE(rig.Start());
@@ -252,10 +245,10 @@ TEST(SectionMenuTest, WithoutTitlePageLinesTheFrameShowsOnTop) {
     MenuRig rig(Sections(2));
     std::vector<std::string> rows;
     std::uint8_t text_attr = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        for (int r = 1; r <= 25; ++r) rows.push_back(host.RowText(r));
-        text_attr = host.TextAttr();
-        host.PushKey(console::kKeyEsc);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+        text_attr = host.display.TextAttr();
+        host.keys.PushKey(console::kKeyEsc);
         host.on_idle = nullptr;
     };
     ASSERT_TRUE(rig.Start());
@@ -271,23 +264,23 @@ TEST(SectionMenuTest, EnterOpensTheSectionAndEscKeepsTheView) {
     ImageBuilder b;
     b.Section("Start").Lines(39).Section("Middle").Lines(50).Section("End").Lines(31);
     MenuRig rig(b);
-    rig.host.PushExtended(scan::kDown);
-    rig.host.PushExtended(scan::kDown);
-    rig.host.PushKey(console::kKeyEsc);
+    rig.host.keys.PushExtended(scan::kDown);
+    rig.host.keys.PushExtended(scan::kDown);
+    rig.host.keys.PushKey(console::kKeyEsc);
     ASSERT_TRUE(rig.Start());
     // Esc on the menu at start-up shows the first page; the highlight stays.
     EXPECT_EQ(rig.view().topLine, 1);
     EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
-    EXPECT_EQ(rig.menu.MenuSelection, 3);
+    EXPECT_EQ(rig.reader.section_menu.MenuSelection, 3);
     EXPECT_EQ(rig.Row(2), Shown("Line 1"));
     EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
 
     // Opened again from the text view, on the item left highlighted.
-    rig.host.PushKey('m');
+    rig.host.keys.PushKey('m');
     std::uint8_t item3 = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        item3 = host.AttrAt(38, 15);
-        host.PushKey(console::kKeyEnter);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        item3 = host.display.AttrAt(38, 15);
+        host.keys.PushKey(console::kKeyEnter);
         host.on_idle = nullptr;
     };
     EXPECT_FALSE(rig.Loop());
@@ -298,19 +291,19 @@ TEST(SectionMenuTest, EnterOpensTheSectionAndEscKeepsTheView) {
     EXPECT_EQ(rig.Row(2), Shown("Line 90"));
     EXPECT_NE(rig.Row(1).find("\x15-End   "), std::string::npos);
     EXPECT_EQ(rig.Row(25).substr(0, 14), " L:  112  93% ");
-    EXPECT_FALSE(rig.host.CursorVisible());
+    EXPECT_FALSE(rig.host.display.CursorVisible());
 }
 
 TEST(SectionMenuTest, QEndsTheProgram) {
     for (const char* q : {"Q", "q"}) {
         MenuRig rig(Sections(2));
-        rig.host.SetTextAttr(0x1E);  // the shell's attribute
-        rig.host.PushKeys(q);
+        rig.host.display.SetTextAttr(0x1E);  // the shell's attribute
+        rig.host.keys.PushKeys(q);
         EXPECT_FALSE(rig.Start());
         EXPECT_EQ(rig.exit_code, 0);
         EXPECT_EQ(rig.Row(1), std::string(80, ' '));
-        EXPECT_EQ(rig.host.AttrAt(1, 1), 0x1E);
-        EXPECT_TRUE(rig.host.CursorVisible());
+        EXPECT_EQ(rig.host.display.AttrAt(1, 1), 0x1E);
+        EXPECT_TRUE(rig.host.display.CursorVisible());
     }
 }
 
@@ -318,20 +311,19 @@ TEST(SectionMenuTest, ResizeRedrawsTheMenuAtTheNewSize) {
     MenuRig rig(Sections(2));
     int waits = 0;
     std::string bottom, item1;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
         if (++waits == 1) {
-            host.Resize(43);
+            host.display.Resize(43);
             return;
         }
-        bottom = host.RowText(43);
-        item1 = host.RowText(13).substr(34, 12);
-        host.PushKey(console::kKeyEsc);
+        bottom = host.display.RowText(43);
+        item1 = host.display.RowText(13).substr(34, 12);
+        host.keys.PushKey(console::kKeyEsc);
         host.on_idle = nullptr;
     };
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(bottom.substr(0, 7), "\xC0\xC4\xC4\xC4\xC4\xC4 ");
     EXPECT_EQ(item1, "Section 01..");
-    EXPECT_FALSE(rig.keyboard.onResize);
     EXPECT_EQ(rig.view().screenRows, 43);
     EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
 }

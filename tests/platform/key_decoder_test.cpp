@@ -143,6 +143,9 @@ const std::vector<Case> kXtermCases = {
     {"keypad +", "\x1bOk", {'+'}},
     {"UTF-8 e acute", "\xc3\xa9", {130}},
     {"UTF-8 section sign", "\xc2\xa7", {21}},
+    {"UTF-8 u diaeresis", "\xc3\xbc", {129}},
+    {"UTF-8 one half", "\xc2\xbd", {171}},
+    {"UTF-8 word typed whole", "caf\xc3\xa9", {'c', 'a', 'f', 130}},
     {"UTF-8 light shade", "\xe2\x96\x91", {176}},
     {"UTF-8 without a code page 437 byte",
      "\xe2\x82\xac"
@@ -201,6 +204,10 @@ const std::vector<Case> kDroppedCases = {
     {"overlong UTF-8", "\xc0\xafx", {'x'}},
     {"UTF-16 surrogate in UTF-8", "\xed\xa0\x80x", {'x'}},
     {"ESC [ timed out", "\x1b[", {}},
+    {"Linux F key cut by the next key", "\x1b[[\x1bOQ", {X, 60}},
+    {"Linux F key cut by a control byte", "\x1b[[\x01", {1}},
+    {"old mouse report cut by the next key", "\x1b[M \x1bOQ", {X, 60}},
+    {"old mouse report cut at once", "\x1b[M\x1b[A", {X, 72}},
 };
 
 void ExpectDecodes(const std::vector<Case>& cases) {
@@ -228,6 +235,24 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeTheSame) {
             for (char ch : c.input) decoder.Feed(std::string_view(&ch, 1), 1000);
             decoder.Expire(1000 + KeyDecoder::kSequenceTimeoutMs);
             EXPECT_EQ(TakeAll(decoder), c.keys) << c.what;
+        }
+    }
+}
+
+// The next key after a damaged sequence in the same read decodes whole: the
+// damage never turns its bytes into letters (one of which could quit).
+TEST(KeyDecoder, DamagedSequencesLeaveTheNextKeyWhole) {
+    const char* const damaged[] = {"\x1b[[",  "\x1b[M",    "\x1b[M ", "\x1b[M !",
+                                   "\x1b[1;", "\x1b[<0;1", "\x1bO",   "\x1b[2"};
+    for (const char* prefix : damaged) {
+        for (const auto* cases : {&kXtermCases, &kOtherTerminalCases}) {
+            for (const Case& c : *cases) {
+                if (c.input[0] != '\x1b' || c.input.rfind("\x1b\x1b", 0) == 0) continue;
+                const Keys keys = Decode(prefix + c.input, c.layout);
+                ASSERT_GE(keys.size(), c.keys.size());
+                EXPECT_TRUE(std::equal(c.keys.rbegin(), c.keys.rend(), keys.rbegin()))
+                    << ::testing::PrintToString(prefix) << " then " << c.what;
+            }
         }
     }
 }

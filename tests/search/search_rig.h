@@ -1,5 +1,6 @@
-// A fresh viewer with the search wired in, around a headless host that
-// records the status row whenever the program pauses or looks for a key.
+// A fresh reader around the headless platform, assembled as the program
+// entry assembles it, that records the status row whenever the program
+// pauses or looks for a key.
 #pragma once
 
 #include <cstdint>
@@ -7,48 +8,47 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/video.h"
-#include "platform/headless_host.h"
-#include "search/text_search.h"
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
 #include "support/image_builder.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_rig.h"  // Shown
 
 namespace tome::testing {
 
-class RecordingHost : public platform::HeadlessHost {
-  public:
-    using HeadlessHost::HeadlessHost;
+// The status row whenever the program pauses or looks for a key, seen
+// through the clock and keyboard it uses.
+struct Recorder : platform::Clock, platform::KeyInput {
+    explicit Recorder(platform::HeadlessPlatform& host) : host_(host) {}
 
     void Delay(int milliseconds) override {
-        paused_row = RowText(Rows());
+        const platform::Display& display = host_.display;
+        paused_row = display.RowText(display.Rows());
         paused_attrs.clear();
         for (int c = 1; c <= platform::kScreenColumns; ++c)
-            paused_attrs.push_back(AttrAt(c, Rows()));
-        HeadlessHost::Delay(milliseconds);
+            paused_attrs.push_back(display.AttrAt(c, display.Rows()));
+        host_.clock.Delay(milliseconds);
     }
+    std::uint64_t NowMilliseconds() override { return host_.clock.NowMilliseconds(); }
     bool KeyPressed() override {
-        polled_rows.push_back(RowText(Rows()));
-        return HeadlessHost::KeyPressed();
+        polled_rows.push_back(host_.display.RowText(host_.display.Rows()));
+        return host_.keys.KeyPressed();
     }
+    std::uint8_t ReadKey() override { return host_.keys.ReadKey(); }
+    void Idle() override { host_.keys.Idle(); }
 
     std::string paused_row;
     std::vector<std::uint8_t> paused_attrs;
     std::vector<std::string> polled_rows;
+
+  private:
+    platform::HeadlessPlatform& host_;
 };
 
 struct SearchRig {
     explicit SearchRig(const ImageBuilder& builder, int rows = 25,
                        platform::Adapter adapter = platform::Adapter::kVga)
-        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {
-        video.VideoInit();
-        regions.RegionsInit();
-        keyboard.KeyboardInit();
-        viewer.hooks.SearchCommand = [this] { return search.SearchCommand(); };
-        viewer.hooks.RepeatSearch = [this] { search.RepeatCommand(); };
-    }
+        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {}
 
     bool Start() {
         try {
@@ -69,10 +69,10 @@ struct SearchRig {
 
     // F, the text typed over the default, Enter, then the scope key.
     void PushFind(std::string_view text, std::uint8_t scope = 'G') {
-        host.PushKey('F');
-        host.PushKeys(text);
-        host.PushKey(console::kKeyEnter);
-        host.PushKey(scope);
+        host.keys.PushKey('F');
+        host.keys.PushKeys(text);
+        host.keys.PushKey(console::kKeyEnter);
+        host.keys.PushKey(scope);
     }
 
     // The view moved as the page keys move it.
@@ -82,19 +82,20 @@ struct SearchRig {
         viewer.page.DrawPage();
     }
 
-    std::string Row(int row) const { return host.RowText(row); }
+    std::string Row(int row) const { return host.display.RowText(row); }
     viewer::ViewState& view() { return viewer.view; }
     const search::SearchState& state() const { return search.state(); }
-    std::size_t Pauses() const { return host.Delays().size(); }
+    std::size_t Pauses() const { return host.clock.Delays().size(); }
 
-    RecordingHost host;
-    console::Video video{host};
-    console::Regions regions{video};
-    console::Keyboard keyboard{video, regions};
+    platform::HeadlessPlatform host;
+    Recorder recorder{host};
     std::vector<std::uint8_t> bytes;
     viewer::ManuscriptImage image;
-    viewer::Viewer viewer{host, video, regions, keyboard, image};
-    search::TextSearch search{viewer};
+    reader::Reader reader{
+        {host.display, recorder, recorder, host.exit, host.command_line, host.files, host.printer},
+        image};
+    viewer::Viewer& viewer = reader.viewer;
+    search::TextSearch& search = reader.text_search;
 };
 
 }  // namespace tome::testing

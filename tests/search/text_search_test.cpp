@@ -53,7 +53,8 @@ TEST_P(PlacementTest, PutsTheHitOnItsRowAndPaintsIt) {
     EXPECT_EQ(rig.Row(c.row), Shown(text));
     const int first = static_cast<int>(text.find("needle")) + 1;
     for (int col = first - 1; col <= first + 6; ++col)
-        EXPECT_EQ(rig.host.AttrAt(col, c.row), col >= first && col < first + 6 ? kHit : 0x07)
+        EXPECT_EQ(rig.host.display.AttrAt(col, c.row),
+                  col >= first && col < first + 6 ? kHit : 0x07)
             << "column " << col;
     // Rows below the last line stay blank; the bars are whole again.
     if (c.hit == 100) {
@@ -75,6 +76,7 @@ TEST(TextSearchTest, LocalSearchesTheSectionInViewGlobalTheWholeManuscript) {
     b.Section("Second");
     for (int n = 51; n <= 100; ++n) b.Line(n == 70 ? "needle 70" : "x");
     SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     // Line 70 is on the screen, yet the scan starts at the range's first line.
     rig.ShowTop(65);
@@ -101,19 +103,19 @@ TEST(TextSearchTest, RepeatAndEnterSearchOnUntilNothingIsLeft) {
     EXPECT_EQ(rig.view().topLine, 1);
     EXPECT_TRUE(rig.viewer.RepeatOnEnter());
 
-    rig.host.PushKey(kEnter);
+    rig.host.keys.PushKey(kEnter);
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 20);
-    rig.host.PushKey(kEnter);
+    rig.host.keys.PushKey(kEnter);
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 190);
     EXPECT_EQ(rig.state().ResumeLine, 201);
     EXPECT_EQ(rig.Pauses(), 0u);
 
-    rig.host.PushKey('r');
+    rig.host.keys.PushKey('r');
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 190);
-    EXPECT_EQ(rig.host.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
+    EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
     EXPECT_EQ(rig.state().ResumeLine, 201);
 }
 
@@ -132,6 +134,7 @@ TEST_P(FailureTest, ShowsTheMessageForItsPause) {
     ImageBuilder b;
     b.Section("First").Lines(50).Section("Second").Lines(49).Line("needle");
     SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     rig.ShowTop(60);
     const std::uint8_t scope = c.global ? 'G' : 'L';
@@ -139,21 +142,21 @@ TEST_P(FailureTest, ShowsTheMessageForItsPause) {
         rig.PushFind("needle", scope);
         rig.Loop();
         ASSERT_EQ(rig.view().topLine, 90);
-        rig.host.polled_rows.clear();
-        rig.host.PushKey('R');
+        rig.recorder.polled_rows.clear();
+        rig.host.keys.PushKey('R');
     } else {
         rig.PushFind("absent", scope);
     }
     const int top = rig.view().topLine;
     rig.Loop();
 
-    EXPECT_EQ(rig.host.paused_row, FailureRow(c.message));
-    const std::size_t first = rig.host.paused_row.find('-');
+    EXPECT_EQ(rig.recorder.paused_row, FailureRow(c.message));
+    const std::size_t first = rig.recorder.paused_row.find('-');
     for (std::size_t col = 0; col < 80; ++col) {
         const bool in_message = col >= first && col < first + std::string(c.message).size();
-        EXPECT_EQ(rig.host.paused_attrs[col], in_message ? 0x0E : 0x07) << "column " << col + 1;
+        EXPECT_EQ(rig.recorder.paused_attrs[col], in_message ? 0x0E : 0x07) << "column " << col + 1;
     }
-    EXPECT_EQ(rig.host.Delays(), std::vector<int>{1500});
+    EXPECT_EQ(rig.host.clock.Delays(), std::vector<int>{1500});
     EXPECT_EQ(rig.view().topLine, top);
     EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
     EXPECT_FALSE(rig.viewer.decoder.LineIsBlock);
@@ -182,10 +185,11 @@ TEST_P(MatchTest, MatchesThePlainTextIgnoringTheCaseOfLetters) {
     ImageBuilder b;
     for (const std::string& line : c.lines) b.Line(line);
     SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     // The default is taken with Enter; bytes above 127 cannot be typed.
     rig.search.SetSearch(c.text, true);
-    rig.host.PushKeys("F\rG");
+    rig.host.keys.PushKeys("F\rG");
     rig.Loop();
     EXPECT_EQ(rig.state().SearchKey.size(), c.text.size());
     EXPECT_EQ(rig.state().ResumeLine, c.found ? 2 : 0);
@@ -236,12 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
     SearchRig rig(Manuscript(200, {}));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushKeys("F\rG");
+    rig.host.keys.PushKeys("F\rG");
     rig.Loop();
-    EXPECT_EQ(rig.host.paused_row, FailureRow("- Global search unsuccessful -"));
+    EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
     EXPECT_TRUE(rig.viewer.RepeatOnEnter());
     // Enter turned into R, then R itself: neither searches.
-    rig.host.PushKeys("\rR");
+    rig.host.keys.PushKeys("\rR");
     rig.Loop();
     EXPECT_EQ(rig.Pauses(), 1u);
 }
@@ -257,8 +261,8 @@ TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
     rig.viewer.range = {3, 9};
     rig.ShowTop(30);
     const std::string bars = rig.Row(25);
-    rig.host.PushKeys("Fother");
-    rig.host.PushKey(kEsc);
+    rig.host.keys.PushKeys("Fother");
+    rig.host.keys.PushKey(kEsc);
     rig.Loop();
     EXPECT_EQ(s.SearchText, "needle");
     EXPECT_EQ(s.SearchKey, "NEEDLE");
@@ -276,6 +280,7 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     ImageBuilder b;
     b.Section("First").Lines(50).Section("Second").Lines(20).Line("needle").Lines(29);
     SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     rig.search.SetSearch("", false);
     const search::SearchState& s = rig.state();
@@ -283,22 +288,22 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     std::string question;
     int cursor = 0;
     bool cursor_shown = false;
-    rig.host.PushKeys("Fneedle\r");
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        question = host.RowText(25).substr(0, 31);
-        cursor = host.CursorColumn();
-        cursor_shown = host.CursorVisible();
+    rig.host.keys.PushKeys("Fneedle\r");
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        question = host.display.RowText(25).substr(0, 31);
+        cursor = host.display.CursorColumn();
+        cursor_shown = host.display.CursorVisible();
         // Other keys, extended ones too, are passed over.
-        host.PushKey('x');
-        host.PushExtended(console::scan::kUp);
-        host.PushKey(kEsc);
+        host.keys.PushKey('x');
+        host.keys.PushExtended(console::scan::kUp);
+        host.keys.PushKey(kEsc);
         host.on_idle = nullptr;
     };
     rig.Loop();
     EXPECT_EQ(question, " <G>lobal or <L>ocal search? L ");
     EXPECT_EQ(cursor, 30);
     EXPECT_TRUE(cursor_shown);
-    EXPECT_FALSE(rig.host.CursorVisible());
+    EXPECT_FALSE(rig.host.display.CursorVisible());
     EXPECT_EQ(s.SearchText, "needle");
     EXPECT_EQ(s.SearchKey, "NEEDLE");
     EXPECT_FALSE(s.SearchGlobal);
@@ -311,7 +316,7 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
 
     // Enter in the text view repeats: before any hit, from the range's start.
-    rig.host.PushKey(kEnter);
+    rig.host.keys.PushKey(kEnter);
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 61);
     EXPECT_EQ(s.ResumeLine, 72);
@@ -333,9 +338,9 @@ TEST_P(StopTest, EscStopsALongScan) {
     ASSERT_TRUE(rig.Start());
     rig.ShowTop(30);
     rig.PushFind("absent");
-    for (std::uint8_t k : c.keys) rig.host.PushKey(k);
+    for (std::uint8_t k : c.keys) rig.host.keys.PushKey(k);
     rig.Loop();
-    EXPECT_EQ(rig.host.KeysLeft(), 0u);
+    EXPECT_EQ(rig.host.keys.KeysLeft(), 0u);
     EXPECT_EQ(rig.Pauses(), c.stopped ? 0u : 1u);
     EXPECT_EQ(rig.view().topLine, 30);
     EXPECT_EQ(rig.state().ResumeLine, 0);
@@ -351,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StopTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The progress between the parentheses, as the next checkpoint finds it.
-std::vector<std::string> Progress(const RecordingHost& host) {
+std::vector<std::string> Progress(const Recorder& host) {
     std::vector<std::string> shown;
     for (const std::string& row : host.polled_rows)
         if (row.starts_with(" Searching (")) shown.push_back(row.substr(12, 4));
@@ -364,7 +369,7 @@ TEST(TextSearchTest, ProgressRoundsHalvesUp) {
     rig.PushFind("absent");
     rig.Loop();
     // Checkpoints at 80 and 160: 79 of 200 lines is 39.5 per cent.
-    EXPECT_EQ(Progress(rig.host), (std::vector<std::string>{"    ", " 40%"}));
+    EXPECT_EQ(Progress(rig.recorder), (std::vector<std::string>{"    ", " 40%"}));
 }
 
 TEST(TextSearchTest, RepeatFromInFrontOfTheRangeShowsZeroUntilItGetsThere) {
@@ -375,11 +380,11 @@ TEST(TextSearchTest, RepeatFromInFrontOfTheRangeShowsZeroUntilItGetsThere) {
     ASSERT_EQ(rig.state().ResumeLine, 6);
     // A range as the output range question may leave it.
     rig.viewer.range = {100, 300};
-    rig.host.PushKey('R');
+    rig.host.keys.PushKey('R');
     rig.Loop();
     // Checkpoints at 80, 160, 240: (160 - 100) / 201 is 29.9 per cent.
-    EXPECT_EQ(Progress(rig.host), (std::vector<std::string>{"    ", "  0%", " 30%"}));
-    EXPECT_EQ(rig.host.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
+    EXPECT_EQ(Progress(rig.recorder), (std::vector<std::string>{"    ", "  0%", " 30%"}));
+    EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Repeat (global) search unsuccessful -"));
 }
 
 TEST(TextSearchTest, RepeatSkipsTheCheckpointOnItsFirstLine) {
@@ -388,8 +393,8 @@ TEST(TextSearchTest, RepeatSkipsTheCheckpointOnItsFirstLine) {
     rig.PushFind("needle");
     rig.Loop();
     ASSERT_EQ(rig.state().ResumeLine, 160);
-    rig.host.PushKey('R');
-    rig.host.PushKey(kEsc);
+    rig.host.keys.PushKey('R');
+    rig.host.keys.PushKey(kEsc);
     rig.Loop();
     EXPECT_EQ(rig.state().ResumeLine, 201);
 }
@@ -398,10 +403,11 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     ImageBuilder b;
     b.Section("A").Lines(80).Section("B").Lines(79).Section("C").Lines(10);
     SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     rig.ShowTop(81);
     rig.PushFind("absent", 'L');
-    rig.host.PushKey(kEsc);
+    rig.host.keys.PushKey(kEsc);
     int menus = 0;
     rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
     rig.Loop();
@@ -409,8 +415,8 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 81);
     EXPECT_EQ(rig.viewer.range.RangeLast, 159);
-    EXPECT_EQ(rig.host.paused_row, FailureRow("- Local search unsuccessful -"));
-    EXPECT_TRUE(Progress(rig.host).empty());
+    EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Local search unsuccessful -"));
+    EXPECT_TRUE(Progress(rig.recorder).empty());
 }
 
 TEST(TextSearchTest, PaintsTheHitInTheAdaptersHitColours) {
@@ -419,7 +425,7 @@ TEST(TextSearchTest, PaintsTheHitInTheAdaptersHitColours) {
         ASSERT_TRUE(rig.Start());
         rig.PushFind("world");
         rig.Loop();
-        EXPECT_EQ(rig.host.AttrAt(7, 12), adapter == platform::Adapter::kMda ? 0x70 : 0x30);
+        EXPECT_EQ(rig.host.display.AttrAt(7, 12), adapter == platform::Adapter::kMda ? 0x70 : 0x30);
     }
 }
 
@@ -432,7 +438,7 @@ TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
     ASSERT_EQ(rig.view().topLine, 11);
     EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
     for (int col = 1; col <= 80; ++col)
-        EXPECT_EQ(rig.host.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
+        EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
     EXPECT_EQ(rig.view().hOffset, 3);
 }
 

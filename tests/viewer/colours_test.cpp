@@ -30,7 +30,7 @@ TEST_P(StartColoursTest, ChoosesTheAttributes) {
     const StartCase& c = GetParam();
     ViewerRig rig(ImageBuilder().Lines(30).Scheme(static_cast<std::uint8_t>(c.scheme)), 25,
                   c.adapter);
-    rig.host.SetArguments(c.args);
+    rig.host.command_line.SetArguments(c.args);
     ASSERT_TRUE(rig.Start());
     const viewer::Colours& colours = rig.viewer.colours;
     EXPECT_EQ(colours.NormalAttr, c.expected.normal);
@@ -39,8 +39,8 @@ TEST_P(StartColoursTest, ChoosesTheAttributes) {
     EXPECT_EQ(colours.MessageAttr, c.expected.message);
     // The manuscript's number stays, whatever the command line chose.
     EXPECT_EQ(rig.image.colourScheme(), c.scheme);
-    EXPECT_EQ(rig.host.AttrAt(1, 1), c.expected.bar);
-    EXPECT_EQ(rig.host.AttrAt(1, 2), c.expected.normal);
+    EXPECT_EQ(rig.host.display.AttrAt(1, 1), c.expected.bar);
+    EXPECT_EQ(rig.host.display.AttrAt(1, 2), c.expected.normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ColoursTest, BadArgumentPrintsTheRangeAndEnds) {
     for (const char* arg : {"19", "-1", "x", "", "12x", "1234567", "+"}) {
         ViewerRig rig(ImageBuilder().Lines(30));
-        rig.host.SetArguments({arg});
+        rig.host.command_line.SetArguments({arg});
         bool exit_handler_ran = false;
-        rig.host.SetExitProc([&] { exit_handler_ran = true; });
+        rig.host.exit.SetExitProc([&] { exit_handler_ran = true; });
         EXPECT_FALSE(rig.Start()) << arg;
         EXPECT_EQ(rig.exit_code, 0) << arg;
         EXPECT_TRUE(exit_handler_ran) << arg;
-        EXPECT_EQ(rig.host.StdoutText(), "\nValid colours 0..18\n") << arg;
+        EXPECT_EQ(rig.host.command_line.StdoutText(), "\nValid colours 0..18\n") << arg;
         // Nothing of the viewer was drawn.
         EXPECT_EQ(rig.Row(1), std::string(80, ' ')) << arg;
     }
@@ -78,7 +78,7 @@ TEST(ColoursTest, BadArgumentPrintsTheRangeAndEnds) {
 TEST(ColoursTest, EveryNumberUpTo18IsAccepted) {
     for (int scheme = 0; scheme <= 18; ++scheme) {
         ViewerRig rig(ImageBuilder().Lines(3));
-        rig.host.SetArguments({std::to_string(scheme)});
+        rig.host.command_line.SetArguments({std::to_string(scheme)});
         EXPECT_TRUE(rig.Start()) << scheme;
     }
 }

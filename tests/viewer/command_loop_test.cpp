@@ -1,5 +1,6 @@
-// Start-up, the command loop with its two key tables, the quit question, the
-// info panel, the colour change and the redraw after a resize.
+// Start-up, the command loop with its two key tables and the keys a pager's
+// user tries, the quit question, the info panel and the panel of keys, the
+// colour change, the repaint and the redraw after a resize.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +19,9 @@ struct Key {
     std::uint8_t code;
 };
 
-void Push(platform::HeadlessHost& host, const std::vector<Key>& keys) {
-    for (const Key& k : keys) k.extended ? host.PushExtended(k.code) : host.PushKey(k.code);
+void Push(platform::HeadlessPlatform& host, const std::vector<Key>& keys) {
+    for (const Key& k : keys)
+        k.extended ? host.keys.PushExtended(k.code) : host.keys.PushKey(k.code);
 }
 
 struct KeyCase {
@@ -69,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlLeft", {true, scan::kCtrlLeft}, 1, 10, 1, 2},
                       KeyCase{"Del", {true, scan::kDel}, 1, 10, 1, 2},
                       KeyCase{"CtrlHomeDoesNothing", {true, scan::kCtrlHome}, 30, 0, 30, 0},
-                      KeyCase{"LetterHIsNotUp", {false, 'H'}, 10, 0, 10, 0},
+                      KeyCase{"LetterOIsNotEnd", {false, 'O'}, 10, 0, 10, 0},
+                      KeyCase{"JIsALineOn", {false, 'j'}, 10, 0, 11, 0},
+                      KeyCase{"KIsALineBack", {false, 'k'}, 10, 0, 9, 0},
+                      KeyCase{"BIsAScreenBack", {false, 'b'}, 30, 0, 8, 0},
+                      KeyCase{"LessThanIsTheStart", {false, '<'}, 30, 0, 1, 0},
+                      KeyCase{"GreaterThanIsTheEnd", {false, '>'}, 1, 0, 78, 0},
+                      KeyCase{"LowerGDoesNothing", {false, 'g'}, 30, 0, 30, 0},
+                      KeyCase{"UpperGDoesNothing", {false, 'G'}, 30, 0, 30, 0},
                       KeyCase{"EnterAloneDoesNothing", {false, 13}, 10, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -77,14 +86,14 @@ TEST(CommandLoopTest, QEndsTheLoopWithoutAQuestion) {
     for (const char* q : {"Q", "q"}) {
         ViewerRig rig(ImageBuilder().Lines(100));
         ASSERT_TRUE(rig.Start());
-        rig.host.PushKeys(q);
+        rig.host.keys.PushKeys(q);
         EXPECT_TRUE(rig.Loop()) << q;
         EXPECT_EQ(rig.viewer.LastKey, 'Q');
     }
     // An extended key with Q's code (PgDn) does not end it.
     ViewerRig rig(ImageBuilder().Lines(100));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended('Q');
+    rig.host.keys.PushExtended('Q');
     EXPECT_FALSE(rig.Loop());
 }
 
@@ -99,17 +108,17 @@ class QuitQuestionTest : public ::testing::TestWithParam<QuitCase> {};
 TEST_P(QuitQuestionTest, Answers) {
     const QuitCase& c = GetParam();
     ViewerRig rig(ImageBuilder().Lines(100));
-    rig.host.SetTextAttr(0x1E);  // the shell's attribute
+    rig.host.display.SetTextAttr(0x1E);  // the shell's attribute
     ASSERT_TRUE(rig.Start());
     const std::string bars = rig.Row(25);
-    rig.host.PushKey(27);
+    rig.host.keys.PushKey(27);
     std::string question;
     bool cursor_shown = false;
     int cursor_col = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        question = host.RowText(25);
-        cursor_shown = host.CursorVisible();
-        cursor_col = host.CursorColumn();
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        question = host.display.RowText(25);
+        cursor_shown = host.display.CursorVisible();
+        cursor_col = host.display.CursorColumn();
         Push(host, c.answer);
         host.on_idle = nullptr;
     };
@@ -121,12 +130,12 @@ TEST_P(QuitQuestionTest, Answers) {
         EXPECT_EQ(rig.exit_code, 0);
         // The screen is given back: cleared in the shell's attribute, cursor on.
         EXPECT_EQ(rig.Row(1), std::string(80, ' '));
-        EXPECT_EQ(rig.host.AttrAt(1, 1), 0x1E);
-        EXPECT_TRUE(rig.host.CursorVisible());
+        EXPECT_EQ(rig.host.display.AttrAt(1, 1), 0x1E);
+        EXPECT_TRUE(rig.host.display.CursorVisible());
     } else {
         EXPECT_EQ(rig.exit_code, -1);
         EXPECT_EQ(rig.Row(25), bars);
-        EXPECT_FALSE(rig.host.CursorVisible());
+        EXPECT_FALSE(rig.host.display.CursorVisible());
         EXPECT_EQ(rig.Row(2), Shown("Line 1"));
     }
 }
@@ -174,9 +183,9 @@ struct HookCase {
 
 TEST(CommandLoopTest, CommandsOfLaterModules) {
     const HookCase cases[] = {
-        {"Find", 3, "fF", 2, 0, 0, 0},
+        {"Find", 3, "fF/", 3, 0, 0, 0},
         // Whether there is a text to repeat is the search's to tell.
-        {"Repeat", 3, "rR", 2, 0, 0, 0},
+        {"Repeat", 3, "rRnN", 4, 0, 0, 0},
         {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
         {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
         {"Both", 3, "tp", 0, 1, 1, 0},
@@ -195,7 +204,7 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
         rig.viewer.hooks.PrintCommand = [&] { ++prints; };
         rig.viewer.hooks.PickProgramLink = [&] { ++links; };
         ASSERT_TRUE(rig.Start());
-        rig.host.PushKeys(c.keys);
+        rig.host.keys.PushKeys(c.keys);
         rig.Loop();
         EXPECT_EQ(searches, c.searches) << c.name;
         EXPECT_EQ(files, c.files) << c.name;
@@ -206,9 +215,10 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
 
 TEST(CommandLoopTest, UnsetHooksDoNothing) {
     ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
+    rig.viewer.hooks = {};
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.Row(2), Shown("Line 1"));
-    rig.host.PushKeys("FTPXM\x1bQ");
+    rig.host.keys.PushKeys("FTPXM\x1bQ");
     EXPECT_TRUE(rig.Loop());
 }
 
@@ -239,6 +249,20 @@ TEST(CommandLoopTest, RepeatOnEnter) {
     EXPECT_FALSE(rig.viewer.RepeatOnEnter());
 }
 
+TEST(CommandLoopTest, CtrlLRepaintsTheTerminalAndLeavesTheView) {
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.view().SetTop(10);
+    rig.viewer.page.DrawPage();
+    std::vector<std::string> before;
+    for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+    rig.host.keys.PushKey(12);
+    rig.Loop();
+    EXPECT_EQ(rig.host.display.Refreshes(), 1);
+    EXPECT_EQ(rig.view().topLine, 10);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+}
+
 TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
     ViewerRig rig(ImageBuilder().Lines(30).Scheme(17));
     ASSERT_TRUE(rig.Start());
@@ -248,23 +272,23 @@ TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
     } steps[] = {{18, 0x6E, 0x40, 0x1F}, {0, 0x07, 0x70, 0x1F}, {1, 0x07, 0x80, 0x1F},
                  {2, 0x07, 0x40, 0x1F},  {3, 0x07, 0x80, 0x1F}, {4, 0x07, 0x1E, 0x0F}};
     for (const auto& step : steps) {
-        rig.host.PushExtended(scan::kAltC);
+        rig.host.keys.PushExtended(scan::kAltC);
         rig.Loop();
         EXPECT_EQ(rig.image.colourScheme(), step.scheme);
         EXPECT_EQ(rig.viewer.colours.MessageAttr, step.message) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(80, 1), step.bar) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(80, 25), step.bar) << step.scheme;
-        EXPECT_EQ(rig.host.AttrAt(40, 12), step.normal) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(80, 1), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(80, 25), step.bar) << step.scheme;
+        EXPECT_EQ(rig.host.display.AttrAt(40, 12), step.normal) << step.scheme;
     }
 }
 
 TEST(CommandLoopTest, AltCDoesNothingOnMonochrome) {
     ViewerRig rig(ImageBuilder().Lines(30).Scheme(3), 25, platform::Adapter::kMda);
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended(scan::kAltC);
+    rig.host.keys.PushExtended(scan::kAltC);
     rig.Loop();
     EXPECT_EQ(rig.image.colourScheme(), 3);
-    EXPECT_EQ(rig.host.AttrAt(1, 1), 0x70);
+    EXPECT_EQ(rig.host.display.AttrAt(1, 1), 0x70);
 }
 
 TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
@@ -273,11 +297,11 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     std::vector<std::string> before;
     for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
     std::vector<std::string> during;
-    rig.host.PushKey('i');
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        for (int row = 1; row <= 25; ++row) during.push_back(host.RowText(row));
-        EXPECT_EQ(host.AttrAt(40, 8), 0x1F);
-        host.PushKey('z');  // any key closes the panel
+    rig.host.keys.PushKey('i');
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+        EXPECT_EQ(host.display.AttrAt(40, 8), 0x1F);
+        host.keys.PushKey('z');  // any key closes the panel
         host.on_idle = nullptr;
     };
     rig.Loop();
@@ -290,16 +314,41 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
 }
 
+TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
+    for (std::uint8_t key : {'h', 'H', '?'}) {
+        ViewerRig rig(ImageBuilder().Lines(30));
+        ASSERT_TRUE(rig.Start());
+        std::vector<std::string> before;
+        for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+        std::vector<std::string> during;
+        rig.host.keys.PushKey(key);
+        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+            EXPECT_EQ(host.display.AttrAt(40, 7), 0x1F);
+            host.keys.PushKey('j');  // closes the panel, nothing more
+            host.on_idle = nullptr;
+        };
+        rig.Loop();
+        ASSERT_EQ(during.size(), 25u) << key;
+        EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
+        EXPECT_EQ(during[6].substr(9, 42), "Down, J, Space / Up, K    a line on / back");
+        EXPECT_EQ(during[18].substr(9, 6), "Q     ");
+        EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+        EXPECT_EQ(rig.view().topLine, 1);
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+    }
+}
+
 TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
     ViewerRig rig(ImageBuilder().Lines(100));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushExtended(scan::kPgDn);  // top line 23
+    rig.host.keys.PushExtended(scan::kPgDn);  // top line 23
     int idles = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        if (++idles == 1) host.Resize(40);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        if (++idles == 1) host.display.Resize(40);
     };
     rig.Loop();
-    EXPECT_FALSE(rig.host.ResizePending());
+    EXPECT_FALSE(rig.host.display.ResizePending());
     EXPECT_EQ(rig.view().screenRows, 40);
     EXPECT_EQ(rig.view().topLine, 23);
     EXPECT_EQ(rig.Row(2), Shown("Line 23"));
@@ -308,10 +357,10 @@ TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
     EXPECT_EQ(rig.Row(1).substr(0, 15), "Test manuscript");
 
     // Smaller again: the page keeps its top line and the status bar moves up.
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        host.Resize(10);
-        host.on_idle = [](platform::HeadlessHost& h) {
-            h.PushExtended(scan::kDown);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        host.display.Resize(10);
+        host.on_idle = [](platform::HeadlessPlatform& h) {
+            h.keys.PushExtended(scan::kDown);
             h.on_idle = nullptr;
         };
     };
@@ -325,12 +374,12 @@ TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
 TEST(CommandLoopTest, ResizeDuringACommandRedrawsWhenItEnds) {
     ViewerRig rig(ImageBuilder().Lines(100).Info("Hello"));
     ASSERT_TRUE(rig.Start());
-    rig.host.PushKey('I');
+    rig.host.keys.PushKey('I');
     int idles = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
         if (++idles == 1) {
-            host.Resize(30);
-            host.PushKey(' ');  // closes the panel, the resize still waiting
+            host.display.Resize(30);
+            host.keys.PushKey(' ');  // closes the panel, the resize still waiting
         }
     };
     rig.Loop();
@@ -347,6 +396,7 @@ TEST(StartViewerTest, NormalisesTheTitles) {
                       .Lines(3)
                       .Section("   ")
                       .Lines(3));
+    rig.viewer.hooks = {};  // the first page at once, without the section menu
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.viewer.TitleWidth, 14);
     EXPECT_EQ(rig.image.sectionTitles(1), "Short         ");
@@ -358,29 +408,35 @@ TEST(StartViewerTest, NormalisesTheTitles) {
     EXPECT_EQ(none.viewer.TitleWidth, 0);
 }
 
+TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {
+    ViewerRig rig(ImageBuilder().Title("A manual  ").Lines(3));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.host.display.Title(), "A manual");
+}
+
 TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
     for (platform::Adapter adapter :
          {platform::Adapter::kVga, platform::Adapter::kCga, platform::Adapter::kMda}) {
         ViewerRig rig(ImageBuilder().Lines(3).Margin(3), 43, adapter);
-        rig.host.SetTextAttr(0x1E);
+        rig.host.display.SetTextAttr(0x1E);
         ASSERT_TRUE(rig.Start());
         EXPECT_EQ(rig.view().screenRows, 43);
-        EXPECT_FALSE(rig.host.CursorVisible());
+        EXPECT_FALSE(rig.host.display.CursorVisible());
         const int expected_class = adapter == platform::Adapter::kMda   ? 1
                                    : adapter == platform::Adapter::kCga ? 2
                                                                         : 3;
         EXPECT_EQ(rig.viewer.AdapterClass, expected_class);
-        EXPECT_EQ(rig.host.BrightBackgrounds(), adapter != platform::Adapter::kMda);
+        EXPECT_EQ(rig.host.display.BrightBackgrounds(), adapter != platform::Adapter::kMda);
         EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
         EXPECT_EQ(rig.Row(5), std::string(80, ' '));
         EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
 
         rig.viewer.LeaveScreen();
-        EXPECT_FALSE(rig.host.BrightBackgrounds());
-        EXPECT_TRUE(rig.host.CursorVisible());
-        EXPECT_EQ(rig.host.TextAttr(), 0x1E);
+        EXPECT_FALSE(rig.host.display.BrightBackgrounds());
+        EXPECT_TRUE(rig.host.display.CursorVisible());
+        EXPECT_EQ(rig.host.display.TextAttr(), 0x1E);
         EXPECT_EQ(rig.Row(2), std::string(80, ' '));
-        EXPECT_EQ(rig.host.AttrAt(1, 2), 0x1E);
+        EXPECT_EQ(rig.host.display.AttrAt(1, 2), 0x1E);
     }
 }
 

@@ -55,7 +55,7 @@ TEST_P(DrawLineTest, DrawsTheRow) {
     int col = 1;
     for (const auto& [attr, count] : attrs)
         for (int i = 0; i < count; ++i, ++col)
-            EXPECT_EQ(rig.host.AttrAt(col, 7), attr) << "column " << col;
+            EXPECT_EQ(rig.host.display.AttrAt(col, 7), attr) << "column " << col;
     EXPECT_EQ(col, 81);
 }
 
@@ -149,7 +149,7 @@ TEST(DrawLineTest, LineBeyondTheEndIsABlankRow) {
     rig.video.PutText(1, 9, 0x47, Rep(80, '#'));
     rig.viewer.drawer.DrawLine(2, 9);
     EXPECT_EQ(rig.Row(9), Rep(80, ' '));
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 9), kNormal);
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.display.AttrAt(col, 9), kNormal);
 }
 
 TEST(DrawLineTest, PhrasesExpandAndAreCutLikeTheirLetters) {

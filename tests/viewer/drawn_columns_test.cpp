@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "platform/headless_host.h"
+#include "platform/headless_platform.h"
 #include "support/image_builder.h"
 #include "viewer/draw_line.h"
 #include "viewer/page.h"
@@ -27,8 +27,8 @@ struct ColumnCase {
 // Draws line 1 on row 2 as the page does, with the record, and returns the
 // row's text.
 std::string DrawLineOne(viewer::ManuscriptImage& image, int h_offset, viewer::DrawnColumns& drawn) {
-    platform::HeadlessHost host(25, platform::Adapter::kVga);
-    console::Video video(host);
+    platform::HeadlessPlatform host(25, platform::Adapter::kVga);
+    console::Video video(host.display);
     video.VideoInit();
     viewer::Colours colours(video, image);
     viewer::ViewState view;
@@ -36,7 +36,7 @@ std::string DrawLineOne(viewer::ManuscriptImage& image, int h_offset, viewer::Dr
     viewer::LineDecoder decoder(image);
     decoder.MakeMarginText();
     viewer::LineDrawer(video, decoder, colours, &view).DrawLine(1, 2, &drawn);
-    return host.RowText(2);
+    return host.display.RowText(2);
 }
 
 // Every character the record places stands in its column (a form feed shows

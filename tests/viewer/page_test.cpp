@@ -66,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageTest, OneLineMovesScrollTheTextAreaAndDrawOneRow) {
     ViewerRig rig(ImageBuilder().Lines(100));
     ASSERT_TRUE(rig.Start());
-    rig.host.TakeScrolls();
+    rig.host.display.TakeScrolls();
     rig.view().hOffset = 0;
 
     rig.viewer.page.LineDown();
-    std::vector<platform::ScrollEvent> scrolls = rig.host.TakeScrolls();
+    std::vector<platform::ScrollEvent> scrolls = rig.host.display.TakeScrolls();
     ASSERT_EQ(scrolls.size(), 1u);
     EXPECT_EQ(scrolls[0].top, 2);
     EXPECT_EQ(scrolls[0].bottom, 24);
@@ -79,7 +79,7 @@ TEST(PageTest, OneLineMovesScrollTheTextAreaAndDrawOneRow) {
     EXPECT_EQ(rig.Row(24), Shown("Line 24"));
 
     rig.viewer.page.LineUp();
-    scrolls = rig.host.TakeScrolls();
+    scrolls = rig.host.display.TakeScrolls();
     ASSERT_EQ(scrolls.size(), 1u);
     EXPECT_EQ(scrolls[0].lines, -1);
     EXPECT_EQ(rig.Row(2), Shown("Line 1"));
@@ -87,15 +87,15 @@ TEST(PageTest, OneLineMovesScrollTheTextAreaAndDrawOneRow) {
 
     // The bars are untouched and the console's window is whole again.
     EXPECT_EQ(rig.Row(1).substr(0, 15), "Test manuscript");
-    EXPECT_EQ(rig.host.Window().y1, 1);
-    EXPECT_EQ(rig.host.Window().y2, 25);
+    EXPECT_EQ(rig.host.display.Window().y1, 1);
+    EXPECT_EQ(rig.host.display.Window().y2, 25);
 }
 
 TEST(PageTest, RowsScrolledInTakeTheTextAttribute) {
     ViewerRig rig(ImageBuilder().Lines(100).Scheme(12));
     ASSERT_TRUE(rig.Start());
     rig.viewer.page.LineDown();
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 24), 0x1F) << col;
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.display.AttrAt(col, 24), 0x1F) << col;
 }
 
 TEST(PageTest, HomeRedrawsThePageEvenAtTheStart) {

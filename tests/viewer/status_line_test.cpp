@@ -33,7 +33,7 @@ TEST(StatusLineTest, StatusBarTextByOutputPermission) {
                                      "PgUp/Dn,Hm,End, <F>ind, <R>epeat, " + Pad(c.output_hint, 19) +
                                      " <Q>uit ";
         EXPECT_EQ(rig.Row(25), expected) << "permission " << c.permission;
-        for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 25), kBar);
+        for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.display.AttrAt(col, 25), kBar);
     }
 }
 
@@ -41,7 +41,7 @@ TEST(StatusLineTest, TitleBarWithoutSections) {
     ViewerRig rig(ImageBuilder().Title("A Short Manual").Lines(3));
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(rig.Row(1), Pad("A Short Manual", 64) + "         <I>nfo ");
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.AttrAt(col, 1), kBar);
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(rig.host.display.AttrAt(col, 1), kBar);
 }
 
 TEST(StatusLineTest, TitleBarShowsTheSectionInView) {
@@ -53,6 +53,7 @@ TEST(StatusLineTest, TitleBarShowsTheSectionInView) {
                       .Lines(30)
                       .Section("The longer part")
                       .Lines(30));
+    rig.viewer.hooks = {};  // the first page at once, without the section menu
     ASSERT_TRUE(rig.Start());
     auto expected = [](const std::string& title) {
         std::string row = Pad("Manual", 64) + " <I>nfo, <M>enu ";
@@ -102,21 +103,21 @@ TEST(StatusLineTest, ShowMessageWaitsForEscOnly) {
     ViewerRig rig(ImageBuilder().Lines(30));
     ASSERT_TRUE(rig.Start());
     const std::string bars = rig.Row(25);
-    rig.host.PushKeys("\r ");
-    rig.host.PushExtended(console::scan::kDown);
-    rig.host.PushKey(0);
-    rig.host.PushKey(27);  // an extended key with scan code 27 does not count
+    rig.host.keys.PushKeys("\r ");
+    rig.host.keys.PushExtended(console::scan::kDown);
+    rig.host.keys.PushKey(0);
+    rig.host.keys.PushKey(27);  // an extended key with scan code 27 does not count
     std::string shown;
     std::uint8_t first_attr = 0, after_attr = 0;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        shown = host.RowText(25);
-        first_attr = host.AttrAt(1, 25);
-        after_attr = host.AttrAt(27, 25);
-        host.PushKey(27);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        shown = host.display.RowText(25);
+        first_attr = host.display.AttrAt(1, 25);
+        after_attr = host.display.AttrAt(27, 25);
+        host.keys.PushKey(27);
         host.on_idle = nullptr;
     };
     rig.viewer.status.ShowMessage("Disk full");
-    EXPECT_EQ(rig.host.KeysLeft(), 0u);
+    EXPECT_EQ(rig.host.keys.KeysLeft(), 0u);
     // Only the columns the message covers are written.
     EXPECT_EQ(shown, "  Disk full.  Press Esc.  " + bars.substr(26));
     EXPECT_EQ(first_attr, kMessage);
@@ -127,10 +128,10 @@ TEST(StatusLineTest, ShowMessageWaitsForEscOnly) {
 TEST(StatusLineTest, ShowMessageKeepsWithinTheRow) {
     ViewerRig rig(ImageBuilder().Lines(30));
     ASSERT_TRUE(rig.Start());
-    rig.host.on_idle = [](platform::HeadlessHost& host) {
-        EXPECT_EQ(host.RowText(25), "  " + std::string(78, 'x'));
-        EXPECT_EQ(host.AttrAt(80, 25), kMessage);
-        host.PushKey(27);
+    rig.host.on_idle = [](platform::HeadlessPlatform& host) {
+        EXPECT_EQ(host.display.RowText(25), "  " + std::string(78, 'x'));
+        EXPECT_EQ(host.display.AttrAt(80, 25), kMessage);
+        host.keys.PushKey(27);
     };
     rig.viewer.status.ShowMessage(std::string(100, 'x'));
     EXPECT_EQ(rig.Row(24), Shown("Line 23"));
@@ -141,23 +142,23 @@ TEST(StatusLineTest, StatusPromptEditsAndRedrawsTheBars) {
     ASSERT_TRUE(rig.Start());
     const std::string bars = rig.Row(25);
     std::string shown;
-    rig.host.on_idle = [&](platform::HeadlessHost& host) {
-        shown = host.RowText(25);
-        host.PushKeys("needle\r");
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        shown = host.display.RowText(25);
+        host.keys.PushKeys("needle\r");
         host.on_idle = nullptr;
     };
     EXPECT_EQ(rig.viewer.status.StatusPrompt("Text to find: ", "old"), "needle");
     EXPECT_EQ(rig.viewer.status.PromptExitKey, 13);
     EXPECT_EQ(shown.substr(0, 18), " Text to find: old");
     EXPECT_EQ(rig.Row(25), bars);
-    EXPECT_FALSE(rig.host.CursorVisible());
-    EXPECT_EQ(rig.host.TextAttr(), 0x07);
+    EXPECT_FALSE(rig.host.display.CursorVisible());
+    EXPECT_EQ(rig.host.display.TextAttr(), 0x07);
 
     // Esc gives back the default; the field holds at most 37 characters.
-    rig.host.PushKeys("abc\x1b");
+    rig.host.keys.PushKeys("abc\x1b");
     EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), "out.txt");
     EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
-    rig.host.PushKeys(std::string(40, 'z') + "\r");
+    rig.host.keys.PushKeys(std::string(40, 'z') + "\r");
     EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), std::string(37, 'z'));
 }
 
@@ -172,21 +173,21 @@ TEST(StatusLineTest, PutCentredAndPutAtCursor) {
         rig.video.PutText(1, 10, 0x07, std::string(80, ' '));
         s.PutCentred(23, 64, 10, 0x4F, std::string(static_cast<std::size_t>(c.length), '*'));
         EXPECT_EQ(rig.Row(10).find('*'), static_cast<std::size_t>(c.column - 1)) << c.length;
-        EXPECT_EQ(rig.host.AttrAt(c.column, 10), 0x4F);
+        EXPECT_EQ(rig.host.display.AttrAt(c.column, 10), 0x4F);
     }
 
     rig.regions.MoveTo(5, 12);
-    rig.host.SetTextAttr(0x2E);
+    rig.host.display.SetTextAttr(0x2E);
     s.PutAtCursor("abc");
     s.PutAtCursor("de");
     EXPECT_EQ(rig.Row(12).substr(4, 5), "abcde");
-    EXPECT_EQ(rig.host.AttrAt(9, 12), 0x2E);
+    EXPECT_EQ(rig.host.display.AttrAt(9, 12), 0x2E);
     EXPECT_EQ(rig.regions.CursorCol(), 10);
     EXPECT_EQ(rig.regions.CursorRow(), 12);
 
     s.ClearStatusRow();
     EXPECT_EQ(rig.Row(25), std::string(80, ' '));
-    EXPECT_EQ(rig.host.AttrAt(40, 25), 0x07);
+    EXPECT_EQ(rig.host.display.AttrAt(40, 25), 0x07);
 }
 
 }  // namespace

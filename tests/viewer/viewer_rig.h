@@ -1,28 +1,21 @@
-// A fresh viewer around the headless host, with the toolkit started as the
-// program entry starts it.
+// A fresh reader around the headless platform, assembled as the program
+// entry assembles it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/video.h"
-#include "platform/headless_host.h"
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
 #include "support/image_builder.h"
-#include "viewer/viewer.h"
 
 namespace tome::testing {
 
 struct ViewerRig {
     explicit ViewerRig(const ImageBuilder& builder, int rows = 25,
                        platform::Adapter adapter = platform::Adapter::kVga)
-        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {
-        video.VideoInit();
-        regions.RegionsInit();
-        keyboard.KeyboardInit();
-    }
+        : host(rows, adapter), bytes(builder.Build()), image(bytes.data()) {}
 
     // Start-up; false when the program ended on the way (exit code kept).
     bool Start() {
@@ -48,16 +41,17 @@ struct ViewerRig {
         return false;
     }
 
-    std::string Row(int row) const { return host.RowText(row); }
+    std::string Row(int row) const { return host.display.RowText(row); }
     viewer::ViewState& view() { return viewer.view; }
 
-    platform::HeadlessHost host;
-    console::Video video{host};
-    console::Regions regions{video};
-    console::Keyboard keyboard{video, regions};
+    platform::HeadlessPlatform host;
     std::vector<std::uint8_t> bytes;
     viewer::ManuscriptImage image;
-    viewer::Viewer viewer{host, video, regions, keyboard, image};
+    reader::Reader reader{host.services(), image};
+    console::Video& video = reader.video;
+    console::Regions& regions = reader.regions;
+    console::Keyboard& keyboard = reader.keyboard;
+    viewer::Viewer& viewer = reader.viewer;
     int exit_code = -1;
 };
 

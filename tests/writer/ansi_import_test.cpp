@@ -9,7 +9,7 @@ namespace {
 
 using Runs = std::vector<viewer::BlockRun>;
 
-std::vector<Runs> Import(const std::string& art, std::vector<Diagnostic>& errors) {
+std::vector<Runs> Import(const std::string& art, Diagnostics& errors) {
     std::vector<SourceLine> lines;
     ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, lines, errors);
     std::vector<Runs> rows;
@@ -63,9 +63,9 @@ TEST(AnsiImport, RowsOfColouredRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Diagnostic> errors;
+        Diagnostics errors;
         EXPECT_TRUE(Same(Import(c.art, errors), c.rows));
-        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(errors.size(), 0u);
     }
 }
 
@@ -85,10 +85,10 @@ TEST(AnsiImport, UnsupportedSequencesAreErrorsAtTheirPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.art);
-        std::vector<Diagnostic> errors;
+        Diagnostics errors;
         Import(c.art, errors);
         ASSERT_EQ(errors.size(), 1u);
-        const std::string text = FormatDiagnostic(errors[0]);
+        const std::string text = FormatDiagnostic(errors.kept()[0]);
         EXPECT_EQ(text.rfind(c.where, 0), 0u) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "support/image_builder.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    ReadWholeFile(path.string(), bytes, error);
+    platform::ReadRegularFile(path.string(), 1 << 30, bytes, error);
     return bytes;
 }
 
@@ -170,8 +171,36 @@ TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
     EXPECT_TRUE(ReadBytes(Path("first")) == ReadBytes(Path("second")));
 }
 
+// The report on the standard output, the warnings on the standard error; a
+// document of another format is imported first and its places kept.
+TEST_F(BindCommandTest, ReportsWhatWasBound) {
+    WriteBytes(Path("m.txt"), "@section A\nab\n{b}ab~{/b}\n");
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_EQ(out_,
+              "tome-bind: " + Path("out") +
+                  ": 2 lines, 1 sections, 10 of 64512 coded bytes (0.0%), coding ratio 1.43\n");
+    EXPECT_EQ(err_, Path("m.txt") +
+                        ":3:6: warning: the tilde makes this a block line: its highlights are "
+                        "dropped\n");
+
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
+    EXPECT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_EQ(err_,
+              Path("m.md") +
+                  ":5: warning: the tilde makes this a block line: its highlights are dropped\n" +
+                  Path("m.md") + ":5:15: '\u2603' (U+2603) has no code page 437 form\n");
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(": 1 lines, 1 sections, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 typographic characters folded\n"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_,
+              "@title T\n@titlepage T\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
+              "@section S\n{b}a b{/b} -- c {{b}\n");
+}
+
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
-    WriteBytes(Path("bad.txt"), "fine\na ~ tilde\n");
+    WriteBytes(Path("bad.txt"), "fine\na {zz} code\n");
     WriteBytes(Path("short.img"), "too short");
     std::vector<std::uint8_t> unsound = tome::testing::ImageBuilder().Lines(2).Build();
     unsound[viewer::offset::kLineOffsets + 2] = 0xFF;  // line 2 outside the stream
@@ -182,7 +211,7 @@ TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
     const std::vector<std::string> before = Files();
 
     EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("out"), "--reader", self_}), 1);
-    EXPECT_NE(err_.find("bad.txt:2:3: a tilde"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("bad.txt:2:3: unknown code"), std::string::npos) << err_;
     EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("new"), "--reader", self_}), 1);
     EXPECT_EQ(Run({"--image", Path("short.img"), "-o", Path("out"), "--reader", self_}), 1);
     EXPECT_NE(err_.find("an image has 101458 bytes, not 9"), std::string::npos) << err_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {
@@ -33,7 +34,8 @@ const ErrorCase kLimits[] = {
     {"lines", Lines(16801, "x"), "m.txt:16801:1", "more than 16800 lines"},
     // Letters no phrase holds: 6 bytes a line with its end, so line 10753
     // passes 64512 bytes.
-    {"stream", Lines(16000, "qzqzq"), "m.txt:10753:1", "limit is 64512"},
+    {"stream", Lines(16000, "qzqzq"), "m.txt:10753:1",
+     "needs 96000 coded bytes; the limit is 64512; the last line that fits is line 10752"},
     {"sections", Sections(57), "m.txt:113:10", "more than 56 sections"},
     {"section title", "@section " + std::string(41, 't') + "\nx\n", "m.txt:1:10",
      "41 characters; the limit is 40"},
@@ -57,7 +59,8 @@ const ErrorCase kLimits[] = {
 };
 
 const ErrorCase kSyntax[] = {
-    {"tilde", "a ~ b\n", "m.txt:1:3", "write {page}"},
+    {"typographic dash", "a – b\n", "m.txt:1:3", "no code page 437 form; write '-'"},
+    {"soft hyphen", "a­b\n", "m.txt:1:2", "; leave it out"},
     {"no code page 437 form", "snow ☃\n", "m.txt:1:6", "no code page 437 form"},
     {"glyph that is a code", "♥ love\n", "m.txt:1:1", "is a highlight switch"},
     {"code 13", "{x0d}\n", "m.txt:1:1", "ends the line"},
@@ -103,6 +106,42 @@ TEST(WriterErrors, SyntaxErrorsNameTheirPlace) {
     for (const ErrorCase& c : kSyntax) ExpectError(c);
 }
 
+// A text line that shows a tilde is stored as a block line without
+// attributes, the margin as blanks in front; what such a line cannot carry is
+// dropped with a warning.
+TEST(WriterErrors, ATildeLineBecomesABlockLine) {
+    struct {
+        const char* source;
+        const char* shown;  // the line as the reader shows it
+        const char* warning;
+    } cases[] = {
+        {"@margin 2\n~/.config\tand -~\n", "  ~/.config        and -~", ""},
+        {"{b}~/x{/b} y\n", "~/x y",
+         "m.txt:1:4: the tilde makes this a block line: its highlights are dropped"},
+        {"-C-~\n", "-C-~",
+         "m.txt:1:4: the tilde makes this a block line: its -C- prefix is shown as text"},
+        {"[X :a] ~{page}\n", "[X :a] ~",
+         "m.txt:1:8: the tilde makes this a block line: its [X prefix is shown as text, its "
+         "page-break marks are dropped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Manuscript manuscript;
+        Diagnostics errors;
+        std::vector<std::uint8_t> image;
+        ASSERT_TRUE(ParseSource(c.source, "m.txt", manuscript, errors));
+        ASSERT_TRUE(BuildImage(manuscript, image, errors));
+        std::string warnings;
+        for (const Diagnostic& w : manuscript.warnings) warnings += FormatDiagnostic(w);
+        EXPECT_EQ(warnings, c.warning);
+        viewer::ManuscriptImage view(image.data());
+        viewer::LineDecoder decoder(view);
+        EXPECT_EQ(decoder.LineText(1, false), c.shown);
+        EXPECT_TRUE(decoder.LineIsBlock);
+        EXPECT_FALSE(decoder.BlockHasAttrs);
+    }
+}
+
 TEST(WriterErrors, EveryLimitCanBeReached) {
     const std::string at_limits =
         "@title " + std::string(30, 'd') + "\n" + Lines(3, "@titlepage " + std::string(40, 'p')) +
@@ -114,9 +153,35 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
     EXPECT_EQ(viewer::CheckImage(image.data()), "");
 }
 
+TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {
+    struct Case {
+        std::string source;
+        std::string first;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"{x1B}abcdefghijk\n", "m.txt:1:1: a text line cannot begin with code 27", 1},
+        {"a{x7E}b\n", "m.txt:1:2: code 126 is the page-break mark in a text line", 1},
+        {"@ansi .\n", "m.txt:1:7: cannot read the art file", 1},
+        {Lines(300, "{x7E}"), "m.txt:1:1: code 126 is the page-break mark", 300},
+    };
+    for (const Case& c : cases) {
+        Manuscript manuscript;
+        Diagnostics errors;
+        std::vector<std::uint8_t> image;
+        ParseSource(c.source, "m.txt", manuscript, errors);
+        BuildImage(manuscript, image, errors);
+        ASSERT_EQ(errors.size(), c.count) << c.source;
+        ASSERT_EQ(errors.kept().size(), std::min(c.count, Diagnostics::kKept));
+        EXPECT_EQ(FormatDiagnostic(errors.kept()[0]).rfind(c.first, 0), 0u)
+            << FormatDiagnostic(errors.kept()[0]);
+        EXPECT_EQ(errors.kept().back().place.line, static_cast<int>(errors.kept().size()));
+    }
+}
+
 TEST(WriterErrors, AllErrorsOfASourceAreReported) {
     std::vector<std::uint8_t> image;
-    const auto errors = TryBind("a ~\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
+    const auto errors = TryBind("a ☃\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
     EXPECT_EQ(errors.size(), 4u);
 }
 

@@ -15,10 +15,10 @@ namespace tome::writer::testing {
 inline std::vector<Diagnostic> TryBind(const std::string& source, std::vector<std::uint8_t>& image,
                                        const std::string& file = "m.txt") {
     Manuscript manuscript;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     const bool parsed = ParseSource(source, file, manuscript, errors);
     if (BuildImage(manuscript, image, errors) && parsed) return {};
-    return errors;
+    return errors.kept();
 }
 
 // The image of a source that must bind; every error is written into `failure`.

@@ -11,15 +11,17 @@
 
 namespace tome::e2e {
 
-BoundReader::BoundReader(const std::string& source) {
+BoundReader::BoundReader(const std::string& source, const std::string& name,
+                         const std::string& options) {
     std::string dir = testing::TempDir() + "tome-e2e-XXXXXX";
     if (!mkdtemp(dir.data())) return;
     dir_ = dir;
-    const std::string source_file = dir + "/manual.txt";
+    const std::string source_file = dir + "/" + name;
     std::ofstream(source_file) << source;
     const std::string reader = dir + "/manual";
     const std::string command = BuildPath("tome-bind") + " " + source_file + " -o " + reader +
-                                " --reader " + BuildPath("reader/tome-unbound");
+                                " --reader " + BuildPath("reader/tome-unbound") + " " + options +
+                                " >/dev/null";
     if (std::system(command.c_str()) == 0) path_ = reader;
 }
 

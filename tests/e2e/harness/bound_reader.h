@@ -1,6 +1,7 @@
 // A reader bound at test time: the manuscript source is written into a fresh
 // temporary folder and bound by tome-bind into a copy of the unbound reader.
 // The folder goes with the object. path() is empty when binding failed.
+// `name` is the source's file name, `options` more of tome-bind's options.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@ namespace tome::e2e {
 
 class BoundReader {
   public:
-    explicit BoundReader(const std::string& source);
+    explicit BoundReader(const std::string& source, const std::string& name = "manual.txt",
+                         const std::string& options = "");
     ~BoundReader();
     BoundReader(const BoundReader&) = delete;
     BoundReader& operator=(const BoundReader&) = delete;

@@ -1,4 +1,4 @@
-#include "platform/terminal_host.h"
+#include "platform/terminal_platform.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -13,22 +13,23 @@
 #include "platform/terminal_probe.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminal_write.h"
 
 namespace tome::platform {
 
 namespace {
 
-TerminalHost* current_host = nullptr;
+TerminalPlatform* current_platform = nullptr;
 std::terminate_handler previous_terminate = nullptr;
 
 // An uncaught exception or std::terminate: the exit chain still runs (the
 // terminal is given back at its end), then the usual report and abort.
 void OnTerminate() {
     static bool running = false;
-    if (current_host && !running) {
+    if (current_platform && !running) {
         running = true;
         try {
-            current_host->RunExitChain();
+            current_platform->services().exit.RunExitChain();
         } catch (...) {
         }
     }
@@ -38,7 +39,7 @@ void OnTerminate() {
 }
 
 int ScreenRowsFor(int terminal_rows) {
-    return std::clamp(terminal_rows, TerminalHost::kMinRows, kMaxScreenRows);
+    return std::clamp(terminal_rows, TerminalPlatform::kMinRows, kMaxScreenRows);
 }
 
 bool NoColourWanted() {
@@ -51,54 +52,48 @@ ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
     return probe.colours >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
 }
 
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
 
-std::unique_ptr<TerminalHost> TerminalHost::Open() {
+std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
     const TerminalProbe probe = ProbeTerminal();
     const bool colour = probe.colours >= 8 && !NoColourWanted();
-    return std::unique_ptr<TerminalHost>(
-        new TerminalHost(probe, colour ? Adapter::kVga : Adapter::kMda));
+    return std::unique_ptr<TerminalPlatform>(
+        new TerminalPlatform(probe, colour ? Adapter::kVga : Adapter::kMda));
 }
 
-TerminalHost::TerminalHost(const TerminalProbe& probe, Adapter adapter)
-    : Host(ScreenRowsFor(probe.rows), adapter),
+TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
+    : terminfo_(probe.terminfo),
       tty_fd_(probe.fd),
       term_(probe.term),
       problem_(probe.problem),
       utf8_(probe.utf8),
+      window_controls_(probe.window_controls),
       depth_(DepthFor(probe, adapter)),
       term_rows_(probe.rows),
       term_cols_(probe.cols),
-      decoder_(FunctionKeyLayoutOf(probe.term), probe.utf8) {
+      decoder_(FunctionKeyLayoutOf(probe.term), probe.utf8),
+      display_(*this, ScreenRowsFor(probe.rows), adapter),
+      printer_(std::getenv("TOME_LPT1")) {
     terminal_signals::Install();
-    current_host = this;
+    current_platform = this;
     previous_terminate = std::set_terminate(OnTerminate);
     // Installed first, so it runs last: every other exit handler still has
     // the screen.
-    SetExitProc([this] { RestoreTerminal(); });
+    exit_.SetExitProc([this] { RestoreTerminal(); });
     InvalidateAll();
 }
 
-TerminalHost::~TerminalHost() {
+TerminalPlatform::~TerminalPlatform() {
     RestoreTerminal();
     screen_.reset();
     if (tty_fd_ >= 0) close(tty_fd_);
-    if (current_host == this) {
-        current_host = nullptr;
+    if (current_platform == this) {
+        current_platform = nullptr;
         std::set_terminate(previous_terminate);
     }
 }
 
-void TerminalHost::TakeScreen() {
+void TerminalPlatform::TakeScreen() {
     if (taken_) return;
     if (!problem_.empty()) CannotTakeScreen(problem_);
     terminal_signals::CatchStop(true);
@@ -106,17 +101,19 @@ void TerminalHost::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ = TerminalScreen::Start(tty_fd_, term_, depth_, utf8_, error);
+        screen_ =
+            TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, window_controls_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);
         }
     }
     taken_ = true;
+    screen_->SetTitle(title_);
     Resized();
 }
 
-void TerminalHost::GiveBackScreen() {
+void TerminalPlatform::GiveBackScreen() {
     if (!taken_) return;
     terminal_signals::Disarm();
     screen_->Leave();
@@ -129,22 +126,22 @@ void TerminalHost::GiveBackScreen() {
 // The bottom of the exit chain: the last state of the screen is shown (it
 // stays visible on a terminal without an alternate screen), then the
 // terminal is given back.
-void TerminalHost::RestoreTerminal() {
+void TerminalPlatform::RestoreTerminal() {
     if (!taken_) return;
     Present();
     GiveBackScreen();
 }
 
-void TerminalHost::CannotTakeScreen(const std::string& why) {
+void TerminalPlatform::CannotTakeScreen(const std::string& why) {
     WriteAll(STDERR_FILENO, std::string(program_invocation_short_name) + ": " + why + "\n");
-    Halt(EXIT_FAILURE);
+    exit_.Halt(EXIT_FAILURE);
 }
 
-void TerminalHost::ArmCrashRestore() {
+void TerminalPlatform::ArmCrashRestore() {
     terminal_signals::Arm(tty_fd_, screen_->RestoreSequence(), screen_->OriginalModes());
 }
 
-void TerminalHost::HandleSignals() {
+void TerminalPlatform::HandleSignals() {
     for (int sig : terminal_signals::TakeSignals()) {
         switch (sig) {
             case SIGWINCH:
@@ -168,32 +165,43 @@ void TerminalHost::HandleSignals() {
 
 // Takes the terminal's size now: the screen keeps 80 columns and gets the
 // terminal's rows (24 to 255), and the terminal is repainted whole.
-void TerminalHost::Resized() {
+void TerminalPlatform::Resized() {
     ReadTerminalSize(tty_fd_, term_rows_, term_cols_);
     if (taken_) {
         screen_->Resize(term_rows_, term_cols_);
         ArmCrashRestore();
     }
-    const int rows = Rows();
-    ResizeScreen(ScreenRowsFor(term_rows_));
-    if (Rows() != rows) resize_announced_ = false;
+    const int rows = display_.Rows();
+    display_.ResizeScreen(ScreenRowsFor(term_rows_));
+    if (display_.Rows() != rows) resize_announced_ = false;
     InvalidateAll();
 }
 
 // Ctrl+Z: the terminal goes back to the shell while the program is stopped.
-void TerminalHost::Suspend() {
+// Ctrl+L: whatever else wrote on the terminal is painted over.
+void TerminalPlatform::Refresh() {
+    if (taken_) screen_->Reclaim();
+    InvalidateAll();
+}
+
+void TerminalPlatform::SetTitle(std::string_view title) {
+    title_ = title;
+    if (taken_) screen_->SetTitle(title_);
+}
+
+void TerminalPlatform::Suspend() {
     const bool was_taken = taken_;
     GiveBackScreen();
     raise(SIGTSTP);
     if (was_taken) TakeScreen();
 }
 
-void TerminalHost::EndBySignal(int sig) {
+void TerminalPlatform::EndBySignal(int sig) {
     ending_signal_ = sig;
-    Halt(128 + sig);
+    exit_.Halt(128 + sig);
 }
 
-void TerminalHost::EndProcess(int exit_code) {
+void TerminalPlatform::EndProcess(int exit_code) {
     RestoreTerminal();
     if (ending_signal_ != 0) {
         std::signal(ending_signal_, SIG_DFL);
@@ -208,7 +216,7 @@ void TerminalHost::EndProcess(int exit_code) {
 
 // Reads what the terminal has sent, without waiting. A terminal that has
 // gone away ends the program as a hang-up does.
-void TerminalHost::ReadInput() {
+void TerminalPlatform::ReadInput() {
     if (!taken_) return;
     for (;;) {
         pollfd ready = {tty_fd_, POLLIN, 0};
@@ -216,7 +224,7 @@ void TerminalHost::ReadInput() {
         char buffer[256];
         const ssize_t n = read(tty_fd_, buffer, sizeof buffer);
         if (n > 0) {
-            decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), NowMilliseconds());
+            decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -226,58 +234,57 @@ void TerminalHost::ReadInput() {
 
 // Sleeps in the kernel until a signal comes, or terminal input when
 // `keys_too`, or the timeout (-1: none) passes.
-void TerminalHost::WaitForInput(int timeout_ms, bool keys_too) {
+void TerminalPlatform::WaitForInput(int timeout_ms, bool keys_too) {
     pollfd fds[2] = {{terminal_signals::WakeFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
     poll(fds, keys_too ? 2 : 1, timeout_ms);
 }
 
-bool TerminalHost::KeyPressed() {
+bool TerminalPlatform::KeyPressed() {
     HandleSignals();
     ReadInput();
-    decoder_.Expire(NowMilliseconds());
+    decoder_.Expire(Now());
     return decoder_.HasKey();
 }
 
-std::uint8_t TerminalHost::ReadKey() {
+std::uint8_t TerminalPlatform::ReadKey() {
     while (!KeyPressed()) Idle();
     return decoder_.TakeKey();
 }
 
 // Returns when a key may be there, or once for each change of screen size
 // (the program redraws then), else sleeps until something comes.
-void TerminalHost::Idle() {
+void TerminalPlatform::Idle() {
     Present();
     if (KeyPressed()) return;
-    if (ResizePending() && !resize_announced_) {
+    if (display_.ResizePending() && !resize_announced_) {
         resize_announced_ = true;
         return;
     }
     // Held bytes (a lone Esc so far) wake the wait when their time is up.
-    WaitForInput(decoder_.MillisecondsToExpiry(NowMilliseconds()), true);
+    WaitForInput(decoder_.MillisecondsToExpiry(Now()), true);
     HandleSignals();
 }
 
 // Keys typed meanwhile stay with the terminal until the program asks.
-void TerminalHost::Delay(int milliseconds) {
+void TerminalPlatform::Delay(int milliseconds) {
     Present();
-    const std::uint64_t end =
-        NowMilliseconds() + static_cast<std::uint64_t>(std::max(milliseconds, 0));
+    const std::uint64_t end = Now() + static_cast<std::uint64_t>(std::max(milliseconds, 0));
     for (;;) {
         HandleSignals();
-        const std::uint64_t now = NowMilliseconds();
+        const std::uint64_t now = Now();
         if (now >= end) return;
         WaitForInput(static_cast<int>(end - now), false);
     }
 }
 
-std::uint64_t TerminalHost::NowMilliseconds() {
+std::uint64_t TerminalPlatform::TerminalClock::NowMilliseconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
            static_cast<std::uint64_t>(now.tv_nsec / 1000000);
 }
 
-void TerminalHost::Bell() {
+void TerminalPlatform::Bell() {
     if (taken_) {
         screen_->Bell();
     } else if (tty_fd_ >= 0) {
@@ -285,7 +292,7 @@ void TerminalHost::Bell() {
     }
 }
 
-void TerminalHost::WriteStdout(std::string_view text) {
+void TerminalPlatform::WriteStdout(std::string_view text) {
     if (taken_) {
         held_stdout_.append(text);
     } else {

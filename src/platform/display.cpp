@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +20,7 @@ int ClampRows(int rows) {
 
 }  // namespace
 
-Host::Host(int rows, Adapter adapter)
+Display::Display(int rows, Adapter adapter)
     : rows_(ClampRows(rows)),
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText),
@@ -36,108 +36,102 @@ Host::Host(int rows, Adapter adapter)
     }
 }
 
-Host::~Host() = default;
+Display::~Display() = default;
 
-std::uint8_t Host::CharAt(int col, int row) const {
+std::uint8_t Display::CharAt(int col, int row) const {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
     return video_[(row - 1) * kRowBytes + (col - 1) * 2];
 }
 
-std::uint8_t Host::AttrAt(int col, int row) const {
+std::uint8_t Display::AttrAt(int col, int row) const {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
     return video_[(row - 1) * kRowBytes + (col - 1) * 2 + 1];
 }
 
-std::string Host::RowText(int row) const {
+std::string Display::RowText(int row) const {
     std::string text;
     for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(CharAt(col, row));
     return text;
 }
 
-bool Host::CursorVisible() const {
+bool Display::CursorVisible() const {
     return (cursor_start_ & 0x20) == 0 && (cursor_start_ & 0x1F) <= (cursor_end_ & 0x1F);
 }
 
-void Host::VideoBios(Regs& r) {
-    const Regs in = r;
-    const bool ega_or_better = adapter_ == Adapter::kEga || adapter_ == Adapter::kVga;
-    switch (r.ah()) {
-        case 0x00:  // set mode: the host offers its one text mode
-            if (adapter_ != Adapter::kMda) video_mode_ = kModeColourText;
-            TextMode3();
-            break;
-        case 0x01:
-            cursor_start_ = r.ch();
-            cursor_end_ = r.cl();
-            break;
-        case 0x02:
-            cursor_row_ = std::clamp(r.dh() + 1, 1, rows_);
-            cursor_col_ = std::clamp(r.dl() + 1, 1, kScreenColumns);
-            break;
-        case 0x03:
-            r.set_dh(static_cast<std::uint8_t>(cursor_row_ - 1));
-            r.set_dl(static_cast<std::uint8_t>(cursor_col_ - 1));
-            r.set_ch(cursor_start_);
-            r.set_cl(cursor_end_);
-            break;
-        case 0x0F:
-            r.set_al(video_mode_);
-            r.set_ah(kScreenColumns);
-            r.set_bh(0);
-            break;
-        case 0x10:
-            if (r.al() == 0x03 && ega_or_better) bright_backgrounds_ = (r.bl() == 0);
-            break;
-        case 0x12:
-            if (r.bl() == 0x32 && adapter_ == Adapter::kVga) {
-                r.set_al(0x12);
-            } else if (r.bl() == 0x10 && ega_or_better) {
-                r.set_bh(0);    // colour monitor
-                r.set_bl(3);    // 256 KB
-                r.cx = 0x0009;  // switch settings
-            }
-            break;
-        case 0x1C:
-            if (adapter_ == Adapter::kVga) r.set_al(0x1C);
-            break;
-        default:
-            break;
-    }
-    OnBiosCall(in);
+std::uint8_t Display::VideoMode() {
+    OnVideoCall({VideoService::kReadMode});
+    return video_mode_;
 }
 
-std::uint8_t Host::PortIn(std::uint16_t port) {
+void Display::SetCursorShape(std::uint8_t start, std::uint8_t end) {
+    OnVideoCall({VideoService::kSetCursorShape, start, end});
+    cursor_start_ = start;
+    cursor_end_ = end;
+}
+
+void Display::SetCursorPosition(int col, int row) {
+    OnVideoCall({VideoService::kSetCursorPosition, col, row});
+    cursor_row_ = std::clamp(row, 1, rows_);
+    cursor_col_ = std::clamp(col, 1, kScreenColumns);
+}
+
+CursorState Display::ReadCursor() {
+    OnVideoCall({VideoService::kReadCursor});
+    return CursorState{cursor_col_, cursor_row_, cursor_start_, cursor_end_};
+}
+
+void Display::SetBlinking(bool on) {
+    OnVideoCall({VideoService::kSetBlinking, on ? 1 : 0});
+    if (EgaOrBetter()) bright_backgrounds_ = !on;
+}
+
+bool Display::ProbeVgaState() {
+    OnVideoCall({VideoService::kProbeVgaState});
+    return adapter_ == Adapter::kVga;
+}
+
+bool Display::ProbeVgaAddressing() {
+    OnVideoCall({VideoService::kProbeVgaAddressing});
+    return adapter_ == Adapter::kVga;
+}
+
+bool Display::ProbeEgaInfo() {
+    OnVideoCall({VideoService::kProbeEgaInfo});
+    return EgaOrBetter();
+}
+
+std::uint8_t Display::PortIn(std::uint16_t port) {
     std::uint8_t value = 0xFF;
     if (port == kPortCgaStatus) value = ReadCgaStatus();
-    port_log_.push_back({false, port, value});
+    OnPortAccess({false, port, value});
     return value;
 }
 
-void Host::PortOut(std::uint16_t port, std::uint8_t value) {
-    port_log_.push_back({true, port, value});
+void Display::PortOut(std::uint16_t port, std::uint8_t value) {
+    OnPortAccess({true, port, value});
     if (port == kPortCgaModeControl && adapter_ == Adapter::kCga)
         bright_backgrounds_ = (value & kModeControlBlinkBit) == 0;
 }
 
-void Host::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
+void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return;
     std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes + (col - 1) * 2;
     video_[at] = ch;
     video_[at + 1] = attr;
 }
 
-void Host::FillRow(int row, int x1, int x2, std::uint8_t attr) {
+void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
     for (int col = x1; col <= x2; ++col) PutCell(col, row, ' ', attr);
 }
 
-void Host::SetWindow(int x1, int y1, int x2, int y2) {
+void Display::SetWindow(int x1, int y1, int x2, int y2) {
     if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > rows_ || x1 > x2 || y1 > y2) return;
     window_ = TextWindow{x1, y1, x2, y2};
     cursor_col_ = x1;
     cursor_row_ = y1;
 }
 
-void Host::GotoXY(int col, int row) {
+void Display::GotoXY(int col, int row) {
     int x = window_.x1 + col - 1;
     int y = window_.y1 + row - 1;
     if (col < 1 || row < 1 || x > window_.x2 || y > window_.y2) return;
@@ -145,14 +139,14 @@ void Host::GotoXY(int col, int row) {
     cursor_row_ = y;
 }
 
-int Host::WhereX() const {
+int Display::WhereX() const {
     return cursor_col_ - window_.x1 + 1;
 }
-int Host::WhereY() const {
+int Display::WhereY() const {
     return cursor_row_ - window_.y1 + 1;
 }
 
-void Host::WriteText(std::string_view text) {
+void Display::WriteText(std::string_view text) {
     for (unsigned char ch : text) {
         switch (ch) {
             case kBell:
@@ -187,7 +181,7 @@ void Host::WriteText(std::string_view text) {
 // Scrolls the part of the window from the cursor row down to the window's
 // bottom: content moves up by `lines` (negative: down); rows uncovered are
 // blank in the current attribute.
-void Host::ScrollWindow(int lines) {
+void Display::ScrollWindow(int lines) {
     const int top = cursor_row_, bottom = std::min(window_.y2, rows_);
     const int x1 = window_.x1, x2 = window_.x2;
     if (top > bottom || lines == 0) return;
@@ -209,37 +203,33 @@ void Host::ScrollWindow(int lines) {
     scrolls_.push_back(ScrollEvent{top, bottom, x1, x2, lines > 0 ? n : -n});
 }
 
-void Host::InsLine() {
+void Display::InsLine() {
     ScrollWindow(-1);
 }
-void Host::DelLine() {
+void Display::DelLine() {
     ScrollWindow(1);
 }
 
-void Host::ClrScr() {
+void Display::ClrScr() {
     for (int row = window_.y1; row <= std::min(window_.y2, rows_); ++row)
         FillRow(row, window_.x1, window_.x2, text_attr_);
     cursor_col_ = window_.x1;
     cursor_row_ = window_.y1;
 }
 
-void Host::ClrEol() {
-    FillRow(cursor_row_, cursor_col_, window_.x2, text_attr_);
-}
-
-void Host::TextMode3() {
+void Display::TextMode3() {
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     text_attr_ = kBlankAttr;
     ClrScr();
 }
 
-std::vector<ScrollEvent> Host::TakeScrolls() {
+std::vector<ScrollEvent> Display::TakeScrolls() {
     std::vector<ScrollEvent> taken;
     taken.swap(scrolls_);
     return taken;
 }
 
-void Host::ResizeScreen(int rows) {
+void Display::ResizeScreen(int rows) {
     rows = ClampRows(rows);
     if (rows == rows_) return;
     video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
@@ -252,20 +242,6 @@ void Host::ResizeScreen(int rows) {
     cursor_row_ = std::min(cursor_row_, rows_);
     scrolls_.clear();  // the terminal repaints whole after a resize
     resize_pending_ = true;
-}
-
-void Host::RunExitChain() {
-    while (exit_proc_) {
-        ExitHandler handler = std::move(exit_proc_);
-        exit_proc_ = nullptr;
-        handler();
-    }
-}
-
-void Host::Halt(int exit_code) {
-    RunExitChain();
-    EndProcess(exit_code);
-    std::abort();  // a host's EndProcess never returns
 }
 
 }  // namespace tome::platform

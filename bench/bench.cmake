@@ -1,0 +1,9 @@
+# The benchmarks (bench/*.sh run them).
+
+include(${PROJECT_SOURCE_DIR}/bench/writer.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/platform.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/viewer.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/search.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/import.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/soak.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/output.cmake)

@@ -1,0 +1,182 @@
+// The display: the text screen (an 80-column cell buffer of character and
+// attribute bytes, as text video memory holds them), the DOS console that
+// writes into it (text attribute, text window, output position, insert and
+// delete line, clear), the video BIOS, the adapter ports and the bell.
+//
+// The console logic on the cell buffer is shared here; a terminal or a
+// headless display shows the buffer, rings the bell and answers the CGA
+// status register.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tome::platform {
+
+constexpr int kScreenColumns = 80;
+constexpr int kRowBytes = kScreenColumns * 2;
+constexpr int kMaxScreenRows = 255;  // the row count is a byte
+
+// Video modes reported by the video BIOS.
+constexpr std::uint8_t kModeColourText = 3;
+constexpr std::uint8_t kModeMonoText = 7;
+
+// Adapter ports.
+constexpr std::uint16_t kPortCgaStatus = 0x3DA;
+constexpr std::uint16_t kPortCgaModeControl = 0x3D8;
+constexpr std::uint16_t kPortTimerControl = 0x43;
+constexpr std::uint16_t kPortTimerChannel0 = 0x40;
+
+// What kind of display adapter the display answers as.
+enum class Adapter { kMda, kCga, kEga, kVga };
+
+// The console's text window: 1-based screen corners, both included.
+struct TextWindow {
+    int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = 25;
+};
+
+// One scroll of part of the screen, done by insert or delete line; the
+// terminal display turns these into terminal scrolls.
+struct ScrollEvent {
+    int top = 1, bottom = 25, left = 1, right = kScreenColumns;
+    int lines = 0;  // > 0: content moved up (delete line); < 0: moved down
+};
+
+// The video BIOS services the console uses, as a headless display records
+// them: `first` and `second` hold the call's arguments (shape: start and end
+// line; position: column and row; blinking: 1 or 0).
+enum class VideoService {
+    kSetCursorShape,
+    kSetCursorPosition,
+    kReadCursor,
+    kReadMode,
+    kSetBlinking,
+    kProbeVgaState,
+    kProbeVgaAddressing,
+    kProbeEgaInfo,
+};
+struct VideoCall {
+    VideoService service;
+    int first = 0, second = 0;
+};
+
+// The hardware cursor as the video BIOS reports it.
+struct CursorState {
+    int col = 1, row = 1;  // 1-based
+    std::uint8_t start = 6, end = 7;
+};
+
+struct PortAccess {
+    bool write;
+    std::uint16_t port;
+    std::uint8_t value;
+};
+
+class Display {
+  public:
+    Display(int rows, Adapter adapter);
+    virtual ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // --- Text video memory: 80 × Rows() cells, (character, attribute) pairs,
+    // row by row. Offsets past the end belong to no screen cell.
+    int Rows() const { return rows_; }
+    std::uint8_t* VideoMemory() { return video_.data(); }
+    const std::uint8_t* VideoMemory() const { return video_.data(); }
+    std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * kRowBytes; }
+    std::uint8_t CharAt(int col, int row) const;  // 1-based; 0 outside the screen
+    std::uint8_t AttrAt(int col, int row) const;
+    std::string RowText(int row) const;  // the 80 characters of a row, as bytes
+
+    // --- Video BIOS.
+    std::uint8_t VideoMode();
+    void SetCursorShape(std::uint8_t start, std::uint8_t end);
+    void SetCursorPosition(int col, int row);  // 1-based, kept on the screen
+    CursorState ReadCursor();
+    // Bright backgrounds (off) or blinking (on), on an EGA or better.
+    void SetBlinking(bool on);
+    // The adapter probes, newest first: each says whether the BIOS knows the
+    // call (VGA state buffer size, VGA video addressing, EGA information).
+    bool ProbeVgaState();
+    bool ProbeVgaAddressing();
+    bool ProbeEgaInfo();
+    Adapter adapter() const { return adapter_; }
+    bool BrightBackgrounds() const { return bright_backgrounds_; }
+
+    // --- Adapter and timer ports. Reads of the CGA status register report a
+    // retrace.
+    std::uint8_t PortIn(std::uint16_t port);
+    void PortOut(std::uint16_t port, std::uint8_t value);
+
+    // --- Hardware cursor. Hidden when the start line has bit 5 set or is
+    // greater than the end line.
+    int CursorColumn() const { return cursor_col_; }
+    int CursorRowOnScreen() const { return cursor_row_; }
+    std::uint8_t CursorStart() const { return cursor_start_; }
+    std::uint8_t CursorEnd() const { return cursor_end_; }
+    bool CursorVisible() const;
+
+    // --- DOS console: current attribute, window, output position (the
+    // hardware cursor, window-relative), writing, line insert and delete.
+    std::uint8_t TextAttr() const { return text_attr_; }
+    void SetTextAttr(std::uint8_t attr) { text_attr_ = attr; }
+    const TextWindow& Window() const { return window_; }
+    void SetWindow(int x1, int y1, int x2, int y2);  // ignored when not on screen
+    void GotoXY(int col, int row);                   // window-relative; ignored outside
+    int WhereX() const;                              // window-relative column
+    int WhereY() const;                              // window-relative row
+    void WriteText(std::string_view text);           // wraps at the window edge, scrolls
+    void InsLine();
+    void DelLine();
+    void ClrScr();
+    void TextMode3();  // 80 columns of colour text; clears, window = screen
+    std::vector<ScrollEvent> TakeScrolls();
+
+    virtual void Bell() = 0;
+    // Brings the terminal up to date with the cell buffer and cursor.
+    virtual void Present() = 0;
+    // The next Present paints the whole terminal again, whatever it shows.
+    virtual void Refresh() = 0;
+    // The title (code page 437) the terminal shows while the program has the
+    // screen, where the terminal has titles; its own comes back afterwards.
+    virtual void SetTitle(std::string_view title) = 0;
+
+    // --- Screen size changes. The display resizes the cell buffer itself
+    // (the window becomes the whole new screen); the keyboard hands the
+    // change to the program as a key.
+    bool ResizePending() const { return resize_pending_; }
+    void AcknowledgeResize() { resize_pending_ = false; }
+
+  protected:
+    // Changes the screen to `rows` rows: cells kept where they still exist,
+    // new rows blank (7 on 0), window = whole screen, resize flag set.
+    void ResizeScreen(int rows);
+    virtual void OnVideoCall(const VideoCall& call) { (void)call; }
+    virtual void OnPortAccess(const PortAccess& access) { (void)access; }
+    // The CGA status register as read now (bit 0 horizontal, bit 3 vertical retrace).
+    virtual std::uint8_t ReadCgaStatus() { return 0x09; }
+
+  private:
+    void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
+    void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
+    void FillRow(int row, int x1, int x2, std::uint8_t attr);
+    bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
+
+    int rows_;
+    Adapter adapter_;
+    std::uint8_t video_mode_;
+    bool bright_backgrounds_ = false;
+    std::vector<std::uint8_t> video_;
+    int cursor_col_ = 1, cursor_row_ = 1;
+    std::uint8_t cursor_start_ = 6, cursor_end_ = 7;
+    std::uint8_t text_attr_ = 0x07;
+    TextWindow window_;
+    std::vector<ScrollEvent> scrolls_;
+    bool resize_pending_ = false;
+};
+
+}  // namespace tome::platform

@@ -1,0 +1,31 @@
+// Files as tome-bind reads and writes them: only regular files are read, and
+// a file is replaced only by a complete new one, never half-written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tome::platform {
+
+// Reads the regular file at `path` whole. Anything else (a directory, a
+// device, a FIFO) and a file of more than `limit` bytes is refused with a
+// message naming `path`.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::string& error);
+
+// True when both names lead to one file (by device and inode, through
+// symbolic links); false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Writes `bytes` to a new file beside `path` (beside what it names, if it is
+// a symbolic link), flushes it to the disk and renames it into place only
+// once it is complete. Only a regular file or a missing name is replaced,
+// keeping the old file's permission bits. On failure, and when the program
+// is interrupted meanwhile, the new file is removed and `path` is left as it
+// was. An executable gets the execute bits wherever it may be read.
+bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     bool executable, std::string& error);
+
+}  // namespace tome::platform

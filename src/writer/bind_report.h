@@ -1,0 +1,15 @@
+// The line tome-bind writes after binding: what the manuscript holds and how
+// much of the text stream it takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tome::writer {
+
+// "N lines, S sections, B of 64512 coded bytes (P%), coding ratio R" for a
+// sound image, followed by the count of folded characters when there were any.
+std::string BindReport(std::vector<std::uint8_t> image, int folded);
+
+}  // namespace tome::writer

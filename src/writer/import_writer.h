@@ -1,0 +1,96 @@
+// What the Markdown and man-page imports share: they lay a document out as
+// styled characters and write it as manuscript source, the same text an
+// author would write, so that binding, its errors and --dump stay one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "writer/manuscript.h"
+
+namespace tome::writer {
+
+enum class SourceFormat { kNative, kMarkdown, kMan };
+
+// The three highlights of a text line, and none.
+enum Style : std::uint8_t { kPlain, kBold, kItalic, kUnderline };
+
+// One character of a laid-out line and where in the document it came from.
+struct Cell {
+    char32_t ch = ' ';
+    std::uint8_t style = kPlain;
+    int line = 0;
+    int column = 0;
+};
+using Cells = std::vector<Cell>;
+
+// An imported document as source text.
+struct Imported {
+    std::string source;
+    std::vector<Place> origins;  // for each source line, its place in the document
+    int folded = 0;              // typographic characters given a plain form
+    std::vector<Diagnostic> warnings;
+};
+
+class ImportWriter {
+  public:
+    ImportWriter(const std::string& file, Imported& out, Diagnostics& errors)
+        : file_(file), out_(out), errors_(errors) {}
+
+    // Appends the UTF-8 `text` found at line:column to `cells`, folding the
+    // typographic characters; any other character without a code page 437
+    // form is an error and stands as "?".
+    void AddText(std::string_view text, std::uint8_t style, int line, int column, Cells& cells);
+    // Appends one character the same way.
+    void AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells);
+
+    // A text line: the cells with their highlights switched on and off, a
+    // brace doubled, an "@" at the start doubled; trailing blanks dropped.
+    void TextLine(const Cells& cells, int line);
+    // A directive, "@name value", the value's braces doubled.
+    void Directive(const std::string& name, const Cells& value, int line);
+    // A source line as it stands.
+    void SourceLine(const std::string& text, int line);
+
+    void Warning(int line, int column, std::string message) {
+        out_.warnings.push_back({{file_, line, column}, std::move(message)});
+    }
+
+  private:
+    const std::string& file_;
+    Imported& out_;
+    Diagnostics& errors_;
+};
+
+// The characters of UTF-8 text; a malformed byte reads as U+FFFD.
+std::u32string DecodeLeniently(std::string_view text);
+
+// Lines of `width` columns at most, broken at blanks; a word longer than a
+// line is cut. A cell holding '\n' forces a break.
+std::vector<Cells> WrapCells(const Cells& cells, int width);
+
+// Puts the places of errors found in the imported source back into the
+// document they came from.
+void MapToDocument(const Imported& imported, const std::string& source_name,
+                   std::vector<Diagnostic>& diagnostics);
+
+// The format of `file` by its --from name or, without one, its extension.
+// Returns false for an unknown --from name.
+bool ChooseFormat(const std::string& from, const std::string& file, SourceFormat& format);
+
+// Reads the source `file` ("-": the standard input) and, for a document of
+// another format, imports it. Returns false with `error` set when the file
+// cannot be read; the import's errors go to `errors`.
+bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
+                Diagnostics& errors, std::string& error);
+
+// Lays out a Markdown document (`width` columns of text, 0 for the default)
+// or a rendered man page as source. Returns false when there were errors.
+bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
+                    Diagnostics& errors);
+bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
+                   Diagnostics& errors);
+
+}  // namespace tome::writer

@@ -1,0 +1,146 @@
+// Documents imported by tome-bind, read in the reader; and the author's
+// preview, which runs a reader from a private temporary file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "harness/bound_reader.h"
+#include "harness/terminal_session.h"
+
+namespace tome::e2e {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(TOME_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SessionOptions Reading(const std::string& program) {
+    SessionOptions options;
+    options.program = program;
+    return options;
+}
+
+TEST(ImportedDocuments, AMarkdownManualReadsAndItsTildeIsFound) {
+    const BoundReader manual(Fixture("sample.md"), "manual.md");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    TerminalSession session(Reading(manual.path()));
+    ASSERT_TRUE(session.WaitForText("Getting started")) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "  A paragraph with strong words that run across"))
+        << session.ScreenText();
+    // The highlight is closed at the line end and opened again on the next.
+    const int strong = static_cast<int>(session.RowText(2).find("strong")) + 1;
+    EXPECT_NE(session.CellAt(strong, 2).PcFore(), session.CellAt(1, 2).PcFore());
+    EXPECT_NE(session.CellAt(1, 3).PcFore(), session.CellAt(3, 3).PcFore());
+
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
+    session.Send("~/.config\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G")) << session.ScreenText();
+    session.Send("g");
+    // The tilde's line is a block line: the margin comes as blanks, in the
+    // text colours.
+    ASSERT_TRUE(session.WaitForText("# the tilde ~/.config stays")) << session.ScreenText();
+    int row = 2;
+    while (row < 25 && session.RowText(row).find("~/.config") == std::string::npos) ++row;
+    EXPECT_EQ(session.RowText(row),
+              "      tome-bind README.md -o readme    # the tilde ~/.config stays");
+    EXPECT_EQ(session.CellAt(7, row).PcBack(), session.CellAt(7, row - 1).PcBack());
+}
+
+TEST(ImportedDocuments, AManPageReadsWithItsSections) {
+    const BoundReader manual(Fixture("page.man"), "page.man", "--from man");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    TerminalSession session(Reading(manual.path()));
+    ASSERT_TRUE(session.WaitForText("SYNOPSIS")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("DESCRIPTION")) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "       frob - turn knobs on the command line"))
+        << session.ScreenText();
+    EXPECT_NE(session.RowText(1).find("frob"), std::string::npos) << session.ScreenText();
+}
+
+// The guide's tables of codes: a row whose source doubles a brace lines up
+// with the rows under it on the screen.
+TEST(Guide, CodeRowsLineUpOnScreen) {
+    const char* rows[][2] = {{"a page break for the printer", "starts a new page"},
+                             {"inside a block line: foreground", "0 to 15 each"}};
+    for (const auto& [row, next] : rows) {
+        TerminalSession session(Reading(BuildPath("tome")));
+        ASSERT_TRUE(session.WaitForText("Welcome to tome")) << session.ScreenText();
+        session.SendKey("Enter");
+        ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+        session.Send(std::string("f") + row + "\r");
+        ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G"))
+            << session.ScreenText();
+        session.Send("g");
+        ASSERT_TRUE(session.WaitForText(next)) << session.ScreenText();
+        int at = 2;
+        while (at < 24 && session.RowText(at).find(row) == std::string::npos) ++at;
+        EXPECT_EQ(session.RowText(at).find(row), session.RowText(at + 1).find(next))
+            << session.ScreenText();
+    }
+}
+
+class Preview : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir() + "tome-view-XXXXXX";
+        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        std::ofstream(dir_ + "/m.txt") << "@title Preview\nThe preview's text\n";
+        tmp_ = dir_ + "/tmp";
+        std::filesystem::create_directory(tmp_);
+        options_.program = BuildPath("tome-bind");
+        options_.args = {"--view", dir_ + "/m.txt", "--reader", BuildPath("reader/tome-unbound")};
+        options_.env["TMPDIR"] = tmp_;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // The temporary readers in the folder, each checked to be the user's alone.
+    int PrivateFiles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp_)) {
+            struct stat st {};
+            EXPECT_EQ(stat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << entry.path();
+            ++count;
+        }
+        return count;
+    }
+
+    std::string dir_, tmp_;
+    SessionOptions options_;
+};
+
+TEST_F(Preview, RunsTheManualAndRemovesIt) {
+    TerminalSession session(options_);
+    ASSERT_TRUE(session.WaitForRow(2, "The preview's text")) << session.ScreenText();
+    EXPECT_EQ(PrivateFiles(), 1);
+    session.Send("q");
+    const ExitStatus status = session.WaitForExit();
+    EXPECT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(PrivateFiles(), 0);
+}
+
+TEST_F(Preview, RemovesTheFileWhenEndedBySignal) {
+    TerminalSession session(options_);
+    ASSERT_TRUE(session.WaitForRow(2, "The preview's text")) << session.ScreenText();
+    // Ctrl+C in the terminal reaches the writer too, which waits on.
+    session.Signal(SIGINT);
+    session.Signal(SIGTERM);
+    const ExitStatus status = session.WaitForExit();
+    EXPECT_EQ(status.signal, SIGTERM);
+    EXPECT_EQ(PrivateFiles(), 0);
+}
+
+}  // namespace
+}  // namespace tome::e2e

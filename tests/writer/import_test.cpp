@@ -1,0 +1,97 @@
+// The Markdown and man-page imports: the source they make of the shipped
+// documents, the characters they fold, and the errors they find.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "writer/import_writer.h"
+#include "writer_helpers.h"
+
+namespace tome::writer {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(TOME_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Case {
+    const char* document;
+    SourceFormat format;
+    const char* expected;
+    int folded;
+    int warnings;
+};
+
+class ImportFixtureTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
+    const Case& c = GetParam();
+    Imported imported;
+    Diagnostics errors;
+    const std::string text = Fixture(c.document);
+    ASSERT_FALSE(text.empty());
+    if (c.format == SourceFormat::kMarkdown)
+        ImportMarkdown(text, c.document, 0, imported, errors);
+    else
+        ImportManPage(text, c.document, imported, errors);
+    for (const Diagnostic& e : errors.kept()) ADD_FAILURE() << FormatDiagnostic(e);
+    EXPECT_EQ(imported.source, Fixture(c.expected));
+    EXPECT_EQ(imported.folded, c.folded);
+    EXPECT_EQ(static_cast<int>(imported.warnings.size()), c.warnings);
+    std::string failure;
+    const std::vector<std::uint8_t> image = testing::MustBind(imported.source, failure);
+    EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ImportFixtureTest,
+    ::testing::Values(Case{"sample.md", SourceFormat::kMarkdown, "sample.expected", 11, 1},
+                      Case{"page.man", SourceFormat::kMan, "page.expected", 9, 0},
+                      Case{"page-sgr.man", SourceFormat::kMan, "page.expected", 9, 0}));
+
+// Text that needs laying out, and what the import makes of it.
+TEST(MarkdownImportTest, LaysOutTheConstructs) {
+    struct {
+        const char* markdown;
+        int width;
+        const char* source;
+    } cases[] = {
+        // A highlight closes at the line end and opens again on the next.
+        {"## S\n\none **two three four** five\n", 12,
+         "@section S\none {b}two{/b}\n{b}three four{/b}\nfive\n"},
+        // A heading holds no highlight; a section needs a line.
+        {"## A\n## B\ntext\n", 0, "@section A\n\n@section B\ntext\n"},
+        {"### Deep `x`\n", 0, "{b}Deep x{/b}\n"},
+        {"a {b} ~/x\n", 0, "a {{b} ~/x\n"},
+        {"[same](same) [mail](mailto:a@b) [anchor](#s)\n", 0, "same mail <mailto:a@b> anchor\n"},
+        {"<b>bold</b> text\n\n<div>\ndropped\n</div>\n", 0, "bold text\n"},
+        {"1) one\n2) two\n", 0, "1) one\n2) two\n"},
+        {"a  \nb\n", 0, "a\nb\n"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        ImportMarkdown(c.markdown, "m.md", c.width, imported, errors);
+        EXPECT_EQ(errors.size(), 0u) << c.markdown;
+        EXPECT_EQ(imported.source, c.source) << c.markdown;
+    }
+}
+
+TEST(MarkdownImportTest, ACharacterWithoutAPlainFormIsAnErrorAtItsPlace) {
+    Imported imported;
+    Diagnostics errors;
+    EXPECT_FALSE(
+        ImportMarkdown("# T\n\nok — \xE2\x82\xAC and \xE2\x9C\x93\n", "m.md", 0, imported, errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(FormatDiagnostic(errors.kept()[0]),
+              "m.md:3:6: '\xE2\x82\xAC' (U+20AC) has no code page 437 form");
+    EXPECT_EQ(errors.kept()[1].place.column, 12);
+    EXPECT_EQ(imported.folded, 1);
+}
+
+}  // namespace
+}  // namespace tome::writer
