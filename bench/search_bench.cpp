@@ -22,8 +22,10 @@
 
 #include "console/text.h"
 #include "harness/terminal_session.h"
+#include "largest_manuscript.h"
 #include "platform/headless_platform.h"
 #include "reader/reader.h"
+#include "terminal_timing.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer/image_writer.h"
@@ -33,7 +35,7 @@
 namespace {
 
 using namespace tome;
-using Clock = std::chrono::steady_clock;
+using namespace tome::bench;
 using e2e::SessionOptions;
 using e2e::TerminalSession;
 
@@ -44,75 +46,6 @@ constexpr int kLinesPerSection = 300;
 constexpr const char* kLastLine = "and at the very end the quokka waits";
 constexpr const char* kHitText = "quokka";
 constexpr const char* kMissText = "wombat";
-// A filler that no phrase covers: one stream byte per character.
-constexpr char kFiller = 'z';
-constexpr std::size_t kMaxFiller = 70;
-
-std::vector<std::string> ReadProse(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // A text line cannot show a tilde; braces and a leading @ are source syntax.
-        std::replace(line.begin(), line.end(), '~', '-');
-        std::erase(line, '{');
-        std::erase(line, '}');
-        if (!line.empty() && line[0] == '@') line[0] = '-';
-        // ASCII lines only, so that their coded size is known before binding.
-        if (std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' || c == '\t'; }))
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-std::size_t CodedSize(const std::string& line) {
-    return writer::CodeTextLine(line, true).size() + 1;
-}
-
-// 16800 lines whose coded text fills the 64512-byte stream exactly: prose
-// lines while they fit with room left for the rest, empty lines (one byte
-// each) after, fillers in some of them for the last few bytes, and the line
-// with the text to find at the end.
-std::vector<std::string> LargestManuscript(const std::vector<std::string>& prose) {
-    std::vector<std::string> lines;
-    const std::size_t last_cost = CodedSize(kLastLine);
-    std::size_t used = 0;
-    for (std::size_t i = 0; lines.size() + 1 < static_cast<std::size_t>(viewer::kMaxLines); ++i) {
-        std::string line = prose[i % prose.size()];
-        const std::size_t rest = viewer::kMaxLines - lines.size() - 2;  // empty lines still to come
-        if (used + CodedSize(line) + rest + last_cost > viewer::kStreamSize) line.clear();
-        used += CodedSize(line);
-        lines.push_back(line);
-    }
-    std::size_t slack = viewer::kStreamSize - used - last_cost;
-    for (std::size_t i = lines.size(); slack > 0 && i-- > 0;) {
-        if (!lines[i].empty()) continue;
-        const std::size_t n = std::min(slack, kMaxFiller);
-        lines[i].assign(n, kFiller);
-        slack -= n;
-    }
-    lines.push_back(kLastLine);
-    return lines;
-}
-
-std::string Source(const std::vector<std::string>& lines) {
-    std::string source = "@title The largest manuscript\n@menu 1\n";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i % kLinesPerSection == 0)
-            source += "@section Part " + std::to_string(i / kLinesPerSection + 1) + "\n";
-        source += lines[i] + "\n";
-    }
-    return source;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // The reader's scan in process: a repeat search over the whole manuscript
 // with nothing found before it, on the headless platform.
@@ -132,17 +65,11 @@ InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
     auto time = [&](const char* text) {
         std::vector<double> times;
         for (int i = 0; i < kInProcessRounds; ++i) {
-            viewer::SearchState& s = reader.search;
-            s.SearchText = text;
-            s.SearchKey = console::UpperCase(text);
-            s.SearchGlobal = true;
-            s.ResumeLine = 0;
+            text_search.SetSearch(text, true);
             reader.range = {1, image.lineCount()};
-            s.RepeatMode = true;
             const Clock::time_point start = Clock::now();
-            text_search.SearchCommand();
+            text_search.RepeatCommand();
             times.push_back(Milliseconds(start, Clock::now()));
-            s.RepeatMode = false;
         }
         return Median(times);
     };
@@ -156,26 +83,6 @@ InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
 struct Terminal {
     double miss_ms, hit_ms;
 };
-
-// Time from the key that starts the search to its result on the screen.
-double TimeKey(TerminalSession& session, const std::string& key,
-               const std::function<bool()>& shown) {
-    const Clock::time_point start = Clock::now();
-    session.Send(key);
-    if (!session.WaitFor(shown, 10000)) {
-        std::fprintf(stderr, "no result on the screen:\n%s\n", session.ScreenText().c_str());
-        std::exit(1);
-    }
-    return Milliseconds(start, Clock::now());
-}
-
-bool Must(bool ok, TerminalSession& session, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "waiting for %s:\n%s\n", what, session.ScreenText().c_str());
-        std::exit(1);
-    }
-    return ok;
-}
 
 bool HitPainted(const TerminalSession& session, int row) {
     const std::size_t at = session.RowText(row).find(kHitText);
@@ -253,12 +160,12 @@ Terminal MeasureLess(const std::string& text_file, const std::string& first_line
 
 int main(int argc, char** argv) {
     const std::string prose_path = argc > 1 ? argv[1] : TOME_BENCH_PROSE;
-    const std::vector<std::string> lines = LargestManuscript(ReadProse(prose_path));
+    const std::vector<std::string> lines = LargestManuscript(ReadProse(prose_path), kLastLine);
 
     writer::Manuscript manuscript;
     writer::Diagnostics errors;
     std::vector<std::uint8_t> bytes;
-    if (!writer::ParseSource(Source(lines), "largest.txt", manuscript, errors) ||
+    if (!writer::ParseSource(Source(lines, kLinesPerSection), "largest.txt", manuscript, errors) ||
         !writer::BuildImage(manuscript, bytes, errors)) {
         std::fprintf(stderr, "%s\n", writer::FormatDiagnostic(errors.kept()[0]).c_str());
         return 1;

@@ -1,6 +1,6 @@
 // The headless soak: a million random keys against the built-in guide and
-// against a large manuscript, the reader running on the headless host with
-// its section menu and search, checked after every key:
+// against a large manuscript, the reader assembled as the program entry
+// assembles it, on the headless platform, checked after every key:
 //   - the view in range: the top line within the manuscript, the sideways
 //     shift within its limit, the row count the screen's;
 //   - in the text view, the title row and the text area match a fresh redraw
@@ -23,14 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/regions.h"
-#include "console/video.h"
-#include "menu/section_menu.h"
-#include "platform/headless_host.h"
-#include "search/text_search.h"
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
 #include "viewer/image.h"
-#include "viewer/viewer.h"
 #include "writer/image_writer.h"
 #include "writer/source_parser.h"
 
@@ -39,40 +34,37 @@ namespace {
 using namespace tome;
 namespace scan = console::scan;
 
-// The headless host without its record of pauses, which would grow with
-// every failed search; what the soak measures is the reader's memory.
-class SoakHost : public platform::HeadlessHost {
-  public:
-    void Delay(int) override { Present(); }
-};
+// The reader as the program entry assembles it, on the headless platform,
+// with every command hook counted while it runs: whatever the reader wires
+// into its hooks is soaked with the rest.
+// Counts `depth` up while `hook` runs.
+template <typename Result>
+void CountDepth(std::function<Result()>& hook, int& depth) {
+    if (!hook) return;
+    hook = [&depth, inner = hook] {
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{++depth};
+        return inner();
+    };
+}
 
-// The reader as the program entry wires it, on a headless host.
-struct Reader {
-    explicit Reader(std::uint8_t* bytes) : image(bytes) {
-        video.VideoInit();
-        regions.RegionsInit();
-        keyboard.KeyboardInit();
-        viewer.hooks.RunSectionMenu = [this] {
-            ++depth;
-            menu.RunSectionMenu();
-            --depth;
-        };
-        viewer.hooks.SearchCommand = [this] {
-            ++depth;
-            search.SearchCommand();
-            --depth;
-        };
+struct SoakReader {
+    explicit SoakReader(const std::uint8_t* bytes) : reader(platform.services(), bytes) {
+        viewer::CommandHooks& hooks = reader.viewer.hooks;
+        CountDepth(hooks.RunSectionMenu, depth);
+        CountDepth(hooks.SearchCommand, depth);
+        CountDepth(hooks.RepeatSearch, depth);
+        CountDepth(hooks.SendToFile, depth);
+        CountDepth(hooks.PrintCommand, depth);
+        CountDepth(hooks.PickProgramLink, depth);
     }
 
-    SoakHost host;
-    console::Video video{host};
-    console::Regions regions{video};
-    console::Keyboard keyboard{video, regions};
-    viewer::ManuscriptImage image;
-    viewer::Viewer viewer{host, video, regions, keyboard, image};
-    menu::SectionMenu menu{viewer};
-    search::TextSearch search{viewer};
-    int depth = 0;  // inside the section menu or the search
+    platform::HeadlessPlatform platform;
+    reader::Reader reader;
+    viewer::Viewer& viewer = reader.viewer;
+    int depth = 0;  // inside a command above the text view
 };
 
 std::string ReadFile(const std::string& path) {
@@ -84,12 +76,13 @@ std::string ReadFile(const std::string& path) {
 
 std::vector<std::uint8_t> Bind(const std::string& source, const std::string& file) {
     writer::Manuscript manuscript;
-    std::vector<writer::Diagnostic> errors;
+    writer::Diagnostics errors;
     std::vector<std::uint8_t> image;
     if (!writer::ParseSource(source, file, manuscript, errors) ||
         !writer::BuildImage(manuscript, image, errors)) {
-        std::fprintf(stderr, "soak: %s does not bind: %s\n", file.c_str(),
-                     errors.empty() ? "?" : writer::FormatDiagnostic(errors[0]).c_str());
+        std::fprintf(
+            stderr, "soak: %s does not bind: %s\n", file.c_str(),
+            errors.kept().empty() ? "?" : writer::FormatDiagnostic(errors.kept()[0]).c_str());
         std::exit(1);
     }
     return image;
@@ -135,48 +128,66 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
+// Under AddressSanitizer the resident memory grows by design (freed blocks
+// held back, the stacks of new allocations kept): there the soak looks for
+// faults, and leaks are the sanitizer's to report.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryChecked = false;
+#else
+constexpr bool kMemoryChecked = true;
+#endif
+
 [[noreturn]] void Broken(const char* name, long key, const std::string& what) {
     std::fprintf(stderr, "soak %s: key %ld: %s\n", name, key, what.c_str());
     std::exit(1);
 }
 
-// The keys of the text view, the section menu and the search prompt; Q
-// rarely, so that the reader ends now and then.
+// The keys of the text view, the section menu, the search prompt and the
+// commands behind T, P and X; Q rarely, so that the reader ends now and then.
 // Returns the key when it is an ordinary one, otherwise 0.
-std::uint8_t PushRandomKey(platform::HeadlessHost& host, std::mt19937& random) {
+std::uint8_t PushRandomKey(platform::HeadlessKeys& keys, std::mt19937& random) {
     static const std::uint8_t kExtended[] = {
         scan::kDown, scan::kUp,       scan::kPgDn,      scan::kPgUp,     scan::kHome,
         scan::kEnd,  scan::kCtrlPgUp, scan::kCtrlPgDn,  scan::kLeft,     scan::kRight,
         scan::kF10,  scan::kShiftTab, scan::kCtrlRight, scan::kCtrlLeft, scan::kAltC,
         scan::kDown, scan::kPgDn,     scan::kDown,      scan::kPgDn,     scan::kUp};
-    static const char kPlain[] = "      \t\r\r\x1b\x1bMMFFRRIiaeontsx*";
+    static const char kPlain[] = "      \t\r\r\x1b\x1bMMFFRRIiaeontsx*TPXjjkkbb<>/nh?\x0c";
     const unsigned roll = random() % 1000;
     if (roll >= 1 && roll < 600) {
-        host.PushExtended(kExtended[random() % sizeof kExtended]);
+        keys.PushExtended(kExtended[random() % sizeof kExtended]);
         return 0;
     }
     const std::uint8_t key =
         roll == 0 ? 'Q' : static_cast<std::uint8_t>(kPlain[random() % (sizeof kPlain - 1)]);
-    host.PushKey(key);
+    keys.PushKey(key);
     return key;
+}
+
+// The info panel and the panel of keys wait for a key on top of the page.
+bool OpensPanel(std::uint8_t key) {
+    return key == 'I' || key == 'i' || key == 'H' || key == 'h' || key == '?';
 }
 
 // The title row and the text area of `reader` against a fresh redraw of the
 // same view; highlighted search hits are not redrawn and are left out.
-std::string ScreenDifference(Reader& reader, Reader& fresh) {
+std::string ScreenDifference(SoakReader& reader, SoakReader& fresh) {
     fresh.viewer.view = reader.viewer.view;
     fresh.viewer.colours.ApplyColourScheme(reader.image.colourScheme());
     fresh.viewer.colours.SetMessageAttr();
     fresh.viewer.status.DrawBars();
     fresh.viewer.page.DrawPage();
-    const std::uint8_t hit = reader.viewer.search.HitAttr;
-    for (int row = 1; row < reader.host.Rows(); ++row) {
+    const platform::Display& shown = reader.platform.display;
+    const platform::Display& redrawn = fresh.platform.display;
+    // The search paints its hit black on cyan, or black on grey on a
+    // monochrome screen.
+    const std::uint8_t hit = reader.viewer.video.IsColourScreen() ? 0x30 : 0x70;
+    for (int row = 1; row < shown.Rows(); ++row) {
         for (int col = 1; col <= platform::kScreenColumns; ++col) {
-            if (reader.host.AttrAt(col, row) == hit) continue;
-            if (reader.host.CharAt(col, row) != fresh.host.CharAt(col, row) ||
-                (row > 1 && reader.host.AttrAt(col, row) != fresh.host.AttrAt(col, row)))
+            if (shown.AttrAt(col, row) == hit) continue;
+            if (shown.CharAt(col, row) != redrawn.CharAt(col, row) ||
+                (row > 1 && shown.AttrAt(col, row) != redrawn.AttrAt(col, row)))
                 return "row " + std::to_string(row) + " is not what a redraw shows:\n  " +
-                       reader.host.RowText(row) + "\n  " + fresh.host.RowText(row);
+                       shown.RowText(row) + "\n  " + redrawn.RowText(row);
         }
     }
     return {};
@@ -191,8 +202,8 @@ struct Figures {
 
 Figures Soak(const char* name, std::vector<std::uint8_t> bytes, long keys) {
     std::vector<std::uint8_t> fresh_bytes = bytes;
-    Reader reader(bytes.data());
-    Reader fresh(fresh_bytes.data());
+    SoakReader reader(bytes.data());
+    SoakReader fresh(fresh_bytes.data());
     fresh.viewer.hooks = {};  // straight to the first page, without the menu
     fresh.viewer.StartViewer();
     std::mt19937 random(12);
@@ -200,29 +211,31 @@ Figures Soak(const char* name, std::vector<std::uint8_t> bytes, long keys) {
     std::uint8_t last = 0;
     const int lines = reader.image.lineCount();
 
-    reader.host.on_idle = [&](platform::HeadlessHost& host) {
+    reader.platform.on_idle = [&](platform::HeadlessPlatform& platform) {
         if (pushed == keys) return;
         const viewer::ViewState& view = reader.viewer.view;
         if (view.topLine < 1 || view.topLine > lines || view.topIndex != view.topLine - 1)
             Broken(name, pushed, "top line " + std::to_string(view.topLine) + " out of range");
         if (view.hOffset > 185) Broken(name, pushed, "shifted beyond the limit");
-        if (view.screenRows != host.Rows()) Broken(name, pushed, "row count not the screen's");
-        // The text view waits for a key: not inside the menu, the search or
-        // the info panel.
-        if (reader.depth == 0 && last != 'I' && last != 'i') {
+        if (view.screenRows != platform.display.Rows())
+            Broken(name, pushed, "row count not the screen's");
+        // The text view waits for a key: not inside a command or a panel.
+        if (reader.depth == 0 && !OpensPanel(last)) {
             const std::string difference = ScreenDifference(reader, fresh);
             if (!difference.empty()) Broken(name, pushed, difference);
             ++checked;
         }
-        host.ClearBiosLog();
-        host.ClearPortLog();
-        host.TakeScrolls();
+        platform.display.ClearVideoCalls();
+        platform.display.ClearPortLog();
+        platform.display.TakeScrolls();
+        platform.clock.ClearDelays();
         if (pushed == keys / 10) settled_kb = CurrentKilobytes();
-        if (pushed > keys / 10 && pushed % 10000 == 0 && CurrentKilobytes() > settled_kb + 256)
+        if (kMemoryChecked && pushed > keys / 10 && pushed % 10000 == 0 &&
+            CurrentKilobytes() > settled_kb + 256)
             Broken(name, pushed,
                    "memory grew from " + std::to_string(settled_kb) + " KB to " +
                        std::to_string(CurrentKilobytes()) + " KB");
-        last = PushRandomKey(host, random);
+        last = PushRandomKey(platform.keys, random);
         ++pushed;
     };
 

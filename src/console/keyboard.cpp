@@ -8,6 +8,9 @@ namespace tome::console {
 namespace {
 
 constexpr std::uint8_t kFirstTypable = 32, kLastTypable = 125;  // space to '}'
+// Letters beyond ASCII (é, ü, ½ ...) arrive as their code page 437 byte and
+// are typed like the others; '~' and 127 still are not.
+constexpr std::uint8_t kFirstHighTypable = 128;
 constexpr std::uint8_t kMonoFieldAttr = 0x70, kColourFieldAttr = 0x1F;
 constexpr std::uint8_t kMonoEditStart = 12, kMonoEditEnd = 13;
 constexpr std::uint8_t kColourEditStart = 6, kColourEditEnd = 7;
@@ -139,7 +142,7 @@ struct EditState {
 };
 
 bool IsTypable(std::uint8_t key, bool extended) {
-    return !extended && key >= kFirstTypable && key <= kLastTypable;
+    return !extended && ((key >= kFirstTypable && key <= kLastTypable) || key >= kFirstHighTypable);
 }
 
 bool EndsEdit(std::uint8_t key, bool extended) {

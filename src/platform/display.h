@@ -139,6 +139,11 @@ class Display {
     virtual void Bell() = 0;
     // Brings the terminal up to date with the cell buffer and cursor.
     virtual void Present() = 0;
+    // The next Present paints the whole terminal again, whatever it shows.
+    virtual void Refresh() = 0;
+    // The title (code page 437) the terminal shows while the program has the
+    // screen, where the terminal has titles; its own comes back afterwards.
+    virtual void SetTitle(std::string_view title) = 0;
 
     // --- Screen size changes. The display resizes the cell buffer itself
     // (the window becomes the whole new screen); the keyboard hands the

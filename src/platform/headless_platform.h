@@ -1,5 +1,5 @@
-// The platform for tests: the screen, keyboard, clock, exit chain and
-// standard output in memory. Each service keeps typed records of what the
+// The platform for tests: the screen, keyboard, clock, exit chain, standard
+// output, files and printer in memory. Each service keeps typed records of what the
 // program did, and switches to inject what a real device might answer.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless_files.h"
 #include "platform/headless_launch.h"
 #include "platform/services.h"
 
@@ -36,12 +37,16 @@ class HeadlessDisplay : public Display {
     void ClearPortLog() { port_log_.clear(); }
     int Bells() const { return bells_; }
     int Presents() const { return presents_; }
+    int Refreshes() const { return refreshes_; }
+    const std::string& Title() const { return title_; }
 
     // Values the CGA status register gives, read in turn (the last repeats).
     void SetCgaStatusSequence(std::vector<std::uint8_t> values);
 
     void Bell() override { ++bells_; }
     void Present() override { ++presents_; }
+    void Refresh() override { ++refreshes_; }
+    void SetTitle(std::string_view title) override { title_ = title; }
 
   protected:
     void OnVideoCall(const VideoCall& call) override { video_calls_.push_back(call); }
@@ -55,6 +60,8 @@ class HeadlessDisplay : public Display {
     std::size_t cga_status_next_ = 0;
     int bells_ = 0;
     int presents_ = 0;
+    int refreshes_ = 0;
+    std::string title_;
 };
 
 // Scripted keys, in the PC convention.
@@ -86,6 +93,7 @@ class HeadlessClock : public Clock {
     explicit HeadlessClock(Display& display) : display_(display) {}
 
     const std::vector<int>& Delays() const { return delays_; }
+    void ClearDelays() { delays_.clear(); }
 
     void Delay(int milliseconds) override;
     std::uint64_t NowMilliseconds() override { return now_; }
@@ -117,8 +125,8 @@ struct HeadlessPlatform {
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
     Services services() {
-        return {display, keys,          clock, exit,           command_line,
-                drives,  program_start, arena, expanded_memory};
+        return {display, keys,   clock,         exit,  command_line,   files,
+                printer, drives, program_start, arena, expanded_memory};
     }
 
     // Called when the program waits with no key left (see HeadlessKeys).
@@ -129,6 +137,8 @@ struct HeadlessPlatform {
     HeadlessClock clock{display};
     HeadlessExit exit;
     HeadlessCommandLine command_line;
+    HeadlessFiles files;
+    HeadlessPrinter printer;
     HeadlessDrives drives;
     HeadlessProgramStart program_start;
     HeadlessArena arena;

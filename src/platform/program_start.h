@@ -12,13 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tome::platform {
+#include "platform/dos_files.h"  // the DOS error codes
 
-// DOS error codes of a failed start.
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosNotEnoughMemory = 8;
-constexpr int kDosBadFormat = 11;
+namespace tome::platform {
 
 class ProgramStart {
   public:

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/printer.h"
 
 namespace tome::platform {
 
@@ -80,6 +82,8 @@ struct Services {
     Clock& clock;
     ExitChain& exit;
     CommandLine& command_line;
+    DosFiles& files;
+    Printer& printer;
     Drives& drives;
     ProgramStart& program_start;
     MemoryArena& arena;

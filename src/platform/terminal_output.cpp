@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_probe.h"
 #include "platform/terminal_write.h"
 
 namespace tome::platform {
@@ -17,20 +18,22 @@ namespace {
 
 // Cancels a control sequence the terminal may be in the middle of.
 constexpr char kCancel = 0x18;
+constexpr unsigned char kDelete = 0x7F;
+
+// xterm's window controls: the title stack, the window title, and the
+// alternate-scroll mode, in which the wheel sends Up and Down on the
+// alternate screen (the selection stays the terminal's).
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kSetTitle[] = "\x1b]2;";
+constexpr char kStringEnd[] = "\a";
+constexpr char kWheelAsKeys[] = "\x1b[?1007h";
+constexpr char kWheelAsScroll[] = "\x1b[?1007l";
 
 // Up to this many single-step moves are tried before the counted ones.
 constexpr int kMaxSingleSteps = 4;
 
 constexpr std::uint8_t kPenAttrs = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
-
-const char* Capability(const char* name) {
-    const char* value = tigetstr(name);
-    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
-bool Flag(const char* name) {
-    return tigetflag(name) > 0;
-}
 
 // Appends a capability without its padding ("$<5>"): delays for the
 // terminals of old, which the terminal emulators of today do not need.
@@ -116,55 +119,57 @@ std::string MergeSgr(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<TerminalOutput> TerminalOutput::Open(bool utf8) {
-    std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8));
-    output->ReadCapabilities();
+std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8,
+                                                     bool window_controls) {
+    std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8, window_controls));
+    output->ReadCapabilities(terminfo);
     return output;
 }
 
-TerminalOutput::TerminalOutput(bool utf8) : utf8_(utf8) {}
+TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
+    : utf8_(utf8), window_controls_(window_controls) {}
 
 TerminalOutput::~TerminalOutput() = default;
 
-void TerminalOutput::ReadCapabilities() {
-    cup_ = Capability("cup");
-    csr_ = Capability("csr");
-    ind_ = Capability("ind");
-    ri_ = Capability("ri");
-    cr_ = Capability("cr");
-    cud1_ = Capability("cud1");
-    cuu1_ = Capability("cuu1");
-    cuu_ = Capability("cuu");
-    cuf1_ = Capability("cuf1");
-    cuf_ = Capability("cuf");
-    cub1_ = Capability("cub1");
-    cub_ = Capability("cub");
-    hpa_ = Capability("hpa");
-    vpa_ = Capability("vpa");
-    el_ = Capability("el");
-    ech_ = Capability("ech");
-    clear_ = Capability("clear");
-    sgr0_ = Capability("sgr0");
-    bold_ = Capability("bold");
-    blink_ = Capability("blink");
-    smul_ = Capability("smul");
-    rev_ = Capability("rev");
-    setaf_ = Capability("setaf");
-    setab_ = Capability("setab");
-    smacs_ = Capability("smacs");
-    rmacs_ = Capability("rmacs");
-    enacs_ = Capability("enacs");
-    rmir_ = Capability("rmir");
-    smcup_ = Capability("smcup");
-    rmcup_ = Capability("rmcup");
-    civis_ = Capability("civis");
-    cnorm_ = Capability("cnorm");
-    bel_ = Capability("bel");
-    back_colour_erase_ = Flag("bce");
-    wraps_at_once_ = Flag("am") && !Flag("xenl");
+void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
+    cup_ = terminfo.String("cup");
+    csr_ = terminfo.String("csr");
+    ind_ = terminfo.String("ind");
+    ri_ = terminfo.String("ri");
+    cr_ = terminfo.String("cr");
+    cud1_ = terminfo.String("cud1");
+    cuu1_ = terminfo.String("cuu1");
+    cuu_ = terminfo.String("cuu");
+    cuf1_ = terminfo.String("cuf1");
+    cuf_ = terminfo.String("cuf");
+    cub1_ = terminfo.String("cub1");
+    cub_ = terminfo.String("cub");
+    hpa_ = terminfo.String("hpa");
+    vpa_ = terminfo.String("vpa");
+    el_ = terminfo.String("el");
+    ech_ = terminfo.String("ech");
+    clear_ = terminfo.String("clear");
+    sgr0_ = terminfo.String("sgr0");
+    bold_ = terminfo.String("bold");
+    blink_ = terminfo.String("blink");
+    smul_ = terminfo.String("smul");
+    rev_ = terminfo.String("rev");
+    setaf_ = terminfo.String("setaf");
+    setab_ = terminfo.String("setab");
+    smacs_ = terminfo.String("smacs");
+    rmacs_ = terminfo.String("rmacs");
+    enacs_ = terminfo.String("enacs");
+    rmir_ = terminfo.String("rmir");
+    smcup_ = terminfo.String("smcup");
+    rmcup_ = terminfo.String("rmcup");
+    civis_ = terminfo.String("civis");
+    cnorm_ = terminfo.String("cnorm");
+    bel_ = terminfo.String("bel");
+    back_colour_erase_ = terminfo.Flag("bce");
+    wraps_at_once_ = terminfo.Flag("am") && !terminfo.Flag("xenl");
     sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
     // The line-drawing set: pairs of a VT100 character and the terminal's.
-    const char* pairs = Capability("acsc");
+    const char* pairs = terminfo.String("acsc");
     line_drawing_used_ = !utf8_ && pairs != nullptr && smacs_ != nullptr && rmacs_ != nullptr;
     if (line_drawing_used_) {
         for (std::size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
@@ -474,7 +479,30 @@ void TerminalOutput::EnterScreen() {
     Append(out_, smcup_);
     Append(out_, rmir_);
     if (line_drawing_used_) Append(out_, enacs_);
+    if (window_controls_) {
+        out_ += kPushTitle;
+        out_ += kWheelAsKeys;
+    }
+    on_screen_ = true;
+    SendTitle();
     Forget();
+}
+
+void TerminalOutput::SetTitle(std::string_view title) {
+    title_.clear();
+    for (unsigned char ch : title) {
+        if (ch < ' ' || ch == kDelete) continue;
+        if (utf8_)
+            AppendUtf8(title_, Cp437ToUnicode(ch));
+        else
+            title_ += ch < kDelete ? static_cast<char>(ch) : '?';
+    }
+    SendTitle();
+}
+
+void TerminalOutput::SendTitle() {
+    if (window_controls_ && on_screen_ && !title_.empty())
+        out_ += std::string(kSetTitle) + title_ + kStringEnd;
 }
 
 std::string TerminalOutput::LeaveBytes() const {
@@ -485,11 +513,16 @@ std::string TerminalOutput::LeaveBytes() const {
     bytes += Param(cup_, rows_ - 1, 0);
     Append(bytes, cnorm_);
     Append(bytes, rmcup_);
+    if (window_controls_) {
+        bytes += kWheelAsScroll;
+        bytes += kPopTitle;
+    }
     return bytes;
 }
 
 void TerminalOutput::LeaveScreen() {
     out_ += LeaveBytes();
+    on_screen_ = false;
     Forget();
 }
 

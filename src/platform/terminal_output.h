@@ -19,10 +19,14 @@
 
 namespace tome::platform {
 
+class TerminfoSession;
+
 class TerminalOutput {
   public:
-    // Reads the capabilities from the terminfo entry the probe loaded.
-    static std::unique_ptr<TerminalOutput> Open(bool utf8);
+    // Reads the capabilities from the probe's session. `window_controls`: see
+    // TerminalProbe.
+    static std::unique_ptr<TerminalOutput> Open(const TerminfoSession& terminfo, bool utf8,
+                                                bool window_controls);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -75,10 +79,15 @@ class TerminalOutput {
     void WholeRegion();
 
     void Bell();
-    void EnterScreen();  // the alternate screen, the line-drawing set ready
+    // The alternate screen, the line-drawing set ready; with window
+    // controls, the terminal's title saved and ours set, the wheel as keys.
+    void EnterScreen();
     // The pen, scroll region and cursor as a shell expects them, the cursor
-    // at the bottom left, the normal screen.
+    // at the bottom left, the normal screen, the terminal's title and wheel
+    // as they were.
     void LeaveScreen();
+    // Our title (code page 437), shown while the screen is ours.
+    void SetTitle(std::string_view title);
     // LeaveScreen's bytes whatever the state, for a crash.
     std::string RestoreSequence() const;
 
@@ -87,8 +96,9 @@ class TerminalOutput {
   private:
     enum class Charset { kUnknown, kNormal, kLineDrawing };
 
-    TerminalOutput(bool utf8);
-    void ReadCapabilities();
+    TerminalOutput(bool utf8, bool window_controls);
+    void SendTitle();
+    void ReadCapabilities(const TerminfoSession& terminfo);
     std::string LeaveBytes() const;
     // The cheapest bytes to the cell, and the column the cursor is at after.
     std::string MoveBytes(int row, int col, int& col_after) const;
@@ -101,6 +111,9 @@ class TerminalOutput {
     void AppendGlyph(const Look& look);
 
     bool utf8_;
+    bool window_controls_;
+    std::string title_;  // as sent: UTF-8 or ASCII, no control characters
+    bool on_screen_ = false;
     std::string out_;
     int rows_ = 0, cols_ = 0;
     int row_ = -1, col_ = -1;  // the cursor; -1 where not known

@@ -67,11 +67,13 @@ TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
       term_(probe.term),
       problem_(probe.problem),
       utf8_(probe.utf8),
+      window_controls_(probe.window_controls),
       depth_(DepthFor(probe, adapter)),
       term_rows_(probe.rows),
       term_cols_(probe.cols),
       decoder_(FunctionKeyLayoutOf(probe.term), probe.utf8),
-      display_(*this, ScreenRowsFor(probe.rows), adapter) {
+      display_(*this, ScreenRowsFor(probe.rows), adapter),
+      printer_(std::getenv("TOME_LPT1")) {
     terminal_signals::Install();
     current_platform = this;
     previous_terminate = std::set_terminate(OnTerminate);
@@ -99,13 +101,15 @@ void TerminalPlatform::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ = TerminalScreen::Start(tty_fd_, depth_, utf8_, error);
+        screen_ =
+            TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, window_controls_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);
         }
     }
     taken_ = true;
+    screen_->SetTitle(title_);
     Resized();
 }
 
@@ -174,6 +178,17 @@ void TerminalPlatform::Resized() {
 }
 
 // Ctrl+Z: the terminal goes back to the shell while the program is stopped.
+// Ctrl+L: whatever else wrote on the terminal is painted over.
+void TerminalPlatform::Refresh() {
+    if (taken_) screen_->Reclaim();
+    InvalidateAll();
+}
+
+void TerminalPlatform::SetTitle(std::string_view title) {
+    title_ = title;
+    if (taken_) screen_->SetTitle(title_);
+}
+
 void TerminalPlatform::Suspend() {
     const bool was_taken = taken_;
     GiveBackScreen();

@@ -1,7 +1,8 @@
 // The platform on a real terminal: the cell buffer shown on it (through
 // ncursesw's terminfo layer), keys read from it and decoded into the PC
-// convention, the clock, the exit chain and standard output. One object owns
-// the terminal session; each service is a small object on it.
+// convention, the clock, the exit chain, standard output, files and the
+// printer channel. One object owns the terminal session; each service is a
+// small object on it.
 //
 // Opening the platform only reads the terminal (its type, colours and size); the
 // screen is taken (alternate screen, tty modes) at the first Present, Idle
@@ -29,6 +30,7 @@
 #include "platform/memory_arena.h"
 #include "platform/program_start.h"
 #include "platform/services.h"
+#include "platform/terminal_files.h"
 
 namespace tome::platform {
 
@@ -57,8 +59,8 @@ class TerminalPlatform {
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
     Services services() {
-        return {display_, keys_,          clock_, exit_,           command_line_,
-                drives_,  program_start_, arena_, expanded_memory_};
+        return {display_, keys_,   clock_,         exit_,  command_line_,   files_,
+                printer_, drives_, program_start_, arena_, expanded_memory_};
     }
 
   private:
@@ -67,6 +69,8 @@ class TerminalPlatform {
             : Display(rows, adapter), terminal(t) {}
         void Bell() override { terminal.Bell(); }
         void Present() override { terminal.Present(); }
+        void Refresh() override { terminal.Refresh(); }
+        void SetTitle(std::string_view title) override { terminal.SetTitle(title); }
         using Display::ResizeScreen;
         TerminalPlatform& terminal;
     };
@@ -112,6 +116,8 @@ class TerminalPlatform {
     void Bell();
     void WriteStdout(std::string_view text);
     void Present();
+    void Refresh();
+    void SetTitle(std::string_view title);
     [[noreturn]] void EndProcess(int exit_code);
 
     // terminal_host.cpp: the terminal, signals, keys and waiting.
@@ -151,6 +157,8 @@ class TerminalPlatform {
     std::string term_;
     std::string problem_;  // why the screen cannot be taken; empty when it can
     bool utf8_;
+    bool window_controls_;
+    std::string title_;  // code page 437
     ColourDepth depth_;
     int term_rows_, term_cols_;
     std::unique_ptr<TerminalScreen> screen_;
@@ -163,6 +171,8 @@ class TerminalPlatform {
     TerminalClock clock_{*this};
     TerminalExit exit_{*this};
     TerminalCommandLine command_line_{*this};
+    TerminalFiles files_;
+    TerminalPrinter printer_;
     PosixDrives drives_;
     TerminalProgramStart program_start_{*this};
     MemoryArena arena_;

@@ -3,18 +3,35 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tome::platform {
 
-// The terminal's entry in the terminfo database, loaded once by the probe
-// and kept for the run: the output takes its capabilities from the same
-// entry. Freed with the last holder.
+struct BuiltinTerminal;
+
+// The terminal's capabilities, loaded once by the probe and kept for the
+// run: the output takes them from the same session. They come from the
+// terminal's entry in the terminfo database, else from the description the
+// reader carries for a common terminal. Freed with the last holder.
 class TerminfoSession {
   public:
-    TerminfoSession() = default;
+    // Null when neither the database nor the reader knows `term`.
+    static std::shared_ptr<TerminfoSession> Load(const std::string& term, int fd);
+    // The description the reader carries for `term`, whatever the database
+    // holds; null when it carries none.
+    static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);
     ~TerminfoSession();
     TerminfoSession(const TerminfoSession&) = delete;
     TerminfoSession& operator=(const TerminfoSession&) = delete;
+
+    const char* String(const char* name) const;  // null when the terminal has none
+    int Number(const char* name) const;          // -1 when the terminal has none
+    bool Flag(const char* name) const;
+
+  private:
+    explicit TerminfoSession(const BuiltinTerminal* builtin) : builtin_(builtin) {}
+
+    const BuiltinTerminal* builtin_;  // null: the database's entry
 };
 
 struct TerminalProbe {
@@ -23,6 +40,9 @@ struct TerminalProbe {
     std::string problem;  // why the screen cannot be shown on it; empty when it can
     bool utf8 = false;    // the locale's character set is UTF-8
     int colours = 0;      // as the database says; 0 for none
+    // The terminal keeps a stack of window titles and turns the wheel into
+    // Up and Down on the alternate screen, as xterm does.
+    bool window_controls = false;
     int rows = 25, cols = 80;
     std::shared_ptr<TerminfoSession> terminfo;  // null when the type is unknown
 };
@@ -31,6 +51,10 @@ struct TerminalProbe {
 // terminfo entry. Sets the program's character-type locale from the
 // environment.
 TerminalProbe ProbeTerminal();
+
+// Whether a terminal of type `term` (as in $TERM) has the window controls
+// of TerminalProbe.
+bool HasWindowControls(std::string_view term);
 
 // The terminal's size now: the kernel's idea, else the database's, else 80 × 25.
 void ReadTerminalSize(int fd, int& rows, int& cols);

@@ -28,14 +28,15 @@ TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
     rules_.utf8 = utf8;
 }
 
-std::unique_ptr<TerminalScreen> TerminalScreen::Start(int fd, ColourDepth depth, bool utf8,
-                                                      std::string& error) {
+std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& terminfo, int fd,
+                                                      ColourDepth depth, bool utf8,
+                                                      bool window_controls, std::string& error) {
     std::unique_ptr<TerminalScreen> screen(new TerminalScreen(fd, depth, utf8));
     if (tcgetattr(fd, &screen->original_modes_) != 0) {
         error = "the terminal's modes cannot be read";
         return nullptr;
     }
-    screen->out_ = TerminalOutput::Open(utf8);
+    screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
     screen->SetKeyModes();
     screen->out_->EnterScreen();
@@ -83,6 +84,10 @@ void TerminalScreen::Reclaim() {
 
 void TerminalScreen::KeysOnly() {
     tcsetattr(fd_, TCSADRAIN, &key_modes_);
+}
+
+void TerminalScreen::SetTitle(std::string_view title) {
+    out_->SetTitle(title);
 }
 
 std::string TerminalScreen::RestoreSequence() const {

@@ -18,6 +18,7 @@
 namespace tome::platform {
 
 class TerminalOutput;
+class TerminfoSession;
 
 class TerminalScreen {
   public:
@@ -25,8 +26,11 @@ class TerminalScreen {
     // the host reads keys in (no echo, no line editing, no flow control, so
     // that Ctrl+S and Ctrl+Q are keys; signals from Ctrl+C and Ctrl+Z stay).
     // Null, with the reason in `error`, when the terminal cannot be used.
-    // The probe's terminfo entry is the one in use.
-    static std::unique_ptr<TerminalScreen> Start(int fd, ColourDepth depth, bool utf8,
+    // The capabilities are the probe's. `window_controls`: the terminal's
+    // title is saved and set, and the wheel scrolls the text (see
+    // TerminalProbe).
+    static std::unique_ptr<TerminalScreen> Start(const TerminfoSession& terminfo, int fd,
+                                                 ColourDepth depth, bool utf8, bool window_controls,
                                                  std::string& error);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
@@ -59,6 +63,8 @@ class TerminalScreen {
     // Sends what has been drawn, the cursor last.
     void Update();
     void Bell();
+    // The title (code page 437) while the screen is ours.
+    void SetTitle(std::string_view title);
 
   private:
     TerminalScreen(int fd, ColourDepth depth, bool utf8);

@@ -6,7 +6,7 @@
 namespace tome::platform {
 
 // Writes all of `text`, again after a signal interrupts; gives up on an
-// error. Safe in a signal handler.
-void WriteAll(int fd, std::string_view text);
+// error, and then gives false. Safe in a signal handler.
+bool WriteAll(int fd, std::string_view text);
 
 }  // namespace tome::platform

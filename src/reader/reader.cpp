@@ -14,6 +14,8 @@ Reader::Reader(platform::Services services_, const std::uint8_t* manuscript)
       viewer(services_, video, regions, keyboard, image),
       section_menu(viewer),
       text_search(viewer),
+      file_sender(viewer),
+      printing(viewer),
       swap(services_),
       exec(services_),
       launcher(viewer, exec) {
@@ -24,7 +26,10 @@ Reader::Reader(platform::Services services_, const std::uint8_t* manuscript)
     swap.InstallExitHandler();
     swap.FillHooks(exec.hooks);
     viewer.hooks.RunSectionMenu = [this] { section_menu.RunSectionMenu(); };
-    viewer.hooks.SearchCommand = [this] { text_search.SearchCommand(); };
+    viewer.hooks.SearchCommand = [this] { return text_search.SearchCommand(); };
+    viewer.hooks.RepeatSearch = [this] { text_search.RepeatCommand(); };
+    viewer.hooks.SendToFile = [this] { file_sender.SendToFile(); };
+    viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
 }
 

@@ -16,6 +16,8 @@
 #include "launch/launcher.h"
 #include "launch/swap.h"
 #include "menu/section_menu.h"
+#include "output/printing.h"
+#include "output/send_to_file.h"
 #include "platform/services.h"
 #include "search/text_search.h"
 #include "viewer/image.h"
@@ -40,6 +42,8 @@ class Reader {
     viewer::Viewer viewer;
     menu::SectionMenu section_menu;
     search::TextSearch text_search;
+    output::FileSender file_sender;
+    output::Printing printing;
     launch::SwapExecutor swap;
     launch::ExecFrontEnd exec;
     launch::Launcher launcher;

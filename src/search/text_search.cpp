@@ -22,6 +22,8 @@ constexpr std::string_view kSearching = " Searching (    ) ";
 constexpr int kProgressColumn = 13;
 
 constexpr int kFailureFore = 14, kFailureBack = 0;
+// The hit: black on cyan, on a monochrome screen black on white.
+constexpr int kHitBack = 3, kMonoHitBack = 7;
 
 constexpr int kScreenWidth = platform::kScreenColumns;
 
@@ -34,17 +36,33 @@ std::string_view FailureMessage(bool repeat, bool global) {
 
 }  // namespace
 
-void TextSearch::SearchCommand() {
+// Left at the text prompt, the command leaves no repeat pending; left at
+// the scope question, it does.
+bool TextSearch::SearchCommand() {
     viewer_.status.PromptExitKey = 0;
-    const bool repeat = viewer_.search.RepeatMode;
-    if (!repeat) {
-        const Questions answer = AskQuestions();
-        if (answer == Questions::kNoSearch) return;
-        if (answer == Questions::kScopeCancelled) {
-            Close();
-            return;
-        }
-    }
+    const Questions answer = AskQuestions();
+    if (answer == Questions::kNoSearch) return false;
+    if (answer == Questions::kScopeCancelled)
+        Close();
+    else
+        ScanAndShow(false);
+    return true;
+}
+
+void TextSearch::RepeatCommand() {
+    if (state_.SearchText.empty()) return;
+    viewer_.status.PromptExitKey = 0;
+    ScanAndShow(true);
+}
+
+void TextSearch::SetSearch(std::string_view text, bool global) {
+    state_.SearchText = text;
+    state_.SearchKey = console::UpperCase(text);
+    state_.SearchGlobal = global;
+    state_.ResumeLine = 0;
+}
+
+void TextSearch::ScanAndShow(bool repeat) {
     const Hit hit = Scan(repeat);
     if (hit.stopped) return;
     if (hit.line != 0)
@@ -58,12 +76,10 @@ void TextSearch::SearchCommand() {
 // scope question is left with Esc, and a pending repeat then searches on for
 // the new text.
 TextSearch::Questions TextSearch::AskQuestions() {
-    viewer::SearchState& s = viewer_.search;
+    SearchState& s = state_;
     viewer::StatusLine& status = viewer_.status;
     s.SearchText = status.StatusPrompt(kTextPrompt, s.SearchText);
-    const bool cancelled = status.PromptExitKey == console::kKeyEsc;
-    s.RepeatOnEnter = !cancelled;
-    if (cancelled) {
+    if (status.PromptExitKey == console::kKeyEsc) {
         status.DrawBars();
         return Questions::kNoSearch;
     }
@@ -85,7 +101,7 @@ TextSearch::Questions TextSearch::AskQuestions() {
 // answer; the answer is not echoed. False when it was left with Esc.
 bool TextSearch::AskScope() {
     viewer::Viewer& v = viewer_;
-    viewer::SearchState& s = v.search;
+    SearchState& s = state_;
     auto ask = [&] {
         const int row = v.view.StatusRow();
         v.services.display.SetTextAttr(v.colours.MessageAttr);
@@ -120,7 +136,7 @@ bool TextSearch::AskScope() {
 // the last hit; a repeat before any hit starts at the range's first line.
 TextSearch::Hit TextSearch::Scan(bool repeat) {
     viewer::Viewer& v = viewer_;
-    const viewer::SearchState& s = v.search;
+    const SearchState& s = state_;
     v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
     int first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
     first = std::max(first, 1);
@@ -169,7 +185,7 @@ void TextSearch::ShowProgress(int line) {
 // first ten; the sideways scroll stays.
 void TextSearch::ShowHit(int line, int position) {
     viewer::Viewer& v = viewer_;
-    v.search.ResumeLine = static_cast<std::uint16_t>(line + 1);
+    state_.ResumeLine = static_cast<std::uint16_t>(line + 1);
     const int above = kHitRow - viewer::kFirstTextRow;
     v.view.SetTop(line > above ? line - above : 1);
     v.page.DrawPage();
@@ -181,16 +197,18 @@ void TextSearch::ShowHit(int line, int position) {
 // not show are left alone. The highlight stays until the row is drawn again.
 void TextSearch::PaintHit(int line, int row, int position) {
     viewer::Viewer& v = viewer_;
-    // The prefixes are told by their exact case, so the line is decoded again.
-    v.decoder.LineText(line, false, line_text_);
-    MapShownColumns(v.image, line, line_text_, v.view.hOffset, shown_);
-    const int length = static_cast<int>(v.search.SearchKey.size());
+    // The row is drawn once more for the page's record of where it put
+    // the line's characters.
+    v.drawer.DrawLine(line, row, &drawn_);
+    const int length = static_cast<int>(state_.SearchKey.size());
+    const std::uint8_t attr =
+        console::Video::MakeAttr(0, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
     const int last = std::min(position + length - 1, viewer::kMaxLineText);
     for (int q = position; q <= last; ++q) {
-        const int col = shown_.column[q];
+        const int col = drawn_.column[q];
         if (col == 0) continue;
         const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
-        v.video.PutText(col, row, v.search.HitAttr, std::string_view(&ch, 1));
+        v.video.PutText(col, row, attr, std::string_view(&ch, 1));
     }
 }
 
@@ -200,7 +218,7 @@ void TextSearch::ReportFailure(bool repeat) {
     viewer::Viewer& v = viewer_;
     v.status.ClearStatusRow();
     v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
-                         FailureMessage(repeat, v.search.SearchGlobal));
+                         FailureMessage(repeat, state_.SearchGlobal));
     v.services.clock.Delay(kFailureMilliseconds);
 }
 

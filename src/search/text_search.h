@@ -3,9 +3,10 @@
 // that holds the text is brought onto the screen with the text painted.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "search/shown_columns.h"
 #include "viewer/viewer.h"
 
 namespace tome::search {
@@ -17,12 +18,27 @@ constexpr int kFailureMilliseconds = 1500;
 // A hit from this line on stands on this screen row.
 constexpr int kHitRow = 12;
 
+// Kept from one search to the next.
+struct SearchState {
+    std::string SearchText;  // as the user typed it at the last F
+    std::string SearchKey;   // the upper-cased text that is matched
+    bool SearchGlobal = true;
+    std::uint16_t ResumeLine = 0;  // the line after the last hit
+};
+
 class TextSearch {
   public:
     explicit TextSearch(viewer::Viewer& viewer) : viewer_(viewer) {}
 
-    // F when the viewer's RepeatMode is false, R when it is true.
-    void SearchCommand();
+    // F: the text, the scope and the scan. True when a plain Enter in the
+    // text view is to repeat the search.
+    bool SearchCommand();
+    // R: the scan for the last text; nothing before a text was given.
+    void RepeatCommand();
+    // The text and scope as an answered F sets them, with no hit yet: a
+    // repeat then scans from the range's first line.
+    void SetSearch(std::string_view text, bool global);
+    const SearchState& state() const { return state_; }
 
   private:
     enum class Questions { kSearch, kNoSearch, kScopeCancelled };
@@ -32,6 +48,7 @@ class TextSearch {
         int position = 0;
     };
 
+    void ScanAndShow(bool repeat);
     Questions AskQuestions();
     bool AskScope();
     Hit Scan(bool repeat);
@@ -43,9 +60,10 @@ class TextSearch {
     void Close();
 
     viewer::Viewer& viewer_;
+    SearchState state_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;
-    ShownColumns shown_;
+    viewer::DrawnColumns drawn_;
 };
 
 }  // namespace tome::search

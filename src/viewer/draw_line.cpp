@@ -1,12 +1,9 @@
 #include "viewer/draw_line.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 
 #include "console/text.h"
 #include "viewer/page.h"
-#include "viewer/phrase_table.h"
 
 namespace tome::viewer {
 
@@ -14,48 +11,16 @@ namespace {
 
 constexpr int kLastColumn = platform::kScreenColumns;
 
-// One coded line being read from the text stream.
-struct CodedLine {
-    const std::uint8_t* s;
-    std::size_t p;      // the next byte
-    bool block;         // a block line: runs of characters
-    bool with_attr;     // a block line whose runs carry their attribute
-    bool phrase_codes;  // bytes 127..254 stand for phrases
-
-    bool AtEnd() const { return s[p] == kLineEnd; }
-    bool IsPhrase(std::uint8_t b) const {
-        return phrase_codes && b >= kFirstPhraseCode && b <= kLastPhraseCode;
-    }
-    bool StartsWith(std::string_view prefix) const {
-        // Byte by byte, so the line's end byte stops the comparison.
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (s[p + i] != static_cast<std::uint8_t>(prefix[i])) return false;
-        return true;
-    }
-    // A "-C-" prefix, or a program link marker through its first ']' (one
-    // without the ']' hides the rest of the line).
-    void SkipHiddenPrefix() {
-        if (StartsWith(kScreenOnlyPrefix)) {
-            p += kScreenOnlyPrefix.size();
-        } else if (StartsWith(kLinkMarkerStart)) {
-            p += kLinkMarkerStart.size();
-            while (!AtEnd() && s[p] != kLinkMarkerEnd) ++p;
-            if (!AtEnd()) ++p;
-        }
-    }
-};
-
-int PhraseWidth(std::uint8_t b) {
-    return static_cast<int>(Phrase(b - kFirstPhraseCode).size());
-}
-
-// The row being drawn: the current column (it may pass the last one) and
-// the current attribute.
+// The row being drawn: the current column (it may pass the last one), the
+// current attribute, and the characters of the line's text drawn so far,
+// with their columns kept where a record is asked for.
 struct Row {
     console::Video& video;
     int row;
     int c;
     std::uint8_t attr;
+    DrawnColumns* drawn;
+    int q = 0;
 
     void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
         if (count > 0) video.PutText(col, row, fill_attr, console::FillText(ch, count));
@@ -65,13 +30,23 @@ struct Row {
     void BlankRest() {
         if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
     }
+    // The next character of the text, shown in column col (none when 0).
+    void Record(int col) {
+        ++q;
+        if (drawn && col != 0 && q <= kMaxLineText)
+            drawn->column[q] = static_cast<std::uint8_t>(col);
+    }
+    // Characters of the text that show nowhere.
+    void Pass(int count) { q += count; }
     // One character of text; false when it lies past the last column, and
     // the line is then cut off with the right edge mark.
     bool PutChar(std::uint8_t ch) {
         if (c > kLastColumn) {
             Mark(kLastColumn, kRightEdgeMark);
+            if (drawn) std::replace(drawn->column.begin(), drawn->column.end(), kLastColumn, 0);
             return false;
         }
+        Record(c);
         Fill(c++, attr, ch == kFormFeed ? ' ' : ch, 1);
         return true;
     }
@@ -80,91 +55,98 @@ struct Row {
 // Reads over the part of the line scrolled off to the left and returns its
 // width, counted from the indent. Only widths matter there; a highlight
 // begun in it stays in force for the visible part. The fill takes the
-// character and attribute of the last block run read.
-int SkipScrolledPart(CodedLine& line, int indent, int h_offset, const Colours& colours, Row& row,
+// character and attribute of the last block run read. Of the characters
+// read, those past column 1 show in the fill, except a phrase's letters.
+int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& colours, Row& row,
                      std::uint8_t& fill_char, std::uint8_t& fill_attr) {
     int w = indent;
-    BlockRun run;
     while (!line.AtEnd() && w <= h_offset) {
-        if (line.block) {
-            line.p = ReadBlockRun(line.s, line.p, line.with_attr, run);
-            fill_char = run.ch;
-            fill_attr = line.with_attr ? run.attr : colours.NormalAttr;
-            w += run.count;
-            continue;
-        }
-        const std::uint8_t b = line.s[line.p++];
-        if (b == kTab)
-            w += kTabWidth;
-        else if (line.IsPhrase(b))
-            w += PhraseWidth(b);
-        else if (IsHighlightOn(b))
+        const LineItem item = line.Next();
+        if (item.kind == ItemKind::kRun) {
+            fill_char = item.run.ch;
+            fill_attr = line.BlockHasAttrs() ? item.run.attr : colours.NormalAttr;
+        } else if (item.kind == ItemKind::kHighlightOn) {
             row.attr = colours.HighlightAttr;
-        else if (IsHighlightOff(b))
+        } else if (item.kind == ItemKind::kHighlightOff) {
             row.attr = colours.NormalAttr;
-        else if (b != kPageBreak)
-            w += 1;
+        }
+        const int columns = ItemColumns(item);
+        if (item.kind == ItemKind::kPhrase || columns == 0) {
+            row.Pass(ItemTextLength(item));
+        } else {
+            for (int j = 1; j <= columns; ++j) {
+                const int col = w + j - h_offset;
+                row.Record(col > 1 && col <= kLastColumn ? col : 0);
+            }
+        }
+        w += columns;
     }
     return w;
 }
 
 // Block runs, clipped at the last column without a mark; every run is read.
-void DrawRuns(CodedLine& line, Row& row, std::uint8_t normal) {
-    BlockRun run;
+void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal) {
     while (!line.AtEnd()) {
-        line.p = ReadBlockRun(line.s, line.p, line.with_attr, run);
+        const BlockRun run = line.Next().run;
         if (row.c <= kLastColumn)
-            row.Fill(row.c, line.with_attr ? run.attr : normal, run.ch,
+            row.Fill(row.c, line.BlockHasAttrs() ? run.attr : normal, run.ch,
                      std::min<int>(run.count, kLastColumn + 1 - row.c));
+        for (int j = 0; j < run.count; ++j) row.Record(row.c + j <= kLastColumn ? row.c + j : 0);
         row.c += run.count;
     }
 }
 
 // Text up to the line end, or until a character falls past the last column.
-void DrawText(CodedLine& line, Row& row, const Colours& colours) {
+void DrawText(LineWalk& line, Row& row, const Colours& colours) {
     while (!line.AtEnd()) {
-        const std::uint8_t b = line.s[line.p++];
-        if (IsHighlightOn(b)) {
-            row.attr = colours.HighlightAttr;
-        } else if (IsHighlightOff(b)) {
-            row.attr = colours.NormalAttr;
-        } else if (b == kTab) {
-            if (row.c <= kLastColumn)
-                row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
-            row.c += kTabWidth;
-        } else if (line.IsPhrase(b)) {
-            // A phrase shows as its letters would.
-            for (char ch : Phrase(b - kFirstPhraseCode))
-                if (!row.PutChar(static_cast<std::uint8_t>(ch))) return;
-        } else if (b != kPageBreak) {
-            if (!row.PutChar(b)) return;
+        const LineItem item = line.Next();
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                row.attr = colours.HighlightAttr;
+                break;
+            case ItemKind::kHighlightOff:
+                row.attr = colours.NormalAttr;
+                break;
+            case ItemKind::kTab:
+                if (row.c <= kLastColumn)
+                    row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
+                for (int j = 0; j < kTabWidth; ++j)
+                    row.Record(row.c + j <= kLastColumn ? row.c + j : 0);
+                row.c += kTabWidth;
+                break;
+            case ItemKind::kPhrase:
+                // A phrase shows as its letters would.
+                for (char ch : item.phrase)
+                    if (!row.PutChar(static_cast<std::uint8_t>(ch))) return;
+                break;
+            case ItemKind::kPageBreak:
+                row.Pass(1);
+                break;
+            default:
+                if (!row.PutChar(item.byte)) return;
+                break;
         }
     }
 }
 
 }  // namespace
 
-void LineDrawer::DrawLine(int n, int r) {
+void LineDrawer::DrawLine(int n, int r, DrawnColumns* drawn) {
     const ManuscriptImage& image = decoder_.image();
     const std::uint8_t normal = colours_.NormalAttr;
-    Row row{video_, r, 1, normal};
+    if (drawn) drawn->column.fill(0);
+    Row row{video_, r, 1, normal, drawn};
     if (n < 1 || n > image.lineCount()) {
         row.BlankRest();
         return;
     }
 
-    CodedLine line{image.stream(), image.lineOffsets(n), false, false, false};
-    const bool raw = image.phraseCoding() != 0 && line.s[line.p] == kRawMarker;
-    if (raw) ++line.p;
-    decoder_.SetLineKind(line.s[line.p]);
-    line.block = decoder_.LineIsBlock;
-    line.with_attr = decoder_.BlockHasAttrs;
-    line.phrase_codes = image.phraseCoding() != 0 && !raw && !line.block;
+    LineWalk line(image, n);
+    decoder_.SetLineKind(line);
     int indent = 0;
-    if (line.block) {
-        ++line.p;
-    } else {
-        line.SkipHiddenPrefix();
+    if (!line.IsBlock()) {
+        // The hidden prefix takes no column.
+        while (!line.AtEnd() && line.Hidden()) row.Pass(ItemTextLength(line.Next()));
         indent = image.leftMargin();
     }
 
@@ -185,8 +167,8 @@ void LineDrawer::DrawLine(int n, int r) {
     }
 
     // The text drawn next covers the margin wherever it starts earlier.
-    if (!line.block) video_.PutText(1, r, normal, decoder_.marginText);
-    if (line.block)
+    if (!line.IsBlock()) video_.PutText(1, r, normal, decoder_.marginText);
+    if (line.IsBlock())
         DrawRuns(line, row, normal);
     else
         DrawText(line, row, colours_);

@@ -2,6 +2,7 @@
 // block runs, hidden prefixes, horizontal scrolling and the edge markers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "console/video.h"
@@ -18,6 +19,15 @@ struct ViewState;
 constexpr std::uint8_t kLeftEdgeMark = 174;   // «
 constexpr std::uint8_t kRightEdgeMark = 175;  // »
 
+// Where the characters of a drawn line's text (as LineText gives it without
+// the highlight codes) stand on the row: column[q] is the column (1..80) of
+// character q (1-based), or 0 where it does not show: in the hidden prefix, a
+// tilde, scrolled off either edge, under an edge mark, or a phrase's letters
+// blanked where the phrase crosses the left edge.
+struct DrawnColumns {
+    std::array<std::uint8_t, kMaxLineText + 1> column{};
+};
+
 class LineDrawer {
   public:
     // view may be null where no view exists yet; hOffset then counts as 0.
@@ -27,7 +37,8 @@ class LineDrawer {
 
     // Draws line n over the whole of screen row r (columns 1..80) and sets
     // the decoder's line-kind flags. A line beyond lineCount is a blank row.
-    void DrawLine(int n, int r);
+    // With drawn, records where the line's characters stand.
+    void DrawLine(int n, int r, DrawnColumns* drawn = nullptr);
 
   private:
     console::Video& video_;

@@ -102,20 +102,16 @@ std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expe
 }
 
 std::string CheckLineContent(const ManuscriptImage& image, int n) {
-    const std::uint8_t* line = image.stream() + image.lineOffsets(n);
-    if (line[0] == kBlockWithAttrs || line[0] == kBlockPlain) {
-        BlockRun run;
-        for (std::size_t p = 1; line[p] != kLineEnd;) {
-            p = ReadBlockRun(line, p, line[0] == kBlockWithAttrs, run);
-            if (run.cut) return Format("line %ld ends inside a block run", n);
-        }
-    }
-    // The page display reads the line kind behind a raw marker, the other
-    // readers in front of it; the format keeps the two from disagreeing.
-    if (image.phraseCoding() != 0 && line[0] == kRawMarker &&
-        (line[1] == kBlockWithAttrs || line[1] == kBlockPlain))
+    LineWalk walk(image, n);
+    // A raw marker belongs to text lines: the line kind is read behind it.
+    if (walk.IsRaw() && walk.IsBlock())
         return Format("line %ld is marked raw but continues as a block line", n);
-    const int width = LineWidth(line, image.phraseCoding() != 0, image.leftMargin());
+    int width = walk.IsBlock() ? 0 : image.leftMargin();
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.run.cut) return Format("line %ld ends inside a block run", n);
+        width += ItemColumns(item);
+    }
     if (width > kMaxLineWidth)
         return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);
     return {};

@@ -92,10 +92,10 @@ constexpr std::string_view kScreenOnlyPrefix = "-C-";
 constexpr std::string_view kLinkMarkerStart = "[X";
 constexpr char kLinkMarkerEnd = ']';
 
-inline bool IsHighlightOn(std::uint8_t b) {
+constexpr bool IsHighlightOn(std::uint8_t b) {
     return b == 3 || b == 6 || b == 16;
 }
-inline bool IsHighlightOff(std::uint8_t b) {
+constexpr bool IsHighlightOff(std::uint8_t b) {
     return b == 4 || b == 5 || b == 17;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "viewer/phrase_table.h"
-
 namespace tome::viewer {
 
 namespace {
@@ -71,26 +69,34 @@ class TextSink {
     int length_ = 0;
 };
 
-void DecodeBlockLine(const std::uint8_t* stream, std::size_t p, bool with_attr, TextSink& text) {
-    BlockRun run;
-    while (stream[p] != kLineEnd && !text.full()) {
-        p = ReadBlockRun(stream, p, with_attr, run);
+// A block line's runs, control characters shown as blanks.
+void DecodeRuns(LineWalk& walk, TextSink& text) {
+    while (!walk.AtEnd() && !text.full()) {
+        const BlockRun run = walk.Next().run;
         text.Put(run.ch < 32 ? ' ' : static_cast<char>(run.ch), run.count);
     }
 }
 
-void DecodeTextLine(const std::uint8_t* stream, std::size_t p, bool phrases, bool keepCodes,
-                    TextSink& text) {
-    for (; stream[p] != kLineEnd && !text.full(); ++p) {
-        const std::uint8_t b = stream[p];
-        if (b == kTab)
-            text.Put(' ', kTabWidth);
-        else if (phrases && b >= kFirstPhraseCode && b <= kLastPhraseCode)
-            text.Put(Phrase(b - kFirstPhraseCode));
-        else if (IsHighlightOn(b) || IsHighlightOff(b)) {
-            if (keepCodes) text.Put(static_cast<char>(b));
-        } else
-            text.Put(static_cast<char>(b));
+// A text line's characters: tabs as eight blanks, phrases as their letters,
+// the highlight codes only where they are kept.
+void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
+    while (!walk.AtEnd() && !text.full()) {
+        const LineItem item = walk.Next();
+        switch (item.kind) {
+            case ItemKind::kTab:
+                text.Put(' ', kTabWidth);
+                break;
+            case ItemKind::kPhrase:
+                text.Put(item.phrase);
+                break;
+            case ItemKind::kHighlightOn:
+            case ItemKind::kHighlightOff:
+                if (keepCodes) text.Put(static_cast<char>(item.byte));
+                break;
+            default:
+                text.Put(static_cast<char>(item.byte));
+                break;
+        }
     }
 }
 
@@ -103,27 +109,34 @@ std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_at
     return ReadRunByte(stream, p, run.count, run.cut);
 }
 
+namespace {
+
+// Byte by byte, so the line's end byte stops the comparison; a code in
+// front of the prefix or inside it keeps it from counting.
+bool OpensWith(const std::uint8_t* text, std::string_view prefix) {
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (text[i] != static_cast<std::uint8_t>(prefix[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
+    if (OpensWith(text, kScreenOnlyPrefix))
+        return {LinePrefix::kScreenOnly, kScreenOnlyPrefix.size()};
+    if (!OpensWith(text, kLinkMarkerStart)) return {LinePrefix::kNone, 0};
+    // The marker runs through its first "]"; without one it hides the rest
+    // of the line.
+    std::size_t i = kLinkMarkerStart.size();
+    while (text[i] != kLineEnd && text[i] != kLinkMarkerEnd) ++i;
+    if (text[i] != kLineEnd) ++i;
+    return {LinePrefix::kProgramLink, i};
+}
+
 int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
-    int width = 0;
-    if (line[0] == kBlockWithAttrs || line[0] == kBlockPlain) {
-        BlockRun run;
-        for (std::size_t p = 1; line[p] != kLineEnd;) {
-            p = ReadBlockRun(line, p, line[0] == kBlockWithAttrs, run);
-            width += run.count;
-        }
-        return width;
-    }
-    const bool raw = phraseCoding && line[0] == kRawMarker;
-    width = leftMargin;
-    for (std::size_t p = raw ? 1 : 0; line[p] != kLineEnd; ++p) {
-        const std::uint8_t b = line[p];
-        if (b == kTab)
-            width += kTabWidth;
-        else if (phraseCoding && !raw && b >= kFirstPhraseCode && b <= kLastPhraseCode)
-            width += static_cast<int>(Phrase(b - kFirstPhraseCode).size());
-        else if (!IsHighlightOn(b) && !IsHighlightOff(b) && b != kPageBreak)
-            ++width;
-    }
+    LineWalk walk(line, phraseCoding);
+    int width = walk.IsBlock() ? 0 : leftMargin;
+    while (!walk.AtEnd()) width += ItemColumns(walk.Next());
     return width;
 }
 
@@ -131,17 +144,13 @@ void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
     out.clear();
     if (n < 1 || n > image_.lineCount()) return;
 
-    const std::uint8_t* stream = image_.stream();
-    std::size_t p = image_.lineOffsets(n);
-    SetLineKind(stream[p]);
+    LineWalk walk(image_, n);
+    SetLineKind(walk);
     TextSink text;
-    if (LineIsBlock) {
-        DecodeBlockLine(stream, p + 1, BlockHasAttrs, text);
-    } else {
-        const bool phrases = image_.phraseCoding() != 0;
-        const bool raw = phrases && stream[p] == kRawMarker;
-        DecodeTextLine(stream, raw ? p + 1 : p, phrases && !raw, keepCodes, text);
-    }
+    if (walk.IsBlock())
+        DecodeRuns(walk, text);
+    else
+        DecodeText(walk, keepCodes, text);
     text.CopyTo(out);
 }
 

@@ -1,12 +1,16 @@
-// Line decoding shared by every reader of the manuscript: the plain text of a
-// line, the line-kind flags, block-line runs and the margin text.
+// Line decoding shared by every reader of the manuscript: the walk over a
+// coded line, the plain text of a line, the line-kind flags, block-line runs
+// and the margin text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "viewer/image.h"
+#include "viewer/phrase_table.h"
 
 namespace tome::viewer {
 
@@ -27,6 +31,137 @@ struct BlockRun {
 // cut is set); the 13 is not consumed, even where an escape digit is due.
 std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run);
 
+// What a coded line holds, in order: the one reader of a coded line.
+enum class ItemKind : std::uint8_t {
+    kChar,          // a character shown as itself: byte
+    kPhrase,        // a phrase code: phrase holds its letters
+    kHighlightOn,   // byte is the code: 3, 6 or 16
+    kHighlightOff,  // byte is the code: 4, 5 or 17
+    kTab,           // eight blank columns
+    kPageBreak,     // the tilde: in the text, but no column on screen
+    kFormFeed,      // one blank column on screen
+    kRun,           // a run of a block line
+};
+
+struct LineItem {
+    ItemKind kind = ItemKind::kChar;
+    std::uint8_t byte = 0;  // the coded byte (not for a run)
+    bool hidden = false;    // inside the hidden prefix, which the page does not show
+    std::string_view phrase;
+    BlockRun run;
+};
+
+// The prefix that opens a text line (behind a raw marker) and that the page
+// hides: "-C-" marks a screen-only line, "[X" a program link's marker.
+enum class LinePrefix : std::uint8_t { kNone, kScreenOnly, kProgramLink };
+
+// Walks a coded line from its first byte to its end byte:
+//     for (LineWalk walk(image, n); !walk.AtEnd();) { LineItem item = walk.Next(); ... }
+// The raw marker is read over; a block line yields only runs.
+class LineWalk {
+  public:
+    LineWalk(const std::uint8_t* line, bool phraseCoding) : s_(line) {
+        raw_ = phraseCoding && s_[0] == kRawMarker;
+        p_ = raw_ ? 1 : 0;
+        with_attr_ = s_[p_] == kBlockWithAttrs;
+        block_ = with_attr_ || s_[p_] == kBlockPlain;
+        if (block_) {
+            ++p_;
+            return;
+        }
+        phrase_codes_ = phraseCoding && !raw_;
+        hidden_end_ = p_;
+        if (s_[p_] == kScreenOnlyPrefix[0] || s_[p_] == kLinkMarkerStart[0]) {
+            // Out of line, and without this, so that the walk stays in
+            // registers.
+            const HiddenPrefix hidden = FindHiddenPrefix(s_ + p_);
+            prefix_ = hidden.prefix;
+            hidden_end_ = p_ + hidden.length;
+        }
+    }
+    // Line n, 1..lineCount.
+    LineWalk(const ManuscriptImage& image, int n)
+        : LineWalk(image.stream() + image.lineOffsets(n), image.phraseCoding() != 0) {}
+
+    bool IsBlock() const { return block_; }
+    bool BlockHasAttrs() const { return with_attr_; }
+    bool IsRaw() const { return raw_; }
+    LinePrefix Prefix() const { return prefix_; }
+
+    bool AtEnd() const { return s_[p_] == kLineEnd; }
+    // The next item lies in the hidden prefix.
+    bool Hidden() const { return p_ < hidden_end_; }
+    LineItem Next() {
+        LineItem item;
+        if (block_) {
+            item.kind = ItemKind::kRun;
+            p_ = ReadBlockRun(s_, p_, with_attr_, item.run);
+            return item;
+        }
+        item.hidden = Hidden();
+        item.byte = s_[p_++];
+        if (phrase_codes_ && item.byte >= kFirstPhraseCode && item.byte <= kLastPhraseCode) {
+            item.kind = ItemKind::kPhrase;
+            item.phrase = Phrase(item.byte - kFirstPhraseCode);
+        } else {
+            item.kind = kByteKinds[item.byte];
+        }
+        return item;
+    }
+
+  private:
+    struct HiddenPrefix {
+        LinePrefix prefix;
+        std::size_t length;
+    };
+    static HiddenPrefix FindHiddenPrefix(const std::uint8_t* text);
+
+    // The kind of each byte of a text line outside the phrase codes.
+    static constexpr std::array<ItemKind, 256> kByteKinds = [] {
+        std::array<ItemKind, 256> kinds{};
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<std::uint8_t>(b);
+            kinds[b] = IsHighlightOn(byte)    ? ItemKind::kHighlightOn
+                       : IsHighlightOff(byte) ? ItemKind::kHighlightOff
+                       : byte == kTab         ? ItemKind::kTab
+                       : byte == kPageBreak   ? ItemKind::kPageBreak
+                       : byte == kFormFeed    ? ItemKind::kFormFeed
+                                              : ItemKind::kChar;
+        }
+        return kinds;
+    }();
+
+    const std::uint8_t* s_;
+    std::size_t p_ = 0;
+    std::size_t hidden_end_ = 0;  // the first byte behind the hidden prefix
+    bool raw_ = false;
+    bool block_ = false;
+    bool with_attr_ = false;
+    bool phrase_codes_ = false;
+    LinePrefix prefix_ = LinePrefix::kNone;
+};
+
+// The columns an item takes on screen, and the characters it stands for in
+// the line's text (highlight codes left out).
+inline int ItemColumns(const LineItem& item) {
+    switch (item.kind) {
+        case ItemKind::kChar:
+        case ItemKind::kFormFeed:
+            return 1;
+        case ItemKind::kPhrase:
+            return static_cast<int>(item.phrase.size());
+        case ItemKind::kTab:
+            return kTabWidth;
+        case ItemKind::kRun:
+            return item.run.count;
+        default:
+            return 0;
+    }
+}
+inline int ItemTextLength(const LineItem& item) {
+    return item.kind == ItemKind::kPageBreak ? 1 : ItemColumns(item);
+}
+
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
 // phrase code, a run's count for a block run, nothing for the raw marker, the
@@ -43,10 +178,9 @@ class LineDecoder {
     std::string LineText(int n, bool keepCodes);
     void LineText(int n, bool keepCodes, std::string& out);  // reuses out's storage
     void ClearLineKind() { BlockHasAttrs = LineIsBlock = false; }
-    // Sets the flags from a line's first byte.
-    void SetLineKind(std::uint8_t first_byte) {
-        BlockHasAttrs = first_byte == kBlockWithAttrs;
-        LineIsBlock = BlockHasAttrs || first_byte == kBlockPlain;
+    void SetLineKind(const LineWalk& walk) {
+        BlockHasAttrs = walk.BlockHasAttrs();
+        LineIsBlock = walk.IsBlock();
     }
     void MakeMarginText();  // leftMargin spaces, at most 80
 

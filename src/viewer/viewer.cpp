@@ -20,6 +20,26 @@ constexpr int kQuitAnswerBack = 3;
 constexpr int kInfoLeft = 8, kInfoTop = 6, kInfoRight = 72, kInfoBottom = 20;
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
+// The panel of keys, in the info panel's box, a line a row from its top.
+constexpr int kKeysFirstRow = 7;
+constexpr std::string_view kKeysPanel[] = {
+    "Down, J, Space / Up, K    a line on / back",
+    "PgDn / PgUp, B            a screen on / back",
+    "Home, < / End, >          the start / the end",
+    "Right, Tab / Left         sideways",
+    "F, /                      find a text",
+    "R, N                      find it again",
+    "M, F10, Esc               the section menu",
+    "T / P                     send to a file / print",
+    "X                         run a program link",
+    "I                         about this manual",
+    "Alt+C                     the next colours",
+    "Ctrl+L                    paint the screen anew",
+    "Q                         quit",
+};
+
+constexpr std::uint8_t kKeyCtrlL = 12;
+
 // Letters are compared after upper-casing, extended keys too, so an
 // extended key with a scan code in the lower-case range comes 32 lower.
 std::uint8_t UpperCaseKey(std::uint8_t key) {
@@ -54,21 +74,19 @@ void Viewer::StartViewer() {
     EnterScreen();
     colours.ChooseStartColours(services.command_line, services.exit);
 
-    search.SearchGlobal = true;
-    search.SearchText.clear();
     view.hOffset = 0;
     status.UseNormalAttr();
-    if (video.IsColourScreen()) {
-        search.HitAttr = console::Video::MakeAttr(0, 3);
+    if (video.IsColourScreen())
         colours.SetMessageAttr();
-    } else {
-        search.HitAttr = console::Video::MakeAttr(0, 7);
+    else
         colours.MessageAttr = console::Video::MakeAttr(15, 0);
-    }
     video.FillBlock(1, 1, platform::kScreenColumns, view.screenRows, 7, 0, ' ');
     regions.HideCursor();
 
     view.SetTop(1);
+    std::string title = image.docTitle();
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    services.display.SetTitle(title);
     decoder.MakeMarginText();
     NormaliseTitles();
 
@@ -129,9 +147,9 @@ void Viewer::CommandLoop() {
             extended = false;
             keyboard.KeyIsExtended = false;
             LastKey = 'M';
-        } else if (search.RepeatOnEnter) {
-            search.RepeatOnEnter = !extended && LastKey == console::kKeyEnter;
-            if (search.RepeatOnEnter) LastKey = 'R';
+        } else if (repeat_on_enter_) {
+            repeat_on_enter_ = !extended && LastKey == console::kKeyEnter;
+            if (repeat_on_enter_) LastKey = 'R';
         }
 
         if (extended)
@@ -192,7 +210,27 @@ void Viewer::DispatchPlain(std::uint8_t key) {
     const bool sections = image.sectionCount() > 1;
     switch (key) {
         case ' ':
+        case 'J':
             page.LineDown();
+            break;
+        case 'K':
+            page.LineUp();
+            break;
+        case 'B':
+            page.PageUp();
+            break;
+        case '<':
+            page.GoToStart();
+            break;
+        case '>':
+            page.GoToEnd();
+            break;
+        case kKeyCtrlL:
+            services.display.Refresh();
+            break;
+        case 'H':
+        case '?':
+            ShowKeysPanel();
             break;
         case console::kKeyTab:
             page.ShiftRightTab();
@@ -201,13 +239,12 @@ void Viewer::DispatchPlain(std::uint8_t key) {
             ShowInfoPanel();
             break;
         case 'F':
-            Run(hooks.SearchCommand);
+        case '/':
+            repeat_on_enter_ = hooks.SearchCommand && hooks.SearchCommand();
             break;
         case 'R':
-            if (search.SearchText.empty()) break;
-            search.RepeatMode = true;
-            Run(hooks.SearchCommand);
-            search.RepeatMode = false;
+        case 'N':
+            Run(hooks.RepeatSearch);
             break;
         case 'T':
             if (permission == kPermitFile || permission == kPermitBoth) Run(hooks.SendToFile);
@@ -270,16 +307,14 @@ void Viewer::QuitQuestion() {
 
 // After a change of screen size the panel is opened again over the screen
 // drawn anew, so that closing it puts back what is there now.
-void Viewer::ShowInfoPanel() {
+void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
     const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
     auto open = [&] {
         regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
                            console::kFrameSingle);
         services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
-        for (int i = 1; i <= image.infoCount(); ++i)
-            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                               image.infoLines(i));
+        write_lines(fore, back);
     };
     open();
     while (keyboard.GetKey() == console::scan::kResize && keyboard.KeyIsExtended) {
@@ -288,6 +323,22 @@ void Viewer::ShowInfoPanel() {
     }
     regions.CloseWindow();
     status.UseNormalAttr();
+}
+
+void Viewer::ShowInfoPanel() {
+    ShowPanel([this](int fore, int back) {
+        for (int i = 1; i <= image.infoCount(); ++i)
+            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
+                               image.infoLines(i));
+    });
+}
+
+void Viewer::ShowKeysPanel() {
+    ShowPanel([this](int fore, int back) {
+        int row = kKeysFirstRow;
+        for (std::string_view line : kKeysPanel)
+            video.WriteText(kInfoTextLeft, row++, fore, back, line);
+    });
 }
 
 // The screen under every loop after a change of its size: entered again at

@@ -23,7 +23,9 @@ namespace tome::viewer {
 // A hook left unset does nothing.
 struct CommandHooks {
     std::function<void()> RunSectionMenu;
-    std::function<void()> SearchCommand;
+    // F; true when a plain Enter right after it is to repeat the search.
+    std::function<bool()> SearchCommand;
+    std::function<void()> RepeatSearch;  // R
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;
@@ -52,6 +54,8 @@ class Viewer {
     // Trims the section titles and pads them to one width, TitleWidth.
     void NormaliseTitles();
     void ShowInfoPanel();
+    // The keys of the text view, in a panel like the info panel.
+    void ShowKeysPanel();
 
     platform::Services services;
     console::Video& video;
@@ -66,7 +70,6 @@ class Viewer {
     LineDrawer drawer;
     Page page;
     StatusLine status;
-    SearchState search;
     OutputRange range;
     CommandHooks hooks;
 
@@ -76,13 +79,20 @@ class Viewer {
     std::uint8_t LastKey = 0;
     std::uint8_t TitleWidth = 0;
 
+    // A plain Enter in the text view repeats the search.
+    bool RepeatOnEnter() const { return repeat_on_enter_; }
+
   private:
     void DispatchExtended(std::uint8_t key);
     void DispatchPlain(std::uint8_t key);
     void NextColourScheme();
     void QuitQuestion();
+    // A box over the page with `write_lines` inside, until a key.
+    void ShowPanel(const std::function<void(int fore, int back)>& write_lines);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
+
+    bool repeat_on_enter_ = false;
 };
 
 }  // namespace tome::viewer

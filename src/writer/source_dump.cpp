@@ -3,7 +3,6 @@
 #include "platform/cp437.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
-#include "viewer/phrase_table.h"
 
 namespace tome::writer {
 
@@ -76,16 +75,14 @@ void AppendTextByte(std::string& out, std::uint8_t b) {
     }
 }
 
-void AppendTextLine(std::string& out, const std::uint8_t* p, bool phrase_coding) {
-    const bool raw = phrase_coding && *p == kRawMarker;
-    if (raw) ++p;
+void AppendTextLine(std::string& out, LineWalk& walk) {
     std::string body;
-    for (; *p != kLineEnd; ++p) {
-        if (phrase_coding && !raw && *p >= kFirstPhraseCode && *p <= kLastPhraseCode) {
-            for (char c : Phrase(*p - kFirstPhraseCode))
-                AppendTextByte(body, static_cast<std::uint8_t>(c));
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase) {
+            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c));
         } else {
-            AppendTextByte(body, *p);
+            AppendTextByte(body, item.byte);
         }
     }
     if (!body.empty() && body[0] == '@') out += '@';
@@ -107,12 +104,12 @@ void AppendRun(std::string& out, const BlockRun& run) {
     out += "}";
 }
 
-void AppendBlockLine(std::string& out, const std::uint8_t* stream, std::size_t p, bool with_attrs) {
+void AppendBlockLine(std::string& out, LineWalk& walk) {
+    const bool with_attrs = walk.BlockHasAttrs();
     std::string body;
     int attr = -1;
-    for (++p; stream[p] != kLineEnd;) {
-        BlockRun run;
-        p = ReadBlockRun(stream, p, with_attrs, run);
+    while (!walk.AtEnd()) {
+        const BlockRun run = walk.Next().run;
         if (run.count == 0) continue;
         if (with_attrs && run.attr != attr) {
             attr = run.attr;
@@ -165,19 +162,17 @@ bool DumpSource(const std::uint8_t* image, std::string& source, std::string& err
     }
     source.clear();
     AppendSettings(source, m);
-    const std::uint8_t* stream = m.stream();
     int section = 1;
     for (int n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
             AppendValue(source, "@section", m.sectionTitles(section));
             ++section;
         }
-        const std::size_t p = m.lineOffsets(n);
-        if (stream[p] == kBlockWithAttrs || stream[p] == kBlockPlain) {
-            AppendBlockLine(source, stream, p, stream[p] == kBlockWithAttrs);
-        } else {
-            AppendTextLine(source, stream + p, m.phraseCoding() != 0);
-        }
+        LineWalk walk(m, n);
+        if (walk.IsBlock())
+            AppendBlockLine(source, walk);
+        else
+            AppendTextLine(source, walk);
     }
     return true;
 }

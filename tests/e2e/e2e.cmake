@@ -18,3 +18,30 @@ if(E2E_TEST_SOURCES)
   endif()
   gtest_discover_tests(test_e2e DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endif()
+
+# The reader as it ships (optimised, statically linked) for the test in a
+# root that holds nothing else. A sanitizer build links its own reader
+# dynamically, so another reader is built apart, without sanitizers.
+set(STATIC_READER "")
+if(TARGET test_e2e AND TARGET tome-unbound AND NCURSESW_ARCHIVE AND TINFO_ARCHIVE)
+  if(NOT TOME_SANITIZE)
+    set(STATIC_READER $<TARGET_FILE:tome-unbound>)
+  else()
+    include(ExternalProject)
+    ExternalProject_Add(tome-static-reader
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/static-reader
+      CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+                 -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+                 -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
+                 -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tome-unbound
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND "")
+    add_dependencies(test_e2e tome-static-reader)
+    set(STATIC_READER ${CMAKE_BINARY_DIR}/static-reader/reader/tome-unbound)
+  endif()
+endif()
+if(TARGET test_e2e)
+  target_compile_definitions(test_e2e PRIVATE TOME_STATIC_READER="${STATIC_READER}")
+endif()

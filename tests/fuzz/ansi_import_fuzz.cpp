@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tome::writer;
     const std::string_view art(reinterpret_cast<const char*>(data), size);
     Manuscript manuscript;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors)) {
-        if (errors.empty()) tome::fuzz::Fail("art refused without a message");
+        if (errors.size() == 0) tome::fuzz::Fail("art refused without a message");
         return 0;
     }
     std::vector<std::uint8_t> image;
     if (!BuildImage(manuscript, image, errors)) {
-        if (errors.empty()) tome::fuzz::Fail("imported art refused without a message");
+        if (errors.size() == 0) tome::fuzz::Fail("imported art refused without a message");
         return 0;
     }
     if (!tome::viewer::CheckImage(image.data()).empty())

@@ -22,9 +22,9 @@ using namespace tome::writer;
 
 bool Bind(std::string_view source, std::vector<std::uint8_t>& image) {
     Manuscript manuscript;
-    std::vector<Diagnostic> errors;
+    Diagnostics errors;
     const bool parsed = ParseSource(source, "fuzz.txt", manuscript, errors);
-    return BuildImage(manuscript, image, errors) && parsed && errors.empty();
+    return BuildImage(manuscript, image, errors) && parsed && errors.size() == 0;
 }
 
 }  // namespace

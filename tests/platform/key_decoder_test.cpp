@@ -143,6 +143,9 @@ const std::vector<Case> kXtermCases = {
     {"keypad +", "\x1bOk", {'+'}},
     {"UTF-8 e acute", "\xc3\xa9", {130}},
     {"UTF-8 section sign", "\xc2\xa7", {21}},
+    {"UTF-8 u diaeresis", "\xc3\xbc", {129}},
+    {"UTF-8 one half", "\xc2\xbd", {171}},
+    {"UTF-8 word typed whole", "caf\xc3\xa9", {'c', 'a', 'f', 130}},
     {"UTF-8 light shade", "\xe2\x96\x91", {176}},
     {"UTF-8 without a code page 437 byte",
      "\xe2\x82\xac"

@@ -46,8 +46,9 @@ struct Recorder : platform::Clock, platform::KeyInput {
 };
 
 struct SearchRig {
-    explicit SearchRig(const ImageBuilder& builder, int rows = 25)
-        : host(rows, platform::Adapter::kVga), bytes(builder.Build()) {}
+    explicit SearchRig(const ImageBuilder& builder, int rows = 25,
+                       platform::Adapter adapter = platform::Adapter::kVga)
+        : host(rows, adapter), bytes(builder.Build()) {}
 
     bool Start() {
         try {
@@ -83,15 +84,16 @@ struct SearchRig {
 
     std::string Row(int row) const { return host.display.RowText(row); }
     viewer::ViewState& view() { return viewer.view; }
-    viewer::SearchState& state() { return viewer.search; }
+    const search::SearchState& state() const { return search.state(); }
     std::size_t Pauses() const { return host.clock.Delays().size(); }
 
     platform::HeadlessPlatform host;
     Recorder recorder{host};
     std::vector<std::uint8_t> bytes;
-    reader::Reader reader{{host.display, recorder, recorder, host.exit, host.command_line,
-                           host.drives, host.program_start, host.arena, host.expanded_memory},
-                          bytes.data()};
+    reader::Reader reader{
+        {host.display, recorder, recorder, host.exit, host.command_line, host.files, host.printer,
+         host.drives, host.program_start, host.arena, host.expanded_memory},
+        bytes.data()};
     viewer::ManuscriptImage& image = reader.image;
     viewer::Viewer& viewer = reader.viewer;
     search::TextSearch& search = reader.text_search;

@@ -101,7 +101,7 @@ TEST(TextSearchTest, RepeatAndEnterSearchOnUntilNothingIsLeft) {
     rig.PushFind("needle");
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 1);
-    EXPECT_TRUE(rig.state().RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
 
     rig.host.keys.PushKey(kEnter);
     rig.Loop();
@@ -188,7 +188,7 @@ TEST_P(MatchTest, MatchesThePlainTextIgnoringTheCaseOfLetters) {
     rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
     // The default is taken with Enter; bytes above 127 cannot be typed.
-    rig.state().SearchText = c.text;
+    rig.search.SetSearch(c.text, true);
     rig.host.keys.PushKeys("F\rG");
     rig.Loop();
     EXPECT_EQ(rig.state().SearchKey.size(), c.text.size());
@@ -243,7 +243,7 @@ TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
     rig.host.keys.PushKeys("F\rG");
     rig.Loop();
     EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
-    EXPECT_TRUE(rig.state().RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
     // Enter turned into R, then R itself: neither searches.
     rig.host.keys.PushKeys("\rR");
     rig.Loop();
@@ -253,20 +253,21 @@ TEST(TextSearchTest, EmptyTextReportsFailureAndCannotBeRepeated) {
 TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
     SearchRig rig(Manuscript(100, {40}));
     ASSERT_TRUE(rig.Start());
-    viewer::SearchState& s = rig.state();
-    s.SearchText = s.SearchKey = "OLD";
-    s.ResumeLine = 7;
-    s.RepeatOnEnter = true;
+    rig.PushFind("needle");
+    rig.Loop();
+    const search::SearchState& s = rig.state();
+    ASSERT_EQ(s.ResumeLine, 41);
+    ASSERT_TRUE(rig.viewer.RepeatOnEnter());
     rig.viewer.range = {3, 9};
     rig.ShowTop(30);
     const std::string bars = rig.Row(25);
-    rig.host.keys.PushKeys("Fneedle");
+    rig.host.keys.PushKeys("Fother");
     rig.host.keys.PushKey(kEsc);
     rig.Loop();
-    EXPECT_EQ(s.SearchText, "OLD");
-    EXPECT_EQ(s.SearchKey, "OLD");
-    EXPECT_FALSE(s.RepeatOnEnter);
-    EXPECT_EQ(s.ResumeLine, 7);
+    EXPECT_EQ(s.SearchText, "needle");
+    EXPECT_EQ(s.SearchKey, "NEEDLE");
+    EXPECT_FALSE(rig.viewer.RepeatOnEnter());
+    EXPECT_EQ(s.ResumeLine, 41);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
     EXPECT_EQ(rig.viewer.range.RangeLast, 9);
     EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
@@ -281,8 +282,8 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     SearchRig rig(b);
     rig.viewer.hooks.RunSectionMenu = nullptr;  // the first page at once
     ASSERT_TRUE(rig.Start());
-    viewer::SearchState& s = rig.state();
-    s.SearchGlobal = false;
+    rig.search.SetSearch("", false);
+    const search::SearchState& s = rig.state();
     rig.ShowTop(60);
     std::string question;
     int cursor = 0;
@@ -308,7 +309,7 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     EXPECT_FALSE(s.SearchGlobal);
     EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
     EXPECT_EQ(rig.viewer.range.RangeLast, 100);
-    EXPECT_TRUE(s.RepeatOnEnter);
+    EXPECT_TRUE(rig.viewer.RepeatOnEnter());
     EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
     EXPECT_EQ(rig.view().topLine, 60);
     EXPECT_EQ(rig.Pauses(), 0u);
@@ -416,6 +417,29 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     EXPECT_EQ(rig.viewer.range.RangeLast, 159);
     EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Local search unsuccessful -"));
     EXPECT_TRUE(Progress(rig.recorder).empty());
+}
+
+TEST(TextSearchTest, PaintsTheHitInTheAdaptersHitColours) {
+    for (const auto adapter : {platform::Adapter::kMda, platform::Adapter::kVga}) {
+        SearchRig rig(ImageBuilder().Lines(20).Line("hello world"), 25, adapter);
+        ASSERT_TRUE(rig.Start());
+        rig.PushFind("world");
+        rig.Loop();
+        EXPECT_EQ(rig.host.display.AttrAt(7, 12), adapter == platform::Adapter::kMda ? 0x70 : 0x30);
+    }
+}
+
+TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
+    SearchRig rig(ImageBuilder().Margin(5).Lines(20).Line("hello world").Lines(10));
+    ASSERT_TRUE(rig.Start());
+    rig.view().hOffset = 3;
+    rig.PushFind("world");
+    rig.Loop();
+    ASSERT_EQ(rig.view().topLine, 11);
+    EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
+    for (int col = 1; col <= 80; ++col)
+        EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
+    EXPECT_EQ(rig.view().hOffset, 3);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Start-up, the command loop with its two key tables, the quit question, the
-// info panel, the colour change and the redraw after a resize.
+// Start-up, the command loop with its two key tables and the keys a pager's
+// user tries, the quit question, the info panel and the panel of keys, the
+// colour change, the repaint and the redraw after a resize.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlLeft", {true, scan::kCtrlLeft}, 1, 10, 1, 2},
                       KeyCase{"Del", {true, scan::kDel}, 1, 10, 1, 2},
                       KeyCase{"CtrlHomeDoesNothing", {true, scan::kCtrlHome}, 30, 0, 30, 0},
-                      KeyCase{"LetterHIsNotUp", {false, 'H'}, 10, 0, 10, 0},
+                      KeyCase{"LetterOIsNotEnd", {false, 'O'}, 10, 0, 10, 0},
+                      KeyCase{"JIsALineOn", {false, 'j'}, 10, 0, 11, 0},
+                      KeyCase{"KIsALineBack", {false, 'k'}, 10, 0, 9, 0},
+                      KeyCase{"BIsAScreenBack", {false, 'b'}, 30, 0, 8, 0},
+                      KeyCase{"LessThanIsTheStart", {false, '<'}, 30, 0, 1, 0},
+                      KeyCase{"GreaterThanIsTheEnd", {false, '>'}, 1, 0, 78, 0},
+                      KeyCase{"LowerGDoesNothing", {false, 'g'}, 30, 0, 30, 0},
+                      KeyCase{"UpperGDoesNothing", {false, 'G'}, 30, 0, 30, 0},
                       KeyCase{"EnterAloneDoesNothing", {false, 13}, 10, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -175,8 +183,9 @@ struct HookCase {
 
 TEST(CommandLoopTest, CommandsOfLaterModules) {
     const HookCase cases[] = {
-        {"Find", 3, "fF", 2, 0, 0, 0},
-        {"RepeatWithoutTextDoesNothing", 3, "rR", 0, 0, 0, 0},
+        {"Find", 3, "fF/", 3, 0, 0, 0},
+        // Whether there is a text to repeat is the search's to tell.
+        {"Repeat", 3, "rRnN", 4, 0, 0, 0},
         {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
         {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
         {"Both", 3, "tp", 0, 1, 1, 0},
@@ -186,7 +195,11 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
     for (const HookCase& c : cases) {
         ViewerRig rig(ImageBuilder().Lines(30).Permission(static_cast<std::uint8_t>(c.permission)));
         int searches = 0, files = 0, prints = 0, links = 0;
-        rig.viewer.hooks.SearchCommand = [&] { ++searches; };
+        rig.viewer.hooks.SearchCommand = [&] {
+            ++searches;
+            return false;
+        };
+        rig.viewer.hooks.RepeatSearch = [&] { ++searches; };
         rig.viewer.hooks.SendToFile = [&] { ++files; };
         rig.viewer.hooks.PrintCommand = [&] { ++prints; };
         rig.viewer.hooks.PickProgramLink = [&] { ++links; };
@@ -211,16 +224,13 @@ TEST(CommandLoopTest, UnsetHooksDoNothing) {
 
 TEST(CommandLoopTest, RepeatOnEnter) {
     ViewerRig rig(ImageBuilder().Lines(30).Section("A").Lines(5).Section("B").Lines(5));
-    std::vector<bool> repeat_modes;
+    std::string searches;
     int menus = 0;
-    viewer::SearchState& search = rig.viewer.search;
     rig.viewer.hooks.SearchCommand = [&] {
-        repeat_modes.push_back(search.RepeatMode);
-        if (!search.RepeatMode) {
-            search.SearchText = "word";
-            search.RepeatOnEnter = true;
-        }
+        searches += 'F';
+        return true;
     };
+    rig.viewer.hooks.RepeatSearch = [&] { searches += 'R'; };
     rig.viewer.hooks.RunSectionMenu = [&] { ++menus; };
     ASSERT_TRUE(rig.Start());
 
@@ -234,10 +244,23 @@ TEST(CommandLoopTest, RepeatOnEnter) {
                     {false, 13},
                     {false, 'R'}});
     rig.Loop();
-    EXPECT_EQ(repeat_modes, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(searches, "FRRR");
     EXPECT_EQ(menus, 2);  // start-up and F10
-    EXPECT_FALSE(search.RepeatMode);
-    EXPECT_FALSE(search.RepeatOnEnter);
+    EXPECT_FALSE(rig.viewer.RepeatOnEnter());
+}
+
+TEST(CommandLoopTest, CtrlLRepaintsTheTerminalAndLeavesTheView) {
+    ViewerRig rig(ImageBuilder().Lines(100));
+    ASSERT_TRUE(rig.Start());
+    rig.view().SetTop(10);
+    rig.viewer.page.DrawPage();
+    std::vector<std::string> before;
+    for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+    rig.host.keys.PushKey(12);
+    rig.Loop();
+    EXPECT_EQ(rig.host.display.Refreshes(), 1);
+    EXPECT_EQ(rig.view().topLine, 10);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
 }
 
 TEST(CommandLoopTest, AltCCyclesTheColourSchemes) {
@@ -289,6 +312,31 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     EXPECT_EQ(during[8].substr(36, 6), "Second");
     EXPECT_EQ(during[19].substr(8, 1), "\xc0");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+}
+
+TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
+    for (std::uint8_t key : {'h', 'H', '?'}) {
+        ViewerRig rig(ImageBuilder().Lines(30));
+        ASSERT_TRUE(rig.Start());
+        std::vector<std::string> before;
+        for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
+        std::vector<std::string> during;
+        rig.host.keys.PushKey(key);
+        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+            EXPECT_EQ(host.display.AttrAt(40, 7), 0x1F);
+            host.keys.PushKey('j');  // closes the panel, nothing more
+            host.on_idle = nullptr;
+        };
+        rig.Loop();
+        ASSERT_EQ(during.size(), 25u) << key;
+        EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
+        EXPECT_EQ(during[6].substr(9, 42), "Down, J, Space / Up, K    a line on / back");
+        EXPECT_EQ(during[18].substr(9, 6), "Q     ");
+        EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+        EXPECT_EQ(rig.view().topLine, 1);
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
+    }
 }
 
 TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {
@@ -360,6 +408,12 @@ TEST(StartViewerTest, NormalisesTheTitles) {
     EXPECT_EQ(none.viewer.TitleWidth, 0);
 }
 
+TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {
+    ViewerRig rig(ImageBuilder().Title("A manual  ").Lines(3));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.host.display.Title(), "A manual");
+}
+
 TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
     for (platform::Adapter adapter :
          {platform::Adapter::kVga, platform::Adapter::kCga, platform::Adapter::kMda}) {
@@ -376,7 +430,6 @@ TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
         EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
         EXPECT_EQ(rig.Row(5), std::string(80, ' '));
         EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
-        EXPECT_EQ(rig.viewer.search.HitAttr, adapter == platform::Adapter::kMda ? 0x70 : 0x30);
 
         rig.viewer.LeaveScreen();
         EXPECT_FALSE(rig.host.display.BrightBackgrounds());

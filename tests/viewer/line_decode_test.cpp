@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,71 @@ TEST(ReadBlockRun, ReadsPlainEscapedAndCutRuns) {
         EXPECT_EQ(run.count, c.run.count);
         EXPECT_EQ(run.cut, c.run.cut);
     }
+}
+
+// The walk as a string: one letter per item (c char, p phrase, + highlight
+// on, - off, t tab, ~ page break, f form feed, r run), upper case inside the
+// hidden prefix.
+std::string Items(const std::string& line, bool phrases) {
+    std::string out;
+    for (LineWalk walk(reinterpret_cast<const std::uint8_t*>(line.data()), phrases);
+         !walk.AtEnd();) {
+        const LineItem item = walk.Next();
+        static constexpr char kLetters[] = "cp+-t~fr";
+        const char letter = kLetters[static_cast<int>(item.kind)];
+        out += item.hidden ? static_cast<char>(std::toupper(letter)) : letter;
+    }
+    return out;
+}
+
+TEST(LineWalk, YieldsTheLineInOrder) {
+    struct {
+        std::string line;  // with its end byte
+        bool phrases;
+        std::string items;
+        LinePrefix prefix;
+        bool raw, block;
+    } cases[] = {
+        {Coded("a{9}{127}{3}b{4}~{12}{13}"), true, "ctp+c-~f", LinePrefix::kNone, false, false},
+        {Coded("a{127}{13}"), false, "cc", LinePrefix::kNone, false, false},
+        {Coded("{1}{127}{6}{13}"), true, "c+", LinePrefix::kNone, true, false},
+        {Coded("-C-ab{13}"), true, "CCCcc", LinePrefix::kScreenOnly, false, false},
+        {Coded("{1}-C-a{13}"), true, "CCCc", LinePrefix::kScreenOnly, true, false},
+        {Coded("[X{6}p]a]{13}"), true, "CC+CCcc", LinePrefix::kProgramLink, false, false},
+        {Coded("[Xno end{13}"), true, "CCCCCCCC", LinePrefix::kProgramLink, false, false},
+        // Only where the line opens with a prefix is it one.
+        {Coded("{6}-C-{13}"), true, "+ccc", LinePrefix::kNone, false, false},
+        {Coded("[x]{13}"), true, "ccc", LinePrefix::kNone, false, false},
+        {Coded("{0}a{5}b{2}{13}"), true, "rr", LinePrefix::kNone, false, true},
+        {Coded("{27}{1}a{3}{13}"), true, "r", LinePrefix::kNone, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Items(c.line, c.phrases), c.items);
+        const LineWalk walk(reinterpret_cast<const std::uint8_t*>(c.line.data()), c.phrases);
+        EXPECT_EQ(walk.Prefix(), c.prefix);
+        EXPECT_EQ(walk.IsRaw(), c.raw);
+        EXPECT_EQ(walk.IsBlock(), c.block);
+    }
+}
+
+TEST(LineWalk, ItemsCarryTheirBytesPhrasesAndRuns) {
+    const std::string line = Coded("{27}{1}a{3}b{1}{13}");
+    LineWalk block(reinterpret_cast<const std::uint8_t*>(line.data()), true);
+    EXPECT_TRUE(block.BlockHasAttrs());
+    const BlockRun run = block.Next().run;
+    EXPECT_EQ(run.attr, 1);
+    EXPECT_EQ(run.ch, 'a');
+    EXPECT_EQ(run.count, 3);
+
+    const std::string text = Coded("x{128}{16}{13}");
+    LineWalk walk(reinterpret_cast<const std::uint8_t*>(text.data()), true);
+    EXPECT_EQ(walk.Next().byte, 'x');
+    EXPECT_EQ(walk.Next().phrase, Phrase(1));
+    const LineItem code = walk.Next();
+    EXPECT_EQ(code.kind, ItemKind::kHighlightOn);
+    EXPECT_EQ(code.byte, 16);
+    EXPECT_TRUE(walk.AtEnd());
 }
 
 TEST(LineWidth, CountsColumnsAsTheScreenShowsThem) {

@@ -1,7 +1,5 @@
-// Where a hit shows on the page: margin, sideways scroll, the hidden
-// prefixes, tildes, tabs, phrases and the edge marks.
-#include "search/shown_columns.h"
-
+// Where the page puts the characters of a line's text: margin, sideways
+// scroll, the hidden prefixes, tildes, tabs, phrases and the edge marks.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,23 +7,14 @@
 #include <vector>
 
 #include "console/text.h"
-#include "search_rig.h"
+#include "platform/headless_platform.h"
+#include "support/image_builder.h"
+#include "viewer/draw_line.h"
 #include "viewer/page.h"
 #include "viewer/phrase_table.h"
 
 namespace tome::testing {
 namespace {
-
-TEST(HiddenPrefixTest, LengthsOfTheMarkers) {
-    EXPECT_EQ(search::LinkMarkerLength("[Xab]cd"), 5);
-    EXPECT_EQ(search::LinkMarkerLength("[X]cd"), 3);
-    EXPECT_EQ(search::LinkMarkerLength("[Xab"), 5);  // no "]": the length plus 1
-    EXPECT_EQ(search::LinkMarkerLength("[xab]"), 0);
-    EXPECT_EQ(search::LinkMarkerLength("a[Xb]"), 0);
-    EXPECT_EQ(search::HiddenPrefixLength("-C-[Xa]b"), 3);
-    EXPECT_EQ(search::HiddenPrefixLength("[X-C-]b"), 6);
-    EXPECT_EQ(search::HiddenPrefixLength("-c-abc"), 0);
-}
 
 struct ColumnCase {
     const char* name;
@@ -35,10 +24,9 @@ struct ColumnCase {
     std::vector<int> cols;  // where the hit's characters show
 };
 
-// Draws line 1 as the page does and expects every character the map places
-// to stand in its column (a form feed shows as a blank).
-void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text,
-                         const search::ShownColumns& shown, int h_offset) {
+// Draws line 1 on row 2 as the page does, with the record, and returns the
+// row's text.
+std::string DrawLineOne(viewer::ManuscriptImage& image, int h_offset, viewer::DrawnColumns& drawn) {
     platform::HeadlessPlatform host(25, platform::Adapter::kVga);
     console::Video video(host.display);
     video.VideoInit();
@@ -47,10 +35,16 @@ void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text
     view.hOffset = static_cast<std::uint8_t>(h_offset);
     viewer::LineDecoder decoder(image);
     decoder.MakeMarginText();
-    viewer::LineDrawer(video, decoder, colours, &view).DrawLine(1, 2);
-    const std::string row = host.display.RowText(2);
+    viewer::LineDrawer(video, decoder, colours, &view).DrawLine(1, 2, &drawn);
+    return host.display.RowText(2);
+}
+
+// Every character the record places stands in its column (a form feed shows
+// as a blank).
+void ExpectTheRowAgrees(const std::string& row, const std::string& text,
+                        const viewer::DrawnColumns& drawn) {
     for (int q = 1; q <= static_cast<int>(text.size()); ++q) {
-        const int col = shown.column[q];
+        const int col = drawn.column[q];
         const char ch = text[q - 1] == viewer::kFormFeed ? ' ' : text[q - 1];
         if (col != 0) {
             EXPECT_EQ(row[col - 1], ch) << "character " << q;
@@ -58,9 +52,9 @@ void ExpectThePageAgrees(viewer::ManuscriptImage& image, const std::string& text
     }
 }
 
-class ShownColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
+class DrawnColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
 
-TEST_P(ShownColumnsTest, MapsTheHitToTheCellsThatShowIt) {
+TEST_P(DrawnColumnsTest, RecordsTheCellsThatShowTheText) {
     const ColumnCase& c = GetParam();
     const std::vector<std::uint8_t> bytes =
         ImageBuilder().Line(c.line).Margin(static_cast<std::uint8_t>(c.margin)).Build();
@@ -69,19 +63,19 @@ TEST_P(ShownColumnsTest, MapsTheHitToTheCellsThatShowIt) {
     const std::string text = decoder.LineText(1, false);
     const int p = console::FindText(c.key, console::UpperCase(text));
     ASSERT_GT(p, 0);
-    search::ShownColumns shown;
-    search::MapShownColumns(image, 1, text, c.h_offset, shown);
+    viewer::DrawnColumns drawn;
+    const std::string row = DrawLineOne(image, c.h_offset, drawn);
     std::vector<int> cols;
     for (int q = p; q < p + static_cast<int>(c.key.size()); ++q)
-        if (shown.column[q] != 0) cols.push_back(shown.column[q]);
+        if (drawn.column[q] != 0) cols.push_back(drawn.column[q]);
     EXPECT_EQ(cols, c.cols);
-    ExpectThePageAgrees(image, text, shown, c.h_offset);
+    ExpectTheRowAgrees(row, text, drawn);
 }
 
 const std::string kXs75(75, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ShownColumnsTest,
+    Lines, DrawnColumnsTest,
     ::testing::Values(
         ColumnCase{"Plain", "hello world", 0, 0, "WORLD", {7, 8, 9, 10, 11}},
         ColumnCase{"Margin", "hello world", 5, 0, "WORLD", {12, 13, 14, 15, 16}},
@@ -177,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Lines of every kind of text byte, prefixes (now and then behind a
-// highlight code), margins and sideways scrolls: wherever the map places a
-// character, the page shows it there.
-TEST(ShownColumnsTest, AgreesWithThePageOnRandomLines) {
+// highlight code), margins and sideways scrolls: wherever the record places
+// a character, the row shows it there.
+TEST(DrawnColumnsTest, AgreesWithThePageOnRandomLines) {
     std::mt19937 rng(1234);
     auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const std::vector<std::string> pieces = {"a",    "Z",    "]",    " ",    "\t",   "~",
@@ -198,30 +192,17 @@ TEST(ShownColumnsTest, AgreesWithThePageOnRandomLines) {
             ImageBuilder().Line(line).Margin(static_cast<std::uint8_t>(margin)).Build();
         viewer::ManuscriptImage image(bytes.data());
         const std::string text = viewer::LineDecoder(image).LineText(1, false);
-        search::ShownColumns shown;
-        search::MapShownColumns(image, 1, text, h_offset, shown);
-        ExpectThePageAgrees(image, text, shown, h_offset);
+        viewer::DrawnColumns drawn;
+        const std::string row = DrawLineOne(image, h_offset, drawn);
+        ExpectTheRowAgrees(row, text, drawn);
     }
 }
 
-// A phrase-coded "]" would end a link marker in the text but not on the
-// page, which looks for the byte.
-TEST(ShownColumnsTest, NoPhraseHoldsTheMarkerEnd) {
+// A phrase-coded "]" would end a link marker in the line's text but not on
+// the page, which looks for the byte.
+TEST(DrawnColumnsTest, NoPhraseHoldsTheMarkerEnd) {
     for (int k = 0; k < viewer::kPhraseCount; ++k)
         EXPECT_EQ(viewer::Phrase(k).find(viewer::kLinkMarkerEnd), std::string_view::npos) << k;
-}
-
-TEST(ShownColumnsTest, SearchPaintsOnlyTheShownCells) {
-    SearchRig rig(ImageBuilder().Margin(5).Lines(20).Line("hello world").Lines(10));
-    ASSERT_TRUE(rig.Start());
-    rig.view().hOffset = 3;
-    rig.PushFind("world");
-    rig.Loop();
-    ASSERT_EQ(rig.view().topLine, 11);
-    EXPECT_EQ(rig.Row(12).substr(0, 14), "\xAE hello world ");
-    for (int col = 1; col <= 80; ++col)
-        EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
-    EXPECT_EQ(rig.view().hOffset, 3);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Writes src/platform/terminal_builtin_table.cpp: the descriptions of the
+common terminals that the reader carries for a system without a terminfo
+database, made from `infocmp -1 -x` of this machine's database and holding
+only the capabilities the reader reads.
+
+    scripts/terminfo-table.py | clang-format --assume-filename=x.cpp \
+        > src/platform/terminal_builtin_table.cpp
+"""
+import re
+import subprocess
+import sys
+
+TERMINALS = ["xterm-256color", "xterm", "screen-256color", "screen", "tmux-256color", "tmux",
+             "linux", "rxvt-unicode-256color", "vt220", "vt100"]
+STRINGS = ["acsc", "bel", "blink", "bold", "civis", "clear", "cnorm", "cr", "csr", "cub",
+           "cub1", "cud1", "cuf", "cuf1", "cup", "cuu", "cuu1", "ech", "el", "enacs", "hpa",
+           "ind", "rev", "ri", "rmacs", "rmcup", "rmir", "setab", "setaf", "sgr0", "smacs",
+           "smcup", "smul", "vpa"]
+NUMBERS = ["colors", "cols", "lines"]
+FLAGS = ["am", "bce", "xenl"]
+
+ESCAPES = {"E": "\x1b", "e": "\x1b", "n": "\n", "l": "\n", "r": "\r", "t": "\t", "b": "\b",
+           "f": "\f", "s": " ", "0": "\x80", "^": "^", "\\": "\\", ",": ",", ":": ":"}
+
+
+def decode(text):
+    """The bytes of a terminfo string value as infocmp prints it."""
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "^" and i + 1 < len(text):
+            out.append("\x7f" if text[i + 1] == "?" else chr(ord(text[i + 1]) & 0x1f))
+            i += 2
+        elif c == "\\" and re.match(r"[0-7]{3}", text[i + 1:i + 4]):
+            code = int(text[i + 1:i + 4], 8)
+            out.append(chr(code or 0x80))
+            i += 4
+        elif c == "\\" and text[i + 1:i + 2] in ESCAPES:
+            out.append(ESCAPES[text[i + 1]])
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def literal(value):
+    """A C++ string literal for `value`, control bytes in octal."""
+    out = []
+    for c in value:
+        if c in '"\\':
+            out.append("\\" + c)
+        elif " " <= c <= "~":
+            out.append(c)
+        else:
+            out.append("\\%03o" % ord(c))
+    return '"' + "".join(out) + '"'
+
+
+def entry(name):
+    text = subprocess.run(["infocmp", "-1", "-x", name], capture_output=True, text=True,
+                          check=True).stdout
+    strings, numbers, flags = {}, {}, set()
+    for line in text.splitlines():
+        if not line.startswith("\t"):
+            continue
+        field = line.strip().rstrip(",")
+        if "=" in field:
+            key, value = field.split("=", 1)
+            strings[key] = decode(value)
+        elif "#" in field:
+            key, value = field.split("#", 1)
+            numbers[key] = int(value, 0)
+        else:
+            flags.add(field)
+    return strings, numbers, flags
+
+
+def main():
+    print("// The common terminals' descriptions, for a system without a terminfo")
+    print("// database. Made by scripts/terminfo-table.py from `infocmp -1 -x`; run it")
+    print("// again rather than editing this file.")
+    print('#include "platform/terminal_builtin.h"\n\n#include <iterator>')
+    print()
+    print("namespace tome::platform {")
+    print()
+    print("const BuiltinTerminal kBuiltinTerminals[] = {")
+    for name in TERMINALS:
+        strings, numbers, flags = entry(name)
+        print("    {%s," % literal(name))
+        print("     {")
+        for key in STRINGS:
+            if key in strings:
+                print("         {%s, %s}," % (literal(key), literal(strings[key])))
+        print("     },")
+        print("     {%s}," % ", ".join("{%s, %d}" % (literal(k), numbers[k])
+                                      for k in NUMBERS if k in numbers))
+        print("     {%s}}," % ", ".join(literal(k) for k in FLAGS if k in flags))
+    print("};")
+    print()
+    print("const std::size_t kBuiltinTerminalCount = std::size(kBuiltinTerminals);")
+    print()
+    print("}  // namespace tome::platform")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,18 @@
+// One manuscript line as both output commands see it: the margin and the
+// characters with the highlight codes kept, and whether it is a block line
+// or a line meant for the screen only.
+#pragma once
+
+#include <string>
+
+#include "viewer/line_decode.h"
+
+namespace tome::output {
+
+enum class OutputKind { kScreenOnly, kText, kBlock };
+
+// Decodes line n into text: the margin text and the line, cut to 255
+// characters together; text is left empty for a screen-only line.
+OutputKind OutputLine(viewer::LineDecoder& decoder, int n, std::string& text);
+
+}  // namespace tome::output

@@ -1,0 +1,285 @@
+#include "output/printing.h"
+
+#include <cstdio>
+
+#include "console/text.h"
+#include "output/output_line.h"
+#include "output/output_range.h"
+
+namespace tome::output {
+
+namespace {
+
+constexpr std::string_view kNotReady = "Printer not ready";
+constexpr std::string_view kKindQuestion =
+    " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
+constexpr std::string_view kLengthPrompt = "Printing page length: ";
+constexpr std::string_view kPauseQuestion = "Pause after each page";
+constexpr std::string_view kAltQuestion = "Use alternative line drawing characters";
+constexpr std::string_view kContinueQuestion = "Continue with next page";
+constexpr std::string_view kBanner = "  PRINTING (press Esc to cancel)  ";
+constexpr int kBannerFore = 14, kBannerBack = 1;
+constexpr std::size_t kMaxLengthAnswer = 8;
+constexpr int kMinPageLength = 13, kMaxPageLength = 199;
+constexpr int kPageNumberWidth = 73;
+constexpr int kHpPageEndLines = 6;
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTabSpaces = "        ";
+constexpr char kFormFeed = 12;
+
+// Decimal text to a 16-bit number, as the run-time's conversion takes it:
+// an optional sign and digits, nothing else. False when it is not a number.
+bool ParseNumber(std::string_view text, int& value) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    if (i == text.size()) return false;
+    long n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        n = n * 10 + (text[i] - '0');
+        if (n > 32768) return false;
+    }
+    n = negative ? -n : n;
+    if (n > 32767) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+// The plain characters that stand for line-drawing ones, or 0.
+char AltLineChar(std::uint8_t c) {
+    switch (c) {
+        case 196:
+        case 205:
+            return '-';
+        case 179:
+        case 186:
+            return '|';
+        case 191:
+        case 187:
+        case 218:
+        case 201:
+        case 192:
+        case 200:
+        case 217:
+        case 188:
+        case 197:
+        case 206:
+        case 204:
+        case 185:
+        case 195:
+        case 180:
+            return '+';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+PrinterCodes CodesFor(PrinterKind kind) {
+    if (kind == PrinterKind::kHp)
+        return {"\x1b(s5B", "\x1b(s0B", "\x1b(s1S", "\x1b(s0S", "\x1b&dD", "\x1b&d@", "\x1b&lP"};
+    return {
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1b"
+        "4",
+        "\x1b"
+        "5",
+        std::string("\x1b-\x01", 3),
+        std::string("\x1b-\x00", 3),
+        "\x1b"
+        "C"};
+}
+
+std::string PageLengthCode(PrinterKind kind, const PrinterCodes& codes, int length) {
+    std::string code = codes.pageLength;
+    if (kind == PrinterKind::kHp)
+        code.insert(code.size() - 1, std::to_string(length));
+    else
+        code += static_cast<char>(length);
+    return code;
+}
+
+void Printing::PrintCommand() {
+    viewer::Viewer& v = viewer_;
+    PauseEachPage = false;
+    if (!printer_.PrinterReady()) {
+        v.services.display.Bell();
+        v.status.ShowMessage(kNotReady);
+        v.status.DrawBars();
+        return;
+    }
+    if (AskPrinterKind() && AskRangeAndLength()) {
+        v.status.DrawBars();
+        AskYesNo(kPauseQuestion, PauseEachPage);
+        AskYesNo(kAltQuestion, AltLineChars);
+        PrintRange();
+    }
+    printer_.EndJob();
+    v.decoder.ClearLineKind();
+    v.status.DrawBars();
+}
+
+bool Printing::AskPrinterKind() {
+    viewer::Viewer& v = viewer_;
+    const std::uint8_t key = AnswerKey(v, "HE\r\x1b", [&v] { AskOnStatusRow(v, kKindQuestion); });
+    v.regions.HideCursor();
+    v.status.DrawBars();
+    if (key == console::kKeyEsc) return false;
+    kind_ = key == 'H' ? PrinterKind::kHp : PrinterKind::kEpson;
+    codes_ = CodesFor(kind_);
+    PageLength = kDefaultPageLength;
+    return true;
+}
+
+// The range and the page length, asked again until the length is one a page
+// can take; a length that is not a number comes back as the default.
+bool Printing::AskRangeAndLength() {
+    viewer::Viewer& v = viewer_;
+    for (;;) {
+        ChooseOutputRange(v);
+        if (v.status.PromptExitKey == console::kKeyEsc) return false;
+        std::string answer = v.status.StatusPrompt(kLengthPrompt, std::to_string(PageLength));
+        if (v.status.PromptExitKey == console::kKeyEsc) return false;
+        answer.resize(std::min(answer.size(), kMaxLengthAnswer));
+        int length = 0;
+        if (!ParseNumber(answer, length)) {
+            PageLength = kDefaultPageLength;
+            continue;
+        }
+        PageLength = length;
+        if (length >= kMinPageLength && length <= kMaxPageLength) return true;
+    }
+}
+
+// False when the print was stopped.
+bool Printing::PrintRange() {
+    viewer::Viewer& v = viewer_;
+    ShowPrintingBanner();
+    Send(PageLengthCode(kind_, codes_, PageLength));
+    pageNumber_ = 1;
+    PrintPageTop();
+    linesOnPage_ = 0;
+    for (int line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
+        if (EscWaiting(v)) return false;
+        if (linesOnPage_ == PageLength - kPageFrameLines) {
+            if (kind_ == PrinterKind::kHp)
+                for (int i = 0; i < kHpPageEndLines; ++i) Send(kLineEnd);
+            else
+                Send(std::string_view(&kFormFeed, 1));
+            if (!NextPage()) return false;
+        }
+        if (OutputLine(v.decoder, line, text_) == OutputKind::kScreenOnly) continue;
+        const bool block = v.decoder.LineIsBlock;
+        for (const char c : text_) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (block && b == '~')
+                Send("~");
+            else if (!PrintChar(b, line))
+                return false;
+        }
+        PrintChar('\r', line);
+        ++linesOnPage_;
+    }
+    for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kLineEnd);
+    return true;
+}
+
+// False when the user chose not to go on after a page end.
+bool Printing::PrintChar(std::uint8_t c, int line) {
+    const char alt = AltLineChars ? AltLineChar(c) : 0;
+    switch (c) {
+        case 6:
+            Send(codes_.boldOn);
+            break;
+        case 5:
+            Send(codes_.boldOff);
+            break;
+        case 16:
+            Send(codes_.italicOn);
+            break;
+        case 17:
+            Send(codes_.italicOff);
+            break;
+        case 3:
+            Send(codes_.underlineOn);
+            break;
+        case 4:
+            Send(codes_.underlineOff);
+            break;
+        case '\r':
+            Send(kLineEnd);
+            break;
+        case '\t':
+            Send(kTabSpaces);
+            break;
+        case '~': {
+            const viewer::ManuscriptImage& image = viewer_.image;
+            const bool before_first_section =
+                image.sectionStartCount() > 0 && line == image.sectionStarts(1) - 1;
+            if (before_first_section || linesOnPage_ == 0) break;
+            return PageBreak();
+        }
+        case kFormFeed:
+            return PageBreak();
+        default:
+            if (alt != 0) {
+                Send(std::string_view(&alt, 1));
+            } else {
+                const char ch = static_cast<char>(c);
+                Send(std::string_view(&ch, 1));
+            }
+    }
+    return true;
+}
+
+bool Printing::PageBreak() {
+    Send(std::string_view(&kFormFeed, 1));
+    return NextPage();
+}
+
+// The next page's number and top, after the pause question when it is asked.
+bool Printing::NextPage() {
+    ++pageNumber_;
+    if (PauseEachPage) {
+        printer_.Flush();
+        AskYesNo(kContinueQuestion, ContinueAnswer);
+        if (!ContinueAnswer) return false;
+        ShowPrintingBanner();
+    }
+    PrintPageTop();
+    linesOnPage_ = 0;
+    return true;
+}
+
+void Printing::PrintPageTop() {
+    char number[kPageNumberWidth + 2];
+    std::snprintf(number, sizeof number, "%*d.", kPageNumberWidth, pageNumber_);
+    Send(number);
+    for (int i = 0; i < kPageTopLines; ++i) Send(kLineEnd);
+}
+
+void Printing::ShowPrintingBanner() {
+    viewer_.video.PutText(1, viewer_.view.StatusRow(),
+                          console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
+}
+
+void Printing::AskYesNo(std::string_view question, bool& answer) {
+    viewer::Viewer& v = viewer_;
+    std::string text = " ";
+    text += question;
+    text += " ? (Y/N) ";
+    text += answer ? "Y " : "N ";
+    const std::uint8_t key = AnswerKey(v, "YN\r", [&] { AskOnStatusRow(v, text); });
+    if (key != console::kKeyEnter) answer = key == 'Y';
+    v.regions.HideCursor();
+    v.status.UseNormalAttr();
+    v.status.DrawBars();
+}
+
+}  // namespace tome::output

@@ -1,0 +1,68 @@
+// P: the chosen lines printed with a page number on every page, highlights
+// as the printer's bold, italic and underline, for a PCL laser printer or an
+// ESC/P dot matrix printer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+#include "viewer/viewer.h"
+
+namespace tome::output {
+
+enum class PrinterKind { kHp, kEpson };
+
+// The printer's control strings for one kind.
+struct PrinterCodes {
+    std::string boldOn, boldOff, italicOn, italicOff, underlineOn, underlineOff;
+    std::string pageLength;  // the number goes in before its last byte (HP) or after it
+};
+
+PrinterCodes CodesFor(PrinterKind kind);
+// The page length command for a length, as the kind takes it.
+std::string PageLengthCode(PrinterKind kind, const PrinterCodes& codes, int length);
+
+constexpr int kDefaultPageLength = 66;
+constexpr int kPageTopLines = 6;
+// A page holds PageLength - 12 manuscript lines.
+constexpr int kPageFrameLines = 12;
+
+class Printing {
+  public:
+    explicit Printing(viewer::Viewer& viewer)
+        : viewer_(viewer), printer_(viewer.services.printer) {}
+
+    void PrintCommand();
+    // A yes/no question on the status row; Enter keeps the answer as it was.
+    void AskYesNo(std::string_view question, bool& answer);
+
+    // Kept for the whole run: the defaults of the next questions.
+    bool AltLineChars = false;
+    bool ContinueAnswer = true;
+
+  private:
+    bool AskPrinterKind();
+    bool AskRangeAndLength();
+    bool PrintRange();
+    bool PrintChar(std::uint8_t c, int line);
+    bool PageBreak();
+    bool NextPage();
+    void PrintPageTop();
+    void ShowPrintingBanner();
+    void Send(std::string_view bytes) { printer_.Write(bytes); }
+
+    viewer::Viewer& viewer_;
+    platform::Printer& printer_;
+
+    PrinterKind kind_ = PrinterKind::kEpson;
+    PrinterCodes codes_;
+    int PageLength = kDefaultPageLength;
+    bool PauseEachPage = false;
+    int pageNumber_ = 1;
+    int linesOnPage_ = 0;
+    std::string text_;
+};
+
+}  // namespace tome::output

@@ -1,0 +1,139 @@
+#include "output/send_to_file.h"
+
+#include "console/text.h"
+#include "output/output_range.h"
+
+namespace tome::output {
+
+namespace {
+
+constexpr std::string_view kNamePrompt = "Filename to send to: ";
+constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+constexpr std::string_view kSending = " . . . sending text to ";
+constexpr std::string_view kCannotCreate = "Cannot create ";
+constexpr std::string_view kWriteError = "File write error";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kPageBreak = '~', kFormFeed = 12;
+
+bool HighlightOn(char c) {
+    return c == 3 || c == 6 || c == 16;
+}
+bool HighlightOff(char c) {
+    return c == 4 || c == 5 || c == 17;
+}
+
+// The open file behind its buffer. The first failing write is kept; what
+// follows it is dropped.
+class OutputFile {
+  public:
+    OutputFile(platform::DosFiles& files, int handle) : files_(files), handle_(handle) {
+        buffer_.reserve(kFileBufferSize);
+    }
+    void Put(std::string_view bytes) {
+        buffer_ += bytes;
+        if (buffer_.size() >= kFileBufferSize) Flush();
+    }
+    bool failed() const { return error_ != 0; }
+    // False when the file could not be written to the end.
+    bool Close() {
+        Flush();
+        const int closed = files_.Close(handle_);
+        return error_ == 0 && closed == 0;
+    }
+
+  private:
+    void Flush() {
+        if (error_ == 0 && !buffer_.empty()) error_ = files_.Write(handle_, buffer_);
+        buffer_.clear();
+    }
+
+    platform::DosFiles& files_;
+    int handle_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+}  // namespace
+
+void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
+    for (const char c : text) {
+        if (kind == OutputKind::kBlock)
+            out += c;
+        else if (HighlightOn(c))
+            out += '<';
+        else if (HighlightOff(c))
+            out += '>';
+        else if (c == kFormFeed)
+            out += ' ';
+        else if (c != kPageBreak)
+            out += c;
+    }
+    out += kLineEnd;
+}
+
+void FileSender::SendToFile() {
+    viewer::Viewer& v = viewer_;
+    ChooseOutputRange(v);
+    if (v.status.PromptExitKey == console::kKeyEsc) return;
+
+    SendFileName = v.status.StatusPrompt(kNamePrompt, SendFileName);
+    if (v.status.PromptExitKey == console::kKeyEsc) {
+        v.status.DrawBars();
+        return;
+    }
+    if (files_.Exists(SendFileName) && !MayOverwrite()) return;
+
+    int handle = -1;
+    if (files_.Create(SendFileName, handle) != 0) {
+        v.status.ShowMessage(std::string(kCannotCreate) + SendFileName);
+        v.status.DrawBars();
+        return;
+    }
+    Send(handle);
+}
+
+// The question stands until Y, N, Enter (yes) or Esc (no).
+bool FileSender::MayOverwrite() {
+    viewer::Viewer& v = viewer_;
+    v.regions.ShowCursor();
+    v.regions.MoveTo(1, v.view.StatusRow());
+    v.status.DrawBars();
+    const std::uint8_t key =
+        AnswerKey(v, "YN\r\x1b", [&v] { AskOnStatusRow(v, kOverwriteQuestion); });
+    v.regions.HideCursor();
+    v.status.DrawBars();
+    return key == 'Y' || key == console::kKeyEnter;
+}
+
+// Writes the range into the created file. The file is closed on every way
+// out; after Esc it is deleted, after a write error it keeps what it got.
+void FileSender::Send(int handle) {
+    viewer::Viewer& v = viewer_;
+    const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
+    v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+
+    OutputFile file(files_, handle);
+    file.Put(kLineEnd);
+    file.Put(kLineEnd);
+    std::string text, bytes;
+    for (int line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast; ++line) {
+        const OutputKind kind = OutputLine(v.decoder, line, text);
+        if (kind == OutputKind::kScreenOnly) continue;
+        bytes.clear();
+        AppendFileLine(text, kind, bytes);
+        file.Put(bytes);
+        if (EscWaiting(v)) {
+            file.Close();
+            files_.Delete(SendFileName);
+            v.status.DrawBars();
+            v.page.DrawPage();
+            return;
+        }
+    }
+    const bool written = file.Close();
+    v.decoder.ClearLineKind();
+    if (!written) v.status.ShowMessage(kWriteError);
+    v.status.DrawBars();
+}
+
+}  // namespace tome::output

@@ -1,0 +1,38 @@
+// T: the chosen lines written to a text file, with the left margin in front,
+// highlights as angle brackets and CR LF line ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/output_line.h"
+#include "platform/dos_files.h"
+#include "viewer/viewer.h"
+
+namespace tome::output {
+
+constexpr int kMaxFileName = 80;
+constexpr std::size_t kFileBufferSize = 1024;
+
+// Appends the file bytes of one output line, line end included. A block
+// line's characters are pictures and are written as they are.
+void AppendFileLine(std::string_view text, OutputKind kind, std::string& out);
+
+class FileSender {
+  public:
+    explicit FileSender(viewer::Viewer& viewer) : viewer_(viewer), files_(viewer.services.files) {}
+
+    void SendToFile();
+
+    // The name last typed at the prompt, the default of the next one.
+    std::string SendFileName;
+
+  private:
+    bool MayOverwrite();
+    void Send(int handle);
+
+    viewer::Viewer& viewer_;
+    platform::DosFiles& files_;
+};
+
+}  // namespace tome::output

@@ -1,0 +1,39 @@
+// Text files as DOS offers them to the commands that write them: create or
+// truncate, write, close, delete, and whether a name is taken. Every
+// operation gives a DOS error number, 0 on success.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tome::platform {
+
+// DOS error numbers the hosts report.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosNotEnoughMemory = 8;
+constexpr int kDosBadFormat = 11;
+constexpr int kDosWriteFault = 29;
+constexpr int kDosGeneralFailure = 31;
+constexpr int kDosDiskFull = 39;
+
+class DosFiles {
+  public:
+    virtual ~DosFiles() = default;
+
+    // Whether anything of that name exists, readable or not.
+    virtual bool Exists(std::string_view name) = 0;
+    // Creates the file, or truncates it when it exists; handle is set on success.
+    virtual int Create(std::string_view name, int& handle) = 0;
+    // Writes all of bytes; anything less is a failure.
+    virtual int Write(int handle, std::string_view bytes) = 0;
+    // A failure here may be the first sign of a full disk.
+    virtual int Close(int handle) = 0;
+    virtual int Delete(std::string_view name) = 0;
+};
+
+}  // namespace tome::platform

@@ -1,0 +1,60 @@
+// Files and the printer in memory, for tests: what was written is kept by
+// name and by print job, and switches make the devices fail.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/printer.h"
+
+namespace tome::platform {
+
+class HeadlessFiles : public DosFiles {
+  public:
+    bool Exists(std::string_view name) override;
+    int Create(std::string_view name, int& handle) override;
+    int Write(int handle, std::string_view bytes) override;
+    int Close(int handle) override;
+    int Delete(std::string_view name) override;
+
+    // The files by name, and the names that are directories.
+    std::map<std::string, std::string, std::less<>> contents;
+    std::set<std::string, std::less<>> directories;
+    // Names that exist but refuse to be created over (as a read-only file).
+    std::set<std::string, std::less<>> read_only;
+
+    // Fault switches: the disk holds only this many more bytes (a write
+    // that does not fit stores what fits and fails); writes and the close
+    // fail outright.
+    std::size_t disk_free = static_cast<std::size_t>(-1);
+    bool fail_writes = false;
+    bool fail_close = false;
+
+    int open_files() const { return static_cast<int>(open_.size()); }
+
+  private:
+    std::map<int, std::string> open_;  // handle -> name
+    int next_handle_ = 5;
+};
+
+class HeadlessPrinter : public Printer {
+  public:
+    bool PrinterReady() override;
+    bool Write(std::string_view bytes) override;
+    void Flush() override { ++flushes; }
+    void EndJob() override;
+
+    // One entry per print, the bytes that reached the printer.
+    std::vector<std::string> jobs;
+    bool ready = true;
+    // Writes from this byte count on fail (the bytes are lost).
+    std::size_t fail_after = static_cast<std::size_t>(-1);
+    int failed_writes = 0;
+    int flushes = 0;
+    bool in_job = false;
+};
+
+}  // namespace tome::platform

@@ -1,0 +1,121 @@
+// The host's files and printer channel on real files, devices and commands.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/terminal_files.h"
+
+namespace tome::platform {
+namespace {
+
+class HostDevices : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tome-devices-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string dir_;
+};
+
+TEST_F(HostDevices, FilesReportDosErrors) {
+    TerminalFiles files;
+    const std::string secret = Path("secret");
+    std::ofstream(secret) << "x";
+    chmod(secret.c_str(), 0);
+    EXPECT_TRUE(files.Exists(secret));  // exists, even when it cannot be read
+    EXPECT_TRUE(files.Exists(dir_));
+    EXPECT_FALSE(files.Exists(Path("none")));
+    EXPECT_FALSE(files.Exists(""));
+
+    int handle = -1;
+    EXPECT_EQ(files.Create("", handle), kDosFileNotFound);
+    EXPECT_EQ(files.Create(dir_, handle), kDosAccessDenied);
+    EXPECT_EQ(files.Create(Path("no/such"), handle), kDosFileNotFound);
+    EXPECT_EQ(files.Create(secret + "/below", handle), kDosPathNotFound);
+
+    ASSERT_EQ(files.Create(Path("out"), handle), 0);
+    EXPECT_EQ(files.Write(handle, "abc"), 0);
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(Read(Path("out")), "abc");
+    EXPECT_EQ(files.Delete(Path("out")), 0);
+    EXPECT_EQ(files.Delete(Path("out")), kDosFileNotFound);
+}
+
+TEST_F(HostDevices, AFullDeviceFailsTheWrite) {
+    TerminalFiles files;
+    int handle = -1;
+    ASSERT_EQ(files.Create("/dev/full", handle), 0);
+    EXPECT_EQ(files.Write(handle, "abc"), kDosDiskFull);
+    files.Close(handle);
+}
+
+TEST_F(HostDevices, PrinterFileIsAppendedAndKept) {
+    const std::string lpt = Path("lpt1");
+    TerminalPrinter printer(lpt.c_str());
+    for (const char* job : {"one ", "two"}) {
+        ASSERT_TRUE(printer.PrinterReady());
+        EXPECT_TRUE(printer.Write(job));
+        printer.EndJob();
+    }
+    EXPECT_EQ(Read(lpt), "one two");
+
+    TerminalPrinter nowhere(Path("no/such/lpt1").c_str());
+    EXPECT_FALSE(nowhere.PrinterReady());
+}
+
+TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
+    const std::string setting =
+        "|cat >> '" + Path("jobs") + "'; echo end >> '" + Path("jobs") + "'";
+    TerminalPrinter printer(setting.c_str());
+    for (const char* job : {"one ", "two "}) {
+        ASSERT_TRUE(printer.PrinterReady());
+        printer.Write(job);
+        printer.EndJob();
+    }
+    EXPECT_EQ(Read(Path("jobs")), "one end\ntwo end\n");
+}
+
+// A command that is gone before the print: the writes fail, and the program
+// lives on (SIGPIPE would end this test).
+TEST_F(HostDevices, PrinterCommandThatExitsAtOnce) {
+    TerminalPrinter printer("|exit 0");
+    ASSERT_TRUE(printer.PrinterReady());
+    // More than the pipe holds: the write waits until the command is gone.
+    const std::string page(4 * 1024 * 1024, 'x');
+    EXPECT_FALSE(printer.Write(page));
+    printer.Flush();
+    printer.EndJob();
+}
+
+TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TerminalPrinter printer(fifo.c_str());
+    EXPECT_FALSE(printer.PrinterReady());
+}
+
+TEST_F(HostDevices, NoQueueMeansNotReady) {
+    setenv("CUPS_SERVER", Path("no-such-socket").c_str(), 1);
+    TerminalPrinter printer(nullptr);
+    EXPECT_FALSE(printer.PrinterReady());
+    unsetenv("CUPS_SERVER");
+}
+
+}  // namespace
+}  // namespace tome::platform

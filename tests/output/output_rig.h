@@ -1,0 +1,73 @@
+// A fresh reader around the headless platform, its files and printer in
+// memory, that notes the status row whenever it waits with no key left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_platform.h"
+#include "reader/reader.h"
+#include "support/image_builder.h"
+
+namespace tome::testing {
+
+struct OutputRig {
+    explicit OutputRig(const ImageBuilder& builder, int rows = 25)
+        : host(rows, platform::Adapter::kVga), bytes(builder.Build()) {
+        host.on_idle = [this](platform::HeadlessPlatform& h) {
+            const std::string row = StatusRow();
+            status_rows.push_back(row);
+            if (answer && row.find(answer_to) != std::string::npos) {
+                h.keys.PushKey(answer);
+                answer = 0;
+            }
+        };
+    }
+
+    void Start() {
+        try {
+            viewer.StartViewer();
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+
+    // Runs the command loop until the keys pushed so far are used up.
+    void Loop() {
+        try {
+            viewer.CommandLoop();
+        } catch (const platform::ScriptExhausted&) {
+        }
+    }
+
+    void Keys(std::string_view keys) { host.keys.PushKeys(keys); }
+
+    // T, the range key, the name typed over the default and Enter.
+    void PushSend(char range, std::string_view name) {
+        host.keys.PushKey('T');
+        host.keys.PushKey(static_cast<std::uint8_t>(range));
+        host.keys.PushKeys(name);
+        host.keys.PushKey(console::kKeyEnter);
+    }
+
+    std::string Row(int row) const { return host.display.RowText(row); }
+    std::string StatusRow() const { return Row(host.display.Rows()); }
+
+    platform::HeadlessPlatform host;
+    std::vector<std::uint8_t> bytes;
+    reader::Reader reader{host.services(), bytes.data()};
+    viewer::ManuscriptImage& image = reader.image;
+    viewer::Viewer& viewer = reader.viewer;
+    platform::HeadlessFiles& files = host.files;
+    platform::HeadlessPrinter& printer = host.printer;
+    output::FileSender& sender = reader.file_sender;
+    output::Printing& printing = reader.printing;
+    // A key pushed once, when the program waits with this text on the status row.
+    std::uint8_t answer = 0;
+    std::string answer_to;
+    // The status row whenever the program waited for a key with none left.
+    std::vector<std::string> status_rows;
+};
+
+}  // namespace tome::testing

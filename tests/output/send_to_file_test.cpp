@@ -1,0 +1,191 @@
+// T: the range question, the bytes of the file and the ways a send can fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output/output_range.h"
+#include "output_rig.h"
+#include "support/coded_bytes.h"
+#include "support/image_builder.h"
+
+namespace tome::testing {
+namespace {
+
+// Every kind of line a file meets: highlights, a tab, a page-break mark and
+// a form feed, a screen-only line, a block line that begins like one and
+// holds a tilde, trailing blanks, an empty line and line-drawing characters.
+ImageBuilder Sample(int margin) {
+    ImageBuilder b;
+    b.Phrases(false).Margin(static_cast<std::uint8_t>(margin));
+    b.Line(Coded("Plain line"))
+        .Line(Coded("a{6}bold{5} and {16}it{17} {3}u{4}"))
+        .Line(Coded("tab{9}x"))
+        .Line(Coded("~page and form{12}feed"))
+        .Line(Coded("-C- screen only"))
+        .Line(Coded("{0}-{1}C{1}-{1}~{2}"))
+        .Line(Coded("trailing   "))
+        .Line(Coded(""))
+        .Line(Coded("{196}{179}{218}{193}"));
+    return b;
+}
+
+std::string FileOf(const std::vector<std::string>& lines, int margin) {
+    std::string out = "\r\n\r\n";
+    for (const std::string& line : lines) out += std::string(margin, ' ') + line + "\r\n";
+    return out;
+}
+
+const std::vector<std::string> kSampleLines = {"Plain line",
+                                               "a<bold> and <it> <u>",
+                                               "tab        x",
+                                               "page and form feed",
+                                               "-C-~~",
+                                               "trailing   ",
+                                               "",
+                                               "\xC4\xB3\xDA\xC1"};
+
+TEST(SendToFile, WritesTheWholeManuscriptByteForByte) {
+    for (int margin : {0, 5}) {
+        OutputRig rig(Sample(margin));
+        rig.Start();
+        rig.PushSend('W', "out.txt");
+        rig.Loop();
+        EXPECT_EQ(rig.files.contents["out.txt"], FileOf(kSampleLines, margin)) << margin;
+        EXPECT_EQ(rig.files.open_files(), 0);
+        EXPECT_EQ(rig.sender.SendFileName, "out.txt");
+        EXPECT_EQ(rig.status_rows.back().find("sending"), std::string::npos);  // no success message
+    }
+}
+
+TEST(SendToFile, SectionAndScreenRanges) {
+    ImageBuilder b;
+    b.Phrases(false).Section("One").Lines(20).Section("Two").Lines(20);
+    struct Case {
+        std::uint8_t key;
+        int top;
+        int first, last;
+    } cases[] = {{'W', 25, 1, 40}, {'S', 25, 21, 40}, {console::kKeyEnter, 5, 1, 20},
+                 {'C', 1, 1, 23},  {'C', 30, 30, 40}, {'s', 21, 21, 40}};
+    for (const Case& c : cases) {
+        OutputRig rig(b);
+        rig.Start();
+        rig.viewer.view.SetTop(c.top);
+        rig.host.keys.PushKey(c.key);
+        output::ChooseOutputRange(rig.viewer);
+        EXPECT_EQ(rig.viewer.status.PromptExitKey, 0);
+        EXPECT_EQ(rig.viewer.range.RangeFirst, c.first) << c.key << " " << c.top;
+        EXPECT_EQ(rig.viewer.range.RangeLast, c.last) << c.key << " " << c.top;
+    }
+}
+
+TEST(SendToFile, RangeQuestionEscAndNoSections) {
+    OutputRig rig(Sample(0));
+    rig.Start();
+    rig.viewer.range = {3, 4};
+    rig.host.keys.PushExtended(72);  // extended keys never answer
+    rig.host.keys.PushKey(console::kKeyEsc);
+    output::ChooseOutputRange(rig.viewer);
+    EXPECT_EQ(rig.viewer.status.PromptExitKey, console::kKeyEsc);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 4);
+
+    rig.host.keys.PushKey('S');  // no section starts: the whole manuscript
+    output::ChooseOutputRange(rig.viewer);
+    EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
+    EXPECT_EQ(rig.viewer.range.RangeLast, 9);
+}
+
+TEST(SendToFile, OverwriteQuestion) {
+    struct Case {
+        std::uint8_t key;
+        bool replaced;
+    } cases[] = {{'y', true},
+                 {'Y', true},
+                 {console::kKeyEnter, true},
+                 {'n', false},
+                 {console::kKeyEsc, false}};
+    for (const Case& c : cases) {
+        OutputRig rig(Sample(0));
+        rig.Start();
+        rig.files.contents["out.txt"] = "old";
+        rig.PushSend('W', "out.txt");
+        rig.host.keys.PushExtended(21);  // Alt+Y is not Y
+        rig.host.keys.PushKey(c.key);
+        rig.Loop();
+        EXPECT_TRUE(rig.status_rows.empty() ||
+                    rig.status_rows.back().find("Overwrite") == std::string::npos);
+        EXPECT_EQ(rig.files.contents["out.txt"] != "old", c.replaced) << c.key;
+    }
+}
+
+TEST(SendToFile, CannotCreate) {
+    for (const char* name : {"", "dir", "locked"}) {
+        OutputRig rig(Sample(0));
+        rig.Start();
+        rig.files.directories.insert("dir");
+        rig.files.contents["locked"] = "kept";
+        rig.files.read_only.insert("locked");
+        rig.host.keys.PushKey('T');
+        rig.host.keys.PushKey('W');
+        rig.host.keys.PushKeys(name);
+        rig.host.keys.PushKey(console::kKeyEnter);
+        if (*name) rig.host.keys.PushKey('Y');  // both exist: the overwrite question
+        rig.Loop();
+        ASSERT_FALSE(rig.status_rows.empty());
+        EXPECT_TRUE(rig.status_rows.back().starts_with("  Cannot create " + std::string(name) +
+                                                       ".  Press Esc."))
+            << rig.status_rows.back();
+        EXPECT_EQ(rig.files.contents["locked"], "kept");
+        EXPECT_EQ(rig.files.open_files(), 0);
+    }
+}
+
+TEST(SendToFile, WriteErrorsKeepWhatWasWritten) {
+    enum Fault { kFullDisk, kFailingWrite, kFailingClose };
+    for (Fault fault : {kFullDisk, kFailingWrite, kFailingClose}) {
+        OutputRig rig(Sample(0));
+        rig.Start();
+        if (fault == kFullDisk) rig.files.disk_free = 10;
+        if (fault == kFailingWrite) rig.files.fail_writes = true;
+        if (fault == kFailingClose) rig.files.fail_close = true;
+        rig.PushSend('W', "out.txt");
+        rig.Loop();
+        ASSERT_FALSE(rig.status_rows.empty());
+        EXPECT_TRUE(rig.status_rows.back().starts_with("  File write error.  Press Esc."))
+            << fault << rig.status_rows.back();
+        ASSERT_TRUE(rig.files.contents.contains("out.txt"));
+        const std::string expect = fault == kFullDisk       ? FileOf(kSampleLines, 0).substr(0, 10)
+                                   : fault == kFailingWrite ? ""
+                                                            : FileOf(kSampleLines, 0);
+        EXPECT_EQ(rig.files.contents["out.txt"], expect);
+        EXPECT_EQ(rig.files.open_files(), 0);
+    }
+}
+
+TEST(SendToFile, EscWhileSendingDeletesTheFile) {
+    OutputRig rig(Sample(0));
+    rig.Start();
+    rig.PushSend('W', "out.txt");
+    rig.host.keys.PushKey('x');  // thrown away
+    rig.host.keys.PushKey(console::kKeyEsc);
+    rig.Loop();
+    EXPECT_FALSE(rig.files.contents.contains("out.txt"));
+    EXPECT_EQ(rig.files.open_files(), 0);
+}
+
+TEST(SendToFile, EscAtTheNamePromptKeepsTheOldName) {
+    OutputRig rig(Sample(0));
+    rig.Start();
+    rig.sender.SendFileName = "old.txt";
+    rig.host.keys.PushKey('T');
+    rig.host.keys.PushKey('W');
+    rig.host.keys.PushKeys("new");
+    rig.host.keys.PushKey(console::kKeyEsc);
+    rig.Loop();
+    EXPECT_EQ(rig.sender.SendFileName, "old.txt");
+    EXPECT_TRUE(rig.files.contents.empty());
+}
+
+}  // namespace
+}  // namespace tome::testing

@@ -1,0 +1,92 @@
+// The terminal descriptions the reader carries: for each, the output sends
+// the same bytes as with this machine's terminfo entry of the same name.
+#include "platform/terminal_builtin.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/terminal_output.h"
+#include "platform/terminal_probe.h"
+
+// Last: its macros (lines, columns) would break the headers above.
+#include <curses.h>
+#include <term.h>
+
+namespace tome::platform {
+namespace {
+
+// What the output sends for a screen's worth of work: entering, moves,
+// every pen, the line-drawing set, erasing, scrolling and leaving.
+std::string OutputBytes(const TerminfoSession& terminfo, bool utf8) {
+    const std::unique_ptr<TerminalOutput> out = TerminalOutput::Open(terminfo, utf8, false);
+    out->Resize(25, 80);
+    out->EnterScreen();
+    out->ClearScreen();
+    out->ShowCursor(false);
+    for (std::int16_t colour = 0; colour < 16; ++colour) {
+        out->MoveTo(colour, colour * 3);
+        const std::uint8_t attrs = static_cast<std::uint8_t>(colour % 16);
+        out->Put({U'é', attrs, colour, static_cast<std::int16_t>(15 - colour)});
+        out->Put({'q', kLookLineDrawing, kDefaultColour, colour});
+        out->MoveTo(colour + 1, colour);
+        out->MoveTo(colour, 79);
+        out->Put({U'x', 0, colour, kDefaultColour});
+    }
+    out->UseFillPen(7, 4);
+    out->MoveTo(3, 10);
+    out->Erase(5);
+    out->Erase(70);
+    out->Scroll(1, 23, 2);
+    out->Scroll(1, 23, -1);
+    out->WholeRegion();
+    out->Bell();
+    out->LeaveScreen();
+    std::string bytes = out->RestoreSequence();
+    int ends[2];
+    if (pipe(ends) != 0) return "";
+    out->Flush(ends[1]);
+    close(ends[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    close(ends[0]);
+    return bytes;
+}
+
+TEST(TerminalBuiltin, EachDescriptionSendsWhatTheSystemEntrySends) {
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null_fd, 0);
+    std::string missing;  // entries this machine's database lacks
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i) {
+        const std::string term = kBuiltinTerminals[i].name;
+        SCOPED_TRACE(term);
+        const auto builtin = TerminfoSession::Builtin(term);
+        ASSERT_NE(builtin, nullptr);
+        int error = 0;
+        if (setupterm(term.c_str(), null_fd, &error) != OK) {
+            missing += " " + term;
+            continue;
+        }
+        del_curterm(cur_term);
+        const auto system = TerminfoSession::Load(term, null_fd);
+        for (bool utf8 : {false, true})
+            EXPECT_EQ(OutputBytes(*builtin, utf8), OutputBytes(*system, utf8))
+                << "utf8 " << utf8 << ": run scripts/terminfo-table.py again";
+        // Lines and columns are left out: the library makes up a size for
+        // an entry without one.
+        EXPECT_EQ(builtin->Number("colors"), system->Number("colors"));
+    }
+    close(null_fd);
+    if (!missing.empty()) GTEST_SKIP() << "no terminfo entry here for" << missing;
+}
+
+TEST(TerminalBuiltin, OnlyTheCommonTerminalsAreCarried) {
+    EXPECT_NE(TerminfoSession::Builtin("xterm-256color"), nullptr);
+    EXPECT_EQ(TerminfoSession::Builtin("xterm-25"), nullptr);
+    EXPECT_EQ(TerminfoSession::Builtin(""), nullptr);
+}
+
+}  // namespace
+}  // namespace tome::platform
