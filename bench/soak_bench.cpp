@@ -63,6 +63,7 @@ struct SoakReader {
 
     platform::HeadlessPlatform platform;
     reader::Reader reader;
+    viewer::ManuscriptImage& image = reader.image;
     viewer::Viewer& viewer = reader.viewer;
     int depth = 0;  // inside a command above the text view
 };
