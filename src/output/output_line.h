@@ -13,6 +13,6 @@ enum class OutputKind { kScreenOnly, kText, kBlock };
 
 // Decodes line n into text: the margin text and the line, cut to 255
 // characters together; text is left empty for a screen-only line.
-OutputKind OutputLine(viewer::LineDecoder& decoder, int n, std::string& text);
+OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, std::string& text);
 
 }  // namespace tome::output

@@ -25,8 +25,7 @@ constexpr int kPageNumberWidth = 73;
 constexpr int kHpPageEndLines = 6;
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kTabSpaces = "        ";
-constexpr char kFormFeed = 12;
+constexpr char kFormFeed = viewer::kFormFeed;
 
 // Decimal text to a 16-bit number, as the run-time's conversion takes it:
 // an optional sign and digits, nothing else. False when it is not a number.
@@ -121,7 +120,6 @@ void Printing::PrintCommand() {
         PrintRange();
     }
     printer_.EndJob();
-    v.decoder.ClearLineKind();
     v.status.DrawBars();
 }
 
@@ -174,12 +172,12 @@ bool Printing::PrintRange() {
                 Send(std::string_view(&kFormFeed, 1));
             if (!NextPage()) return false;
         }
-        if (OutputLine(v.decoder, line, text_) == OutputKind::kScreenOnly) continue;
-        const bool block = v.decoder.LineIsBlock;
+        const OutputKind kind = OutputLine(v.decoder, line, text_);
+        if (kind == OutputKind::kScreenOnly) continue;
         for (const char c : text_) {
             const auto b = static_cast<std::uint8_t>(c);
-            if (block && b == '~')
-                Send("~");
+            if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
+                Send(std::string_view(&c, 1));
             else if (!PrintChar(b, line))
                 return false;
         }
@@ -215,10 +213,7 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
         case '\r':
             Send(kLineEnd);
             break;
-        case '\t':
-            Send(kTabSpaces);
-            break;
-        case '~': {
+        case viewer::kPageBreak: {
             const viewer::ManuscriptImage& image = viewer_.image;
             const bool before_first_section =
                 image.sectionStartCount() > 0 && line == image.sectionStarts(1) - 1;

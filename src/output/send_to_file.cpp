@@ -13,14 +13,6 @@ constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kPageBreak = '~', kFormFeed = 12;
-
-bool HighlightOn(char c) {
-    return c == 3 || c == 6 || c == 16;
-}
-bool HighlightOff(char c) {
-    return c == 4 || c == 5 || c == 17;
-}
 
 // The open file behind its buffer. The first failing write is kept; what
 // follows it is dropped.
@@ -57,15 +49,16 @@ class OutputFile {
 
 void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
     for (const char c : text) {
+        const auto b = static_cast<std::uint8_t>(c);
         if (kind == OutputKind::kBlock)
             out += c;
-        else if (HighlightOn(c))
+        else if (viewer::IsHighlightOn(b))
             out += '<';
-        else if (HighlightOff(c))
+        else if (viewer::IsHighlightOff(b))
             out += '>';
-        else if (c == kFormFeed)
+        else if (b == viewer::kFormFeed)
             out += ' ';
-        else if (c != kPageBreak)
+        else if (b != viewer::kPageBreak)
             out += c;
     }
     out += kLineEnd;
@@ -131,7 +124,6 @@ void FileSender::Send(int handle) {
         }
     }
     const bool written = file.Close();
-    v.decoder.ClearLineKind();
     if (!written) v.status.ShowMessage(kWriteError);
     v.status.DrawBars();
 }
