@@ -4,10 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "viewer/line_decode.h"
 
 namespace tome::output {
+
+// Both the printer and the file end a line with CR LF.
+constexpr std::string_view kOutputLineEnd = "\r\n";
 
 enum class OutputKind { kScreenOnly, kText, kBlock };
 

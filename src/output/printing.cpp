@@ -24,7 +24,6 @@ constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageNumberWidth = 73;
 constexpr int kHpPageEndLines = 6;
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kFormFeed = viewer::kFormFeed;
 
 // Decimal text to a 16-bit number, as the run-time's conversion takes it:
@@ -167,7 +166,7 @@ bool Printing::PrintRange() {
         if (EscWaiting(v)) return false;
         if (linesOnPage_ == PageLength - kPageFrameLines) {
             if (kind_ == PrinterKind::kHp)
-                for (int i = 0; i < kHpPageEndLines; ++i) Send(kLineEnd);
+                for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
             else
                 Send(std::string_view(&kFormFeed, 1));
             if (!NextPage()) return false;
@@ -184,7 +183,7 @@ bool Printing::PrintRange() {
         PrintChar('\r', line);
         ++linesOnPage_;
     }
-    for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kLineEnd);
+    for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kOutputLineEnd);
     return true;
 }
 
@@ -211,7 +210,7 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
             Send(codes_.underlineOff);
             break;
         case '\r':
-            Send(kLineEnd);
+            Send(kOutputLineEnd);
             break;
         case viewer::kPageBreak: {
             const viewer::ManuscriptImage& image = viewer_.image;
@@ -256,7 +255,7 @@ void Printing::PrintPageTop() {
     char number[kPageNumberWidth + 2];
     std::snprintf(number, sizeof number, "%*d.", kPageNumberWidth, pageNumber_);
     Send(number);
-    for (int i = 0; i < kPageTopLines; ++i) Send(kLineEnd);
+    for (int i = 0; i < kPageTopLines; ++i) Send(kOutputLineEnd);
 }
 
 void Printing::ShowPrintingBanner() {

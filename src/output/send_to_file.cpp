@@ -12,7 +12,6 @@ constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite
 constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The open file behind its buffer. The first failing write is kept; what
 // follows it is dropped.
@@ -61,7 +60,7 @@ void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
         else if (b != viewer::kPageBreak)
             out += c;
     }
-    out += kLineEnd;
+    out += kOutputLineEnd;
 }
 
 void FileSender::SendToFile() {
@@ -106,8 +105,8 @@ void FileSender::Send(int handle) {
     v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
 
     OutputFile file(files_, handle);
-    file.Put(kLineEnd);
-    file.Put(kLineEnd);
+    file.Put(kOutputLineEnd);
+    file.Put(kOutputLineEnd);
     std::string text, bytes;
     for (int line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast; ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);

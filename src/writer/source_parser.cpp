@@ -549,7 +549,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
     const std::size_t errors_before = errors.size();
     SourceParser parser(file, manuscript, errors);
     manuscript.file = file;
-    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+    source = platform::SkipByteOrderMark(source);
     LineInput line;
     std::size_t start = 0;
     while (start < source.size()) {
