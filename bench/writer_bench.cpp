@@ -19,6 +19,7 @@
 
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 #include "writer/bind_command.h"
 #include "writer/image_writer.h"
 #include "writer/phrase_coder.h"
@@ -44,10 +45,12 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // Coded stream bytes of a line as tome-bind codes it, with the greedy parse
 // in place of the optimal one when `greedy` is set; the line end included.
 std::size_t CodedSize(const std::string& line, bool greedy) {
-    const std::string coded = writer::CodeTextLine(line, true);
-    const bool raw = !coded.empty() && coded[0] == viewer::kRawMarker;
+    std::string coded = writer::CodeTextLine(line, true);
+    coded += static_cast<char>(viewer::kLineEnd);
+    const bool raw =
+        viewer::LineWalk(reinterpret_cast<const std::uint8_t*>(coded.data()), true).IsRaw();
     if (greedy && !raw) return writer::GreedyPhraseCoding(line).size() + 1;
-    return coded.size() + 1;
+    return coded.size();
 }
 
 void ReportCodingRatio(const std::string& path, const std::vector<std::string>& prose) {

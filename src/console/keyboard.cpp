@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/text.h"
+
 namespace tome::console {
 
 namespace {
@@ -15,10 +17,6 @@ constexpr std::uint8_t kMonoFieldAttr = 0x70, kColourFieldAttr = 0x1F;
 constexpr std::uint8_t kMonoEditStart = 12, kMonoEditEnd = 13;
 constexpr std::uint8_t kColourEditStart = 6, kColourEditEnd = 7;
 constexpr std::uint8_t kBrightWhite = 0x0F, kBackgroundBits = 0x70;
-
-std::string Spaces(int count) {
-    return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' ');
-}
 
 }  // namespace
 
@@ -189,7 +187,7 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
             screen_rows = display.Rows();
             e.row = row;
             if (paint_frame) paint_frame(row);
-            ConsoleWriteAt(col, row, e.text + Spaces(field_length - e.Length()));
+            ConsoleWriteAt(col, row, e.text + FillText(' ', field_length - e.Length()));
             display.SetTextAttr(attr);
             regions_.MoveTo(col + e.p - 1, row);
             ShowEditCursor();
@@ -199,7 +197,7 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
         if (first_key && typable) {
             e.text.clear();
             e.p = 1;
-            ConsoleWriteAt(col, row, Spaces(field_length));
+            ConsoleWriteAt(col, row, FillText(' ', field_length));
             regions_.MoveTo(col, row);
         }
         first_key = false;
@@ -222,7 +220,7 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
         } else if (key == kKeyEsc) {
             e.text = starting;
             ConsoleWriteAt(col, row, e.text);
-            video_.display().WriteText(Spaces(field_length - e.Length()));
+            video_.display().WriteText(FillText(' ', field_length - e.Length()));
         }
     } while (!EndsEdit(key, KeyIsExtended));
 
@@ -242,7 +240,7 @@ void Keyboard::EditField(int col, int row, int field_length, std::string_view pr
         host.SetTextAttr(static_cast<std::uint8_t>((saved_attr & kBackgroundBits) | kBrightWhite));
         host.WriteText(prompt);
         host.SetTextAttr(EditorMono ? kMonoFieldAttr : kColourFieldAttr);
-        host.WriteText(Spaces(field_length));
+        host.WriteText(FillText(' ', field_length));
     };
     paint_frame(row);
 
@@ -251,7 +249,7 @@ void Keyboard::EditField(int col, int row, int field_length, std::string_view pr
 
     host.SetTextAttr(saved_attr);
     ConsoleWriteAt(col, row, std::string(prompt) + text);
-    host.WriteText(Spaces(field_length - static_cast<int>(text.size())));
+    host.WriteText(FillText(' ', field_length - static_cast<int>(text.size())));
 }
 
 }  // namespace tome::console

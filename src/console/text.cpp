@@ -65,4 +65,10 @@ std::string FillText(std::uint8_t ch, int count) {
                        static_cast<char>(ch));
 }
 
+std::string PadRight(std::string_view text, int width) {
+    std::string padded(text);
+    if (static_cast<int>(padded.size()) < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
 }  // namespace tome::console

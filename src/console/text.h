@@ -1,5 +1,5 @@
-// Text helpers shared by the subsystems: upper-casing, a skip-table search
-// and runs of one character. Texts are byte strings (code page 437).
+// Text helpers shared by the subsystems: upper-casing, a skip-table search,
+// runs of one character, padding and centring. Texts are byte strings (code page 437).
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,14 @@ inline std::uint8_t UpperCaseChar(std::uint8_t ch) {
 int FindText(std::string_view pattern, std::string_view text);
 // count (0..255) copies of ch.
 std::string FillText(std::uint8_t ch, int count);
+// text with blanks after it up to width characters; a longer text unchanged.
+std::string PadRight(std::string_view text, int width);
+// The column where a text of length characters starts when centred between
+// left and right: an odd spare column goes to the right, a text too wide
+// starts at left.
+inline int CentredColumn(int left, int right, int length) {
+    const int width = right - left + 1;
+    return length >= width ? left : left + (width - length) / 2;
+}
 
 }  // namespace tome::console

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/text.h"
+
 namespace tome::console {
 
 namespace {
@@ -39,7 +41,7 @@ std::string_view CutToScreenWidth(std::string_view text) {
 std::string RepeatChar(int count, std::uint8_t ch) {
     int n = count & 0xFF;
     if (n > kMaxTextWidth) n = 1;
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+    return FillText(ch, n);
 }
 
 void Video::VideoInit() {
@@ -132,14 +134,11 @@ void Video::WriteText(int col, int row, int fore, int back, std::string_view tex
     PutText(col, row, MakeAttr(fore, back), CutToScreenWidth(text));
 }
 
-// An odd spare column goes to the right; a text too wide starts at left_col.
 void Video::WriteCentred(int left_col, int right_col, int row, int fore, int back,
                          std::string_view text) {
     text = CutToScreenWidth(text);
-    const int length = static_cast<int>(text.size());
-    const int width = right_col - left_col + 1;
-    const int col = length >= width ? left_col : left_col + (width - length) / 2;
-    WriteText(col, row, fore, back, text);
+    WriteText(CentredColumn(left_col, right_col, static_cast<int>(text.size())), row, fore, back,
+              text);
 }
 
 void Video::ClearBlock(int x1, int y1, int x2, int y2, int fore, int back) {

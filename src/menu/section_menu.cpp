@@ -47,20 +47,19 @@ constexpr int kLeftBarWidth = 20, kRightBarWidth = 19, kBannerMiddle = 41;
 constexpr std::uint8_t kLightShade = 176, kMediumShade = 177, kDarkShade = 178, kFullBlock = 219;
 constexpr std::uint8_t kUpperHalf = 223, kLowerHalf = 220;
 
+using console::FillText;
+
 constexpr std::string_view kHint =
     " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
-
-std::string Run(int count, std::uint8_t ch) {
-    return std::string(static_cast<std::size_t>(count), static_cast<char>(ch));
-}
 
 // Styles up to 10 grade the bars darker towards the middle; above that the
 // tens pick one shade for the whole bar.
 std::pair<std::string, std::string> SideBars(int style) {
     if (style <= 10)
-        return {
-            Run(11, kLightShade) + Run(5, kMediumShade) + Run(3, kDarkShade) + Run(1, kFullBlock),
-            Run(1, kFullBlock) + Run(3, kDarkShade) + Run(5, kMediumShade) + Run(10, kLightShade)};
+        return {FillText(kLightShade, 11) + FillText(kMediumShade, 5) + FillText(kDarkShade, 3) +
+                    FillText(kFullBlock, 1),
+                FillText(kFullBlock, 1) + FillText(kDarkShade, 3) + FillText(kMediumShade, 5) +
+                    FillText(kLightShade, 10)};
     std::uint8_t shade = kFullBlock;
     if (style <= 20)
         shade = kLightShade;
@@ -68,7 +67,7 @@ std::pair<std::string, std::string> SideBars(int style) {
         shade = kMediumShade;
     else if (style <= 40)
         shade = kDarkShade;
-    return {Run(kLeftBarWidth, shade), Run(kRightBarWidth, shade)};
+    return {FillText(shade, kLeftBarWidth), FillText(shade, kRightBarWidth)};
 }
 
 }  // namespace
@@ -241,13 +240,14 @@ void SectionMenu::DrawBanner() {
     viewer::Viewer& v = viewer_;
     const int lines = v.image.titlePageCount();
     const std::uint8_t attr = ScreenAttr();
-    v.video.PutText(1, 1, attr, left_bar_ + Run(kBannerMiddle, kUpperHalf) + right_bar_);
+    v.video.PutText(1, 1, attr, left_bar_ + FillText(kUpperHalf, kBannerMiddle) + right_bar_);
     for (int i = 1; i <= lines; ++i) {
-        v.video.PutText(1, i + 1, attr, left_bar_ + Run(kBannerMiddle, ' ') + right_bar_);
+        v.video.PutText(1, i + 1, attr, left_bar_ + FillText(' ', kBannerMiddle) + right_bar_);
         v.video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, back_,
                              v.image.titlePageLines(i));
     }
-    v.video.PutText(1, lines + 2, attr, left_bar_ + Run(kBannerMiddle, kLowerHalf) + right_bar_);
+    v.video.PutText(1, lines + 2, attr,
+                    left_bar_ + FillText(kLowerHalf, kBannerMiddle) + right_bar_);
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {

@@ -2,22 +2,19 @@
 
 namespace tome::output {
 
-namespace {
-
-constexpr std::string_view kScreenOnlyMark = "-C-";
-
-}  // namespace
-
-OutputKind OutputLine(viewer::LineDecoder& decoder, int n, std::string& text) {
-    std::string line = decoder.LineText(n, true);
-    if (!decoder.LineIsBlock && line.starts_with(kScreenOnlyMark)) {
-        text.clear();
-        return OutputKind::kScreenOnly;
+OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, std::string& text) {
+    text.clear();
+    const viewer::ManuscriptImage& image = decoder.image();
+    if (n < 1 || n > image.lineCount()) {
+        text = decoder.marginText;
+        return OutputKind::kText;
     }
+    viewer::LineWalk walk(image, n);
+    if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) return OutputKind::kScreenOnly;
     text = decoder.marginText;
-    text += line;
+    viewer::AppendLineText(walk, true, text);
     if (text.size() > viewer::kMaxLineText) text.resize(viewer::kMaxLineText);
-    return decoder.LineIsBlock ? OutputKind::kBlock : OutputKind::kText;
+    return walk.IsBlock() ? OutputKind::kBlock : OutputKind::kText;
 }
 
 }  // namespace tome::output

@@ -4,15 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "viewer/line_decode.h"
 
 namespace tome::output {
 
+// Both the printer and the file end a line with CR LF.
+constexpr std::string_view kOutputLineEnd = "\r\n";
+
 enum class OutputKind { kScreenOnly, kText, kBlock };
 
 // Decodes line n into text: the margin text and the line, cut to 255
 // characters together; text is left empty for a screen-only line.
-OutputKind OutputLine(viewer::LineDecoder& decoder, int n, std::string& text);
+OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, std::string& text);
 
 }  // namespace tome::output

@@ -49,7 +49,7 @@ bool EscWaiting(viewer::Viewer& v) {
 void ChooseOutputRange(viewer::Viewer& v) {
     std::uint8_t answer = AnswerKey(v, kRangeAnswers, [&v] {
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr,
-                        std::string(platform::kScreenColumns, ' '));
+                        console::FillText(' ', platform::kScreenColumns));
         AskOnStatusRow(v, kRangeQuestion);
     });
     if (answer == console::kKeyEnter) answer = 'S';

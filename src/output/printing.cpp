@@ -24,9 +24,7 @@ constexpr int kMinPageLength = 13, kMaxPageLength = 199;
 constexpr int kPageNumberWidth = 73;
 constexpr int kHpPageEndLines = 6;
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kTabSpaces = "        ";
-constexpr char kFormFeed = 12;
+constexpr char kFormFeed = viewer::kFormFeed;
 
 // Decimal text to a 16-bit number, as the run-time's conversion takes it:
 // an optional sign and digits, nothing else. False when it is not a number.
@@ -121,7 +119,6 @@ void Printing::PrintCommand() {
         PrintRange();
     }
     printer_.EndJob();
-    v.decoder.ClearLineKind();
     v.status.DrawBars();
 }
 
@@ -169,24 +166,24 @@ bool Printing::PrintRange() {
         if (EscWaiting(v)) return false;
         if (linesOnPage_ == PageLength - kPageFrameLines) {
             if (kind_ == PrinterKind::kHp)
-                for (int i = 0; i < kHpPageEndLines; ++i) Send(kLineEnd);
+                for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
             else
                 Send(std::string_view(&kFormFeed, 1));
             if (!NextPage()) return false;
         }
-        if (OutputLine(v.decoder, line, text_) == OutputKind::kScreenOnly) continue;
-        const bool block = v.decoder.LineIsBlock;
+        const OutputKind kind = OutputLine(v.decoder, line, text_);
+        if (kind == OutputKind::kScreenOnly) continue;
         for (const char c : text_) {
             const auto b = static_cast<std::uint8_t>(c);
-            if (block && b == '~')
-                Send("~");
+            if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
+                Send(std::string_view(&c, 1));
             else if (!PrintChar(b, line))
                 return false;
         }
         PrintChar('\r', line);
         ++linesOnPage_;
     }
-    for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kLineEnd);
+    for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kOutputLineEnd);
     return true;
 }
 
@@ -213,12 +210,9 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
             Send(codes_.underlineOff);
             break;
         case '\r':
-            Send(kLineEnd);
+            Send(kOutputLineEnd);
             break;
-        case '\t':
-            Send(kTabSpaces);
-            break;
-        case '~': {
+        case viewer::kPageBreak: {
             const viewer::ManuscriptImage& image = viewer_.image;
             const bool before_first_section =
                 image.sectionStartCount() > 0 && line == image.sectionStarts(1) - 1;
@@ -261,7 +255,7 @@ void Printing::PrintPageTop() {
     char number[kPageNumberWidth + 2];
     std::snprintf(number, sizeof number, "%*d.", kPageNumberWidth, pageNumber_);
     Send(number);
-    for (int i = 0; i < kPageTopLines; ++i) Send(kLineEnd);
+    for (int i = 0; i < kPageTopLines; ++i) Send(kOutputLineEnd);
 }
 
 void Printing::ShowPrintingBanner() {

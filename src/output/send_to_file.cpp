@@ -12,15 +12,6 @@ constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite
 constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kPageBreak = '~', kFormFeed = 12;
-
-bool HighlightOn(char c) {
-    return c == 3 || c == 6 || c == 16;
-}
-bool HighlightOff(char c) {
-    return c == 4 || c == 5 || c == 17;
-}
 
 // The open file behind its buffer. The first failing write is kept; what
 // follows it is dropped.
@@ -57,18 +48,19 @@ class OutputFile {
 
 void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
     for (const char c : text) {
+        const auto b = static_cast<std::uint8_t>(c);
         if (kind == OutputKind::kBlock)
             out += c;
-        else if (HighlightOn(c))
+        else if (viewer::IsHighlightOn(b))
             out += '<';
-        else if (HighlightOff(c))
+        else if (viewer::IsHighlightOff(b))
             out += '>';
-        else if (c == kFormFeed)
+        else if (b == viewer::kFormFeed)
             out += ' ';
-        else if (c != kPageBreak)
+        else if (b != viewer::kPageBreak)
             out += c;
     }
-    out += kLineEnd;
+    out += kOutputLineEnd;
 }
 
 void FileSender::SendToFile() {
@@ -113,8 +105,8 @@ void FileSender::Send(int handle) {
     v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
 
     OutputFile file(files_, handle);
-    file.Put(kLineEnd);
-    file.Put(kLineEnd);
+    file.Put(kOutputLineEnd);
+    file.Put(kOutputLineEnd);
     std::string text, bytes;
     for (int line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast; ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);
@@ -131,7 +123,6 @@ void FileSender::Send(int handle) {
         }
     }
     const bool written = file.Close();
-    v.decoder.ClearLineKind();
     if (!written) v.status.ShowMessage(kWriteError);
     v.status.DrawBars();
 }

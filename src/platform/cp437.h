@@ -34,4 +34,7 @@ Utf8Char DecodeUtf8Char(std::string_view bytes);
 // The number of characters of a UTF-8 text (its bytes that begin one).
 int Utf8Length(std::string_view text);
 
+// The text without the UTF-8 byte order mark it may open with.
+std::string_view SkipByteOrderMark(std::string_view text);
+
 }  // namespace tome::platform

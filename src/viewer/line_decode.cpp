@@ -62,7 +62,7 @@ class TextSink {
         std::copy_n(text.begin(), n, buffer_ + length_);
         length_ += n;
     }
-    void CopyTo(std::string& out) const { out.assign(buffer_, length_); }
+    void AppendTo(std::string& out) const { out.append(buffer_, length_); }
 
   private:
     char buffer_[kMaxLineText];
@@ -140,18 +140,22 @@ int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
     return width;
 }
 
+void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out) {
+    TextSink text;
+    if (walk.IsBlock())
+        DecodeRuns(walk, text);
+    else
+        DecodeText(walk, keepCodes, text);
+    text.AppendTo(out);
+}
+
 void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
     out.clear();
     if (n < 1 || n > image_.lineCount()) return;
 
     LineWalk walk(image_, n);
     SetLineKind(walk);
-    TextSink text;
-    if (walk.IsBlock())
-        DecodeRuns(walk, text);
-    else
-        DecodeText(walk, keepCodes, text);
-    text.CopyTo(out);
+    AppendLineText(walk, keepCodes, out);
 }
 
 std::string LineDecoder::LineText(int n, bool keepCodes) {

@@ -168,6 +168,12 @@ inline int ItemTextLength(const LineItem& item) {
 // highlight codes and the tilde, one for any other byte.
 int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
 
+// Appends the plain characters of the walk's line, at most 255 of them: a
+// block line's runs with control characters as blanks; a text line's with
+// tabs as eight blanks, phrases as their letters and the highlight codes only
+// where keepCodes keeps them.
+void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out);
+
 class LineDecoder {
   public:
     explicit LineDecoder(const ManuscriptImage& image) : image_(image) {}

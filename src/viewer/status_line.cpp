@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/text.h"
+
 namespace tome::viewer {
 
 namespace {
@@ -47,16 +49,10 @@ std::string_view OutputHint(std::uint8_t permission) {
     }
 }
 
-std::string PadRight(std::string_view text, std::size_t width) {
-    std::string padded(text);
-    if (padded.size() < width) padded.append(width - padded.size(), ' ');
-    return padded;
-}
-
 }  // namespace
 
 std::string StatusLine::TitleBarText() const {
-    return PadRight(image_.docTitle(), kTitleWidth) +
+    return console::PadRight(image_.docTitle(), kTitleWidth) +
            std::string(image_.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
 }
 
@@ -65,7 +61,7 @@ std::string StatusLine::StatusBarText() const {
     text.append(kCounterWidth, ' ');
     text += kArrowHint;
     text += kKeyHints;
-    text += PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
+    text += console::PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
     text += kQuitHint;
     return text;
 }
@@ -124,7 +120,7 @@ std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view d
 }
 
 void StatusLine::ClearStatusRow() {
-    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, std::string(kScreenWidth, ' '));
+    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, console::FillText(' ', kScreenWidth));
 }
 
 void StatusLine::UseNormalAttr() {
@@ -139,9 +135,8 @@ void StatusLine::PutAtCursor(std::string_view text) {
 
 void StatusLine::PutCentred(int left, int right, int row, std::uint8_t attr,
                             std::string_view text) {
-    const int n = static_cast<int>(text.size());
-    const int width = right - left + 1;
-    video_.PutText(n >= width ? left : left + (width - n) / 2, row, attr, text);
+    video_.PutText(console::CentredColumn(left, right, static_cast<int>(text.size())), row, attr,
+                   text);
 }
 
 }  // namespace tome::viewer

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/intensity.h"
+#include "console/text.h"
 
 namespace tome::viewer {
 
@@ -130,11 +131,8 @@ void Viewer::NormaliseTitles() {
         width = std::max(width, title.size());
     }
     TitleWidth = static_cast<std::uint8_t>(width);
-    for (int i = 1; i <= count; ++i) {
-        std::string title = image.sectionTitles(i);
-        title.resize(width, ' ');
-        image.setSectionTitle(i, title);
-    }
+    for (int i = 1; i <= count; ++i)
+        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), TitleWidth));
 }
 
 void Viewer::CommandLoop() {

@@ -563,7 +563,7 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
                     Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = platform::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
     bool has_title = false;
     int margin = 0;

@@ -415,7 +415,7 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
             ok = false;
         }
     }
-    if (ok && out.text.rfind("[X", 0) == 0) {
+    if (ok && out.text.starts_with(viewer::kLinkMarkerStart)) {
         const std::size_t close = out.text.find(']');
         const std::size_t colon = out.text.find(':');
         if (close == std::string::npos || colon > close || colon + 1 == close) {
@@ -434,9 +434,9 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
 void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
                                     const std::vector<std::size_t>& tildes, SourceLine& out) {
     std::vector<std::string> dropped;
-    if (out.text.rfind("-C-", 0) == 0 || out.text.rfind("[X", 0) == 0)
-        dropped.push_back("its " + out.text.substr(0, out.text[0] == '-' ? 3 : 2) +
-                          " prefix is shown as text");
+    for (const std::string_view prefix : {viewer::kScreenOnlyPrefix, viewer::kLinkMarkerStart})
+        if (out.text.starts_with(prefix))
+            dropped.push_back("its " + std::string(prefix) + " prefix is shown as text");
     bool highlights = false, page_marks = false;
     std::size_t next_tilde = 0;
     for (std::size_t i = 0; i < out.text.size(); ++i) {
@@ -549,7 +549,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
     const std::size_t errors_before = errors.size();
     SourceParser parser(file, manuscript, errors);
     manuscript.file = file;
-    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+    source = platform::SkipByteOrderMark(source);
     LineInput line;
     std::size_t start = 0;
     while (start < source.size()) {

@@ -65,6 +65,23 @@ TEST(FillText, MakesRunsOfOneCharacter) {
     EXPECT_EQ(FillText(' ', 80), std::string(80, ' '));
     EXPECT_EQ(FillText(196, 3), "\xc4\xc4\xc4");
     EXPECT_EQ(FillText('x', 255).size(), 255u);
+    EXPECT_EQ(FillText('x', -3), "");
+}
+
+TEST(PadRight, PadsShortTextsOnly) {
+    EXPECT_EQ(PadRight("ab", 5), "ab   ");
+    EXPECT_EQ(PadRight("abcdef", 5), "abcdef");
+    EXPECT_EQ(PadRight("", 0), "");
+}
+
+TEST(CentredColumn, SpareColumnRightAndTooWideAtLeft) {
+    struct Case {
+        int left, right, length, col;
+    } cases[] = {{1, 80, 80, 1}, {1, 80, 78, 2},  {1, 80, 79, 1},
+                 {1, 80, 90, 1}, {11, 20, 4, 14}, {11, 20, 0, 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CentredColumn(c.left, c.right, c.length), c.col)
+            << c.left << ".." << c.right << " " << c.length;
 }
 
 }  // namespace

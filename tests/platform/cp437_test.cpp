@@ -35,5 +35,12 @@ TEST(Cp437, Utf8Encoding) {
     EXPECT_EQ(out, "A\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80");
 }
 
+TEST(SkipByteOrderMark, DropsOnlyALeadingMark) {
+    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF@title x"), "@title x");
+    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF"), "");
+    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+    EXPECT_EQ(SkipByteOrderMark("a\xEF\xBB\xBF"), "a\xEF\xBB\xBF");
+}
+
 }  // namespace
 }  // namespace tome::platform
