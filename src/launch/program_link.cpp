@@ -4,7 +4,7 @@ namespace tome::launch {
 
 namespace {
 
-constexpr std::string_view kMarker = "[X";
+constexpr std::string_view kMarker = viewer::kLinkMarkerStart;
 constexpr int kOptionSlots = 2;
 
 char UpperAscii(char ch) {
@@ -46,10 +46,10 @@ bool ParseProgramLink(std::string_view text, ProgramLinkCommand& link) {
 
 // The one place that asks whether a line is a link: a block line never is.
 bool IsLinkLine(viewer::LineDecoder& decoder, int n) {
-    const std::string text = decoder.LineText(n, true);
-    if (decoder.LineIsBlock) return false;
+    const viewer::LineWalk walk(decoder.image(), n);
+    if (walk.IsBlock() || walk.Prefix() != viewer::LinePrefix::kProgramLink) return false;
     ProgramLinkCommand ignored;
-    return ParseProgramLink(text, ignored);
+    return ParseProgramLink(decoder.LineText(n, true), ignored);
 }
 
 }  // namespace tome::launch

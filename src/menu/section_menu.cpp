@@ -147,7 +147,7 @@ int MoveSelection(const MenuLayout& l, int n, int sel, std::uint8_t scan_code) {
 
 void SectionMenu::RunSectionMenu() {
     viewer::Viewer& v = viewer_;
-    console::SetBrightBackground(v.video, v.AdapterClass);
+    console::SetBrightBackground(v.video, v.AdapterClass());
     ChooseColours();
     LayOut();
     DrawMenu();
@@ -206,7 +206,7 @@ void SectionMenu::ChooseColours() {
 void SectionMenu::LayOut() {
     viewer::ManuscriptImage& image = viewer_.image;
     const int n = image.sectionCount();
-    layout_ = WorkOutLayout(n, viewer_.TitleWidth);
+    layout_ = WorkOutLayout(n, viewer_.TitleWidth());
     if (layout_.columns != 3) return;
     const int limit = ThreeColumnTitleLimit(layout_);
     bool cut = false;
@@ -217,7 +217,7 @@ void SectionMenu::LayOut() {
         cut = true;
     }
     if (!cut) return;
-    viewer_.TitleWidth = static_cast<std::uint8_t>(limit);
+    viewer_.CutTitleWidth(static_cast<std::uint8_t>(limit));
     layout_ = WorkOutLayout(n, limit);
 }
 

@@ -71,7 +71,7 @@ void Viewer::ViewerMain() {
 }
 
 void Viewer::StartViewer() {
-    SavedAttr = services.display.TextAttr();
+    saved_attr_ = services.display.TextAttr();
     EnterScreen();
     colours.ChooseStartColours(services.command_line, services.exit);
 
@@ -107,17 +107,17 @@ void Viewer::EnterScreen() {
         std::clamp(services.display.Window().y2, kMinScreenRows, platform::kMaxScreenRows);
     view.screenRows = static_cast<std::uint8_t>(rows);
     if (!video.IsColourScreen())
-        AdapterClass = console::kAdapterMono;
+        adapter_class_ = console::kAdapterMono;
     else
-        AdapterClass = video.IsEgaOrBetter() ? console::kAdapterEgaVga : console::kAdapterCga;
-    console::SetBrightBackground(video, AdapterClass);
+        adapter_class_ = video.IsEgaOrBetter() ? console::kAdapterEgaVga : console::kAdapterCga;
+    console::SetBrightBackground(video, adapter_class_);
     regions.HideCursor();
 }
 
 void Viewer::LeaveScreen() {
-    console::SetBlinking(video, AdapterClass);
+    console::SetBlinking(video, adapter_class_);
     regions.ShowCursor();
-    services.display.SetTextAttr(SavedAttr);
+    services.display.SetTextAttr(saved_attr_);
     services.display.ClrScr();
 }
 
@@ -130,32 +130,32 @@ void Viewer::NormaliseTitles() {
         image.setSectionTitle(i, title);
         width = std::max(width, title.size());
     }
-    TitleWidth = static_cast<std::uint8_t>(width);
+    title_width_ = static_cast<std::uint8_t>(width);
     for (int i = 1; i <= count; ++i)
-        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), TitleWidth));
+        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width_));
 }
 
 void Viewer::CommandLoop() {
     for (;;) {
-        LastKey = UpperCaseKey(keyboard.GetKey());
+        last_key_ = UpperCaseKey(keyboard.GetKey());
         bool extended = keyboard.KeyIsExtended;
-        if (extended && LastKey == console::scan::kResize) continue;
-        if (extended && LastKey == console::scan::kF10) {
+        if (extended && last_key_ == console::scan::kResize) continue;
+        if (extended && last_key_ == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
             extended = false;
             keyboard.KeyIsExtended = false;
-            LastKey = 'M';
+            last_key_ = 'M';
         } else if (repeat_on_enter_) {
-            repeat_on_enter_ = !extended && LastKey == console::kKeyEnter;
-            if (repeat_on_enter_) LastKey = 'R';
+            repeat_on_enter_ = !extended && last_key_ == console::kKeyEnter;
+            if (repeat_on_enter_) last_key_ = 'R';
         }
 
         if (extended)
-            DispatchExtended(LastKey);
+            DispatchExtended(last_key_);
         else
-            DispatchPlain(LastKey);
+            DispatchPlain(last_key_);
         status.UpdateIndicators();
-        if (!extended && LastKey == 'Q') return;
+        if (!extended && last_key_ == 'Q') return;
     }
 }
 

@@ -73,12 +73,14 @@ class Viewer {
     OutputRange range;
     CommandHooks hooks;
 
-    // State of the start-up and the command loop.
-    std::uint8_t AdapterClass = 0;
-    std::uint8_t SavedAttr = 0x07;
-    std::uint8_t LastKey = 0;
-    std::uint8_t TitleWidth = 0;
-
+    // The display's class, found when the screen is taken.
+    std::uint8_t AdapterClass() const { return adapter_class_; }
+    // The key the command loop read last, upper-cased.
+    std::uint8_t LastKey() const { return last_key_; }
+    // The width every section title is padded to.
+    std::uint8_t TitleWidth() const { return title_width_; }
+    // The section menu cuts the titles to `width` for the rest of the run.
+    void CutTitleWidth(std::uint8_t width) { title_width_ = width; }
     // A plain Enter in the text view repeats the search.
     bool RepeatOnEnter() const { return repeat_on_enter_; }
 
@@ -92,6 +94,10 @@ class Viewer {
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 
+    std::uint8_t adapter_class_ = 0;
+    std::uint8_t saved_attr_ = 0x07;  // the attribute found at start-up
+    std::uint8_t last_key_ = 0;
+    std::uint8_t title_width_ = 0;
     bool repeat_on_enter_ = false;
 };
 

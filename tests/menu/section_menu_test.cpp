@@ -75,7 +75,7 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     rig.host.keys.PushExtended(scan::kEnd);
     rig.host.keys.PushKey(console::kKeyEnter);
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth, 22);
+    EXPECT_EQ(rig.viewer.TitleWidth(), 22);
     EXPECT_EQ(rig.image.sectionTitles(1), "Section 01" + std::string(12, '.'));
     EXPECT_EQ(rig.image.sectionTitles(33), "Section 33" + std::string(12, '.'));
 
@@ -101,7 +101,7 @@ TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
     MenuRig rig(Sections(32, 40));
     rig.host.keys.PushKey(console::kKeyEsc);
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth, 40);
+    EXPECT_EQ(rig.viewer.TitleWidth(), 40);
     EXPECT_EQ(rig.image.sectionTitles(1).size(), 40u);
 }
 

@@ -88,7 +88,7 @@ TEST(CommandLoopTest, QEndsTheLoopWithoutAQuestion) {
         ASSERT_TRUE(rig.Start());
         rig.host.keys.PushKeys(q);
         EXPECT_TRUE(rig.Loop()) << q;
-        EXPECT_EQ(rig.viewer.LastKey, 'Q');
+        EXPECT_EQ(rig.viewer.LastKey(), 'Q');
     }
     // An extended key with Q's code (PgDn) does not end it.
     ViewerRig rig(ImageBuilder().Lines(100));
@@ -398,14 +398,14 @@ TEST(StartViewerTest, NormalisesTheTitles) {
                       .Lines(3));
     rig.viewer.hooks = {};  // the first page at once, without the section menu
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth, 14);
+    EXPECT_EQ(rig.viewer.TitleWidth(), 14);
     EXPECT_EQ(rig.image.sectionTitles(1), "Short         ");
     EXPECT_EQ(rig.image.sectionTitles(2), "A longer title");
     EXPECT_EQ(rig.image.sectionTitles(3), std::string(14, ' '));
 
     ViewerRig none(ImageBuilder().Lines(3));
     ASSERT_TRUE(none.Start());
-    EXPECT_EQ(none.viewer.TitleWidth, 0);
+    EXPECT_EQ(none.viewer.TitleWidth(), 0);
 }
 
 TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {
@@ -425,7 +425,7 @@ TEST(StartViewerTest, TakesAndGivesBackTheScreen) {
         const int expected_class = adapter == platform::Adapter::kMda   ? 1
                                    : adapter == platform::Adapter::kCga ? 2
                                                                         : 3;
-        EXPECT_EQ(rig.viewer.AdapterClass, expected_class);
+        EXPECT_EQ(rig.viewer.AdapterClass(), expected_class);
         EXPECT_EQ(rig.host.display.BrightBackgrounds(), adapter != platform::Adapter::kMda);
         EXPECT_EQ(rig.Row(2), Shown("Line 1", 3));
         EXPECT_EQ(rig.Row(5), std::string(80, ' '));
