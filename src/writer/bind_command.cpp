@@ -26,9 +26,8 @@ using namespace tome::writer;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr char kReaderName[] = "tome";
-// Sizes far beyond any sound input, so that a wrong file is refused before it
-// is read whole.
-constexpr std::size_t kMaxSourceSize = 64 << 20;
+// Far beyond any sound reader, so that a wrong file is refused before it is
+// read whole.
 constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -185,10 +184,15 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
                 Diagnostics& errors, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (file == "-") {
-        std::ostringstream in;
-        in << std::cin.rdbuf();
-        const std::string text = in.str();
-        bytes.assign(text.begin(), text.end());
+        char chunk[1 << 16];
+        while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+            bytes.insert(bytes.end(), chunk, chunk + std::cin.gcount());
+            if (bytes.size() > kMaxDocumentSize) {
+                error = "the standard input is larger than " +
+                        std::to_string(kMaxDocumentSize >> 20) + " MiB";
+                return false;
+            }
+        }
     } else if (!platform::ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
         return false;
     }
