@@ -1,8 +1,11 @@
-// What every fuzz target shares: a finding ends the run with a message, and
-// the lines of an image that the reader would accept are all decoded.
+// What every fuzz target shares: a finding ends the run with a message, the
+// lines of an image that the reader would accept are all decoded, and an
+// imported document is bound as tome-bind binds it.
 #pragma once
 
 #include <cstdint>
+
+#include "writer/import_writer.h"
 
 namespace tome::fuzz {
 
@@ -13,5 +16,17 @@ namespace tome::fuzz {
 // highlight codes, its width), checking that no line is wider than the
 // format allows.
 void DecodeEveryLine(std::uint8_t* image);
+
+// The name the import targets give their document.
+inline constexpr const char* kDocumentName = "fuzz.doc";
+
+// Checks what an import of `document` made and binds its source as tome-bind
+// does: the import's answer agrees with its errors, every source line has its
+// place in the document, a refusal comes with messages that point into the
+// document, and an image that binds is one the reader accepts. Unless
+// `lines_may_be_wide`, an import without errors or warnings makes no line
+// wider than the reader shows.
+void CheckImport(std::string_view document, bool imported, const writer::Imported& out,
+                 const writer::Diagnostics& import_errors, bool lines_may_be_wide);
 
 }  // namespace tome::fuzz
