@@ -16,6 +16,9 @@ namespace {
 constexpr char32_t kEscape = 0x1B;
 constexpr char32_t kBackspace = 0x08;
 constexpr char32_t kBell = 0x07;
+// An SGR parameter this large means nothing here; a longer run of digits
+// stays at it.
+constexpr int kNoSgrMeaning = 1000;
 
 struct RenderedLine {
     Cells cells;
@@ -38,7 +41,7 @@ std::uint8_t ApplySgr(std::u32string_view params, std::uint8_t style) {
     };
     for (char32_t c : params) {
         if (c >= '0' && c <= '9')
-            value = value * 10 + static_cast<int>(c - '0');
+            value = std::min(value * 10 + static_cast<int>(c - '0'), kNoSgrMeaning);
         else
             apply();
     }

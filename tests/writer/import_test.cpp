@@ -93,5 +93,36 @@ TEST(MarkdownImportTest, ACharacterWithoutAPlainFormIsAnErrorAtItsPlace) {
     EXPECT_EQ(imported.folded, 1);
 }
 
+// A table whose columns, narrowed as far as they go, are still wider than
+// the reader shows is refused at its place, not bound line by line.
+TEST(MarkdownImportTest, ATableTooWideEvenNarrowedIsAnError) {
+    std::string table = "## S\n\n|", rule = "|", row = "|";
+    for (int c = 0; c < 70; ++c) table += "h|", rule += "---|", row += "1|";
+    Imported imported;
+    Diagnostics errors;
+    EXPECT_FALSE(
+        ImportMarkdown(table + "\n" + rule + "\n" + row + "\n", "m.md", 0, imported, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(FormatDiagnostic(errors.kept()[0]),
+              "m.md:3: the table is 281 columns wide with its 70 columns narrowed; the limit "
+              "is 255");
+    // Sixty columns still fit.
+    table = "|", rule = "|", row = "|";
+    for (int c = 0; c < 60; ++c) table += "h|", rule += "---|", row += "1|";
+    Diagnostics fits;
+    EXPECT_TRUE(ImportMarkdown(table + "\n" + rule + "\n" + row + "\n", "m.md", 0, imported, fits));
+}
+
+// An SGR parameter of many digits turns no highlight on, however it reads
+// when its value wraps.
+TEST(ManImportTest, ALongSgrParameterMeansNothing) {
+    Imported imported;
+    Diagnostics errors;
+    EXPECT_TRUE(
+        ImportManPage("NAME\n       \x1B[4294967297mtool\x1B[0m - x\n", "p.man", imported, errors));
+    EXPECT_EQ(imported.source,
+              "@section NAME\n@title tool - x\n@titlepage tool - x\n       tool - x\n");
+}
+
 }  // namespace
 }  // namespace tome::writer
