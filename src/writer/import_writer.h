@@ -54,6 +54,9 @@ class ImportWriter {
     // A source line as it stands.
     void SourceLine(const std::string& text, int line);
 
+    void Error(int line, int column, std::string message) {
+        errors_.push_back({{file_, line, column}, std::move(message)});
+    }
     void Warning(int line, int column, std::string message) {
         out_.warnings.push_back({{file_, line, column}, std::move(message)});
     }

@@ -498,6 +498,15 @@ void MarkdownLayout::LayTable() {
     const int line = table_.rows.front().empty() || table_.rows.front().front().empty()
                          ? 0
                          : table_.rows.front().front().front().line;
+    // Columns narrowed as far as they go may still not fit the reader.
+    if (const int limit = viewer::kMaxLineWidth - margin_ - PrefixWidth(); total > limit) {
+        out_.Error(line, 0,
+                   "the table is " + std::to_string(total) + " columns wide with its " +
+                       std::to_string(columns) + " columns narrowed; the limit is " +
+                       std::to_string(limit));
+        table_ = {};
+        return;
+    }
     auto border = [&](char32_t left, char32_t middle, char32_t right) {
         Cells cells{Cell{left, kPlain, line}};
         for (std::size_t c = 0; c < columns; ++c) {
