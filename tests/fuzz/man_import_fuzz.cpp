@@ -1,5 +1,6 @@
 // The man-page import against any rendered page, overstruck or with SGR
-// escapes: see CheckImport.
+// escapes: see CheckImport. A rendered page keeps its lines as they stand,
+// so a line too wide is the binding's to refuse, at its place in the page.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Imported out;
         Diagnostics errors;
         const bool imported = ImportManPage(page, tome::fuzz::kDocumentName, out, errors);
-        tome::fuzz::CheckImport(page, imported, out, errors, false);
+        tome::fuzz::CheckImport(page, imported, out, errors, true);
     } catch (...) {
         tome::fuzz::Fail("an exception escaped the import or the binding");
     }
