@@ -17,19 +17,26 @@ constexpr char32_t kUnknown = '?';
 // refused before it is read whole.
 constexpr std::size_t kMaxDocumentSize = 64 << 20;
 
-// The next character of UTF-8 text; a malformed byte reads as U+FFFD.
+// The next character of UTF-8 text; a malformed byte reads as U+FFFD. So
+// does a character written with more bytes than it needs, which would
+// otherwise slip a line end or a code past the checks on plain characters.
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
     const auto lead = static_cast<unsigned char>(text[at++]);
     if (lead < 0x80) return lead;
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0) return 0xFFFD;
-    char32_t ch = lead & (0x3F >> more);
-    for (; more > 0; --more) {
+    const int length = lead >= 0xF8   ? -1
+                       : lead >= 0xF0 ? 3
+                       : lead >= 0xE0 ? 2
+                       : lead >= 0xC0 ? 1
+                                      : -1;
+    if (length < 0) return 0xFFFD;
+    char32_t ch = lead & (0x3F >> length);
+    for (int more = length; more > 0; --more) {
         if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
             return 0xFFFD;
         ch = (ch << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
     }
-    return ch;
+    return ch < kLeast[length] || ch > 0x10FFFF ? 0xFFFD : ch;
 }
 
 const char* OpenCode(std::uint8_t style) {

@@ -113,6 +113,23 @@ TEST(MarkdownImportTest, ATableTooWideEvenNarrowedIsAnError) {
     EXPECT_TRUE(ImportMarkdown(table + "\n" + rule + "\n" + row + "\n", "m.md", 0, imported, fits));
 }
 
+// A character written with more bytes than it needs is malformed: an
+// overlong line end must not split a source line and pass what follows on
+// as a directive.
+TEST(ImportTest, AnOverlongCharacterIsMalformed) {
+    const std::string overlong = "x\xC0\x8A@ansi a.ans \xE0\x80\xBB";
+    Imported page, doc;
+    Diagnostics page_errors, doc_errors;
+    EXPECT_FALSE(ImportManPage("NAME\n       " + overlong + "\n", "p.man", page, page_errors));
+    EXPECT_EQ(page.source.find("\n@ansi"), std::string::npos);
+    EXPECT_EQ(page.origins.size(), 4u);
+    EXPECT_EQ(page_errors.size(), 2u);
+    EXPECT_FALSE(ImportMarkdown(overlong + "\n", "m.md", 0, doc, doc_errors));
+    EXPECT_EQ(doc.source, "x?@ansi a.ans ?\n");
+    EXPECT_EQ(FormatDiagnostic(doc_errors.kept()[0]),
+              "m.md:1:2: '\xEF\xBF\xBD' (U+FFFD) has no code page 437 form");
+}
+
 // An SGR parameter of many digits turns no highlight on, however it reads
 // when its value wraps.
 TEST(ManImportTest, ALongSgrParameterMeansNothing) {
