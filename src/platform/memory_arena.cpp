@@ -28,10 +28,12 @@ MemoryArena::~MemoryArena() {
     if (base_) munmap(base_, size_);
 }
 
+// The pages come in at once: the arena is filled right after, and one call
+// costs less than a page fault for each page.
 void MemoryArena::Map(std::size_t size) {
     const std::size_t rounded = RoundUp(size, PageSize());
-    void* mapped =
-        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     if (base_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);

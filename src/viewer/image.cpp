@@ -1,6 +1,7 @@
 #include "viewer/image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -101,16 +102,47 @@ std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expe
     return {};
 }
 
-std::string CheckLineContent(const ManuscriptImage& image, int n) {
+// The columns each byte takes inside a text line, with and without phrase
+// codes, taken from the line walk itself on a one-byte line behind a letter.
+// Summing them over the line gives the walk's width in one pass over the
+// bytes, which keeps the check at start-up cheap.
+struct ByteColumns {
+    std::array<std::uint8_t, 256> coded{}, plain{};
+};
+
+ByteColumns MakeByteColumns() {
+    ByteColumns columns;
+    for (int b = 0; b < 256; ++b) {
+        if (b == kLineEnd) continue;
+        const std::uint8_t line[] = {'x', static_cast<std::uint8_t>(b), kLineEnd};
+        columns.coded[b] = static_cast<std::uint8_t>(LineWidth(line, true, 0) - 1);
+        columns.plain[b] = static_cast<std::uint8_t>(LineWidth(line, false, 0) - 1);
+    }
+    return columns;
+}
+
+// A text line's width by the table; a block line's by its runs, which must
+// not be cut by the line's end.
+std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns, int n,
+                             std::size_t end) {
     LineWalk walk(image, n);
     // A raw marker belongs to text lines: the line kind is read behind it.
     if (walk.IsRaw() && walk.IsBlock())
         return Format("line %ld is marked raw but continues as a block line", n);
-    int width = walk.IsBlock() ? 0 : image.leftMargin();
-    while (!walk.AtEnd()) {
-        const LineItem item = walk.Next();
-        if (item.run.cut) return Format("line %ld ends inside a block run", n);
-        width += ItemColumns(item);
+    int width = 0;
+    if (walk.IsBlock()) {
+        while (!walk.AtEnd()) {
+            const LineItem item = walk.Next();
+            if (item.run.cut) return Format("line %ld ends inside a block run", n);
+            width += ItemColumns(item);
+        }
+    } else {
+        const std::array<std::uint8_t, 256>& table =
+            image.phraseCoding() != 0 && !walk.IsRaw() ? columns.coded : columns.plain;
+        const std::uint8_t* stream = image.stream();
+        width = image.leftMargin();
+        for (std::size_t at = image.lineOffsets(n) + (walk.IsRaw() ? 1 : 0); at < end; ++at)
+            width += table[stream[at]];
     }
     if (width > kMaxLineWidth)
         return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);
@@ -121,10 +153,11 @@ std::string CheckLines(const ManuscriptImage& image) {
     const int count = image.lineCount();
     if (count < 1 || count > kMaxLines)
         return Format("the line count %ld is outside 1..%ld", count, kMaxLines);
+    const ByteColumns columns = MakeByteColumns();
     std::size_t end = 0;
     for (int n = 1; n <= count; ++n) {
         std::string fault = CheckLinePlace(image, n, n == 1 ? 0 : end + 1, end);
-        if (fault.empty()) fault = CheckLineContent(image, n);
+        if (fault.empty()) fault = CheckLineContent(image, columns, n, end);
         if (!fault.empty()) return fault;
     }
     return {};

@@ -354,6 +354,31 @@ TEST(CheckImage, NothingItAcceptsMakesTheDecoderReadOutsideTheImage) {
     EXPECT_GT(corrupted_accepted, 50);
 }
 
+// The check measures a text line by its bytes, the page by the line walk:
+// lines made exactly 255 or 256 columns wide by the walk must be taken and
+// refused alike, with and without phrase coding, raw or not.
+TEST(CheckImage, MeasuresTextLinesAsTheLineWalkDoes) {
+    RandomImages random(11);
+    for (int k = 0; k < 2000; ++k) {
+        const bool phrases = random.Below(4) != 0;
+        const int margin = random.Below(20);
+        std::string line = random.TextLine();
+        const std::string coded = line + static_cast<char>(kLineEnd);
+        const int width =
+            LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()), phrases, margin);
+        if (width > kMaxLineWidth) continue;
+        const int extra = random.Below(2);
+        line += std::string(kMaxLineWidth - width + extra, 'w');
+        const Bytes image = ImageBuilder()
+                                .Margin(static_cast<std::uint8_t>(margin))
+                                .Phrases(phrases)
+                                .Line(line)
+                                .Build();
+        SCOPED_TRACE(k);
+        EXPECT_EQ(CheckImage(image.data()), extra ? "line 1 is 256 columns wide, above 255" : "");
+    }
+}
+
 // The decoders on any line, sound or not (a block run cut short included),
 // must stop at its end byte: each line stands alone in a buffer that ends
 // right behind it.
