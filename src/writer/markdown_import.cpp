@@ -359,9 +359,17 @@ void MarkdownLayout::EntityText(std::string_view entity, int line, int column) {
     out_.AddChar(ch, CurrentStyle(), line, column, inline_);
 }
 
+// Containers nested so deeply that their fronts would pass this width add
+// nothing more, so that the text keeps room on the screen.
+constexpr int kMaxPrefixWidth = 40;
+
 int MarkdownLayout::PrefixWidth() const {
     int width = 0;
-    for (const Frame& frame : frames_) width += static_cast<int>(frame.rest.size());
+    for (const Frame& frame : frames_) {
+        const int more = static_cast<int>(std::max(frame.first.size(), frame.rest.size()));
+        if (width + more > kMaxPrefixWidth) break;
+        width += more;
+    }
     return width;
 }
 
@@ -369,8 +377,13 @@ int MarkdownLayout::PrefixWidth() const {
 // quote bars only.
 Cells MarkdownLayout::Prefix(bool gap, int line) {
     Cells cells;
+    const int room = PrefixWidth();
+    int width = 0;
     for (Frame& frame : frames_) {
         const std::u32string& text = gap || frame.used ? frame.rest : frame.first;
+        const int more = static_cast<int>(std::max(frame.first.size(), frame.rest.size()));
+        if (width + more > room) break;
+        width += more;
         if (!gap) frame.used = true;
         for (char32_t ch : text) cells.push_back({ch, kPlain, line, 0});
     }

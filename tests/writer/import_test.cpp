@@ -113,6 +113,28 @@ TEST(MarkdownImportTest, ATableTooWideEvenNarrowedIsAnError) {
     EXPECT_TRUE(ImportMarkdown(table + "\n" + rule + "\n" + row + "\n", "m.md", 0, imported, fits));
 }
 
+// Containers nested past the width of half a screen add no more to the
+// front of a line, so a code line inside them still has room.
+TEST(MarkdownImportTest, DeepNestingKeepsRoomForTheText) {
+    const std::string deep = "## S\n\n" + std::string(200, '>') + " quoted\n\n" +
+                             std::string(200, '>') + "     code line\n";
+    Imported imported;
+    Diagnostics errors;
+    EXPECT_TRUE(ImportMarkdown(deep, "m.md", 0, imported, errors));
+    EXPECT_EQ(errors.size(), 0u);
+    // Characters, not bytes: the quote bars take three bytes each.
+    std::size_t widest = 0, width = 0;
+    for (char ch : imported.source) {
+        if (ch == '\n')
+            width = 0;
+        else if ((ch & 0xC0) != 0x80)
+            widest = std::max(widest, ++width);
+    }
+    EXPECT_LE(widest, 80u);
+    EXPECT_NE(imported.source.find("quoted"), std::string::npos);
+    EXPECT_NE(imported.source.find("code line"), std::string::npos);
+}
+
 // A character written with more bytes than it needs is malformed: an
 // overlong line end must not split a source line and pass what follows on
 // as a directive.
