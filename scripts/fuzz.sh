@@ -3,9 +3,13 @@
 # build-fuzz and runs each for a bounded time (default 30 s; the first
 # argument), two at a time, starting from the corpus in tests/fuzz/corpus.
 # Fails on a finding; the input that caused it is kept in build-fuzz/findings.
+# The mutations follow TOME_FUZZ_SEED (default 1), so that a run of the same
+# code explores the same inputs and a red run can be repeated; 0 picks a
+# random seed, for longer runs by hand.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
+seed=${TOME_FUZZ_SEED:-1}
 build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTOME_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -17,7 +21,7 @@ mkdir -p "$build/findings" "$build/logs"
 run() {
     local name=$1
     mkdir -p "$build/corpus/$name"
-    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -seed="$seed" -max_len=4096 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
         "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1; then
         echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
