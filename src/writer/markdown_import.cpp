@@ -573,7 +573,10 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
         std::string text(doc.substr(at, end - at));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.rfind("@title ", 0) == 0) has_title = true;
-        if (text.rfind("@margin ", 0) == 0) margin = std::atoi(text.c_str() + 8);
+        // The directive goes on as written, and the bind judges its value;
+        // the layout keeps to a margin the reader can have.
+        if (text.rfind("@margin ", 0) == 0)
+            margin = std::clamp(std::atoi(text.c_str() + 8), 0, viewer::kMaxLeftMargin);
         out.SourceLine(text, ++line);
         at = end + 1;
     }

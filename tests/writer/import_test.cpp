@@ -135,6 +135,23 @@ TEST(MarkdownImportTest, DeepNestingKeepsRoomForTheText) {
     EXPECT_NE(imported.source.find("code line"), std::string::npos);
 }
 
+// A margin out of range is the bind's to refuse; the layout must not be
+// thrown by it.
+TEST(MarkdownImportTest, AMarginOutOfRangeIsLeftToTheBind) {
+    Imported imported;
+    Diagnostics errors;
+    EXPECT_TRUE(
+        ImportMarkdown("@margin 2014\n## S\n\n    code\n\ntext\n", "m.md", 0, imported, errors));
+    EXPECT_NE(imported.source.find("@margin 2014"), std::string::npos);
+    Manuscript manuscript;
+    std::vector<std::uint8_t> image;
+    ParseSource(imported.source, "m.md", manuscript, errors);
+    BuildImage(manuscript, image, errors);
+    ASSERT_GT(errors.size(), 0u);
+    EXPECT_NE(errors.kept()[0].message.find("margin"), std::string::npos)
+        << errors.kept()[0].message;
+}
+
 // A character written with more bytes than it needs is malformed: an
 // overlong line end must not split a source line and pass what follows on
 // as a directive.
