@@ -293,9 +293,11 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
         case MD_SPAN_STRONG:
         case MD_SPAN_EM:
         case MD_SPAN_CODE:
-            styles_.pop_back();
+            // The parser has been seen to leave a span it never entered.
+            if (!styles_.empty()) styles_.pop_back();
             break;
         case MD_SPAN_A: {
+            if (link_starts_.empty()) break;
             std::string words;
             for (std::size_t i = link_starts_.back(); i < inline_.size(); ++i)
                 platform::AppendUtf8(words, inline_[i].ch);

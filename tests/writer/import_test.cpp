@@ -135,6 +135,17 @@ TEST(MarkdownImportTest, DeepNestingKeepsRoomForTheText) {
     EXPECT_NE(imported.source.find("code line"), std::string::npos);
 }
 
+// A document on which the parser leaves a span it never entered (found by
+// fuzzing): the import goes on, and the sanitizers see no stray read.
+TEST(MarkdownImportTest, AnUnbalancedSpanIsSurvived) {
+    const std::string document = Fixture("unbalanced-spans.md");
+    ASSERT_FALSE(document.empty());
+    Imported imported;
+    Diagnostics errors;
+    ImportMarkdown(document, "m.md", 0, imported, errors);
+    EXPECT_FALSE(imported.source.empty());
+}
+
 // A margin out of range is the bind's to refuse; the layout must not be
 // thrown by it.
 TEST(MarkdownImportTest, AMarginOutOfRangeIsLeftToTheBind) {
