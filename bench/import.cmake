@@ -2,7 +2,7 @@
 # document and a long rendered man page, imported and bound.
 
 add_executable(tome-bench-import ${PROJECT_SOURCE_DIR}/bench/import_bench.cpp)
-target_link_libraries(tome-bench-import PRIVATE tome_writer PkgConfig::MD4C)
+target_link_libraries(tome-bench-import PRIVATE tome_writer_bind)
 target_compile_definitions(tome-bench-import PRIVATE
   TOME_BENCH_PROSE="${PROJECT_SOURCE_DIR}/bench/prose/xz-utils-docs.txt"
   TOME_BENCH_SAMPLE="${PROJECT_SOURCE_DIR}/tests/writer/fixtures/sample.md"

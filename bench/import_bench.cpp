@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "viewer/embedded_image.h"
-#include "writer/bind_command.h"
-#include "writer/image_writer.h"
-#include "writer/import_writer.h"
-#include "writer/source_parser.h"
+#include "writer/bind/bind_command.h"
+#include "writer/coding/image_writer.h"
+#include "writer/import/import_writer.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "viewer/image.h"
-#include "writer/phrase_coder.h"
+#include "writer/coding/phrase_coder.h"
 
 namespace tome::bench {
 

@@ -3,7 +3,7 @@
 # process, beside cp of the same number of bytes.
 
 add_executable(tome-bench-output ${PROJECT_SOURCE_DIR}/bench/output_bench.cpp)
-target_link_libraries(tome-bench-output PRIVATE tome_reader tome_writer tome_terminal
+target_link_libraries(tome-bench-output PRIVATE tome_reader tome_writer_bind tome_platform_headless tome_platform_terminal
                       tome_e2e_harness)
 target_compile_definitions(tome-bench-output PRIVATE
   TOME_BENCH_PROSE="${PROJECT_SOURCE_DIR}/bench/prose/xz-utils-docs.txt")

@@ -20,12 +20,12 @@
 
 #include "harness/terminal_session.h"
 #include "largest_manuscript.h"
-#include "platform/headless_platform.h"
-#include "platform/terminal_files.h"
+#include "platform/headless/platform.h"
+#include "platform/posix/files.h"
 #include "reader/reader.h"
 #include "terminal_timing.h"
-#include "writer/image_writer.h"
-#include "writer/source_parser.h"
+#include "writer/coding/image_writer.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

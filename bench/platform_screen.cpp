@@ -6,7 +6,7 @@
 //   q  the end
 #include <string>
 
-#include "platform/terminal_platform.h"
+#include "platform/terminal/platform.h"
 
 namespace {
 

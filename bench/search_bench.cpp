@@ -23,14 +23,14 @@
 #include "console/text.h"
 #include "harness/terminal_session.h"
 #include "largest_manuscript.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "reader/reader.h"
 #include "terminal_timing.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
-#include "writer/image_writer.h"
-#include "writer/phrase_coder.h"
-#include "writer/source_parser.h"
+#include "writer/coding/image_writer.h"
+#include "writer/coding/phrase_coder.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

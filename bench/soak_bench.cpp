@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "reader/reader.h"
 #include "viewer/image.h"
-#include "writer/image_writer.h"
-#include "writer/source_parser.h"
+#include "writer/coding/image_writer.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

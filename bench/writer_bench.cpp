@@ -20,10 +20,10 @@
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
-#include "writer/bind_command.h"
-#include "writer/image_writer.h"
-#include "writer/phrase_coder.h"
-#include "writer/source_parser.h"
+#include "writer/bind/bind_command.h"
+#include "writer/coding/image_writer.h"
+#include "writer/coding/phrase_coder.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

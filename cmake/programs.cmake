@@ -2,9 +2,9 @@
 # writer (`tome-bind`). The reader is first linked without a manuscript
 # (reader/tome-unbound); tome-bind then binds the guide into a copy of it.
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_terminal)
   add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  target_link_libraries(tome-unbound PRIVATE tome_reader tome_terminal)
+  target_link_libraries(tome-unbound PRIVATE tome_reader tome_platform_terminal)
   set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
   # The reader ships as one file that needs nothing installed: link it
   # statically where the static libraries are there. The sanitizers need the
@@ -16,9 +16,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_terminal)
   endif()
 endif()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
-  add_executable(tome-bind ${PROJECT_SOURCE_DIR}/src/writer/tome_bind_main.cpp)
-  target_link_libraries(tome-bind PRIVATE tome_writer)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/bind/tome_bind_main.cpp)
+  add_executable(tome-bind ${PROJECT_SOURCE_DIR}/src/writer/bind/tome_bind_main.cpp)
+  target_link_libraries(tome-bind PRIVATE tome_writer_bind)
 endif()
 
 # The guide is bound into reader/tome when the guide, its banner or either

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes src/platform/terminal_builtin_table.cpp: the descriptions of the
+"""Writes src/platform/terminal/builtin_table.cpp: the descriptions of the
 common terminals that the reader carries for a system without a terminfo
 database, made from `infocmp -1 -x` of this machine's database and holding
 only the capabilities the reader reads.
 
     scripts/terminfo-table.py | clang-format --assume-filename=x.cpp \
-        > src/platform/terminal_builtin_table.cpp
+        > src/platform/terminal/builtin_table.cpp
 """
 import re
 import subprocess

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/memory_arena.h"
-#include "platform/terminal_platform.h"
+#include "platform/terminal/platform.h"
 #include "reader/reader.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"

@@ -8,7 +8,7 @@
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 
 namespace tome::console::testing {
 

@@ -16,7 +16,7 @@
 #include "console/regions.h"
 #include "console/timer.h"
 #include "console/video.h"
-#include "platform/terminal_platform.h"
+#include "platform/terminal/platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 # The console toolkit on the terminal host, for the tests of the terminal host.
 add_executable(tome-console-demo ${PROJECT_SOURCE_DIR}/tests/e2e/console_demo.cpp)
-target_link_libraries(tome-console-demo PRIVATE tome_console tome_terminal)
+target_link_libraries(tome-console-demo PRIVATE tome_console tome_platform_terminal)
 set_target_properties(tome-console-demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.cpp)

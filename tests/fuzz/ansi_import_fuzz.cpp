@@ -8,8 +8,8 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
-#include "writer/ansi_import.h"
-#include "writer/image_writer.h"
+#include "writer/source/ansi_import.h"
+#include "writer/coding/image_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tome::writer;

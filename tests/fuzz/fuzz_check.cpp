@@ -8,9 +8,9 @@
 
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
-#include "writer/image_writer.h"
-#include "writer/phrase_coder.h"
-#include "writer/source_parser.h"
+#include "writer/coding/image_writer.h"
+#include "writer/coding/phrase_coder.h"
+#include "writer/source/source_parser.h"
 
 namespace tome::fuzz {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "writer/import_writer.h"
+#include "writer/import/import_writer.h"
 
 namespace tome::fuzz {
 

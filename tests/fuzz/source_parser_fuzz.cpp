@@ -12,9 +12,9 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
-#include "writer/image_writer.h"
-#include "writer/source_dump.h"
-#include "writer/source_parser.h"
+#include "writer/coding/image_writer.h"
+#include "writer/source/source_dump.h"
+#include "writer/source/source_parser.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "launch/exec.h"
 #include "launch/swap.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "viewer/viewer_rig.h"
 
 namespace tome::testing {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/terminal_files.h"
+#include "platform/posix/files.h"
 
 namespace tome::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "reader/reader.h"
 #include "support/image_builder.h"
 

@@ -2,7 +2,7 @@
 // keyboard, seen through the headless platform.
 #include <gtest/gtest.h>
 
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 
 namespace tome::platform {
 namespace {

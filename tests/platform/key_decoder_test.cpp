@@ -1,6 +1,6 @@
 // The key decoder: terminal input sequences of several terminal families to
 // keys in the PC convention.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

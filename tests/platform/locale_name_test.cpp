@@ -1,6 +1,6 @@
 // The character set read from the locale's name, for a root without locale
 // files.
-#include "platform/locale_name.h"
+#include "platform/terminal/locale_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal descriptions the reader carries: for each, the output sends
 // the same bytes as with this machine's terminfo entry of the same name.
-#include "platform/terminal_builtin.h"
+#include "platform/terminal/builtin.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/terminal_output.h"
-#include "platform/terminal_probe.h"
+#include "platform/terminal/output.h"
+#include "platform/terminal/probe.h"
 
 // Last: its macros (lines, columns) would break the headers above.
 #include <curses.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "support/image_builder.h"
 #include "viewer/draw_line.h"
 #include "viewer/page.h"

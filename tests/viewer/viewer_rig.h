@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/headless/platform.h"
 #include "reader/reader.h"
 #include "support/image_builder.h"
 

@@ -1,6 +1,6 @@
 // ANSI art becomes block lines: colours, cursor forward, wrapping and the
 // end-of-file mark, and a clear error for what a block line cannot show.
-#include "writer/ansi_import.h"
+#include "writer/source/ansi_import.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // tome-bind from its command line, run in this process with this test
 // program as the reader to copy: it carries an empty manuscript block.
-#include "writer/bind_command.h"
+#include "writer/bind/bind_command.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/files.h"
+#include "writer/files.h"
 #include "support/image_builder.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
-#include "writer/reader_file.h"
+#include "writer/bind/reader_file.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {

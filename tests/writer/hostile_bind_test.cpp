@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "viewer/embedded_image.h"
-#include "writer/bind_command.h"
+#include "writer/bind/bind_command.h"
 
 namespace tome::writer {
 namespace {

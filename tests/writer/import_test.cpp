@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "writer/import_writer.h"
+#include "writer/import/import_writer.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {

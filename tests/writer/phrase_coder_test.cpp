@@ -1,6 +1,6 @@
 // The optimal parse: it spells the line exactly, is never longer than the
 // greedy one, and is as short as any parse can be.
-#include "writer/phrase_coder.h"
+#include "writer/coding/phrase_coder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "viewer/image.h"
-#include "writer/source_dump.h"
+#include "writer/source/source_dump.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "writer/image_writer.h"
+#include "writer/coding/image_writer.h"
 #include "writer/manuscript.h"
-#include "writer/source_parser.h"
+#include "writer/source/source_parser.h"
 
 namespace tome::writer::testing {
 

@@ -1,0 +1,51 @@
+// How a cell of the PC text screen shows on the terminal: its glyph, its
+// terminal colours and its attributes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal/platform.h"
+
+namespace tome::platform {
+
+// Attributes of a look besides its colours.
+enum : std::uint8_t {
+    kLookBold = 1,
+    kLookBlink = 2,
+    kLookUnderline = 4,
+    kLookReverse = 8,
+    kLookLineDrawing = 16,  // the glyph is a character of the line-drawing set
+};
+
+// The terminal's own foreground or background.
+constexpr std::int16_t kDefaultColour = -1;
+
+struct Look {
+    char32_t ch = U' ';
+    std::uint8_t attrs = 0;
+    std::int16_t fore = kDefaultColour, back = kDefaultColour;  // terminal colours
+
+    bool operator==(const Look&) const = default;
+};
+
+// What decides a cell's look besides the cell.
+struct LookRules {
+    ColourDepth depth = ColourDepth::kSixteen;
+    bool utf8 = true;
+    bool bright_backgrounds = false;
+    // Indexed by a character of the VT100 line-drawing set ('q', a horizontal
+    // line, ...): the terminal's character for it in its line-drawing set,
+    // or 0 where it has none. Null: no line-drawing set.
+    const char* line_drawing = nullptr;
+};
+
+Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules);
+
+// A blank that shows nothing but its background: no underline, no reverse.
+bool IsBareBlank(const Look& look);
+
+// The two looks show the same: bare blanks on the same background do,
+// whatever their foreground, bold or blink.
+bool LookAlike(const Look& a, const Look& b);
+
+}  // namespace tome::platform

@@ -1,0 +1,540 @@
+#include "platform/terminal/output.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal/probe.h"
+#include "platform/posix/write_all.h"
+
+namespace tome::platform {
+
+namespace {
+
+// Cancels a control sequence the terminal may be in the middle of.
+constexpr char kCancel = 0x18;
+constexpr unsigned char kDelete = 0x7F;
+
+// xterm's window controls: the title stack, the window title, and the
+// alternate-scroll mode, in which the wheel sends Up and Down on the
+// alternate screen (the selection stays the terminal's).
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+constexpr char kSetTitle[] = "\x1b]2;";
+constexpr char kStringEnd[] = "\a";
+constexpr char kWheelAsKeys[] = "\x1b[?1007h";
+constexpr char kWheelAsScroll[] = "\x1b[?1007l";
+
+// Up to this many single-step moves are tried before the counted ones.
+constexpr int kMaxSingleSteps = 4;
+
+constexpr std::uint8_t kPenAttrs = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
+
+// Appends a capability without its padding ("$<5>"): delays for the
+// terminals of old, which the terminal emulators of today do not need.
+void Append(std::string& out, const char* capability) {
+    if (capability == nullptr) return;
+    for (const char* at = capability; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            const std::size_t length = std::strspn(at + 2, "0123456789.*/");
+            if (at[2 + length] == '>') {
+                at += 2 + length;
+                continue;
+            }
+        }
+        out += *at;
+    }
+}
+
+std::string Expand(const char* capability) {
+    std::string bytes;
+    Append(bytes, capability);
+    return bytes;
+}
+
+std::string Param(const char* capability, int a) {
+    return capability ? Expand(tiparm(capability, a)) : std::string();
+}
+
+std::string Param(const char* capability, int a, int b) {
+    return capability ? Expand(tiparm(capability, a, b)) : std::string();
+}
+
+std::string Repeat(const char* capability, int times) {
+    std::string bytes;
+    for (int i = 0; i < times; ++i) Append(bytes, capability);
+    return bytes;
+}
+
+// Keeps the shorter of `candidate` and `best`; an empty `best` is none yet.
+void KeepShorter(std::string& best, bool& found, std::string candidate) {
+    if (!found || candidate.size() < best.size()) {
+        best = std::move(candidate);
+        found = true;
+    }
+}
+
+// The end of a select-graphic-rendition sequence (CSI, digits and
+// semicolons, m) that starts at `at`, or npos.
+std::size_t SgrEnd(const std::string& text, std::size_t at) {
+    if (text.compare(at, 2, "\x1b[") != 0) return std::string::npos;
+    std::size_t i = at + 2;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == ';')) ++i;
+    return i < text.size() && text[i] == 'm' ? i + 1 : std::string::npos;
+}
+
+// Joins neighbouring rendition sequences into one: a terminal reads
+// "CSI 37 m CSI 44 m" and "CSI 37;44 m" alike (an empty list is 0).
+std::string MergeSgr(const std::string& text) {
+    std::string merged;
+    std::vector<std::string> group;
+    auto close_group = [&] {
+        if (group.empty()) return;
+        merged += "\x1b[";
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (i > 0) merged += ';';
+            merged += group.size() > 1 && group[i].empty() ? "0" : group[i];
+        }
+        merged += 'm';
+        group.clear();
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = SgrEnd(text, at);
+        if (end != std::string::npos) {
+            group.push_back(text.substr(at + 2, end - at - 3));
+            at = end;
+            continue;
+        }
+        close_group();
+        merged += text[at++];
+    }
+    close_group();
+    return merged;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8,
+                                                     bool window_controls) {
+    std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8, window_controls));
+    output->ReadCapabilities(terminfo);
+    return output;
+}
+
+TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
+    : utf8_(utf8), window_controls_(window_controls) {}
+
+TerminalOutput::~TerminalOutput() = default;
+
+void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
+    cup_ = terminfo.String("cup");
+    csr_ = terminfo.String("csr");
+    ind_ = terminfo.String("ind");
+    ri_ = terminfo.String("ri");
+    cr_ = terminfo.String("cr");
+    cud1_ = terminfo.String("cud1");
+    cuu1_ = terminfo.String("cuu1");
+    cuu_ = terminfo.String("cuu");
+    cuf1_ = terminfo.String("cuf1");
+    cuf_ = terminfo.String("cuf");
+    cub1_ = terminfo.String("cub1");
+    cub_ = terminfo.String("cub");
+    hpa_ = terminfo.String("hpa");
+    vpa_ = terminfo.String("vpa");
+    el_ = terminfo.String("el");
+    ech_ = terminfo.String("ech");
+    clear_ = terminfo.String("clear");
+    sgr0_ = terminfo.String("sgr0");
+    bold_ = terminfo.String("bold");
+    blink_ = terminfo.String("blink");
+    smul_ = terminfo.String("smul");
+    rev_ = terminfo.String("rev");
+    setaf_ = terminfo.String("setaf");
+    setab_ = terminfo.String("setab");
+    smacs_ = terminfo.String("smacs");
+    rmacs_ = terminfo.String("rmacs");
+    enacs_ = terminfo.String("enacs");
+    rmir_ = terminfo.String("rmir");
+    smcup_ = terminfo.String("smcup");
+    rmcup_ = terminfo.String("rmcup");
+    civis_ = terminfo.String("civis");
+    cnorm_ = terminfo.String("cnorm");
+    bel_ = terminfo.String("bel");
+    back_colour_erase_ = terminfo.Flag("bce");
+    wraps_at_once_ = terminfo.Flag("am") && !terminfo.Flag("xenl");
+    sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
+    // The line-drawing set: pairs of a VT100 character and the terminal's.
+    const char* pairs = terminfo.String("acsc");
+    line_drawing_used_ = !utf8_ && pairs != nullptr && smacs_ != nullptr && rmacs_ != nullptr;
+    if (line_drawing_used_) {
+        for (std::size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
+            const auto code = static_cast<unsigned char>(pairs[i]);
+            if (code < sizeof line_drawing_) line_drawing_[code] = pairs[i + 1];
+        }
+    }
+}
+
+const char* TerminalOutput::LineDrawing() const {
+    return line_drawing_used_ ? line_drawing_ : nullptr;
+}
+
+bool TerminalOutput::CanScroll() const {
+    return csr_ && ind_ && ri_;
+}
+
+void TerminalOutput::Resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    Forget();
+}
+
+void TerminalOutput::Forget() {
+    row_ = col_ = -1;
+    pen_known_ = false;
+    charset_ = Charset::kUnknown;
+    region_known_ = false;
+    cursor_shown_ = -1;
+}
+
+// --- The cursor.
+
+int TerminalOutput::MoveCost(int row, int col) const {
+    int col_after;
+    return static_cast<int>(MoveBytes(row, col, col_after).size());
+}
+
+void TerminalOutput::MoveTo(int row, int col) {
+    int col_after;
+    out_ += MoveBytes(row, col, col_after);
+    row_ = row;
+    col_ = col_after;
+}
+
+std::string TerminalOutput::MoveBytes(int row, int col, int& col_after) const {
+    col_after = col == kAnyColumn ? col_ : col;
+    if (row == row_ && (col == kAnyColumn || col == col_)) return "";
+    const int cup_col = col == kAnyColumn ? std::max(col_, 0) : col;
+    std::string best = Param(cup_, row, cup_col);
+    if (row_ < 0) {
+        col_after = cup_col;
+        return best;
+    }
+    std::string vertical, horizontal;
+    if (VerticalMove(row, vertical) && (col == kAnyColumn || HorizontalMove(col, horizontal)) &&
+        vertical.size() + horizontal.size() < best.size())
+        return vertical + horizontal;
+    col_after = cup_col;
+    return best;
+}
+
+// Relative moves keep the column. A line feed at the bottom of the scroll
+// region scrolls it, and a move up from the region's top or below stops at
+// its top, so they are used only where the region is known not to be in
+// the way.
+bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
+    bool found = row == row_;
+    if (found) {
+        bytes.clear();
+        return true;
+    }
+    if (!region_known_) {
+        if (vpa_) bytes = Param(vpa_, row);
+        return vpa_ != nullptr;
+    }
+    if (row == row_ + 1 && cud1_ && row_ != region_bottom_ && row_ + 1 < rows_)
+        KeepShorter(bytes, found, Expand(cud1_));
+    if (row < row_ && !(row_ >= region_top_ && row < region_top_)) {
+        if (cuu1_ && row_ - row <= kMaxSingleSteps)
+            KeepShorter(bytes, found, Repeat(cuu1_, row_ - row));
+        if (cuu_) KeepShorter(bytes, found, Param(cuu_, row_ - row));
+    }
+    if (vpa_) KeepShorter(bytes, found, Param(vpa_, row));
+    return found;
+}
+
+// A column not known (just after the last column of the terminal) is left
+// only by absolute moves.
+bool TerminalOutput::HorizontalMove(int col, std::string& bytes) const {
+    bool found = col == col_;
+    if (found) {
+        bytes.clear();
+        return true;
+    }
+    auto right_by = [&](int n, const std::string& prefix) {
+        if (n == 0) {
+            KeepShorter(bytes, found, prefix);
+            return;
+        }
+        if (cuf1_ && n <= kMaxSingleSteps) KeepShorter(bytes, found, prefix + Repeat(cuf1_, n));
+        if (cuf_) KeepShorter(bytes, found, prefix + Param(cuf_, n));
+    };
+    if (cr_) right_by(col, Expand(cr_));
+    if (col_ >= 0 && col > col_) right_by(col - col_, "");
+    if (col_ >= 0 && col < col_) {
+        if (cub1_ && col_ - col <= kMaxSingleSteps)
+            KeepShorter(bytes, found, Repeat(cub1_, col_ - col));
+        if (cub_) KeepShorter(bytes, found, Param(cub_, col_ - col));
+    }
+    if (hpa_) KeepShorter(bytes, found, Param(hpa_, col));
+    return found;
+}
+
+void TerminalOutput::ShowCursor(bool visible) {
+    if (cursor_shown_ == (visible ? 1 : 0)) return;
+    Append(out_, visible ? cnorm_ : civis_);
+    cursor_shown_ = visible ? 1 : 0;
+}
+
+// --- Cells.
+
+// A bare blank shows only its background: the pen as it is will do, or
+// with another background.
+Look TerminalOutput::PenFor(const Look& look) const {
+    if (IsBareBlank(look) && pen_known_ && !(pen_.attrs & (kLookUnderline | kLookReverse))) {
+        if (look.back == pen_.back) return pen_;
+        if (look.back != kDefaultColour) {
+            Look pen = pen_;
+            pen.back = look.back;
+            return pen;
+        }
+    }
+    Look pen = look;
+    pen.ch = U' ';
+    pen.attrs &= kPenAttrs;
+    return pen;
+}
+
+// Attributes can only be taken away all at once, with the colours.
+std::string TerminalOutput::PenChange(const Look& pen, bool& reset) const {
+    Look now = pen_;
+    reset = !pen_known_ || (now.attrs & ~pen.attrs) ||
+            (pen.fore == kDefaultColour && now.fore != kDefaultColour) ||
+            (pen.back == kDefaultColour && now.back != kDefaultColour);
+    std::string bytes;
+    if (reset) {
+        Append(bytes, sgr0_);
+        now = Look{};
+    }
+    const std::pair<std::uint8_t, const char*> modes[] = {
+        {kLookBold, bold_}, {kLookBlink, blink_}, {kLookUnderline, smul_}, {kLookReverse, rev_}};
+    for (const auto& [attr, capability] : modes)
+        if ((pen.attrs & attr) && !(now.attrs & attr)) Append(bytes, capability);
+    if (pen.fore != now.fore) bytes += Param(setaf_, pen.fore);
+    if (pen.back != now.back) bytes += Param(setab_, pen.back);
+    return MergeSgr(bytes);
+}
+
+void TerminalOutput::UsePen(const Look& pen) {
+    if (pen_known_ && pen == pen_) return;
+    bool reset;
+    out_ += PenChange(pen, reset);
+    if (reset && sgr0_resets_charset_) charset_ = Charset::kNormal;
+    pen_ = pen;
+    pen_known_ = true;
+}
+
+void TerminalOutput::UseCharset(bool line_drawing) {
+    if (!line_drawing_used_) return;
+    const Charset wanted = line_drawing ? Charset::kLineDrawing : Charset::kNormal;
+    if (charset_ == wanted) return;
+    Append(out_, line_drawing ? smacs_ : rmacs_);
+    charset_ = wanted;
+}
+
+void TerminalOutput::AppendGlyph(const Look& look) {
+    if (utf8_ && !(look.attrs & kLookLineDrawing)) {
+        AppendUtf8(out_, look.ch);
+    } else {
+        out_ += static_cast<char>(look.ch);
+    }
+}
+
+// In the last column most terminals leave the cursor waiting to wrap, a few
+// keep it there: its column is not known after. Where it goes to the next
+// row at once, the last column of the bottom row of the screen or of the
+// scroll region is not written: that would scroll.
+bool TerminalOutput::Put(const Look& look) {
+    const bool last_column = col_ == cols_ - 1;
+    if (last_column && wraps_at_once_ &&
+        (!region_known_ || row_ == region_bottom_ || row_ == rows_ - 1))
+        return false;
+    UsePen(PenFor(look));
+    UseCharset(look.attrs & kLookLineDrawing);
+    AppendGlyph(look);
+    if (!last_column) {
+        ++col_;
+    } else if (wraps_at_once_) {
+        ++row_;
+        col_ = 0;
+    } else {
+        col_ = -1;
+    }
+    return true;
+}
+
+int TerminalOutput::PlainPutCost(const Look& look) const {
+    const Look pen = PenFor(look);
+    bool reset;
+    if (!(pen_known_ && pen == pen_) && !PenChange(pen, reset).empty()) return -1;
+    const bool line_drawing = look.attrs & kLookLineDrawing;
+    if (line_drawing_used_ && charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
+        return -1;
+    if (!utf8_ || line_drawing) return 1;
+    std::string bytes;
+    AppendUtf8(bytes, look.ch);
+    return static_cast<int>(bytes.size());
+}
+
+void TerminalOutput::Text(std::string_view text) {
+    UseCharset(false);
+    out_ += text;
+    col_ = -1;
+}
+
+// --- Erasing.
+
+Look TerminalOutput::Pen() const {
+    return pen_known_ ? pen_ : Look{};
+}
+
+int TerminalOutput::FillPenCost(std::int16_t fore, std::int16_t back) const {
+    Look pen;
+    pen.fore = fore;
+    pen.back = back;
+    bool reset;
+    return static_cast<int>(PenChange(pen, reset).size());
+}
+
+void TerminalOutput::UseFillPen(std::int16_t fore, std::int16_t back) {
+    Look pen;
+    pen.fore = fore;
+    pen.back = back;
+    UsePen(pen);
+}
+
+Look TerminalOutput::Erased() const {
+    Look blank;
+    if (back_colour_erase_) {
+        blank.fore = pen_.fore;
+        blank.back = pen_.back;
+    }
+    return blank;
+}
+
+void TerminalOutput::ClearScreen() {
+    Append(out_, clear_);
+    row_ = col_ = 0;
+}
+
+int TerminalOutput::EraseCost(int col, int count) const {
+    if (el_ && col + count == cols_) return static_cast<int>(Expand(el_).size());
+    if (ech_) return static_cast<int>(Param(ech_, count).size());
+    return -1;
+}
+
+void TerminalOutput::Erase(int count) {
+    if (el_ && col_ + count == cols_) {
+        Append(out_, el_);
+    } else {
+        out_ += Param(ech_, count);
+    }
+}
+
+// Setting the region sends the cursor home.
+void TerminalOutput::Scroll(int top, int bottom, int count) {
+    if (!region_known_ || region_top_ != top || region_bottom_ != bottom) {
+        out_ += Param(csr_, top, bottom);
+        region_known_ = true;
+        region_top_ = top;
+        region_bottom_ = bottom;
+        row_ = col_ = -1;
+    }
+    MoveTo(count > 0 ? bottom : top, kAnyColumn);
+    out_ += Repeat(count > 0 ? ind_ : ri_, std::abs(count));
+}
+
+void TerminalOutput::WholeRegion() {
+    if (!csr_ || (region_known_ && region_top_ == 0 && region_bottom_ == rows_ - 1)) return;
+    out_ += Param(csr_, 0, rows_ - 1);
+    region_known_ = true;
+    region_top_ = 0;
+    region_bottom_ = rows_ - 1;
+    row_ = col_ = -1;
+}
+
+// --- The screen and the way out.
+
+void TerminalOutput::Bell() {
+    Append(out_, bel_ ? bel_ : "\a");
+}
+
+// Characters are written over, never inserted, whatever the terminal was
+// left in.
+void TerminalOutput::EnterScreen() {
+    Append(out_, smcup_);
+    Append(out_, rmir_);
+    if (line_drawing_used_) Append(out_, enacs_);
+    if (window_controls_) {
+        out_ += kPushTitle;
+        out_ += kWheelAsKeys;
+    }
+    on_screen_ = true;
+    SendTitle();
+    Forget();
+}
+
+void TerminalOutput::SetTitle(std::string_view title) {
+    title_.clear();
+    for (unsigned char ch : title) {
+        if (ch < ' ' || ch == kDelete) continue;
+        if (utf8_)
+            AppendUtf8(title_, Cp437ToUnicode(ch));
+        else
+            title_ += ch < kDelete ? static_cast<char>(ch) : '?';
+    }
+    SendTitle();
+}
+
+void TerminalOutput::SendTitle() {
+    if (window_controls_ && on_screen_ && !title_.empty())
+        out_ += std::string(kSetTitle) + title_ + kStringEnd;
+}
+
+std::string TerminalOutput::LeaveBytes() const {
+    std::string bytes;
+    Append(bytes, sgr0_);
+    if (line_drawing_used_ && !sgr0_resets_charset_) Append(bytes, rmacs_);
+    bytes += Param(csr_, 0, rows_ - 1);
+    bytes += Param(cup_, rows_ - 1, 0);
+    Append(bytes, cnorm_);
+    Append(bytes, rmcup_);
+    if (window_controls_) {
+        bytes += kWheelAsScroll;
+        bytes += kPopTitle;
+    }
+    return bytes;
+}
+
+void TerminalOutput::LeaveScreen() {
+    out_ += LeaveBytes();
+    on_screen_ = false;
+    Forget();
+}
+
+std::string TerminalOutput::RestoreSequence() const {
+    std::string bytes(1, kCancel);
+    bytes += LeaveBytes();
+    return bytes;
+}
+
+void TerminalOutput::Flush(int fd) {
+    WriteAll(fd, out_);
+    out_.clear();
+}
+
+}  // namespace tome::platform

@@ -1,0 +1,144 @@
+// The bytes that change what the terminal shows, made from its terminfo
+// capabilities and sent in one write.
+//
+// The output keeps what it knows of the terminal's state: the cursor, the
+// pen (attributes and colours), the character set, the scroll region and
+// whether the cursor shows. It sends only what changes that state, by the
+// shortest way its capabilities allow, and sets in full whatever it does not
+// know (after a resize, or when the terminal was out of its hands) before it
+// relies on it. The scroll region stays as the last scroll set it while the
+// screen is ours; leaving the screen, and a crash, set it whole again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/look.h"
+
+namespace tome::platform {
+
+class TerminfoSession;
+
+class TerminalOutput {
+  public:
+    // Reads the capabilities from the probe's session. `window_controls`: see
+    // TerminalProbe.
+    static std::unique_ptr<TerminalOutput> Open(const TerminfoSession& terminfo, bool utf8,
+                                                bool window_controls);
+    ~TerminalOutput();
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+    // For LookRules: null when the line-drawing set is not used.
+    const char* LineDrawing() const;
+    bool CanScroll() const;
+    // Erased cells (a clear, an erase, the rows a scroll uncovers) take the
+    // pen's colours; otherwise they take the terminal's default colours.
+    bool ErasesInPen() const { return back_colour_erase_; }
+
+    void Resize(int rows, int cols);
+    // Forgets the terminal's state: something else may have changed it.
+    void Forget();
+
+    // --- The cursor, from row 0 and column 0. kAnyColumn: the row matters,
+    // the column does not.
+    static constexpr int kAnyColumn = -1;
+    int Row() const { return row_; }
+    int Column() const { return col_; }  // -1 when not known
+    int MoveCost(int row, int col) const;
+    void MoveTo(int row, int col);
+    void ShowCursor(bool visible);
+
+    // --- Cells. Put writes `look` at the cursor, which moves on; false when
+    // writing it would scroll the terminal.
+    bool Put(const Look& look);
+    // The bytes Put sends for `look` when it needs no change of pen or
+    // character set; -1 when it does.
+    int PlainPutCost(const Look& look) const;
+    // Plain text at the cursor, with the pen as it is.
+    void Text(std::string_view text);
+
+    // --- Erasing. The pen for a clear, an erase or a scroll: no attributes,
+    // these colours. Erased() is what erased cells then show.
+    Look Pen() const;  // as far as it is known
+    int FillPenCost(std::int16_t fore, std::int16_t back) const;
+    void UseFillPen(std::int16_t fore, std::int16_t back);
+    Look Erased() const;
+    void ClearScreen();  // the cursor goes home
+    // Erases `count` cells from column `col` of the cursor's row, where the
+    // cursor is then; the cursor stays. EraseCost is -1 where the terminal
+    // cannot.
+    int EraseCost(int col, int count) const;
+    void Erase(int count);
+    // Moves rows top..bottom (from 0) up by `count` rows, or down when
+    // negative.
+    void Scroll(int top, int bottom, int count);
+    // The scroll region is the whole terminal, where it may not be.
+    void WholeRegion();
+
+    void Bell();
+    // The alternate screen, the line-drawing set ready; with window
+    // controls, the terminal's title saved and ours set, the wheel as keys.
+    void EnterScreen();
+    // The pen, scroll region and cursor as a shell expects them, the cursor
+    // at the bottom left, the normal screen, the terminal's title and wheel
+    // as they were.
+    void LeaveScreen();
+    // Our title (code page 437), shown while the screen is ours.
+    void SetTitle(std::string_view title);
+    // LeaveScreen's bytes whatever the state, for a crash.
+    std::string RestoreSequence() const;
+
+    void Flush(int fd);
+
+  private:
+    enum class Charset { kUnknown, kNormal, kLineDrawing };
+
+    TerminalOutput(bool utf8, bool window_controls);
+    void SendTitle();
+    void ReadCapabilities(const TerminfoSession& terminfo);
+    std::string LeaveBytes() const;
+    // The cheapest bytes to the cell, and the column the cursor is at after.
+    std::string MoveBytes(int row, int col, int& col_after) const;
+    bool VerticalMove(int row, std::string& bytes) const;
+    bool HorizontalMove(int col, std::string& bytes) const;
+    Look PenFor(const Look& look) const;
+    std::string PenChange(const Look& pen, bool& reset) const;
+    void UsePen(const Look& pen);
+    void UseCharset(bool line_drawing);
+    void AppendGlyph(const Look& look);
+
+    bool utf8_;
+    bool window_controls_;
+    std::string title_;  // as sent: UTF-8 or ASCII, no control characters
+    bool on_screen_ = false;
+    std::string out_;
+    int rows_ = 0, cols_ = 0;
+    int row_ = -1, col_ = -1;  // the cursor; -1 where not known
+    bool pen_known_ = false;
+    Look pen_;  // its attributes and colours
+    Charset charset_ = Charset::kUnknown;
+    bool region_known_ = false;
+    int region_top_ = 0, region_bottom_ = 0;
+    int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
+
+    // Capabilities: null where the terminal has none.
+    const char *cup_ = nullptr, *csr_ = nullptr, *ind_ = nullptr, *ri_ = nullptr;
+    const char *cr_ = nullptr, *cud1_ = nullptr, *cuu1_ = nullptr, *cuu_ = nullptr;
+    const char *cuf1_ = nullptr, *cuf_ = nullptr, *cub1_ = nullptr, *cub_ = nullptr;
+    const char *hpa_ = nullptr, *vpa_ = nullptr, *el_ = nullptr, *ech_ = nullptr;
+    const char *clear_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr, *blink_ = nullptr;
+    const char *smul_ = nullptr, *rev_ = nullptr, *setaf_ = nullptr, *setab_ = nullptr;
+    const char *smacs_ = nullptr, *rmacs_ = nullptr, *enacs_ = nullptr, *rmir_ = nullptr;
+    const char *smcup_ = nullptr, *rmcup_ = nullptr, *civis_ = nullptr, *cnorm_ = nullptr;
+    const char* bel_ = nullptr;
+    bool back_colour_erase_ = false;
+    bool wraps_at_once_ = false;  // automatic margins without the newline glitch
+    bool sgr0_resets_charset_ = false;
+    bool line_drawing_used_ = false;
+    char line_drawing_[128] = {};
+};
+
+}  // namespace tome::platform

@@ -1,0 +1,124 @@
+#include "platform/terminal/probe.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal/locale_name.h"
+#include "platform/terminal/builtin.h"
+
+namespace tome::platform {
+
+namespace {
+
+int database_rows = 25, database_cols = 80;
+
+}  // namespace
+
+// The database's entry is the one in use when it loads; the terminal's own
+// description always wins over the one carried here.
+std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term, int fd) {
+    int error = 0;
+    if (setupterm(term.c_str(), fd, &error) == OK)
+        return std::shared_ptr<TerminfoSession>(new TerminfoSession(nullptr));
+    return Builtin(term);
+}
+
+std::shared_ptr<TerminfoSession> TerminfoSession::Builtin(const std::string& term) {
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i)
+        if (term == kBuiltinTerminals[i].name)
+            return std::shared_ptr<TerminfoSession>(new TerminfoSession(&kBuiltinTerminals[i]));
+    return nullptr;
+}
+
+// The terminal database has no capability for the title stack or the
+// alternate-scroll mode; the type's name tells: xterm and the terminals that
+// call themselves xterm, tmux and screen. The Linux console and the rest get
+// neither.
+bool HasWindowControls(std::string_view term) {
+    for (std::string_view family : {"xterm", "tmux", "screen"})
+        if (term.substr(0, family.size()) == family) return true;
+    return false;
+}
+
+TerminfoSession::~TerminfoSession() {
+    if (!builtin_) del_curterm(cur_term);
+}
+
+const char* TerminfoSession::String(const char* name) const {
+    if (!builtin_) {
+        const char* value = tigetstr(name);
+        return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+    }
+    for (const BuiltinString& string : builtin_->strings)
+        if (string.name && std::strcmp(string.name, name) == 0) return string.value;
+    return nullptr;
+}
+
+int TerminfoSession::Number(const char* name) const {
+    if (!builtin_) return tigetnum(name);
+    for (const BuiltinNumber& number : builtin_->numbers)
+        if (number.name && std::strcmp(number.name, name) == 0) return number.value;
+    return -1;
+}
+
+bool TerminfoSession::Flag(const char* name) const {
+    if (!builtin_) return tigetflag(name) > 0;
+    for (const char* flag : builtin_->flags)
+        if (flag && std::strcmp(flag, name) == 0) return true;
+    return false;
+}
+
+TerminalProbe ProbeTerminal() {
+    TerminalProbe probe;
+    // Only the character type follows the environment: numbers keep their
+    // C form whatever the user's locale.
+    // Where the locale cannot be loaded, its name still tells the character
+    // set that the terminal expects.
+    if (std::setlocale(LC_CTYPE, "") != nullptr)
+        probe.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    else
+        probe.utf8 = NamesUtf8(CtypeLocaleName());
+    const char* term = std::getenv("TERM");
+    probe.term = term && *term ? term : "dumb";
+    probe.window_controls = HasWindowControls(probe.term);
+    probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (probe.fd < 0) {
+        probe.problem = "there is no terminal to show the screen on";
+        return probe;
+    }
+    probe.terminfo = TerminfoSession::Load(probe.term, probe.fd);
+    if (!probe.terminfo) {
+        probe.problem = "the terminal type \"" + probe.term + "\" is unknown";
+    } else {
+        const TerminfoSession& terminfo = *probe.terminfo;
+        if (!terminfo.String("cup"))
+            probe.problem = "the terminal type \"" + probe.term + "\" cannot show a full screen";
+        probe.colours = std::max(terminfo.Number("colors"), 0);
+        if (terminfo.Number("lines") > 0) database_rows = terminfo.Number("lines");
+        if (terminfo.Number("cols") > 0) database_cols = terminfo.Number("cols");
+    }
+    ReadTerminalSize(probe.fd, probe.rows, probe.cols);
+    return probe;
+}
+
+void ReadTerminalSize(int fd, int& rows, int& cols) {
+    struct winsize size = {};
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        cols = size.ws_col;
+    } else {
+        rows = database_rows;
+        cols = database_cols;
+    }
+}
+
+}  // namespace tome::platform

@@ -1,0 +1,100 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/drives.h"
+#include "platform/program_start.h"
+#include "platform/terminal/platform.h"
+
+extern char** environ;
+
+namespace tome::platform {
+
+namespace {
+
+// Signals the reader catches or ignores, back to their defaults in the child.
+constexpr int kChildDefaults[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGWINCH,
+                                  SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+
+// Gives the terminal's foreground to a process group. The reader may be in
+// the background by then, so SIGTTOU is held off meanwhile.
+void SetForeground(int fd, pid_t group) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    tcsetpgrp(fd, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+int TerminalPlatform::StartProgram(const std::string& path, const std::string& tail) {
+    const std::string program = ResolveHostName(path);
+    std::vector<std::string> args = SplitCommandTail(tail);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : kChildDefaults) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    // The child takes the foreground itself before its program starts: a
+    // program that reads the terminal at once would otherwise be stopped as
+    // a background reader when it comes before the reader's own hand-over.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (tcgetpgrp(tty_fd_) == getpgrp())
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd_);
+
+    LendTerminal();
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    // A child that took the foreground and then failed to start leaves it
+    // with no one: it comes back to the reader.
+    if (error != 0) SetForeground(tty_fd_, getpgrp());
+    const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
+    TakeBackKeys();
+    return code;
+}
+
+// The child holds the foreground until it ends. When Ctrl+Z stops it, the
+// reader stops too, so the shell gets the terminal; after "fg" the child
+// gets it again and goes on.
+int TerminalPlatform::WaitForChild(int child) {
+    const int fd = tty_fd_;
+    SetForeground(fd, child);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (!WIFSTOPPED(status)) break;
+        SetForeground(fd, getpgrp());
+        raise(SIGSTOP);
+        SetForeground(fd, child);
+        kill(-child, SIGCONT);
+    }
+    SetForeground(fd, getpgrp());
+    return 0;
+}
+
+}  // namespace tome::platform

@@ -1,0 +1,371 @@
+#include "platform/terminal/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/terminal/output.h"
+
+namespace tome::platform {
+
+namespace {
+
+// Rewriting unchanged cells beats moving over them only for a few.
+constexpr int kMaxRewrite = 8;
+
+// What the move past an erased run of blanks costs, about: a short
+// relative move.
+constexpr int kMovePastErase = 4;
+
+// No erase takes fewer bytes ("CSI K").
+constexpr int kShortestErase = 3;
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
+    rules_.depth = depth;
+    rules_.utf8 = utf8;
+}
+
+std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& terminfo, int fd,
+                                                      ColourDepth depth, bool utf8,
+                                                      bool window_controls, std::string& error) {
+    std::unique_ptr<TerminalScreen> screen(new TerminalScreen(fd, depth, utf8));
+    if (tcgetattr(fd, &screen->original_modes_) != 0) {
+        error = "the terminal's modes cannot be read";
+        return nullptr;
+    }
+    screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
+    screen->rules_.line_drawing = screen->out_->LineDrawing();
+    screen->SetKeyModes();
+    screen->out_->EnterScreen();
+    return screen;
+}
+
+TerminalScreen::~TerminalScreen() {
+    if (out_) Leave();
+}
+
+// Output goes out as it is written: the line ends are ours to send.
+void TerminalScreen::SetKeyModes() {
+    key_modes_ = original_modes_;
+    key_modes_.c_iflag &= ~(IXON | IXOFF | ISTRIP | INLCR | IGNCR | ICRNL);
+    key_modes_.c_oflag &= ~OPOST;
+    key_modes_.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    key_modes_.c_lflag |= ISIG;
+    key_modes_.c_cflag = (key_modes_.c_cflag & ~CSIZE) | CS8;
+    key_modes_.c_cc[VMIN] = 1;
+    key_modes_.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+}
+
+void TerminalScreen::Leave() {
+    if (left_) return;
+    out_->LeaveScreen();
+    out_->Flush(fd_);
+    tcsetattr(fd_, TCSADRAIN, &original_modes_);
+    left_ = true;
+}
+
+void TerminalScreen::Resume() {
+    if (!left_) return;
+    left_ = false;
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+    out_->EnterScreen();
+    repaint_ = true;
+}
+
+void TerminalScreen::Reclaim() {
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+    out_->Forget();
+    repaint_ = true;
+}
+
+void TerminalScreen::KeysOnly() {
+    tcsetattr(fd_, TCSADRAIN, &key_modes_);
+}
+
+void TerminalScreen::SetTitle(std::string_view title) {
+    out_->SetTitle(title);
+}
+
+std::string TerminalScreen::RestoreSequence() const {
+    return out_->RestoreSequence();
+}
+
+void TerminalScreen::Resize(int rows, int cols) {
+    term_rows_ = rows;
+    term_cols_ = cols;
+    out_->Resize(rows, cols);
+    repaint_ = true;
+}
+
+void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
+                          const std::vector<ScrollEvent>& scrolls, bool bright_backgrounds) {
+    if (rows != rows_) {
+        rows_ = rows;
+        repaint_ = true;
+    }
+    if (bright_backgrounds != rules_.bright_backgrounds) {
+        rules_.bright_backgrounds = bright_backgrounds;
+        row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    }
+    if (repaint_) {
+        Repaint(cells);
+    } else if (!scrolls.empty()) {
+        DrawBesideScrolls(scrolls, cells);
+        for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
+    }
+    for (int row = 0; row < rows_; ++row) DrawRow(row, cells + row * kRowBytes);
+}
+
+// Each pen change costs bytes. Where the first scroll needs another pen than
+// the terminal has, the rows the scrolls leave alone are drawn before them,
+// in the pen as it is; else after them, in the pen the scrolls leave. A
+// one-line move then changes pens once, not twice.
+void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
+                                       const std::uint8_t* cells) {
+    if (!out_->ErasesInPen()) return;
+    const Look fill = FillFor(scrolls.front(), cells);
+    if (out_->FillPenCost(fill.fore, fill.back) == 0) return;
+    std::vector<bool> scrolled(static_cast<std::size_t>(rows_), false);
+    for (const ScrollEvent& scroll : scrolls)
+        for (int row = scroll.top - 1; row < scroll.bottom; ++row)
+            scrolled[static_cast<std::size_t>(row)] = true;
+    for (int row = 0; row < rows_; ++row)
+        if (!scrolled[static_cast<std::size_t>(row)]) DrawRow(row, cells + row * kRowBytes);
+}
+
+// The colours the rows a scroll uncovers are filled with: those the first
+// of them has at its end, where the terminal fills them with the pen's and
+// has no columns beside the screen's; else the default ones.
+Look TerminalScreen::FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const {
+    if (term_cols_ != kScreenColumns) return Look{};
+    const int height = scroll.bottom - scroll.top + 1;
+    const int count = std::min(std::abs(scroll.lines), height);
+    const int uncovered = scroll.lines > 0 ? scroll.bottom - count : scroll.top - 1;
+    const std::uint8_t* last = cells + uncovered * kRowBytes + kRowBytes - 2;
+    return LookOf(last[0], last[1], rules_);
+}
+
+// Clears the terminal, in the colours most blanks of the screen have where
+// the screen covers the terminal exactly: those blanks are then drawn.
+void TerminalScreen::Repaint(const std::uint8_t* cells) {
+    const Look fill = term_rows_ == rows_ && term_cols_ == kScreenColumns && out_->ErasesInPen()
+                          ? CommonBlank(cells)
+                          : Look{};
+    out_->UseFillPen(fill.fore, fill.back);
+    out_->WholeRegion();
+    out_->ClearScreen();
+    shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
+    drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
+    row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    repaint_ = false;
+}
+
+// The colours of most bare blanks on the screen.
+Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
+    // By foreground and background, each the default colour or one of 16.
+    int counts[17][17] = {};
+    for (int i = 0; i < rows_ * kScreenColumns; ++i) {
+        const Look look = LookOf(cells[i * 2], cells[i * 2 + 1], rules_);
+        if (IsBareBlank(look)) ++counts[look.fore + 1][look.back + 1];
+    }
+    Look blank;
+    int most = 0;
+    for (int fore = 0; fore < 17; ++fore)
+        for (int back = 0; back < 17; ++back)
+            if (counts[fore][back] > most) {
+                most = counts[fore][back];
+                blank.fore = static_cast<std::int16_t>(fore - 1);
+                blank.back = static_cast<std::int16_t>(back - 1);
+            }
+    return blank;
+}
+
+// A scroll of whole rows reaches the terminal as its own scroll. A scroll
+// of part of the rows' width reaches it as changed cells.
+void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
+    if (scroll.left != 1 || scroll.right != kScreenColumns || !out_->CanScroll()) return;
+    const int top = scroll.top - 1, bottom = scroll.bottom - 1, height = bottom - top + 1;
+    const int count = std::min(std::abs(scroll.lines), height);
+    if (count == 0 || count == height) return;
+    // Some terminals fill with the pen's attributes too, whatever their
+    // description says: the pen has none while they fill.
+    const Look fill = out_->ErasesInPen() ? FillFor(scroll, cells) : out_->Pen();
+    out_->UseFillPen(fill.fore, fill.back);
+    out_->Scroll(top, bottom, scroll.lines > 0 ? count : -count);
+    if (scroll.lines > 0) {
+        MoveRows(top + count, top, height - count);
+    } else {
+        MoveRows(top, top + count, height - count);
+    }
+    const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
+    for (int row = uncovered; row < uncovered + count; ++row) {
+        std::fill_n(shown_.begin() + row * kScreenColumns, kScreenColumns, out_->Erased());
+        row_drawn_[static_cast<std::size_t>(row)] = false;
+    }
+}
+
+// The picture's rows from..from+count-1 move to to..to+count-1.
+void TerminalScreen::MoveRows(int from, int to, int count) {
+    auto move = [&](int row) {
+        std::copy_n(shown_.begin() + (from + row) * kScreenColumns, kScreenColumns,
+                    shown_.begin() + (to + row) * kScreenColumns);
+        std::memcpy(&drawn_[static_cast<std::size_t>((to + row) * kRowBytes)],
+                    &drawn_[static_cast<std::size_t>((from + row) * kRowBytes)], kRowBytes);
+        row_drawn_[static_cast<std::size_t>(to + row)] =
+            row_drawn_[static_cast<std::size_t>(from + row)];
+    };
+    if (from > to) {
+        for (int row = 0; row < count; ++row) move(row);
+    } else {
+        for (int row = count - 1; row >= 0; --row) move(row);
+    }
+}
+
+// Writes the cells of a row whose look differs from the terminal's, the
+// blanks at its end by erasing them where that is shorter.
+void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
+    std::uint8_t* drawn = &drawn_[static_cast<std::size_t>(row * kRowBytes)];
+    if (row_drawn_[static_cast<std::size_t>(row)] && std::memcmp(drawn, cells, kRowBytes) == 0)
+        return;
+    Look want[kScreenColumns];
+    for (int col = 0; col < kScreenColumns; ++col)
+        want[col] = LookOf(cells[col * 2], cells[col * 2 + 1], rules_);
+    Look* have = &shown_[static_cast<std::size_t>(row * kScreenColumns)];
+    int first = 0, last = kScreenColumns - 1;
+    while (first <= last && LookAlike(want[first], have[first])) ++first;
+    while (last >= first && LookAlike(want[last], have[last])) --last;
+    const int erase_from = first <= last ? TrailingErase(row, want, first, last) : kScreenColumns;
+    for (int col = first; col <= last && col < erase_from; ++col) {
+        if (LookAlike(want[col], have[col])) continue;
+        MoveAlong(row, col, want, have);
+        if (const int run = BlankRunToErase(want, have, col, erase_from)) {
+            out_->UseFillPen(out_->Pen().fore, want[col].back);
+            out_->Erase(run);
+            std::fill(have + col, have + col + run, out_->Erased());
+            col += run - 1;
+        } else if (out_->Put(want[col])) {
+            have[col] = want[col];
+        }
+    }
+    if (erase_from < kScreenColumns) {
+        out_->MoveTo(row, erase_from);
+        out_->UseFillPen(out_->Pen().fore, want[kScreenColumns - 1].back);
+        out_->Erase(kScreenColumns - erase_from);
+        std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
+    }
+    std::memcpy(drawn, cells, kRowBytes);
+    row_drawn_[static_cast<std::size_t>(row)] = true;
+}
+
+// Where to erase the rest of the row from, when its end is a run of bare
+// blanks on one background and erasing them is shorter than writing the
+// ones that changed; else past the end. With nothing to write before them,
+// the erase starts where in the run the cursor gets to most cheaply.
+int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last) const {
+    const Look& end = want[kScreenColumns - 1];
+    if (!IsBareBlank(end)) return kScreenColumns;
+    if (!out_->ErasesInPen() && end.back != kDefaultColour) return kScreenColumns;
+    int run = kScreenColumns - 1;
+    while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
+    const int changed = std::max(run, first);
+    if (last < changed) return kScreenColumns;
+    const int from =
+        run < first && out_->MoveCost(row, run) < out_->MoveCost(row, first) ? run : changed;
+    int cost = out_->EraseCost(from, kScreenColumns - from);
+    if (cost < 0) return kScreenColumns;
+    cost += out_->FillPenCost(out_->Pen().fore, end.back);
+    return cost < last - changed + 1 ? from : kScreenColumns;
+}
+
+// The length of the run of bare blanks on one background from `col` (up to
+// `end`) to erase rather than write, up to its last changed cell; 0 where
+// writing them is shorter, counting the move past the run that erasing
+// needs.
+int TerminalScreen::BlankRunToErase(const Look* want, const Look* have, int col, int end) const {
+    const Look& blank = want[col];
+    if (!IsBareBlank(blank)) return 0;
+    if (!out_->ErasesInPen() && blank.back != kDefaultColour) return 0;
+    int run = 1;
+    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == blank.back; ++c)
+        if (!LookAlike(want[c], have[c])) run = c - col + 1;
+    if (run <= kMovePastErase + kShortestErase) return 0;
+    int cost = out_->EraseCost(col, run);
+    if (cost < 0) return 0;
+    cost += out_->FillPenCost(out_->Pen().fore, blank.back) + kMovePastErase;
+    return cost < run ? run : 0;
+}
+
+// Takes the cursor to a cell of a row: by writing the unchanged cells
+// before it again, from where the cursor is or from the row's start, where
+// that is shorter than a move.
+void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
+    if (out_->Row() == row && out_->Column() == col) return;
+    const int here = out_->Row() == row && out_->Column() < col ? out_->Column() : -1;
+    const int from_here = here >= 0 ? RewriteCost(want, here, col) : -1;
+    const int from_start = RewriteCost(want, 0, col);
+    int from = -1;
+    if (from_here >= 0 || from_start >= 0) {
+        int best = out_->MoveCost(row, col);
+        if (from_here >= 0 && from_here < best) {
+            from = here;
+            best = from_here;
+        }
+        if (from_start >= 0 && out_->MoveCost(row, 0) + from_start < best) from = 0;
+    }
+    if (from < 0) {
+        out_->MoveTo(row, col);
+        return;
+    }
+    out_->MoveTo(row, from);
+    for (int c = from; c < col; ++c)
+        if (out_->Put(want[c])) have[c] = want[c];
+}
+
+// The bytes that write cells start..col-1 as they are, in the pen as it
+// is; -1 when they need another pen or are too many to pay.
+int TerminalScreen::RewriteCost(const Look* want, int start, int col) const {
+    if (col - start > kMaxRewrite) return -1;
+    int bytes = 0;
+    for (int c = start; c < col; ++c) {
+        const int cost = out_->PlainPutCost(want[c]);
+        if (cost < 0) return -1;
+        bytes += cost;
+    }
+    return bytes;
+}
+
+void TerminalScreen::ShowNotice(const std::vector<std::string>& lines) {
+    out_->UseFillPen(kDefaultColour, kDefaultColour);
+    out_->ClearScreen();
+    const int top = std::max(0, (term_rows_ - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < term_rows_; ++i) {
+        if (lines[i].empty()) continue;
+        out_->MoveTo(top + static_cast<int>(i),
+                     std::max(0, (term_cols_ - Utf8Length(lines[i])) / 2));
+        out_->Text(lines[i]);
+    }
+    repaint_ = true;
+}
+
+void TerminalScreen::PlaceCursor(int col, int row, bool visible) {
+    cursor_col_ = col;
+    cursor_row_ = row;
+    cursor_visible_ = visible;
+}
+
+void TerminalScreen::Update() {
+    if (cursor_visible_) out_->MoveTo(cursor_row_ - 1, cursor_col_ - 1);
+    out_->ShowCursor(cursor_visible_);
+    out_->Flush(fd_);
+}
+
+void TerminalScreen::Bell() {
+    out_->Bell();
+    out_->Flush(fd_);
+}
+
+}  // namespace tome::platform

@@ -1,0 +1,101 @@
+// The terminal as the host holds it: taking and giving back the screen and
+// the tty modes, and keeping the terminal's picture of the PC screen up to
+// date with the fewest bytes: the scrolls as the terminal's own, then the
+// cells whose look differs from what the terminal shows.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/terminal/look.h"
+#include "platform/terminal/platform.h"
+
+namespace tome::platform {
+
+class TerminalOutput;
+class TerminfoSession;
+
+class TerminalScreen {
+  public:
+    // Takes the terminal on `fd`: the alternate screen, and the tty modes
+    // the host reads keys in (no echo, no line editing, no flow control, so
+    // that Ctrl+S and Ctrl+Q are keys; signals from Ctrl+C and Ctrl+Z stay).
+    // Null, with the reason in `error`, when the terminal cannot be used.
+    // The capabilities are the probe's. `window_controls`: the terminal's
+    // title is saved and set, and the wheel scrolls the text (see
+    // TerminalProbe).
+    static std::unique_ptr<TerminalScreen> Start(const TerminfoSession& terminfo, int fd,
+                                                 ColourDepth depth, bool utf8, bool window_controls,
+                                                 std::string& error);
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    // Gives the terminal back as it was found; Resume takes it again.
+    void Leave();
+    void Resume();
+    // Sets the key modes again and redraws, after the program was stopped
+    // and continued from outside.
+    void Reclaim();
+    // The key modes on a terminal that stays given back.
+    void KeysOnly();
+
+    // The tty modes as found, and what a crash writes to put the terminal back.
+    const termios& OriginalModes() const { return original_modes_; }
+    std::string RestoreSequence() const;
+
+    // The terminal's size now; the next Draw repaints.
+    void Resize(int rows, int cols);
+    // Shows `rows` rows of 80 cells (character, attribute pairs) at the top
+    // left of the terminal, the scrolls done since the last Draw first.
+    void Draw(const std::uint8_t* cells, int rows, const std::vector<ScrollEvent>& scrolls,
+              bool bright_backgrounds);
+    // A blank screen with these lines centred on it; the next Draw repaints.
+    void ShowNotice(const std::vector<std::string>& lines);
+    void PlaceCursor(int col, int row, bool visible);
+    // The next Draw repaints the whole terminal.
+    void RedrawAll() { repaint_ = true; }
+    // Sends what has been drawn, the cursor last.
+    void Update();
+    void Bell();
+    // The title (code page 437) while the screen is ours.
+    void SetTitle(std::string_view title);
+
+  private:
+    TerminalScreen(int fd, ColourDepth depth, bool utf8);
+    void SetKeyModes();
+    void Repaint(const std::uint8_t* cells);
+    Look CommonBlank(const std::uint8_t* cells) const;
+    void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const std::uint8_t* cells);
+    Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
+    void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
+    void MoveRows(int from, int to, int count);
+    void DrawRow(int row, const std::uint8_t* cells);
+    int TrailingErase(int row, const Look* want, int first, int last) const;
+    int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
+    void MoveAlong(int row, int col, const Look* want, Look* have);
+    int RewriteCost(const Look* want, int start, int col) const;
+
+    int fd_;
+    LookRules rules_;
+    termios original_modes_ = {};
+    termios key_modes_ = {};
+    bool left_ = false;
+    std::unique_ptr<TerminalOutput> out_;
+    int term_rows_ = 0, term_cols_ = 0;
+    // The PC screen as the terminal shows it.
+    int rows_ = 0;
+    bool repaint_ = true;              // the terminal shows nothing of it yet
+    std::vector<Look> shown_;          // each cell's look on the terminal
+    std::vector<std::uint8_t> drawn_;  // the cells last drawn
+    std::vector<bool> row_drawn_;      // rows whose look on the terminal is that of `drawn_`
+    int cursor_col_ = 1, cursor_row_ = 1;
+    bool cursor_visible_ = false;
+};
+
+}  // namespace tome::platform

@@ -1,0 +1,159 @@
+#include "platform/terminal/signals.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/drives.h"
+#include "platform/posix/write_all.h"
+
+namespace tome::platform::terminal_signals {
+
+namespace {
+
+constexpr std::array<int, 4> kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+int wake_read = -1, wake_write = -1;
+
+// Set by the first terminating signal until the host takes it; a second one
+// meanwhile means the program is not getting to it, and ends it at once.
+volatile sig_atomic_t terminate_pending = 0;
+
+// The crash restore: filled by Arm while the handlers cannot use it.
+volatile sig_atomic_t armed = 0;
+int restore_fd = -1;
+char restore_sequence[512];
+std::size_t restore_length = 0;
+struct termios restore_modes;
+
+struct sigaction previous_crash_actions[NSIG];
+
+// The stack crash handlers run on, so that a stack overflow is handled too.
+alignas(16) char alternate_stack[64 * 1024];
+
+bool IsTerminating(int sig) {
+    return std::find(kTerminatingSignals.begin(), kTerminatingSignals.end(), sig) !=
+           kTerminatingSignals.end();
+}
+
+void OnWake(int sig) {
+    const int saved_errno = errno;
+    if (IsTerminating(sig)) {
+        if (terminate_pending) {
+            RestoreAfterCrash();
+            RemoveArmedSwapFile();
+            signal(sig, SIG_DFL);
+            raise(sig);
+        }
+        terminate_pending = 1;
+    }
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    ssize_t ignored = write(wake_write, &byte, 1);
+    (void)ignored;
+    errno = saved_errno;
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+    RestoreAfterCrash();
+    RemoveArmedSwapFile();
+    sigaction(sig, &previous_crash_actions[sig], nullptr);
+    // A signal that was sent is sent again; a fault recurs when the handler
+    // returns, now meeting the previous disposition.
+    if (info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+void CatchWith(int sig, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+bool IsIgnored(int sig) {
+    struct sigaction current;
+    sigaction(sig, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+void UseAlternateStack() {
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    stack_t stack = {};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    sigaltstack(&stack, nullptr);
+}
+
+}  // namespace
+
+void Install() {
+    if (wake_read >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    wake_read = fds[0];
+    wake_write = fds[1];
+    for (int sig : kTerminatingSignals)
+        if (!IsIgnored(sig)) CatchWith(sig, OnWake);
+    CatchWith(SIGWINCH, OnWake);
+    CatchWith(SIGCONT, OnWake);
+    UseAlternateStack();
+    for (int sig : kCrashSignals) {
+        struct sigaction action = {};
+        action.sa_sigaction = OnCrash;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, &previous_crash_actions[sig]);
+    }
+}
+
+int WakeFd() {
+    return wake_read;
+}
+
+std::vector<int> TakeSignals() {
+    std::vector<int> signals;
+    unsigned char buffer[64];
+    ssize_t n;
+    while ((n = read(wake_read, buffer, sizeof buffer)) > 0)
+        for (ssize_t i = 0; i < n; ++i) signals.push_back(buffer[i]);
+    if (std::any_of(signals.begin(), signals.end(), IsTerminating)) terminate_pending = 0;
+    return signals;
+}
+
+void CatchStop(bool on) {
+    if (on) {
+        CatchWith(SIGTSTP, OnWake);
+    } else {
+        signal(SIGTSTP, SIG_DFL);
+    }
+}
+
+void Arm(int fd, const std::string& sequence, const termios& modes) {
+    armed = 0;
+    restore_fd = fd;
+    restore_length = std::min(sequence.size(), sizeof restore_sequence);
+    std::memcpy(restore_sequence, sequence.data(), restore_length);
+    restore_modes = modes;
+    armed = 1;
+}
+
+void Disarm() {
+    armed = 0;
+}
+
+void RestoreAfterCrash() {
+    if (!armed) return;
+    armed = 0;
+    WriteAll(restore_fd, std::string_view(restore_sequence, restore_length));
+    tcsetattr(restore_fd, TCSANOW, &restore_modes);
+}
+
+}  // namespace tome::platform::terminal_signals

@@ -1,0 +1,368 @@
+#include "writer/bind/bind_command.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "writer/files.h"
+#include "writer/bind/private_program.h"
+#include "viewer/embedded_image.h"
+#include "viewer/image.h"
+#include "writer/bind/bind_report.h"
+#include "writer/coding/image_writer.h"
+#include "writer/import/import_writer.h"
+#include "writer/bind/reader_file.h"
+#include "writer/source/source_dump.h"
+#include "writer/source/source_parser.h"
+
+namespace {
+
+using namespace tome;
+using namespace tome::writer;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr char kReaderName[] = "tome";
+// Far beyond any sound reader, so that a wrong file is refused before it is
+// read whole.
+constexpr std::size_t kMaxReaderSize = 512 << 20;
+
+constexpr char kUsage[] =
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
+    "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
+    "       tome-bind --extract EXE -o IMAGE\n"
+    "       tome-bind --dump EXE [-o SOURCE]\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Binds a manuscript into a copy of the tome reader, making one executable\n"
+    "that shows it.\n"
+    "\n"
+    "  SOURCE -o OUT        code the UTF-8 source SOURCE and write the reader\n"
+    "                       carrying it to OUT\n"
+    "  --from FORMAT        the source's format: tome (the default), markdown\n"
+    "                       (the default for .md and .markdown) or man (a page\n"
+    "                       as man renders it); SOURCE - reads the standard input\n"
+    "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --view SOURCE        bind into a temporary reader and run it\n"
+    "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
+    "                       then the text stream) as it stands\n"
+    "  --extract EXE -o IMAGE\n"
+    "                       write the image that the reader EXE carries\n"
+    "  --dump EXE           print the manuscript that EXE carries as source\n"
+    "                       (to SOURCE with -o); with a document of another\n"
+    "                       format, the source its import makes\n"
+    "  --reader READER      the reader to copy (default: the tome beside\n"
+    "                       tome-bind); any reader serves, bound or not\n"
+    "  --help               show this help\n"
+    "\n"
+    "The source format is described in README.md and in the guide that tome\n"
+    "shows when run as it is built.\n";
+
+enum class Mode { kSource, kImage, kExtract, kDump };
+
+struct Options {
+    Mode mode = Mode::kSource;
+    std::string input;
+    std::string output;
+    std::string reader;
+    std::string from;
+    int width = 0;
+    bool view = false;
+};
+
+int Fail(const std::string& message) {
+    std::cerr << "tome-bind: " << message << "\n";
+    return kExitFailure;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "tome-bind: " << message << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// Reads the value of an option given as "--name VALUE" or "--name=VALUE".
+bool TakeValue(int argc, char** argv, int& i, const std::string& name, std::string& value) {
+    const std::string arg = argv[i];
+    if (arg == name && i + 1 < argc) {
+        value = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() + 1 && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+// Returns 0 when the command line was read, otherwise the exit code.
+int ReadOptions(int argc, char** argv, Options& options, bool& help) {
+    bool only_files = false;
+    int inputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (!only_files && arg == "--help") {
+            help = true;
+            return 0;
+        } else if (!only_files && arg == "--") {
+            only_files = true;
+        } else if (!only_files && (TakeValue(argc, argv, i, "-o", value) ||
+                                   TakeValue(argc, argv, i, "--output", value))) {
+            options.output = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
+            options.reader = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
+            options.from = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--width", value)) {
+            options.width = std::atoi(value.c_str());
+            if (options.width < 1 || options.width > viewer::kMaxLineWidth)
+                return UsageError("--width is 1 to " + std::to_string(viewer::kMaxLineWidth));
+        } else if (!only_files && arg == "--view") {
+            options.view = true;
+        } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
+            options.mode = Mode::kImage, options.input = value, ++inputs;
+        } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
+            options.mode = Mode::kExtract, options.input = value, ++inputs;
+        } else if (!only_files && TakeValue(argc, argv, i, "--dump", value)) {
+            options.mode = Mode::kDump, options.input = value, ++inputs;
+        } else if (!only_files && arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option or missing value: " + arg);
+        } else {
+            options.input = arg, ++inputs;
+        }
+    }
+    if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
+    if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
+        return UsageError("--view binds a source and needs no output");
+    if (options.output.empty() && options.mode != Mode::kDump && !options.view)
+        return UsageError("no output: use -o");
+    if (!options.reader.empty() && (options.mode == Mode::kExtract || options.mode == Mode::kDump))
+        return UsageError("--reader is for binding");
+    return 0;
+}
+
+// The tome beside this tome-bind.
+std::string DefaultReader(const char* argv0) {
+    std::error_code code;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (code) self = argv0;
+    return (self.parent_path() / kReaderName).string();
+}
+
+// Reports the errors in source order, whichever check found them.
+int ReportErrors(const Diagnostics& errors) {
+    for (const Diagnostic& error : errors.kept()) std::cerr << FormatDiagnostic(error) << "\n";
+    if (errors.size() > errors.kept().size())
+        std::cerr << "tome-bind: " << errors.size() - errors.kept().size() << " more errors\n";
+    return kExitFailure;
+}
+
+// Reads an executable and finds its image.
+bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
+                std::string& error) {
+    if (!platform::ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
+    if (FindImage(exe, at, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+int SameAsOutput(const Options& options, const std::string& input) {
+    return Fail(options.output + ": is the same file as " + input + "; choose another output name");
+}
+
+int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    std::string error;
+    if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
+    std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+    // The image must not spell the marker itself, or the block could not be
+    // found again in the bound reader.
+    std::size_t again = 0;
+    if (!FindImage(exe, again, error) || again != at)
+        return Fail(
+            "the manuscript holds the manuscript block's marker; the bound reader "
+            "could not be read back");
+    if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
+    if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    return 0;
+}
+
+// Reads the source, importing a document of another format. Returns false
+// with `error` set, or the import's errors in `errors`.
+bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
+                std::string& error) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!ChooseFormat(options.from, options.input, format)) {
+        error = "unknown format " + options.from + ": tome, markdown or man";
+        return false;
+    }
+    return ReadSource(options.input, format, options.width, imported, errors, error);
+}
+
+void ReportWarnings(std::vector<Diagnostic>& warnings) {
+    std::stable_sort(
+        warnings.begin(), warnings.end(),
+        [](const Diagnostic& a, const Diagnostic& b) { return a.place.line < b.place.line; });
+    for (Diagnostic& warning : warnings) {
+        warning.message = "warning: " + warning.message;
+        std::cerr << FormatDiagnostic(warning) << "\n";
+    }
+}
+
+int BindSource(const Options& options) {
+    Imported imported;
+    Diagnostics errors;
+    std::string error;
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    // An imported source is read under its own name; its places are then put
+    // back into the document.
+    const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
+    Manuscript manuscript;
+    std::vector<std::uint8_t> image;
+    // The limits are checked even after a syntax error, so that one run
+    // reports every fault it can.
+    const bool parsed =
+        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+    const bool built = BuildImage(manuscript, image, errors);
+    MapToDocument(imported, name, errors.kept());
+    MapToDocument(imported, name, manuscript.warnings);
+    manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
+                               imported.warnings.end());
+    ReportWarnings(manuscript.warnings);
+    if (!built || !parsed) return ReportErrors(errors);
+    for (const std::string& art : manuscript.art_files) {
+        if (platform::SameFile(art, options.output))
+            return SameAsOutput(options, "the art file " + art);
+    }
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
+    if (int code = Bind(options, image); code != 0 || options.view) return code;
+    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
+              << std::endl;
+    return 0;
+}
+
+int BindImage(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!platform::ReadRegularFile(options.input, viewer::kImageSize, image, error))
+        return Fail(error);
+    if (image.size() != viewer::kImageSize) {
+        return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
+                    " bytes, not " + std::to_string(image.size()));
+    }
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail(options.input + ": not a sound image: " + fault);
+    return Bind(options, image);
+}
+
+// The image that a bound reader carries.
+bool TakeImage(const std::string& path, std::vector<std::uint8_t>& image, std::string& error) {
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    if (!OpenReader(path, exe, at, error)) return false;
+    image.assign(exe.begin() + static_cast<std::ptrdiff_t>(at),
+                 exe.begin() + static_cast<std::ptrdiff_t>(at + viewer::kImageSize));
+    if (viewer::ImageIsEmpty(image.data())) {
+        error = path + ": the reader carries no manuscript";
+        return false;
+    }
+    return true;
+}
+
+int Extract(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!TakeImage(options.input, image, error) ||
+        !platform::WriteFileSafely(options.output, image, false, error))
+        return Fail(error);
+    return 0;
+}
+
+// The source that the import of a document makes, as it would be bound.
+int DumpImport(const Options& options) {
+    Imported imported;
+    Diagnostics errors;
+    std::string error;
+    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    ReportWarnings(imported.warnings);
+    if (errors.size() != 0) return ReportErrors(errors);
+    if (imported.folded > 0)
+        std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
+    if (options.output.empty()) {
+        std::cout << imported.source << std::flush;
+        return std::cout ? 0 : Fail("cannot write the standard output");
+    }
+    if (!platform::WriteFileSafely(
+            options.output,
+            std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()), false,
+            error))
+        return Fail(error);
+    return 0;
+}
+
+int Dump(const Options& options) {
+    SourceFormat format = SourceFormat::kNative;
+    if (!options.from.empty() ||
+        (ChooseFormat("", options.input, format) && format != SourceFormat::kNative))
+        return DumpImport(options);
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!TakeImage(options.input, image, error)) return Fail(error);
+    const std::string fault = viewer::CheckImage(image.data());
+    if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
+    std::string source;
+    if (!DumpSource(image.data(), source, error)) return Fail(options.input + ": " + error);
+    if (options.output.empty()) {
+        std::cout << source << std::flush;
+        return std::cout ? 0 : Fail("cannot write the standard output");
+    }
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(source.begin(), source.end()), false, error))
+        return Fail(error);
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (int code = ReadOptions(argc, argv, options, help); code != 0) return code;
+    if (help) {
+        std::cout << kUsage << kHelp;
+        return 0;
+    }
+    if (!options.output.empty() && platform::SameFile(options.input, options.output))
+        return SameAsOutput(options, "the input " + options.input);
+    if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
+    switch (options.mode) {
+        case Mode::kSource:
+            return BindSource(options);
+        case Mode::kImage:
+            return BindImage(options);
+        case Mode::kExtract:
+            return Extract(options);
+        case Mode::kDump:
+            return Dump(options);
+    }
+    return kExitFailure;
+}
+
+}  // namespace
+
+namespace tome::writer {
+
+int RunBindCommand(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(std::string("internal error: ") + e.what());
+    }
+}
+
+}  // namespace tome::writer

@@ -1,0 +1,216 @@
+// A man page as man renders it for a terminal: bold and underline written
+// by overstriking (x BS x, _ BS x) or with SGR escapes. The page is already
+// laid out, so its lines stay as they are; the headings at the left edge
+// become sections and the NAME line the title.
+#include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
+#include "viewer/image.h"
+#include "writer/import/import_writer.h"
+
+namespace tome::writer {
+
+namespace {
+
+constexpr char32_t kEscape = 0x1B;
+constexpr char32_t kBackspace = 0x08;
+constexpr char32_t kBell = 0x07;
+// An SGR parameter this large means nothing here; a longer run of digits
+// stays at it.
+constexpr int kNoSgrMeaning = 1000;
+
+struct RenderedLine {
+    Cells cells;
+    int number = 0;
+};
+
+// The highlight an SGR escape's parameters leave on.
+std::uint8_t ApplySgr(std::u32string_view params, std::uint8_t style) {
+    int value = 0;
+    auto apply = [&] {
+        if (value == 1)
+            style = kBold;
+        else if (value == 3)
+            style = kItalic;
+        else if (value == 4)
+            style = kUnderline;
+        else if (value == 0 || value == 22 || value == 23 || value == 24)
+            style = kPlain;
+        value = 0;
+    };
+    for (char32_t c : params) {
+        if (c >= '0' && c <= '9')
+            value = std::min(value * 10 + static_cast<int>(c - '0'), kNoSgrMeaning);
+        else
+            apply();
+    }
+    apply();
+    return style;
+}
+
+// Skips an escape sequence at chars[i] (ESC); returns the index behind it and
+// sets `style` for SGR. Hyperlinks and other strings are dropped.
+std::size_t SkipEscape(const std::u32string& chars, std::size_t i, std::uint8_t& style) {
+    if (i + 1 >= chars.size()) return i + 1;
+    if (chars[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < chars.size() && !(chars[end] >= 0x40 && chars[end] <= 0x7E)) ++end;
+        if (end < chars.size() && chars[end] == 'm')
+            style = ApplySgr(std::u32string_view(chars).substr(i + 2, end - i - 2), style);
+        return end + 1;
+    }
+    if (chars[i + 1] == ']') {
+        std::size_t end = i + 2;
+        while (end < chars.size() && chars[end] != kBell && chars[end] != kEscape) ++end;
+        return end < chars.size() && chars[end] == kEscape ? end + 2 : end + 1;
+    }
+    return i + 2;
+}
+
+RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
+    const std::u32string chars = DecodeLeniently(bytes);
+    RenderedLine line{{}, number};
+    std::uint8_t sgr = kPlain;
+    int column = 0;
+    for (std::size_t i = 0; i < chars.size();) {
+        ++column;
+        if (chars[i] == kEscape) {
+            i = SkipEscape(chars, i, sgr);
+            continue;
+        }
+        if (chars[i] == '\r') {
+            ++i;
+            continue;
+        }
+        if (i + 2 < chars.size() && chars[i + 1] == kBackspace) {
+            const char32_t under = chars[i], over = chars[i + 2];
+            char32_t shown = over;
+            std::uint8_t style = kBold;
+            if (under == '_' && over != '_') {
+                style = kUnderline;
+            } else if ((under == '+' && over == 'o') || (under == 'o' && over == '+')) {
+                shown = U'•';
+                style = kPlain;
+            } else if (under != over) {
+                style = kPlain;
+            }
+            i += 3;
+            while (i + 1 < chars.size() && chars[i] == kBackspace) i += 2;  // struck again
+            out.AddChar(shown, style, number, column, line.cells);
+            continue;
+        }
+        if (chars[i] == kBackspace) {
+            if (!line.cells.empty()) line.cells.pop_back();
+            ++i;
+            continue;
+        }
+        const char32_t ch = chars[i] == '\t' ? ' ' : chars[i];
+        out.AddChar(ch, chars[i] == ' ' ? std::uint8_t{kPlain} : sgr, number, column, line.cells);
+        ++i;
+    }
+    while (!line.cells.empty() && line.cells.back().ch == ' ') line.cells.pop_back();
+    return line;
+}
+
+std::string PlainText(const Cells& cells) {
+    std::string utf8;
+    for (const Cell& cell : cells) platform::AppendUtf8(utf8, cell.ch);
+    return utf8;
+}
+
+bool IsHeading(const Cells& cells) {
+    return !cells.empty() && cells.front().ch != ' ';
+}
+
+// The first word of the running header ("LESS(1)") ends the footer too.
+bool IsRunningLine(const Cells& cells, const std::string& page) {
+    const std::string text = PlainText(cells);
+    return !page.empty() && text.size() >= page.size() &&
+           text.compare(text.size() - page.size(), page.size(), page) == 0;
+}
+
+Cells Plain(Cells cells, std::size_t limit) {
+    while (!cells.empty() && cells.front().ch == ' ') cells.erase(cells.begin());
+    if (cells.size() > limit) cells.resize(limit);
+    for (Cell& cell : cells) cell.style = kPlain;
+    return cells;
+}
+
+// NAME's first line, "less - opposite of more", or its name alone when the
+// whole is too long for the title.
+void WriteTitle(const Cells& name_line, int number, ImportWriter& out) {
+    Cells name = Plain(name_line, name_line.size());
+    if (name.size() > viewer::kDocTitleLength) {
+        std::size_t dash = 0;
+        while (dash + 2 < name.size() && !(name[dash].ch == ' ' && name[dash + 1].ch == '-'))
+            ++dash;
+        name.resize(std::min<std::size_t>(dash, viewer::kDocTitleLength));
+    }
+    out.Directive("title", name, number);
+    std::vector<Cells> banner =
+        WrapCells(Plain(name_line, name_line.size()), viewer::kTitlePageLineLength);
+    banner.resize(std::min<std::size_t>(banner.size(), viewer::kMaxTitlePageLines));
+    for (const Cells& part : banner) out.Directive("titlepage", part, number);
+}
+
+}  // namespace
+
+bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
+                   Diagnostics& errors) {
+    const std::size_t errors_before = errors.size();
+    ImportWriter writer(file, out, errors);
+    std::vector<RenderedLine> lines;
+    for (std::size_t start = 0, number = 1; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(
+            ReadLine(text.substr(start, end - start), static_cast<int>(number), writer));
+        start = end + 1;
+    }
+    // The running header and footer are the pager's, not the page's.
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const RenderedLine& l) { return !l.cells.empty(); });
+    auto last = std::find_if(lines.rbegin(), lines.rend(), [](const RenderedLine& l) {
+                    return !l.cells.empty();
+                }).base();
+    std::string page;
+    if (first != lines.end() && IsHeading(first->cells)) {
+        const std::string header = PlainText(first->cells);
+        page = header.substr(0, header.find(' '));
+        if (header.size() > page.size() && IsRunningLine(first->cells, page)) {
+            ++first;
+            if (last > first && IsRunningLine((last - 1)->cells, page)) --last;
+        }
+    }
+    bool titled = false, in_section = false, name_section = false;
+    int pending_blanks = 0, section_lines = 0;
+    for (auto it = first; it < last; ++it) {
+        const RenderedLine& line = *it;
+        if (line.cells.empty()) {
+            pending_blanks += section_lines > 0 ? 1 : 0;
+            continue;
+        }
+        if (IsHeading(line.cells)) {
+            if (in_section && section_lines == 0) writer.SourceLine("", line.number);
+            const Cells title = Plain(line.cells, viewer::kSectionTitleLength);
+            writer.Directive("section", title, line.number);
+            name_section = PlainText(title) == "NAME";
+            in_section = true;
+            section_lines = pending_blanks = 0;
+            continue;
+        }
+        if (name_section && !titled) {
+            WriteTitle(line.cells, line.number, writer);
+            titled = true;
+        }
+        if (pending_blanks > 0) writer.SourceLine("", line.number);
+        pending_blanks = 0;
+        writer.TextLine(line.cells, line.number);
+        ++section_lines;
+    }
+    if (in_section && section_lines == 0) writer.SourceLine("", 0);
+    return errors.size() == errors_before;
+}
+
+}  // namespace tome::writer

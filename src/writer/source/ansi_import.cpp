@@ -1,0 +1,200 @@
+#include "writer/source/ansi_import.h"
+
+#include <algorithm>
+
+#include "viewer/image.h"
+#include "writer/coding/block_coder.h"
+
+namespace tome::writer {
+
+namespace {
+
+constexpr int kArtWidth = 80;
+constexpr char kEscape = 27;
+constexpr char kEndOfArt = 26;             // a SAUCE record may follow it
+constexpr std::uint8_t kBlankAttr = 0x07;  // cells the cursor moved over
+constexpr int kTabWidth = 8;
+
+// ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan, white)
+// as PC colours.
+constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Pen {
+    int fore = 7, back = 0;
+    bool bold = false, blink = false, reverse = false;
+
+    std::uint8_t Attr() const {
+        int f = fore | (bold ? 8 : 0), b = back | (blink ? 8 : 0);
+        if (reverse) std::swap(f, b);
+        return static_cast<std::uint8_t>(b * 16 + f);
+    }
+};
+
+class ArtReader {
+  public:
+    ArtReader(const std::string& file, const Place& from, std::vector<SourceLine>& lines,
+              Diagnostics& errors)
+        : file_(file), from_(from), lines_(lines), errors_(errors) {}
+
+    bool Read(std::string_view art);
+
+  private:
+    void Put(std::uint8_t attr, std::uint8_t ch);
+    void EndRow();
+    void Forward(int count);
+    void SelectGraphics(std::string_view params);
+    // Reads the escape sequence at art[at] (the ESC) and returns the
+    // position behind it, or npos after an error.
+    std::size_t ReadEscape(std::string_view art, std::size_t at);
+    void Error(std::size_t at, std::string message) {
+        const int column = static_cast<int>(at - line_start_) + 1;
+        errors_.push_back({{file_, line_number_, column}, std::move(message)});
+    }
+
+    const std::string& file_;
+    const Place from_;
+    std::vector<SourceLine>& lines_;
+    Diagnostics& errors_;
+
+    Pen pen_;
+    std::vector<viewer::BlockRun> row_;
+    int column_ = 0;  // cells in the row so far
+    int line_number_ = 1;
+    std::size_t line_start_ = 0;
+};
+
+void ArtReader::Put(std::uint8_t attr, std::uint8_t ch) {
+    // The screen wraps to the next row only when a character comes after the
+    // last column, so a full row followed by a line end is one row.
+    if (column_ == kArtWidth) EndRow();
+    AppendCells(row_, attr, ch, 1);
+    ++column_;
+}
+
+void ArtReader::EndRow() {
+    SourceLine line;
+    line.kind = LineKind::kBlockWithAttrs;
+    line.runs = std::move(row_);
+    line.place = from_;
+    lines_.push_back(std::move(line));
+    row_.clear();
+    column_ = 0;
+}
+
+void ArtReader::Forward(int count) {
+    const int cells = std::min(count, kArtWidth - column_);
+    AppendCells(row_, kBlankAttr, ' ', cells);
+    column_ += cells;
+}
+
+void ArtReader::SelectGraphics(std::string_view params) {
+    if (params.empty()) params = "0";
+    std::size_t start = 0;
+    while (start <= params.size()) {
+        std::size_t end = params.find(';', start);
+        if (end == std::string_view::npos) end = params.size();
+        int n = 0;
+        for (std::size_t i = start; i < end && n < 1000; ++i) n = n * 10 + (params[i] - '0');
+        if (n == 0)
+            pen_ = Pen{};
+        else if (n == 1)
+            pen_.bold = true;
+        else if (n == 5 || n == 6)
+            pen_.blink = true;
+        else if (n == 7)
+            pen_.reverse = true;
+        else if (n == 22)
+            pen_.bold = false;
+        else if (n == 25)
+            pen_.blink = false;
+        else if (n == 27)
+            pen_.reverse = false;
+        else if (n >= 30 && n <= 37)
+            pen_.fore = kPcColour[n - 30];
+        else if (n == 39)
+            pen_.fore = 7;
+        else if (n >= 40 && n <= 47)
+            pen_.back = kPcColour[n - 40];
+        else if (n == 49)
+            pen_.back = 0;
+        else if (n >= 90 && n <= 97)
+            pen_.fore = kPcColour[n - 90] | 8;
+        else if (n >= 100 && n <= 107)
+            pen_.back = kPcColour[n - 100] | 8;
+        // Other renditions have no form on the text screen and are ignored.
+        start = end + 1;
+    }
+}
+
+std::size_t ArtReader::ReadEscape(std::string_view art, std::size_t at) {
+    if (at + 1 >= art.size() || art[at + 1] != '[') {
+        Error(at, "an escape that is not a CSI sequence (ESC [) cannot be imported");
+        return std::string_view::npos;
+    }
+    std::size_t end = at + 2;
+    while (end < art.size() &&
+           ((art[end] >= '0' && art[end] <= '9') || art[end] == ';' || art[end] == '?'))
+        ++end;
+    if (end >= art.size()) {
+        Error(at, "the escape sequence is cut short by the end of the file");
+        return std::string_view::npos;
+    }
+    const std::string_view params = art.substr(at + 2, end - at - 2);
+    switch (art[end]) {
+        case 'm':
+            if (params.find('?') != std::string_view::npos) break;
+            SelectGraphics(params);
+            break;
+        case 'C': {
+            int n = 0;
+            for (char c : params) n = c >= '0' && c <= '9' ? std::min(n * 10 + (c - '0'), 999) : n;
+            Forward(std::max(n, 1));
+            break;
+        }
+        case 'J':  // clearing the screen or the line, and the screen modes,
+        case 'K':  // do not change what the art shows
+        case 'h':
+        case 'l':
+            break;
+        default:
+            Error(at, std::string("escape sequence ESC [") + std::string(params) + art[end] +
+                          " cannot be imported: only colours (m) and cursor forward (C) can");
+            return std::string_view::npos;
+    }
+    return end + 1;
+}
+
+bool ArtReader::Read(std::string_view art) {
+    const std::size_t errors_before = errors_.size();
+    for (std::size_t at = 0; at < art.size();) {
+        const char c = art[at];
+        if (c == kEndOfArt) break;
+        if (c == kEscape) {
+            at = ReadEscape(art, at);
+            if (at == std::string_view::npos) return false;
+            continue;
+        }
+        if (c == '\n') {
+            EndRow();
+            ++line_number_;
+            line_start_ = at + 1;
+        } else if (c == '\t') {
+            Forward(kTabWidth - column_ % kTabWidth);
+        } else if (c != '\r') {
+            Put(pen_.Attr(), static_cast<std::uint8_t>(c));
+        }
+        ++at;
+    }
+    if (column_ > 0) EndRow();
+    return errors_.size() == errors_before;
+}
+
+}  // namespace
+
+bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
+                   std::vector<SourceLine>& lines, Diagnostics& errors) {
+    ArtReader reader(file, from, lines, errors);
+    return reader.Read(art);
+}
+
+}  // namespace tome::writer

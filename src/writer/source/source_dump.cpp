@@ -1,0 +1,180 @@
+#include "writer/source/source_dump.h"
+
+#include "platform/cp437.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+
+namespace tome::writer {
+
+using namespace tome::viewer;
+
+namespace {
+
+constexpr int kShortestRepeat = 4;  // shorter runs read better written out
+
+// Bytes that have no character of their own in the source.
+bool NeedsByteCode(std::uint8_t b) {
+    return b == 0 || b == 255;
+}
+
+std::string ByteCode(std::uint8_t b) {
+    static const char kHex[] = "0123456789ABCDEF";
+    return std::string("x") + kHex[b >> 4] + kHex[b & 15];
+}
+
+// One character as the source writes it outside the codes of a text line.
+void AppendCharacter(std::string& out, std::uint8_t b) {
+    if (b == '{') {
+        out += "{{";
+    } else if (NeedsByteCode(b)) {
+        out += '{' + ByteCode(b) + '}';
+    } else {
+        platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
+    }
+}
+
+void AppendValue(std::string& out, const char* directive, const std::string& bytes) {
+    out += directive;
+    if (!bytes.empty()) out += ' ';
+    for (char c : bytes) AppendCharacter(out, static_cast<std::uint8_t>(c));
+    out += '\n';
+}
+
+void AppendTextByte(std::string& out, std::uint8_t b) {
+    switch (b) {
+        case 6:
+            out += "{b}";
+            break;
+        case 5:
+            out += "{/b}";
+            break;
+        case 16:
+            out += "{i}";
+            break;
+        case 17:
+            out += "{/i}";
+            break;
+        case 3:
+            out += "{u}";
+            break;
+        case 4:
+            out += "{/u}";
+            break;
+        case kPageBreak:
+            out += "{page}";
+            break;
+        case kFormFeed:
+            out += "{ff}";
+            break;
+        case kTab:
+            out += '\t';
+            break;
+        default:
+            AppendCharacter(out, b);
+            break;
+    }
+}
+
+void AppendTextLine(std::string& out, LineWalk& walk) {
+    std::string body;
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase) {
+            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c));
+        } else {
+            AppendTextByte(body, item.byte);
+        }
+    }
+    if (!body.empty() && body[0] == '@') out += '@';
+    out += body;
+    out += '\n';
+}
+
+void AppendRun(std::string& out, const BlockRun& run) {
+    if (run.count < kShortestRepeat) {
+        for (int i = 0; i < run.count; ++i) AppendCharacter(out, run.ch);
+        return;
+    }
+    out += '{' + std::to_string(run.count) + '*';
+    if (run.ch == '{' || run.ch == '}' || NeedsByteCode(run.ch)) {
+        out += ByteCode(run.ch);
+    } else {
+        platform::AppendUtf8(out, platform::Cp437ToUnicode(run.ch));
+    }
+    out += "}";
+}
+
+void AppendBlockLine(std::string& out, LineWalk& walk) {
+    const bool with_attrs = walk.BlockHasAttrs();
+    std::string body;
+    int attr = -1;
+    while (!walk.AtEnd()) {
+        const BlockRun run = walk.Next().run;
+        if (run.count == 0) continue;
+        if (with_attrs && run.attr != attr) {
+            attr = run.attr;
+            body += '{' + std::to_string(attr & 15) + '/' + std::to_string(attr >> 4) + '}';
+        }
+        AppendRun(body, run);
+    }
+    // A block line with attributes and no runs still needs a colour to say so.
+    if (with_attrs && attr < 0) body += "{7/0}";
+    out += "@block";
+    if (!body.empty()) out += " " + body;
+    out += '\n';
+}
+
+const char* PermissionWord(std::uint8_t permission) {
+    switch (permission) {
+        case kPermitPrint:
+            return "print";
+        case kPermitFile:
+            return "file";
+        case kPermitBoth:
+            return "both";
+        default:
+            return "none";
+    }
+}
+
+void AppendSettings(std::string& out, const ManuscriptImage& m) {
+    AppendValue(out, "@title", m.docTitle());
+    for (int i = 1; i <= m.titlePageCount(); ++i)
+        AppendValue(out, "@titlepage", m.titlePageLines(i));
+    for (int i = 1; i <= m.infoCount(); ++i) AppendValue(out, "@info", m.infoLines(i));
+    out += "@margin " + std::to_string(m.leftMargin()) + "\n";
+    out += "@colours " + std::to_string(m.colourScheme()) + "\n";
+    out += "@menu " + std::to_string(m.MenuStyle()) + "\n";
+    out += std::string("@output ") + PermissionWord(m.outputPermission()) + "\n";
+    out += std::string("@phrases ") + (m.phraseCoding() != 0 ? "on" : "off") + "\n";
+}
+
+}  // namespace
+
+bool DumpSource(const std::uint8_t* image, std::string& source, std::string& error) {
+    // The image is only read; the accessors take a writable pointer.
+    const ManuscriptImage m(const_cast<std::uint8_t*>(image));
+    if (m.sectionCount() != m.sectionStartCount()) {
+        error = "the image has " + std::to_string(m.sectionCount()) + " section titles but " +
+                std::to_string(m.sectionStartCount()) +
+                " section starts; a source gives each section both";
+        return false;
+    }
+    source.clear();
+    AppendSettings(source, m);
+    int section = 1;
+    for (int n = 1; n <= m.lineCount(); ++n) {
+        if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
+            AppendValue(source, "@section", m.sectionTitles(section));
+            ++section;
+        }
+        LineWalk walk(m, n);
+        if (walk.IsBlock())
+            AppendBlockLine(source, walk);
+        else
+            AppendTextLine(source, walk);
+    }
+    return true;
+}
+
+}  // namespace tome::writer

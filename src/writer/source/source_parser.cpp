@@ -1,0 +1,572 @@
+#include "writer/source/source_parser.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "writer/files.h"
+#include "viewer/image.h"
+#include "writer/source/ansi_import.h"
+#include "writer/coding/block_coder.h"
+#include "writer/source/typography.h"
+
+namespace tome::writer {
+
+namespace {
+
+constexpr char kSigil = '@';
+constexpr std::uint8_t kDefaultBlockAttr = 0x07;  // light grey on black
+constexpr int kMaxRepeat = 9999;
+constexpr int kMaxNumber = 99999;
+constexpr int kTabWidth = 8;
+// Art drawn for one text screen is a few kilobytes; this is far beyond any.
+constexpr std::size_t kMaxArtSize = 1 << 20;
+
+// Where a piece of text is read: a source line decoded to characters, with
+// the column of each character (1-based) being its index plus one.
+struct LineInput {
+    std::u32string chars;
+    int number = 0;
+};
+
+// What an inline text may hold.
+enum class TextMode {
+    kTextLine,   // characters, highlight switches, {page}, {ff}, tabs
+    kBlockLine,  // characters, colours, repeats
+    kValue,      // characters only: titles, title-page and info lines
+};
+
+// A character in quotes, for messages.
+std::string Quoted(char32_t ch) {
+    std::string s = "'";
+    platform::AppendUtf8(s, ch);
+    return s + "'";
+}
+
+// Decodes one line of UTF-8. On a malformed sequence returns false with
+// bad_column set to the column where it starts.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
+    out.clear();
+    for (std::size_t at = 0; at < bytes.size();) {
+        const platform::Utf8Char decoded = platform::DecodeUtf8Char(bytes.substr(at));
+        if (decoded.status != platform::Utf8Char::kGood) {
+            bad_column = static_cast<int>(out.size()) + 1;
+            return false;
+        }
+        out += decoded.ch;
+        at += decoded.length;
+    }
+    return true;
+}
+
+bool IsHexDigit(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char32_t c) {
+    if (c <= '9') return static_cast<int>(c - '0');
+    return static_cast<int>((c | 0x20) - 'a' + 10);
+}
+
+// "xHH": a byte by its code.
+bool ReadByteCode(std::u32string_view name, std::uint8_t& value) {
+    if (name.size() != 3 || name[0] != 'x' || !IsHexDigit(name[1]) || !IsHexDigit(name[2]))
+        return false;
+    value = static_cast<std::uint8_t>(HexValue(name[1]) * 16 + HexValue(name[2]));
+    return true;
+}
+
+// A decimal number of at most `max`; false for anything else.
+bool ReadDecimal(std::u32string_view digits, int max, int& value) {
+    if (digits.empty() || digits.size() > 5) return false;
+    value = 0;
+    for (char32_t c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<int>(c - '0');
+    }
+    return value <= max;
+}
+
+// What a code means where a text line holds it, for codes that cannot be
+// written as characters there.
+const char* TextLineMeaning(std::uint8_t code) {
+    if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) return "a highlight switch";
+    switch (code) {
+        case viewer::kTab:
+            return "a tab";
+        case viewer::kFormFeed:
+            return "a form feed";
+        case viewer::kLineEnd:
+            return "the line end";
+        default:
+            return nullptr;
+    }
+}
+
+// The value of a directive that takes a word, without its blanks.
+std::string Word(const LineInput& line, std::size_t from) {
+    std::string word;
+    for (std::size_t i = from; i < line.chars.size(); ++i) {
+        if (line.chars[i] != ' ') platform::AppendUtf8(word, line.chars[i]);
+    }
+    return word;
+}
+
+// The codes of a text line as the author writes them.
+const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
+    static const std::map<std::u32string, std::uint8_t> codes = {
+        {U"b", 6},
+        {U"/b", 5},
+        {U"i", 16},
+        {U"/i", 17},
+        {U"u", 3},
+        {U"/u", 4},
+        {U"page", viewer::kPageBreak},
+        {U"ff", viewer::kFormFeed},
+    };
+    return codes;
+}
+
+class SourceParser {
+  public:
+    SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors)
+        : file_(file), manuscript_(manuscript), errors_(errors) {}
+
+    void ParseLine(const LineInput& line);
+
+  private:
+    void Error(const LineInput& line, std::size_t index, std::string message) {
+        errors_.push_back({{file_, line.number, static_cast<int>(index) + 1}, std::move(message)});
+    }
+    Place PlaceOf(const LineInput& line, std::size_t index) const {
+        return {file_, line.number, static_cast<int>(index) + 1};
+    }
+
+    void ParseDirective(const LineInput& line);
+    void ParseTextLine(const LineInput& line, std::size_t from);
+    void ParseBlockLine(const LineInput& line, std::size_t from);
+    void StoreAsBlockLine(const LineInput& line, std::size_t at,
+                          const std::vector<std::size_t>& tildes, SourceLine& out);
+    bool ParseValue(const LineInput& line, std::size_t from, Text& text);
+    void ParseNumber(const LineInput& line, std::size_t from, Number& number);
+    void ParsePhrases(const LineInput& line, std::size_t from);
+    void ParseOutput(const LineInput& line, std::size_t from);
+    void ImportArt(const LineInput& line, std::size_t from);
+    bool FirstTime(const LineInput& line, const std::string& directive);
+
+    // Reads one character or code of an inline text at `at` and moves past
+    // it. A character, and a code of a text line or value, is appended to
+    // `bytes`; a block line's code adds its cells to the line itself.
+    // Returns false after reporting an error.
+    bool ReadPiece(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
+    bool ReadCode(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
+    bool ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name);
+    bool MapCharacter(const LineInput& line, std::size_t at, TextMode mode, std::uint8_t& code);
+
+    const std::string& file_;
+    Manuscript& manuscript_;
+    Diagnostics& errors_;
+    std::map<std::string, int> first_use_;  // directive → the source line of its first use
+
+    // The block line being read.
+    std::vector<viewer::BlockRun> runs_;
+    std::uint8_t attr_ = kDefaultBlockAttr;
+    bool with_attrs_ = false;
+};
+
+void SourceParser::ParseLine(const LineInput& line) {
+    const std::u32string& c = line.chars;
+    if (c.empty() || c[0] != kSigil) {
+        ParseTextLine(line, 0);
+    } else if (c.size() > 1 && c[1] == kSigil) {
+        ParseTextLine(line, 1);
+    } else if (c.size() > 1 && c[1] == '#') {
+        return;  // a comment
+    } else {
+        ParseDirective(line);
+    }
+}
+
+bool SourceParser::FirstTime(const LineInput& line, const std::string& directive) {
+    auto [it, fresh] = first_use_.emplace(directive, line.number);
+    if (!fresh) {
+        Error(line, 0,
+              "@" + directive + " given twice (first on line " + std::to_string(it->second) + ")");
+    }
+    return fresh;
+}
+
+void SourceParser::ParseDirective(const LineInput& line) {
+    const std::u32string& c = line.chars;
+    std::size_t end = 1;
+    std::string name;
+    while (end < c.size() && c[end] != ' ' && c[end] != '\t') platform::AppendUtf8(name, c[end++]);
+    // The value starts behind the name and one blank, and is taken as written.
+    const std::size_t value = end < c.size() ? end + 1 : end;
+
+    if (name == "title") {
+        if (FirstTime(line, name)) ParseValue(line, value, manuscript_.doc_title);
+    } else if (name == "titlepage") {
+        manuscript_.title_page.emplace_back();
+        ParseValue(line, value, manuscript_.title_page.back());
+    } else if (name == "info") {
+        manuscript_.info.emplace_back();
+        ParseValue(line, value, manuscript_.info.back());
+    } else if (name == "section") {
+        Section section;
+        section.first_line = static_cast<int>(manuscript_.lines.size()) + 1;
+        if (ParseValue(line, value, section.title)) manuscript_.sections.push_back(section);
+    } else if (name == "margin") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.left_margin);
+    } else if (name == "colours") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.colour_scheme);
+    } else if (name == "menu") {
+        if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.menu_style);
+    } else if (name == "phrases") {
+        if (FirstTime(line, name)) ParsePhrases(line, value);
+    } else if (name == "output") {
+        if (FirstTime(line, name)) ParseOutput(line, value);
+    } else if (name == "block") {
+        ParseBlockLine(line, value);
+    } else if (name == "ansi") {
+        ImportArt(line, value);
+    } else {
+        Error(line, 0,
+              "unknown directive @" + name + " (write @@ for a text line that begins with @)");
+    }
+}
+
+bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode mode,
+                                std::uint8_t& code) {
+    const char32_t ch = line.chars[at];
+    if (mode == TextMode::kTextLine && ch == '\t') {
+        code = viewer::kTab;
+        return true;
+    }
+    if (mode == TextMode::kTextLine && ch == '\f') {
+        code = viewer::kFormFeed;
+        return true;
+    }
+    if (ch == '\t') {
+        Error(line, at, "a tab cannot stand here; write spaces");
+        return false;
+    }
+    if (ch < ' ' || ch == 0x7F) {
+        Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
+        return false;
+    }
+    const int mapped = platform::UnicodeToCp437(ch);
+    if (mapped < 0) {
+        Error(line, at, NoCodePageForm(ch));
+        return false;
+    }
+    code = static_cast<std::uint8_t>(mapped);
+    if (mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
+        Error(line, at,
+              Quoted(ch) + " cannot stand in a text line: its code " + std::to_string(code) +
+                  " is " + TextLineMeaning(code));
+        return false;
+    }
+    return true;
+}
+
+bool SourceParser::ReadPiece(const LineInput& line, std::size_t& at, TextMode mode,
+                             std::string& bytes) {
+    const std::u32string& c = line.chars;
+    if (c[at] == '{' && at + 1 < c.size() && c[at + 1] == '{') {
+        bytes += '{';
+        at += 2;
+        return true;
+    }
+    if (c[at] == '{') return ReadCode(line, at, mode, bytes);
+    std::uint8_t code = 0;
+    if (!MapCharacter(line, at, mode, code)) {
+        ++at;
+        return false;
+    }
+    bytes += static_cast<char>(code);
+    ++at;
+    return true;
+}
+
+bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mode,
+                            std::string& bytes) {
+    const std::u32string& c = line.chars;
+    const std::size_t open = at;
+    // A repeat's character may be a brace, so it closes at the first brace
+    // behind that character. The star is looked for only inside the code, so
+    // that a line of many codes is read in one pass.
+    std::size_t close = c.find('}', open + 1);
+    const std::size_t star = std::u32string_view(c).substr(0, close).find('*', open + 1);
+    if (mode == TextMode::kBlockLine && star != std::u32string::npos && star + 1 < c.size())
+        close = c.find('}', star + 2);
+    if (close == std::u32string::npos) {
+        Error(line, open, "'{' opens a code that is never closed; write {{ for a brace");
+        at = c.size();
+        return false;
+    }
+    at = close + 1;
+    const std::u32string_view name(c.data() + open + 1, close - open - 1);
+    std::uint8_t value = 0;
+    if (mode == TextMode::kBlockLine) return ReadBlockCode(line, open, name);
+    if (ReadByteCode(name, value)) {
+        if (mode == TextMode::kTextLine && value == viewer::kLineEnd) {
+            Error(line, open, "code 13 cannot stand in a text line: it ends the line");
+            return false;
+        }
+        if (mode == TextMode::kTextLine && value == '~') {
+            Error(line, open,
+                  "code 126 is the page-break mark in a text line: write ~ to show a tilde, "
+                  "{page} for a page break");
+            return false;
+        }
+        bytes += static_cast<char>(value);
+        return true;
+    }
+    if (mode == TextMode::kTextLine) {
+        auto it = TextLineCodes().find(std::u32string(name));
+        if (it != TextLineCodes().end()) {
+            bytes += static_cast<char>(it->second);
+            return true;
+        }
+    }
+    std::string shown;
+    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    Error(line, open, "unknown code {" + shown + "}; write {{ for a brace");
+    return false;
+}
+
+// In a block line: {F/B} sets the colours, {N*c} repeats a character,
+// {xHH} is a character by its code.
+bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name) {
+    std::uint8_t value = 0;
+    if (ReadByteCode(name, value)) {
+        AppendCells(runs_, attr_, value, 1);
+        return true;
+    }
+    const std::size_t slash = name.find('/');
+    const std::size_t star = name.find('*');
+    int a = 0, b = 0;
+    if (slash != std::u32string_view::npos && star == std::u32string_view::npos) {
+        if (!ReadDecimal(name.substr(0, slash), 15, a) ||
+            !ReadDecimal(name.substr(slash + 1), 15, b)) {
+            Error(line, at, "colours are written {foreground/background}, each 0 to 15");
+            return false;
+        }
+        attr_ = static_cast<std::uint8_t>(b * 16 + a);
+        with_attrs_ = true;
+        return true;
+    }
+    if (star != std::u32string_view::npos) {
+        const std::u32string_view what = name.substr(star + 1);
+        if (!ReadDecimal(name.substr(0, star), kMaxRepeat, a) || a == 0) {
+            Error(line, at, "a repeat is written {count*character}, the count 1 or more");
+            return false;
+        }
+        if (what.size() == 1) {
+            if (!MapCharacter(line, at + 2 + star, TextMode::kBlockLine, value)) return false;
+        } else if (!ReadByteCode(what, value)) {
+            Error(line, at,
+                  "a repeat is written {count*character}, the character one "
+                  "character or xHH");
+            return false;
+        }
+        AppendCells(runs_, attr_, value, a);
+        return true;
+    }
+    std::string shown;
+    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    Error(line, at, "unknown code {" + shown + "} in a block line; write {{ for a brace");
+    return false;
+}
+
+void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
+    SourceLine out;
+    out.kind = LineKind::kText;
+    out.place = PlaceOf(line, from);
+    bool ok = true;
+    // A text line stores the tilde as its page-break mark, so a line that
+    // shows one becomes a block line; its places in the text are kept apart
+    // from those of {page}.
+    std::vector<std::size_t> tildes;
+    std::size_t first_tilde = 0;
+    for (std::size_t at = from; at < line.chars.size();) {
+        if (line.chars[at] == '~') {
+            if (tildes.empty()) first_tilde = at;
+            tildes.push_back(out.text.size());
+            out.text += '~';
+            ++at;
+            continue;
+        }
+        ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
+    }
+    if (!tildes.empty()) {
+        if (ok) StoreAsBlockLine(line, first_tilde, tildes, out);
+        manuscript_.lines.push_back(std::move(out));
+        return;
+    }
+    if (ok && !out.text.empty()) {
+        const auto first = static_cast<std::uint8_t>(out.text[0]);
+        if (first == viewer::kBlockPlain || first == viewer::kBlockWithAttrs) {
+            Error(line, from,
+                  "a text line cannot begin with code " + std::to_string(first) +
+                      ": it would mark a block line");
+            ok = false;
+        }
+    }
+    if (ok && out.text.starts_with(viewer::kLinkMarkerStart)) {
+        const std::size_t close = out.text.find(']');
+        const std::size_t colon = out.text.find(':');
+        if (close == std::string::npos || colon > close || colon + 1 == close) {
+            Error(line, from,
+                  "a line that begins with [X is a program link: "
+                  "[X options :program parameters] caption");
+            ok = false;
+        }
+    }
+    // A refused line is kept, empty, so that the lines behind it keep their
+    // numbers, but is not measured again.
+    if (!ok) out.text.clear();
+    manuscript_.lines.push_back(std::move(out));
+}
+
+void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
+                                    const std::vector<std::size_t>& tildes, SourceLine& out) {
+    std::vector<std::string> dropped;
+    for (const std::string_view prefix : {viewer::kScreenOnlyPrefix, viewer::kLinkMarkerStart})
+        if (out.text.starts_with(prefix))
+            dropped.push_back("its " + std::string(prefix) + " prefix is shown as text");
+    bool highlights = false, page_marks = false;
+    std::size_t next_tilde = 0;
+    for (std::size_t i = 0; i < out.text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(out.text[i]);
+        const bool tilde = next_tilde < tildes.size() && tildes[next_tilde] == i;
+        next_tilde += tilde ? 1 : 0;
+        if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
+            highlights = true;
+        } else if (code == viewer::kPageBreak && !tilde) {
+            page_marks = true;
+        } else if (code == viewer::kTab) {
+            AppendCells(out.runs, 0, ' ', kTabWidth);
+        } else {
+            AppendCells(out.runs, 0, code == viewer::kFormFeed ? ' ' : code, 1);
+        }
+    }
+    if (highlights) dropped.push_back("its highlights are dropped");
+    if (page_marks) dropped.push_back("its page-break marks are dropped");
+    if (!dropped.empty()) {
+        std::string message = "the tilde makes this a block line";
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            message += (i == 0 ? ": " : ", ") + dropped[i];
+        manuscript_.warnings.push_back({PlaceOf(line, at), message});
+    }
+    out.kind = LineKind::kBlockPlain;
+    out.text.clear();
+    out.margin_blanks = true;
+}
+
+void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
+    runs_.clear();
+    attr_ = kDefaultBlockAttr;
+    with_attrs_ = false;
+    for (std::size_t at = from; at < line.chars.size();) {
+        // A code adds its cells itself; a character comes back in `one`.
+        std::string one;
+        if (ReadPiece(line, at, TextMode::kBlockLine, one) && !one.empty())
+            AppendCells(runs_, attr_, static_cast<std::uint8_t>(one[0]), 1);
+    }
+    SourceLine out;
+    out.kind = with_attrs_ ? LineKind::kBlockWithAttrs : LineKind::kBlockPlain;
+    out.runs = runs_;
+    out.place = PlaceOf(line, 0);
+    manuscript_.lines.push_back(std::move(out));
+}
+
+bool SourceParser::ParseValue(const LineInput& line, std::size_t from, Text& text) {
+    text.place = PlaceOf(line, from);
+    bool ok = true;
+    for (std::size_t at = from; at < line.chars.size();) {
+        ok = ReadPiece(line, at, TextMode::kValue, text.bytes) && ok;
+    }
+    return ok;
+}
+
+void SourceParser::ParseNumber(const LineInput& line, std::size_t from, Number& number) {
+    std::size_t begin = from, end = line.chars.size();
+    while (begin < end && line.chars[begin] == ' ') ++begin;
+    while (end > begin && line.chars[end - 1] == ' ') --end;
+    number.place = PlaceOf(line, begin);
+    const std::u32string_view digits(line.chars.data() + begin, end - begin);
+    if (!ReadDecimal(digits, kMaxNumber, number.value)) Error(line, begin, "a number was expected");
+}
+
+void SourceParser::ParsePhrases(const LineInput& line, std::size_t from) {
+    const std::string word = Word(line, from);
+    if (word == "on" || word == "off")
+        manuscript_.phrase_coding = word == "on";
+    else
+        Error(line, from, "@phrases is on or off");
+}
+
+void SourceParser::ParseOutput(const LineInput& line, std::size_t from) {
+    static const std::map<std::string, int> permissions = {{"print", viewer::kPermitPrint},
+                                                           {"file", viewer::kPermitFile},
+                                                           {"both", viewer::kPermitBoth},
+                                                           {"none", kPermitNothing}};
+    auto it = permissions.find(Word(line, from));
+    if (it != permissions.end())
+        manuscript_.output_permission = it->second;
+    else
+        Error(line, from, "@output is print, file, both or none");
+}
+
+void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
+    std::string name;
+    for (std::size_t i = from; i < line.chars.size(); ++i)
+        platform::AppendUtf8(name, line.chars[i]);
+    if (name.empty()) {
+        Error(line, from, "@ansi names an art file");
+        return;
+    }
+    std::filesystem::path path(name);
+    if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
+    std::vector<std::uint8_t> art;
+    std::string error;
+    if (!platform::ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
+        Error(line, from, "cannot read the art file " + error);
+        return;
+    }
+    manuscript_.art_files.push_back(path.string());
+    ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
+                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+}
+
+}  // namespace
+
+bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
+                 Diagnostics& errors) {
+    const std::size_t errors_before = errors.size();
+    SourceParser parser(file, manuscript, errors);
+    manuscript.file = file;
+    source = platform::SkipByteOrderMark(source);
+    LineInput line;
+    std::size_t start = 0;
+    while (start < source.size()) {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view bytes = source.substr(start, end - start);
+        if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        ++line.number;
+        int bad_column = 0;
+        if (DecodeUtf8(bytes, line.chars, bad_column)) {
+            parser.ParseLine(line);
+        } else {
+            errors.push_back({{file, line.number, bad_column}, "the line is not valid UTF-8"});
+        }
+        start = end + 1;
+    }
+    return errors.size() == errors_before;
+}
+
+}  // namespace tome::writer
