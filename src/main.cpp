@@ -26,9 +26,25 @@ std::string_view ProgramName(const char* argv0) {
 int main(int argc, char** argv) {
     using namespace tome;
 
-    // A bad manuscript is reported before the screen is touched.
-    std::uint8_t* bytes = viewer::EmbeddedImage();
-    const std::string problem = viewer::EmbeddedImageProblem(bytes);
+    // A bad manuscript is reported before the screen is touched. A seed
+    // image is copied into the arena, and the embedded block's pages go back
+    // to the system; a large one is mapped from the reader's file in place.
+    std::uint8_t* block = viewer::EmbeddedImage();
+    platform::MemoryArena manuscript;
+    viewer::AppendedImage appended;
+    std::string problem;
+    if (!viewer::ReadAppendedPlace(block, appended)) {
+        problem = viewer::EmbeddedImageProblem(block, viewer::kImageSize);
+        if (problem.empty()) {
+            manuscript.Hold(block, viewer::kImageSize);
+            platform::ForgetPages(block, viewer::kImageSize);
+        }
+    } else if (!manuscript.HoldProgramPart(appended.offset,
+                                           static_cast<std::size_t>(appended.size), problem)) {
+        problem = "the manuscript appended to this reader cannot be read: " + problem;
+    } else {
+        problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used());
+    }
     if (!problem.empty()) {
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ProgramName(argv[0]).size()),
                      ProgramName(argv[0]).data(), problem.c_str());
@@ -38,11 +54,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();
     const platform::Services services = terminal->services();
     services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
-
-    // The reader works on its copy of the manuscript in the arena; the
-    // embedded block's pages go back to the system.
-    reader::Reader reader(services, bytes);
-    platform::ForgetPages(bytes, viewer::kImageSize);
+    services.arena.TakeOver(manuscript);
+    reader::Reader reader(services);
     reader.viewer.ViewerMain();
     services.exit.Halt(0);
 }

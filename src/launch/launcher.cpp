@@ -19,29 +19,30 @@ std::uint8_t UpperCaseKey(std::uint8_t key) {
 
 }  // namespace
 
-int Launcher::ScreenRowOf(int line) const {
-    return line - viewer_.view.topLine + 2;
+int Launcher::ScreenRowOf(viewer::LineNumber line) const {
+    return static_cast<int>(line - viewer_.view.topLine) + 2;
 }
 
 void Launcher::PickProgramLink() {
-    const int first = viewer_.view.topLine, last = viewer_.view.BottomLine();
-    int count = 0, only = 0;
-    for (int n = first; n <= last; ++n) {
+    const viewer::LineNumber first = viewer_.view.topLine, last = viewer_.view.BottomLine();
+    int count = 0;
+    viewer::LineNumber only = 0;
+    for (viewer::LineNumber n = first; n <= last; ++n) {
         if (IsLinkLine(viewer_.decoder, n)) {
             ++count;
             only = n;
         }
     }
-    const int chosen = count > 1 ? ChooseLink(count) : only;
+    const viewer::LineNumber chosen = count > 1 ? ChooseLink(count) : only;
     if (chosen > 0) RunProgramLink(viewer_.decoder.LineText(chosen, true));
     viewer_.status.DrawBars();
     viewer_.page.DrawPage();
 }
 
 // The pick list on the status row; the line chosen, or 0 after Esc.
-int Launcher::ChooseLink(int) {
+viewer::LineNumber Launcher::ChooseLink(int) {
     PaintPrompt();
-    int line = viewer_.view.topLine - 1;
+    viewer::LineNumber line = viewer_.view.topLine - 1;
     MoveHighlight(line, true);
     for (;;) {
         const std::uint8_t key = UpperCaseKey(viewer_.keyboard.GetKey());
@@ -73,14 +74,14 @@ void Launcher::PaintPrompt() {
 }
 
 // The first link line on the page, or 0.
-int Launcher::FirstLinkShown() {
-    for (int n = viewer_.view.topLine; n <= viewer_.view.BottomLine(); ++n)
+viewer::LineNumber Launcher::FirstLinkShown() {
+    for (viewer::LineNumber n = viewer_.view.topLine; n <= viewer_.view.BottomLine(); ++n)
         if (IsLinkLine(viewer_.decoder, n)) return n;
     return 0;
 }
 
-void Launcher::MoveHighlight(int& line, bool forward) {
-    const int first = viewer_.view.topLine, last = viewer_.view.BottomLine();
+void Launcher::MoveHighlight(viewer::LineNumber& line, bool forward) {
+    const viewer::LineNumber first = viewer_.view.topLine, last = viewer_.view.BottomLine();
     if (line >= first) viewer_.drawer.DrawLine(line, ScreenRowOf(line));
     do {
         if (forward)
@@ -92,7 +93,7 @@ void Launcher::MoveHighlight(int& line, bool forward) {
 }
 
 // The bar covers the whole row, blank part included.
-void Launcher::PaintBar(int line) {
+void Launcher::PaintBar(viewer::LineNumber line) {
     const bool colour = viewer_.video.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);

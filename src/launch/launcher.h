@@ -20,13 +20,13 @@ class Launcher {
     void RunProgramLink(const std::string& text);
 
   private:
-    int ChooseLink(int count);
+    viewer::LineNumber ChooseLink(int count);
     void PaintPrompt();
-    int FirstLinkShown();
-    void MoveHighlight(int& line, bool forward);
-    void PaintBar(int line);
+    viewer::LineNumber FirstLinkShown();
+    void MoveHighlight(viewer::LineNumber& line, bool forward);
+    void PaintBar(viewer::LineNumber line);
     void ShowFailure(LaunchResult result, const std::string& program);
-    int ScreenRowOf(int line) const;
+    int ScreenRowOf(viewer::LineNumber line) const;
 
     viewer::Viewer& viewer_;
     ExecFrontEnd& exec_;

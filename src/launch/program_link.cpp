@@ -45,7 +45,7 @@ bool ParseProgramLink(std::string_view text, ProgramLinkCommand& link) {
 }
 
 // The one place that asks whether a line is a link: a block line never is.
-bool IsLinkLine(viewer::LineDecoder& decoder, int n) {
+bool IsLinkLine(viewer::LineDecoder& decoder, viewer::LineNumber n) {
     const viewer::LineWalk walk(decoder.image(), n);
     if (walk.IsBlock() || walk.Prefix() != viewer::LinePrefix::kProgramLink) return false;
     ProgramLinkCommand ignored;

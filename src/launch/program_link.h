@@ -25,6 +25,6 @@ struct ProgramLinkCommand {
 bool ParseProgramLink(std::string_view text, ProgramLinkCommand& link);
 
 // Line n is a text line whose text, codes kept, is a program link.
-bool IsLinkLine(viewer::LineDecoder& decoder, int n);
+bool IsLinkLine(viewer::LineDecoder& decoder, viewer::LineNumber n);
 
 }  // namespace tome::launch

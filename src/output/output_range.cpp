@@ -58,17 +58,17 @@ void ChooseOutputRange(viewer::Viewer& v) {
     if (answer == 'S' && v.image.sectionStartCount() == 0) answer = 'W';
 
     viewer::OutputRange& range = v.range;
-    const int lines = v.image.lineCount();
+    const viewer::LineNumber lines = v.image.lineCount();
     if (answer == 'W') {
         range.RangeFirst = 1;
-        range.RangeLast = static_cast<std::uint16_t>(lines);
+        range.RangeLast = lines;
     } else if (answer == 'S') {
-        range.RangeFirst = static_cast<std::uint16_t>(v.page.SectionFirstLine());
-        range.RangeLast = static_cast<std::uint16_t>(v.page.SectionLastLine());
+        range.RangeFirst = v.page.SectionFirstLine();
+        range.RangeLast = v.page.SectionLastLine();
     } else if (answer == 'C') {
-        const int top = v.view.topLine;
-        range.RangeFirst = static_cast<std::uint16_t>(top);
-        range.RangeLast = static_cast<std::uint16_t>(std::min(top + v.view.StatusRow() - 3, lines));
+        const viewer::LineNumber top = v.view.topLine;
+        range.RangeFirst = top;
+        range.RangeLast = std::min<viewer::LineNumber>(top + v.view.StatusRow() - 3, lines);
     }
     v.status.UseNormalAttr();
     v.status.DrawBars();

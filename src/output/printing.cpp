@@ -162,7 +162,7 @@ bool Printing::PrintRange() {
     pageNumber_ = 1;
     PrintPageTop();
     linesOnPage_ = 0;
-    for (int line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
+    for (viewer::LineNumber line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
         if (EscWaiting(v)) return false;
         if (linesOnPage_ == PageLength - kPageFrameLines) {
             if (kind_ == PrinterKind::kHp)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tome::platform {
 
@@ -27,6 +28,13 @@ class MemoryArena {
     // Copies `size` bytes to the base, the arena made large enough first,
     // and marks them in use. The base where they now are.
     std::uint8_t* Hold(const std::uint8_t* data, std::size_t size);
+    // Holds `size` bytes of the program's own file from `offset` (a multiple
+    // of the page size) in place: mapped, not read, so that nothing is read
+    // before it is needed; changes stay in memory. False with `error` set
+    // when the file cannot be mapped or is shorter.
+    bool HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error);
+    // Takes the other arena's memory over; the other is left empty.
+    void TakeOver(MemoryArena& other);
 
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.

@@ -4,9 +4,12 @@
 
 namespace tome::reader {
 
-Reader::Reader(platform::Services services_, const std::uint8_t* manuscript)
+Reader::Reader(platform::Services services_, const std::uint8_t* manuscript, std::size_t size)
+    : Reader((services_.arena.Hold(manuscript, size), services_)) {}
+
+Reader::Reader(platform::Services services_)
     : services(services_),
-      image(services_.arena.Hold(manuscript, viewer::kImageSize)),
+      image(services_.arena.Base(), services_.arena.Used()),
       video(services_.display),
       regions(video),
       keyboard(video, regions, services_.keys),

@@ -27,9 +27,12 @@ namespace tome::reader {
 
 class Reader {
   public:
-    // `manuscript`: the image's kImageSize bytes, copied into the arena; the
-    // reader reads and changes the copy.
-    Reader(platform::Services services, const std::uint8_t* manuscript);
+    // `manuscript`: the image's `size` bytes (either form), copied into the
+    // arena; the reader reads and changes the copy.
+    Reader(platform::Services services, const std::uint8_t* manuscript,
+           std::size_t size = viewer::kImageSize);
+    // The arena holds the image already, addressed in place.
+    explicit Reader(platform::Services services);
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 

@@ -91,8 +91,8 @@ TextSearch::Questions TextSearch::AskQuestions() {
         range.RangeFirst = 1;
         range.RangeLast = viewer_.image.lineCount();
     } else {
-        range.RangeFirst = static_cast<std::uint16_t>(viewer_.page.SectionFirstLine());
-        range.RangeLast = static_cast<std::uint16_t>(viewer_.page.SectionLastLine());
+        range.RangeFirst = viewer_.page.SectionFirstLine();
+        range.RangeLast = viewer_.page.SectionLastLine();
     }
     return answered ? Questions::kSearch : Questions::kScopeCancelled;
 }
@@ -138,9 +138,9 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     viewer::Viewer& v = viewer_;
     const SearchState& s = state_;
     v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
-    int first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
-    first = std::max(first, 1);
-    for (int line = first; line <= v.range.RangeLast; ++line) {
+    viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
+    first = std::max<viewer::LineNumber>(first, 1);
+    for (viewer::LineNumber line = first; line <= v.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (EscWaiting()) {
                 v.status.DrawBars();
@@ -167,7 +167,7 @@ bool TextSearch::EscWaiting() {
 
 // The share of the range passed, rounded with halves going up; a repeat
 // that began in front of the range shows 0 until it gets there.
-void TextSearch::ShowProgress(int line) {
+void TextSearch::ShowProgress(viewer::LineNumber line) {
     const viewer::OutputRange& range = viewer_.range;
     int percent = 0;
     if (line > range.RangeFirst) {
@@ -183,19 +183,19 @@ void TextSearch::ShowProgress(int line) {
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
-void TextSearch::ShowHit(int line, int position) {
+void TextSearch::ShowHit(viewer::LineNumber line, int position) {
     viewer::Viewer& v = viewer_;
-    state_.ResumeLine = static_cast<std::uint16_t>(line + 1);
+    state_.ResumeLine = line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
     v.view.SetTop(line > above ? line - above : 1);
     v.page.DrawPage();
-    const int row = line - v.view.topLine + viewer::kFirstTextRow;
+    const int row = static_cast<int>(line - v.view.topLine) + viewer::kFirstTextRow;
     if (row <= v.view.LastTextRow()) PaintHit(line, row, position);
 }
 
 // The hit's characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHit(int line, int row, int position) {
+void TextSearch::PaintHit(viewer::LineNumber line, int row, int position) {
     viewer::Viewer& v = viewer_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.

@@ -23,7 +23,7 @@ struct SearchState {
     std::string SearchText;  // as the user typed it at the last F
     std::string SearchKey;   // the upper-cased text that is matched
     bool SearchGlobal = true;
-    std::uint16_t ResumeLine = 0;  // the line after the last hit
+    viewer::LineNumber ResumeLine = 0;  // the line after the last hit
 };
 
 class TextSearch {
@@ -44,7 +44,7 @@ class TextSearch {
     enum class Questions { kSearch, kNoSearch, kScopeCancelled };
     struct Hit {
         bool stopped = false;  // Esc during the scan
-        int line = 0;          // 0: nothing found
+        viewer::LineNumber line = 0;  // 0: nothing found
         int position = 0;
     };
 
@@ -53,9 +53,9 @@ class TextSearch {
     bool AskScope();
     Hit Scan(bool repeat);
     bool EscWaiting();
-    void ShowProgress(int line);
-    void ShowHit(int line, int position);
-    void PaintHit(int line, int row, int position);
+    void ShowProgress(viewer::LineNumber line);
+    void ShowHit(viewer::LineNumber line, int position);
+    void PaintHit(viewer::LineNumber line, int row, int position);
     void ReportFailure(bool repeat);
     void Close();
 

@@ -131,7 +131,7 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
 
 }  // namespace
 
-void LineDrawer::DrawLine(int n, int r, DrawnColumns* drawn) {
+void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     const ManuscriptImage& image = decoder_.image();
     const std::uint8_t normal = colours_.NormalAttr;
     if (drawn) drawn->column.fill(0);

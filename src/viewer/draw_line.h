@@ -38,7 +38,7 @@ class LineDrawer {
     // Draws line n over the whole of screen row r (columns 1..80) and sets
     // the decoder's line-kind flags. A line beyond lineCount is a blank row.
     // With drawn, records where the line's characters stand.
-    void DrawLine(int n, int r, DrawnColumns* drawn = nullptr);
+    void DrawLine(LineNumber n, int r, DrawnColumns* drawn = nullptr);
 
   private:
     console::Video& video_;

@@ -1,6 +1,7 @@
 #include "viewer/embedded_image.h"
 
 #include <array>
+#include <cstring>
 
 namespace tome::viewer {
 
@@ -30,9 +31,37 @@ std::uint8_t* EmbeddedImage() {
     return embedded_block.image;
 }
 
-std::string EmbeddedImageProblem(const std::uint8_t* image) {
-    if (ImageIsEmpty(image)) return "this reader carries no manuscript: bind one with tome-bind";
-    std::string fault = CheckImage(image);
+namespace {
+
+constexpr std::size_t kPlaceFields = 3;
+constexpr std::size_t kPlaceFieldSize = 8;
+
+}  // namespace
+
+bool ReadAppendedPlace(const std::uint8_t* block, AppendedImage& place) {
+    if (std::memcmp(block, kAppendedMark, kAppendedMarkSize) != 0) return false;
+    std::uint64_t fields[kPlaceFields] = {};
+    for (std::size_t f = 0; f < kPlaceFields; ++f)
+        for (std::size_t k = kPlaceFieldSize; k-- > 0;)
+            fields[f] = fields[f] << 8 | block[kAppendedMarkSize + f * kPlaceFieldSize + k];
+    place = {fields[0], fields[1], fields[2]};
+    return true;
+}
+
+void WriteAppendedPlace(std::uint8_t* block, const AppendedImage& place) {
+    std::fill_n(block, kImageSize, 0);
+    std::memcpy(block, kAppendedMark, kAppendedMarkSize);
+    const std::uint64_t fields[kPlaceFields] = {place.reader_length, place.offset, place.size};
+    for (std::size_t f = 0; f < kPlaceFields; ++f)
+        for (std::size_t k = 0; k < kPlaceFieldSize; ++k)
+            block[kAppendedMarkSize + f * kPlaceFieldSize + k] =
+                static_cast<std::uint8_t>(fields[f] >> (8 * k));
+}
+
+std::string EmbeddedImageProblem(const std::uint8_t* image, std::size_t size) {
+    if (size == kImageSize && ImageIsEmpty(image))
+        return "this reader carries no manuscript: bind one with tome-bind";
+    std::string fault = CheckImageFrame(image, size);
     if (fault.empty()) return fault;
     return "the manuscript in this reader is damaged: " + fault;
 }

@@ -9,6 +9,65 @@
 
 namespace tome::viewer {
 
+ImageForm FormOf(const std::uint8_t* image, std::size_t size) {
+    return size >= large::kMarkSize && std::memcmp(image, large::kMark, large::kMarkSize) == 0
+               ? ImageForm::kLarge
+               : ImageForm::kSeed;
+}
+
+namespace {
+
+std::uint64_t Long(const std::uint8_t* image, std::size_t at) {
+    return static_cast<std::uint64_t>(image[at]) | static_cast<std::uint64_t>(image[at + 1]) << 8 |
+           static_cast<std::uint64_t>(image[at + 2]) << 16 |
+           static_cast<std::uint64_t>(image[at + 3]) << 24;
+}
+
+// The size a large image's header gives: the fixed part and its tables and
+// stream; 0 when the bytes are too few to hold the fixed part.
+std::uint64_t LargeSizeOf(const std::uint8_t* image) {
+    return large::ImageSize(Long(image, large::kSectionCount),
+                            Long(image, large::kSectionStartCount), Long(image, large::kLineCount),
+                            Long(image, large::kStreamSize));
+}
+
+}  // namespace
+
+ManuscriptImage::ManuscriptImage(std::uint8_t* image)
+    : ManuscriptImage(image, FormOf(image, large::kMarkSize) == ImageForm::kLarge
+                                 ? static_cast<std::size_t>(LargeSizeOf(image))
+                                 : kImageSize) {}
+
+ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
+    : image_(image), size_(size), form_(FormOf(image, size)) {
+    if (form_ == ImageForm::kSeed) {
+        at_ = {offset::kLeftMargin,     offset::kColourScheme,      offset::kDocTitle,
+               offset::kTitlePageCount, offset::kTitlePageLines,    offset::kMenuStyle,
+               offset::kPhraseCoding,   offset::kInfoCount,         offset::kInfoLines,
+               offset::kOutputPermission, offset::kSectionTitles,   offset::kSectionStarts,
+               offset::kLineOffsets,    kHeaderSize,                2};
+        sectionCount_ = image_[offset::kSectionCount];
+        sectionStartCount_ = image_[offset::kSectionStartCount];
+        lineCount_ = Number(offset::kLineCount, 2);
+        streamSize_ = kStreamSize;
+        return;
+    }
+    sectionCount_ = static_cast<LineNumber>(Long(image_, large::kSectionCount));
+    sectionStartCount_ = static_cast<LineNumber>(Long(image_, large::kSectionStartCount));
+    lineCount_ = static_cast<LineNumber>(Long(image_, large::kLineCount));
+    streamSize_ = static_cast<std::size_t>(Long(image_, large::kStreamSize));
+    const std::size_t starts =
+        large::kTables + (kSectionTitleLength + 1) * static_cast<std::size_t>(sectionCount_);
+    const std::size_t offsets =
+        starts + large::kLongSize * static_cast<std::size_t>(sectionStartCount_);
+    const std::size_t stream = offsets + large::kLongSize * static_cast<std::size_t>(lineCount_);
+    at_ = {large::kLeftMargin,     large::kColourScheme,   large::kDocTitle,
+           large::kTitlePageCount, large::kTitlePageLines, large::kMenuStyle,
+           large::kPhraseCoding,   large::kInfoCount,      large::kInfoLines,
+           large::kOutputPermission, large::kTables,       starts,
+           offsets,                stream,                 large::kLongSize};
+}
+
 std::string ManuscriptImage::Slot(std::size_t at, int max_length) const {
     const int length = std::min<int>(image_[at], max_length);
     return std::string(reinterpret_cast<const char*>(image_ + at + 1), length);
@@ -22,7 +81,8 @@ void ManuscriptImage::SetSlot(std::size_t at, int max_length, std::string_view t
 
 namespace {
 
-std::string Format(const char* format, long a, long b = 0, long c = 0, long d = 0) {
+std::string Format(const char* format, long long a, long long b = 0, long long c = 0,
+                   long long d = 0) {
     char text[160];
     std::snprintf(text, sizeof text, format, a, b, c, d);
     return text;
@@ -32,16 +92,17 @@ std::string Format(const char* format, long a, long b = 0, long c = 0, long d = 
 std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length,
                       const std::string& name) {
     if (header[at] <= max_length) return {};
-    return name + Format(" is %ld characters long, above %ld", header[at], max_length);
+    return name + Format(" is %lld characters long, above %lld", header[at], max_length);
 }
 
 // A numbered run of string slots ("title-page line", "section title", ...)
 // and its count.
-std::string CheckSlots(const std::uint8_t* header, int count, int max_count,
-                       std::size_t (*slot)(int), int max_length, const std::string& name) {
+template <typename SlotOf>
+std::string CheckSlots(const std::uint8_t* header, LineNumber count, LineNumber max_count,
+                       SlotOf slot, int max_length, const std::string& name) {
     if (count > max_count)
-        return "the " + name + Format(" count %ld is above %ld", count, max_count);
-    for (int i = 1; i <= count; ++i) {
+        return "the " + name + Format(" count %lld is above %lld", count, max_count);
+    for (LineNumber i = 1; i <= count; ++i) {
         std::string fault = CheckSlot(header, slot(i), max_length, name + " " + std::to_string(i));
         if (!fault.empty()) return fault;
     }
@@ -50,54 +111,71 @@ std::string CheckSlots(const std::uint8_t* header, int count, int max_count,
 
 std::string CheckStrings(const ManuscriptImage& image) {
     const std::uint8_t* header = image.bytes();
-    std::string fault = CheckSlot(header, offset::kDocTitle, kDocTitleLength, "the document title");
+    const LineNumber max_titles =
+        image.form() == ImageForm::kSeed ? kMaxSectionTitles : large::kMaxSections;
+    std::string fault =
+        CheckSlot(header, image.DocTitleSlot(), kDocTitleLength, "the document title");
     if (fault.empty())
-        fault = CheckSlots(header, image.titlePageCount(), kMaxTitlePageLines,
-                           offset::TitlePageLine, kTitlePageLineLength, "title-page line");
+        fault = CheckSlots(
+            header, image.titlePageCount(), kMaxTitlePageLines,
+            [&](LineNumber i) { return image.TitlePageSlot(static_cast<int>(i)); },
+            kTitlePageLineLength, "title-page line");
     if (fault.empty())
-        fault = CheckSlots(header, image.sectionCount(), kMaxSectionTitles, offset::SectionTitle,
-                           kSectionTitleLength, "section title");
+        fault = CheckSlots(
+            header, image.sectionCount(), max_titles,
+            [&](LineNumber i) { return image.SectionTitleSlot(i); }, kSectionTitleLength,
+            "section title");
     if (fault.empty())
-        fault = CheckSlots(header, image.infoCount(), kMaxInfoLines, offset::InfoLine,
-                           kInfoLineLength, "info line");
+        fault = CheckSlots(
+            header, image.infoCount(), kMaxInfoLines,
+            [&](LineNumber i) { return image.InfoSlot(static_cast<int>(i)); }, kInfoLineLength,
+            "info line");
     return fault;
 }
 
 // The reader takes section titles by one count and section ranges by the
 // other, so the two must agree for every title to have its range.
 std::string CheckSections(const ManuscriptImage& image) {
-    const int count = image.sectionStartCount();
-    if (count > kMaxSectionStarts)
-        return Format("the section start count %ld is above %ld", count, kMaxSectionStarts);
+    const LineNumber count = image.sectionStartCount();
+    const LineNumber max_count =
+        image.form() == ImageForm::kSeed ? kMaxSectionStarts : large::kMaxSections;
+    if (count > max_count)
+        return Format("the section start count %lld is above %lld", count, max_count);
     if (image.sectionCount() != count)
-        return Format("the section title count %ld differs from the section start count %ld",
+        return Format("the section title count %lld differs from the section start count %lld",
                       image.sectionCount(), count);
-    for (int i = 1; i <= count; ++i) {
-        const int start = image.sectionStarts(i);
+    LineNumber previous = 0;
+    for (LineNumber i = 1; i <= count; ++i) {
+        const LineNumber start = image.sectionStarts(i);
         if (start < 1 || start > image.lineCount())
-            return Format("section %ld starts at line %ld, outside 1..%ld", i, start,
+            return Format("section %lld starts at line %lld, outside 1..%lld", i, start,
                           image.lineCount());
-        if (i > 1 && start <= image.sectionStarts(i - 1))
-            return Format("section %ld starts at line %ld, not after section %ld", i, start, i - 1);
+        if (i > 1 && start <= previous)
+            return Format("section %lld starts at line %lld, not after section %lld", i, start,
+                          i - 1);
+        previous = start;
     }
     return {};
 }
 
 // Each line must start right behind the previous one and end with a 13
 // inside the stream; that keeps every decode of it inside the stream.
-std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expected,
+std::string CheckLinePlace(const ManuscriptImage& image, LineNumber n, std::size_t expected,
                            std::size_t& end) {
     const std::uint8_t* stream = image.stream();
+    const std::size_t size = image.streamSize();
     const std::size_t at = image.lineOffsets(n);
-    if (at >= kStreamSize)
-        return Format("line %ld starts at offset %ld, outside the text stream", n, at);
+    if (at >= size)
+        return Format("line %lld starts at offset %lld, outside the text stream", n,
+                      static_cast<long long>(at));
     if (at != expected && n == 1)
-        return Format("line 1 starts at offset %ld, not at the start of the text stream", at);
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(at));
     if (at != expected)
-        return Format("line %ld starts at offset %ld, not right after line %ld (offset %ld)", n, at,
-                      n - 1, expected);
-    const void* found = std::memchr(stream + at, kLineEnd, kStreamSize - at);
-    if (!found) return Format("line %ld has no end byte within the text stream", n);
+        return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)",
+                      n, static_cast<long long>(at), n - 1, static_cast<long long>(expected));
+    const void* found = std::memchr(stream + at, kLineEnd, size - at);
+    if (!found) return Format("line %lld has no end byte within the text stream", n);
     end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
     return {};
 }
@@ -105,7 +183,7 @@ std::string CheckLinePlace(const ManuscriptImage& image, int n, std::size_t expe
 // The columns each byte takes inside a text line, with and without phrase
 // codes, taken from the line walk itself on a one-byte line behind a letter.
 // Summing them over the line gives the walk's width in one pass over the
-// bytes, which keeps the check at start-up cheap.
+// bytes, which keeps the check cheap.
 struct ByteColumns {
     std::array<std::uint8_t, 256> coded{}, plain{};
 };
@@ -123,18 +201,19 @@ ByteColumns MakeByteColumns() {
 
 // A text line's width by the table; a block line's by its runs, which must
 // not be cut by the line's end.
-std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns, int n,
-                             std::size_t end) {
+std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns,
+                             LineNumber n, std::size_t end) {
     LineWalk walk(image, n);
     // A raw marker belongs to text lines: the line kind is read behind it.
     if (walk.IsRaw() && walk.IsBlock())
-        return Format("line %ld is marked raw but continues as a block line", n);
+        return Format("line %lld is marked raw but continues as a block line", n);
     int width = 0;
     if (walk.IsBlock()) {
         while (!walk.AtEnd()) {
             const LineItem item = walk.Next();
-            if (item.run.cut) return Format("line %ld ends inside a block run", n);
+            if (item.run.cut) return Format("line %lld ends inside a block run", n);
             width += ItemColumns(item);
+            if (width > kMaxLineWidth) break;
         }
     } else {
         const std::array<std::uint8_t, 256>& table =
@@ -145,33 +224,82 @@ std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& co
             width += table[stream[at]];
     }
     if (width > kMaxLineWidth)
-        return Format("line %ld is %ld columns wide, above %ld", n, width, kMaxLineWidth);
+        return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
     return {};
 }
 
 std::string CheckLines(const ManuscriptImage& image) {
-    const int count = image.lineCount();
-    if (count < 1 || count > kMaxLines)
-        return Format("the line count %ld is outside 1..%ld", count, kMaxLines);
+    const LineNumber count = image.lineCount();
+    const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
+    if (count < 1 || count > max_count)
+        return Format("the line count %lld is outside 1..%lld", count, max_count);
     const ByteColumns columns = MakeByteColumns();
     std::size_t end = 0;
-    for (int n = 1; n <= count; ++n) {
+    for (LineNumber n = 1; n <= count; ++n) {
         std::string fault = CheckLinePlace(image, n, n == 1 ? 0 : end + 1, end);
         if (fault.empty()) fault = CheckLineContent(image, columns, n, end);
         if (!fault.empty()) return fault;
     }
+    // The large form's stream holds the lines and nothing else.
+    if (image.form() == ImageForm::kLarge && end + 1 != image.streamSize())
+        return Format("the text stream holds %lld bytes behind its last line",
+                      static_cast<long long>(image.streamSize() - end - 1));
     return {};
+}
+
+// The fixed part of a large image and the sizes it gives, against the bytes
+// there are. Counts wider than the form allows are refused before any table
+// is placed by them.
+std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
+    if (size < large::kTables)
+        return Format("the large image is %lld bytes, shorter than its fixed part of %lld",
+                      static_cast<long long>(size), static_cast<long long>(large::kTables));
+    if (bytes[large::kReserved] != 0) return "the reserved byte of the large image is not zero";
+    const std::uint64_t need =
+        large::ImageSize(Long(bytes, large::kSectionCount), Long(bytes, large::kSectionStartCount),
+                         Long(bytes, large::kLineCount), Long(bytes, large::kStreamSize));
+    if (need != size)
+        return Format("the large image's counts make %lld bytes, but it has %lld",
+                      static_cast<long long>(need), static_cast<long long>(size));
+    if (Long(bytes, large::kStreamSize) == 0) return "the text stream of the large image is empty";
+    return {};
+}
+
+std::string CheckCommon(const ManuscriptImage& image) {
+    if (image.leftMargin() > kMaxLeftMargin)
+        return Format("the left margin %lld is above %lld", image.leftMargin(), kMaxLeftMargin);
+    return CheckStrings(image);
 }
 
 }  // namespace
 
-std::string CheckImage(const std::uint8_t* bytes) {
+std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
+    if (FormOf(bytes, size) == ImageForm::kSeed && size != kImageSize)
+        return Format("the image is %lld bytes, not %lld", static_cast<long long>(size),
+                      static_cast<long long>(kImageSize));
+    if (FormOf(bytes, size) == ImageForm::kLarge) {
+        std::string fault = CheckLargeLayout(bytes, size);
+        if (!fault.empty()) return fault;
+    }
     // The image is only read here; the accessors merely take a writable pointer.
-    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes));
-    if (image.leftMargin() > kMaxLeftMargin)
-        return Format("the left margin %ld is above %ld", image.leftMargin(), kMaxLeftMargin);
-    std::string fault = CheckStrings(image);
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);
+    std::string fault = CheckCommon(image);
     if (fault.empty()) fault = CheckLines(image);
+    if (fault.empty()) fault = CheckSections(image);
+    return fault;
+}
+
+std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
+    if (FormOf(bytes, size) == ImageForm::kSeed) return CheckImage(bytes, size);
+    std::string fault = CheckLargeLayout(bytes, size);
+    if (!fault.empty()) return fault;
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);
+    fault = CheckCommon(image);
+    if (fault.empty() && (image.lineCount() < 1 || image.lineCount() > large::kMaxLines))
+        fault = Format("the line count %lld is outside 1..%lld", image.lineCount(),
+                       large::kMaxLines);
+    if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
+        fault = "the text stream of the large image does not end with a line end";
     if (fault.empty()) fault = CheckSections(image);
     return fault;
 }

@@ -102,58 +102,180 @@ constexpr bool IsHighlightOff(std::uint8_t b) {
 // outputPermission values.
 constexpr std::uint8_t kPermitPrint = 1, kPermitFile = 2, kPermitBoth = 3;
 
+// Line numbers and counts of lines and sections: wide enough for either form.
+using LineNumber = std::int64_t;
+
+// The two forms of the image. The seed form has the fixed layout above and is
+// what a manuscript that fits it is always bound as; the large form carries
+// the same fields with 32-bit counts, line numbers and offsets and tables as
+// long as their counts, and is written only when a manuscript passes a limit
+// of the seed form.
+enum class ImageForm : std::uint8_t { kSeed, kLarge };
+
+// Large form, offsets from the start of the image. Every number is
+// little-endian; a long is 32 bits. Behind the fixed part follow, without
+// gaps: the section titles (41-byte slots), the section starts (longs), the
+// line offsets (longs, from the start of the text stream) and the text stream
+// (exactly as many bytes as its size, the last one the 13 that ends the last
+// line).
+namespace large {
+// The mark: a format byte 2 and a text. Its second byte stands where the
+// seed form keeps the left margin, which is never above 79, so no sound seed
+// image starts with it.
+inline constexpr char kMark[] = "\x02TOME large form";
+constexpr std::size_t kMarkSize = sizeof kMark - 1;
+constexpr std::size_t kLeftMargin = 16;
+constexpr std::size_t kColourScheme = 17;
+constexpr std::size_t kDocTitle = 18;
+constexpr std::size_t kTitlePageCount = 49;
+constexpr std::size_t kTitlePageLines = 50;  // line i at 9 + 41·i
+constexpr std::size_t kMenuStyle = 173;
+constexpr std::size_t kPhraseCoding = 174;
+constexpr std::size_t kInfoCount = 175;
+constexpr std::size_t kInfoLines = 176;  // line i at 117 + 59·i
+constexpr std::size_t kOutputPermission = 766;
+constexpr std::size_t kReserved = 767;  // zero
+constexpr std::size_t kSectionCount = 768;
+constexpr std::size_t kSectionStartCount = 772;
+constexpr std::size_t kLineCount = 776;
+constexpr std::size_t kStreamSize = 780;
+constexpr std::size_t kTables = 784;  // the section titles
+constexpr std::size_t kLongSize = 4;
+// Every count and offset is a long.
+constexpr std::int64_t kMaxCount = 0xFFFFFFFF;
+constexpr std::int64_t kMaxLines = kMaxCount;
+constexpr std::int64_t kMaxStreamBytes = kMaxCount;
+// Section numbers are kept in ints by the reader's menu.
+constexpr std::int64_t kMaxSections = 0x7FFFFFFF;
+static_assert(kMarkSize == 16 && kTitlePageLines + 3 * 41 == kMenuStyle &&
+              kInfoLines + 10 * 59 == kOutputPermission);
+
+// The bytes a large image of these counts takes.
+constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts,
+                                  std::uint64_t lines, std::uint64_t stream_bytes) {
+    return kTables + (kSectionTitleLength + 1) * sections + kLongSize * (starts + lines) +
+           stream_bytes;
+}
+}  // namespace large
+
+// The form the bytes are in: large when they start with the large form's
+// mark, otherwise seed.
+ImageForm FormOf(const std::uint8_t* image, std::size_t size);
+
 class ManuscriptImage {
   public:
-    // image: kImageSize bytes, the header block followed by the text stream.
-    explicit ManuscriptImage(std::uint8_t* image) : image_(image) {}
+    // image: the header block followed by the text stream, in either form.
+    // `size` bytes are there to read; the seed form is always kImageSize. The
+    // counts and table places are taken from the header here, so a large
+    // image must have passed CheckImageFrame.
+    ManuscriptImage(std::uint8_t* image, std::size_t size);
+    // A seed image of kImageSize bytes, or a large one whose size follows
+    // from its header.
+    explicit ManuscriptImage(std::uint8_t* image);
 
-    std::uint8_t leftMargin() const { return image_[offset::kLeftMargin]; }
-    std::uint8_t colourScheme() const { return image_[offset::kColourScheme]; }
-    void setColourScheme(std::uint8_t scheme) { image_[offset::kColourScheme] = scheme; }
-    std::string docTitle() const { return Slot(offset::kDocTitle, kDocTitleLength); }
-    std::uint8_t titlePageCount() const { return image_[offset::kTitlePageCount]; }
+    ImageForm form() const { return form_; }
+    std::size_t size() const { return size_; }
+
+    std::uint8_t leftMargin() const { return image_[at_.leftMargin]; }
+    std::uint8_t colourScheme() const { return image_[at_.colourScheme]; }
+    void setColourScheme(std::uint8_t scheme) { image_[at_.colourScheme] = scheme; }
+    std::string docTitle() const { return Slot(at_.docTitle, kDocTitleLength); }
+    std::uint8_t titlePageCount() const { return image_[at_.titlePageCount]; }
     std::string titlePageLines(int i) const {
-        return Slot(offset::TitlePageLine(i), kTitlePageLineLength);
+        return Slot(TitlePageSlot(i), kTitlePageLineLength);
     }
-    std::uint8_t MenuStyle() const { return image_[offset::kMenuStyle]; }
-    void setMenuStyle(std::uint8_t style) { image_[offset::kMenuStyle] = style; }
-    std::uint8_t sectionCount() const { return image_[offset::kSectionCount]; }
-    std::string sectionTitles(int i) const {
-        return Slot(offset::SectionTitle(i), kSectionTitleLength);
+    std::uint8_t MenuStyle() const { return image_[at_.menuStyle]; }
+    void setMenuStyle(std::uint8_t style) { image_[at_.menuStyle] = style; }
+    LineNumber sectionCount() const { return sectionCount_; }
+    std::string sectionTitles(LineNumber i) const {
+        return Slot(SectionTitleSlot(i), kSectionTitleLength);
     }
     // Rewrites title i in its slot (at most 40 characters are kept).
-    void setSectionTitle(int i, std::string_view title) {
-        SetSlot(offset::SectionTitle(i), kSectionTitleLength, title);
+    void setSectionTitle(LineNumber i, std::string_view title) {
+        SetSlot(SectionTitleSlot(i), kSectionTitleLength, title);
     }
-    std::uint16_t lineCount() const { return Word(offset::kLineCount); }
-    std::uint16_t lineOffsets(int n) const { return Word(offset::LineOffset(n)); }
-    std::uint8_t sectionStartCount() const { return image_[offset::kSectionStartCount]; }
-    std::uint16_t sectionStarts(int i) const { return Word(offset::SectionStart(i)); }
-    std::uint8_t phraseCoding() const { return image_[offset::kPhraseCoding]; }
-    std::uint8_t infoCount() const { return image_[offset::kInfoCount]; }
-    std::string infoLines(int i) const { return Slot(offset::InfoLine(i), kInfoLineLength); }
-    std::uint8_t outputPermission() const { return image_[offset::kOutputPermission]; }
+    LineNumber lineCount() const { return lineCount_; }
+    // The offset of line n's first byte in the text stream, as stored.
+    std::size_t lineOffsets(LineNumber n) const {
+        return Number(at_.lineOffsets + at_.entry * static_cast<std::size_t>(n - 1), at_.entry);
+    }
+    LineNumber sectionStartCount() const { return sectionStartCount_; }
+    LineNumber sectionStarts(LineNumber i) const {
+        return static_cast<LineNumber>(
+            Number(at_.sectionStarts + at_.entry * static_cast<std::size_t>(i - 1), at_.entry));
+    }
+    std::uint8_t phraseCoding() const { return image_[at_.phraseCoding]; }
+    std::uint8_t infoCount() const { return image_[at_.infoCount]; }
+    std::string infoLines(int i) const { return Slot(InfoSlot(i), kInfoLineLength); }
+    std::uint8_t outputPermission() const { return image_[at_.outputPermission]; }
 
-    const std::uint8_t* stream() const { return image_ + kHeaderSize; }
+    const std::uint8_t* stream() const { return image_ + at_.stream; }
+    // The bytes of the text stream: 64512 in the seed form, the coded lines
+    // exactly in the large form.
+    std::size_t streamSize() const { return streamSize_; }
+    // Line n's first byte. An offset outside the stream gives the stream's
+    // last byte, a line end, so that a walk never leaves the stream even on
+    // an image whose lines were not checked one by one.
+    const std::uint8_t* Line(LineNumber n) const {
+        const std::size_t at = lineOffsets(n);
+        return stream() + (at < streamSize_ ? at : streamSize_ - 1);
+    }
     const std::uint8_t* bytes() const { return image_; }
 
+    // The places of the numbered string slots (1-based), for the check.
+    std::size_t DocTitleSlot() const { return at_.docTitle; }
+    std::size_t TitlePageSlot(int i) const {
+        return at_.titlePageLines + (kTitlePageLineLength + 1) * static_cast<std::size_t>(i - 1);
+    }
+    std::size_t SectionTitleSlot(LineNumber i) const {
+        return at_.sectionTitles + (kSectionTitleLength + 1) * static_cast<std::size_t>(i - 1);
+    }
+    std::size_t InfoSlot(int i) const {
+        return at_.infoLines + (kInfoLineLength + 1) * static_cast<std::size_t>(i - 1);
+    }
+
   private:
-    std::uint16_t Word(std::size_t at) const {
-        return static_cast<std::uint16_t>(image_[at] | (image_[at + 1] << 8));
+    // Where the fields of the loaded form stand.
+    struct Places {
+        std::size_t leftMargin, colourScheme, docTitle, titlePageCount, titlePageLines, menuStyle,
+            phraseCoding, infoCount, infoLines, outputPermission;
+        std::size_t sectionTitles, sectionStarts, lineOffsets, stream;
+        std::size_t entry;  // the bytes of a line offset or section start
+    };
+
+    std::size_t Number(std::size_t at, std::size_t width) const {
+        std::size_t value = 0;
+        for (std::size_t k = width; k-- > 0;) value = value << 8 | image_[at + k];
+        return value;
     }
     std::string Slot(std::size_t at, int max_length) const;
     void SetSlot(std::size_t at, int max_length, std::string_view text);
 
     std::uint8_t* image_;
+    std::size_t size_;
+    ImageForm form_;
+    Places at_;
+    LineNumber sectionCount_, sectionStartCount_, lineCount_;
+    std::size_t streamSize_;
 };
 
 // Checks the invariants the reader relies on to stay inside the image: counts,
 // string lengths and the margin within their limits, every line inside the
 // stream, ended by a 13 and starting right behind the line before, section
 // starts increasing and within 1..lineCount (one per section title), block
-// runs not cut by the line end, lines at most 255 columns wide. Returns an
-// empty string for a sound image, otherwise a one-line description of the
-// first fault.
-std::string CheckImage(const std::uint8_t* image);
+// runs not cut by the line end, lines at most 255 columns wide. `size` is the
+// bytes there are: exactly kImageSize for the seed form, exactly what its
+// counts make for the large form. Returns an empty string for a sound image,
+// otherwise a one-line description of the first fault.
+std::string CheckImage(const std::uint8_t* image, std::size_t size);
+
+// The part of the check that does not grow with the text: for the seed form
+// the whole check (the image is small); for the large form the fixed part,
+// the sizes of the tables and the stream against `size`, the strings, the
+// section starts, and the stream's last byte a line end. Together with
+// ManuscriptImage::Line this keeps every read inside the image; a fault
+// inside a line of a large image then shows as a wrong line, never as a read
+// outside it.
+std::string CheckImageFrame(const std::uint8_t* image, std::size_t size);
 
 }  // namespace tome::viewer

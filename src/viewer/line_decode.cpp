@@ -149,7 +149,7 @@ void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out) {
     text.AppendTo(out);
 }
 
-void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
+void LineDecoder::LineText(LineNumber n, bool keepCodes, std::string& out) {
     out.clear();
     if (n < 1 || n > image_.lineCount()) return;
 
@@ -158,7 +158,7 @@ void LineDecoder::LineText(int n, bool keepCodes, std::string& out) {
     AppendLineText(walk, keepCodes, out);
 }
 
-std::string LineDecoder::LineText(int n, bool keepCodes) {
+std::string LineDecoder::LineText(LineNumber n, bool keepCodes) {
     std::string text;
     LineText(n, keepCodes, text);
     return text;

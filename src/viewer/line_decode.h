@@ -80,8 +80,8 @@ class LineWalk {
         }
     }
     // Line n, 1..lineCount.
-    LineWalk(const ManuscriptImage& image, int n)
-        : LineWalk(image.stream() + image.lineOffsets(n), image.phraseCoding() != 0) {}
+    LineWalk(const ManuscriptImage& image, LineNumber n)
+        : LineWalk(image.Line(n), image.phraseCoding() != 0) {}
 
     bool IsBlock() const { return block_; }
     bool BlockHasAttrs() const { return with_attr_; }
@@ -181,8 +181,8 @@ class LineDecoder {
     // The plain characters of line n (1-based), at most 255; empty beyond
     // lineCount (the flags then keep their values). keepCodes keeps the
     // highlight codes 3, 4, 5, 6, 16, 17 in place.
-    std::string LineText(int n, bool keepCodes);
-    void LineText(int n, bool keepCodes, std::string& out);  // reuses out's storage
+    std::string LineText(LineNumber n, bool keepCodes);
+    void LineText(LineNumber n, bool keepCodes, std::string& out);  // reuses out's storage
     void ClearLineKind() { BlockHasAttrs = LineIsBlock = false; }
     void SetLineKind(const LineWalk& walk) {
         BlockHasAttrs = walk.BlockHasAttrs();

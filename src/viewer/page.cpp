@@ -3,8 +3,8 @@
 namespace tome::viewer {
 
 void Page::DrawPage() {
-    for (int j = view_.topLine; j <= view_.BottomLine(); ++j)
-        drawer_.DrawLine(j, j - view_.topLine + kFirstTextRow);
+    for (LineNumber j = view_.topLine; j <= view_.BottomLine(); ++j)
+        drawer_.DrawLine(j, static_cast<int>(j - view_.topLine) + kFirstTextRow);
 }
 
 // The console scrolls the text area, so that the terminal sees one scroll
@@ -70,7 +70,7 @@ void Page::GoToStart() {
 
 // The last line comes to stand on the bottom row of the text area.
 void Page::GoToEnd() {
-    const int lines = image_.lineCount();
+    const LineNumber lines = image_.lineCount();
     if (view_.screenRows - 2 >= lines) return;
     view_.SetTop(lines - view_.PageStep());
     DrawPage();
@@ -99,22 +99,22 @@ void Page::ShiftLeftTab() {
     DrawPage();
 }
 
-int Page::SectionFirstLine() const {
-    const int count = image_.sectionStartCount();
-    const int top = view_.topLine;
+LineNumber Page::SectionFirstLine() const {
+    const LineNumber count = image_.sectionStartCount();
+    const LineNumber top = view_.topLine;
     if (count > 0 && top < image_.sectionStarts(1)) return image_.sectionStarts(1);
-    for (int i = 1; i < count; ++i)
+    for (LineNumber i = 1; i < count; ++i)
         if (image_.sectionStarts(i) <= top && top < image_.sectionStarts(i + 1))
             return image_.sectionStarts(i);
     return count > 0 ? image_.sectionStarts(count) : 1;
 }
 
-int Page::SectionLastLine() const {
-    const int count = image_.sectionStartCount();
-    const int top = view_.topLine;
+LineNumber Page::SectionLastLine() const {
+    const LineNumber count = image_.sectionStartCount();
+    const LineNumber top = view_.topLine;
     if (count > 0 && top < image_.sectionStarts(1))
         return count > 1 ? image_.sectionStarts(2) - 1 : image_.lineCount();
-    for (int i = 1; i < count; ++i)
+    for (LineNumber i = 1; i < count; ++i)
         if (image_.sectionStarts(i + 1) > top) return image_.sectionStarts(i + 1) - 1;
     return image_.lineCount();
 }

@@ -24,8 +24,8 @@ constexpr int kShiftTabStep = 8;
 // The one view of the text. Every operation that sets topLine sets topIndex
 // (always topLine - 1) with it.
 struct ViewState {
-    std::uint16_t topLine = 1;
-    std::uint16_t topIndex = 0;
+    LineNumber topLine = 1;
+    LineNumber topIndex = 0;
     std::uint8_t hOffset = 0;
     std::uint8_t screenRows = 25;
 
@@ -34,10 +34,10 @@ struct ViewState {
     // The lines of a page step: one fewer than the text area holds.
     int PageStep() const { return screenRows - 3; }
     // The line on the bottom row of the text area (may lie beyond lineCount).
-    int BottomLine() const { return topLine + PageStep(); }
-    void SetTop(int line) {
-        topLine = static_cast<std::uint16_t>(line);
-        topIndex = static_cast<std::uint16_t>(line - 1);
+    LineNumber BottomLine() const { return topLine + PageStep(); }
+    void SetTop(LineNumber line) {
+        topLine = line;
+        topIndex = line - 1;
     }
 };
 
@@ -61,8 +61,8 @@ class Page {
 
     // The line range of the section that holds topLine; lines in front of
     // the first section start count as the first section.
-    int SectionFirstLine() const;
-    int SectionLastLine() const;
+    LineNumber SectionFirstLine() const;
+    LineNumber SectionLastLine() const;
 
   private:
     // Scrolls the text area by one row through the console: up (the top row

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "viewer/image.h"
+
 namespace tome::viewer {
 
 // The line range of a search scan, also set by the output range question.
 struct OutputRange {
-    std::uint16_t RangeFirst = 0;
-    std::uint16_t RangeLast = 0;
+    LineNumber RangeFirst = 0;
+    LineNumber RangeLast = 0;
 };
 
 }  // namespace tome::viewer

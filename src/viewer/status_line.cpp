@@ -27,6 +27,17 @@ constexpr std::string_view kKeyHints = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
 constexpr int kOutputHintWidth = 19;
 constexpr std::string_view kQuitHint = " <Q>uit ";
 constexpr int kCounterColumn = 4;
+// The line number takes 5 columns of the counter field and the per cent 4
+// and "%". A manuscript of more lines than 5 digits show gives the counter
+// the arrow hint's columns as well: 10 digits, enough for any line.
+constexpr int kNumberWidth = 5;
+constexpr LineNumber kNarrowCounterLines = 99999;
+constexpr int kWideNumberWidth = kNumberWidth + static_cast<int>(kArrowHint.size());
+static_assert(kWideNumberWidth >= 10, "the wide counter shows every line number of a large image");
+
+bool WideCounter(LineNumber lines) {
+    return lines > kNarrowCounterLines;
+}
 
 static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
                       kOutputHintWidth + kQuitHint.size() ==
@@ -59,7 +70,10 @@ std::string StatusLine::TitleBarText() const {
 std::string StatusLine::StatusBarText() const {
     std::string text(kCounterLabel);
     text.append(kCounterWidth, ' ');
-    text += kArrowHint;
+    if (WideCounter(image_.lineCount()))
+        text.append(kArrowHint.size(), ' ');
+    else
+        text += kArrowHint;
     text += kKeyHints;
     text += console::PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
     text += kQuitHint;
@@ -73,18 +87,20 @@ void StatusLine::DrawBars() {
 }
 
 void StatusLine::UpdateIndicators() {
-    const int lines = image_.lineCount();
-    const int last = std::min(view_.BottomLine(), lines);
+    const LineNumber lines = image_.lineCount();
+    const LineNumber last = std::min(view_.BottomLine(), lines);
     // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
     // in binary floating point 23 of 40 lines would come out as 57.4999...
-    const long percent = (200L * last + lines) / (2L * lines);
-    char counter[32];
-    std::snprintf(counter, sizeof counter, "%5d%4ld%%", last, percent);
+    const long long percent = (200LL * last + lines) / (2LL * lines);
+    char counter[40];
+    std::snprintf(counter, sizeof counter, "%*lld%4lld%%",
+                  WideCounter(lines) ? kWideNumberWidth : kNumberWidth,
+                  static_cast<long long>(last), percent);
     video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr, counter);
 
-    const int count = image_.sectionCount();
+    const LineNumber count = image_.sectionCount();
     if (count == 0) return;
-    int i = 1;
+    LineNumber i = 1;
     while (i < count && image_.sectionStarts(i + 1) <= view_.topLine) ++i;
     std::string title = {kSectionMark, '-'};
     title += image_.sectionTitles(i);

@@ -1,7 +1,12 @@
 #include "platform/memory_arena.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <new>
@@ -45,6 +50,48 @@ std::uint8_t* MemoryArena::Hold(const std::uint8_t* data, std::size_t size) {
     std::copy(data, data + size, base_);
     used_ = size;
     return base_;
+}
+
+bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error) {
+    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("the program's own file cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &st) != 0) {
+        error = std::string("the program's own file cannot be read: ") + std::strerror(errno);
+    } else if (size == 0 || offset % PageSize() != 0 ||
+               offset > static_cast<std::uint64_t>(st.st_size) ||
+               size > static_cast<std::uint64_t>(st.st_size) - offset) {
+        error = "the program's file is " + std::to_string(st.st_size) +
+                " bytes, too short for the manuscript's " + std::to_string(size) +
+                " bytes at offset " + std::to_string(offset);
+    } else {
+        mapped = mmap(nullptr, RoundUp(size, PageSize()), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
+                      static_cast<off_t>(offset));
+        if (mapped == MAP_FAILED)
+            error = std::string("the manuscript cannot be mapped: ") + std::strerror(errno);
+    }
+    close(fd);
+    if (mapped == MAP_FAILED) return false;
+    if (base_) munmap(base_, size_);
+    base_ = static_cast<std::uint8_t*>(mapped);
+    size_ = RoundUp(size, PageSize());
+    used_ = size;
+    return true;
+}
+
+void MemoryArena::TakeOver(MemoryArena& other) {
+    if (base_) munmap(base_, size_);
+    base_ = other.base_;
+    size_ = other.size_;
+    used_ = other.used_;
+    shrunk_ = other.shrunk_;
+    other.base_ = nullptr;
+    other.size_ = other.used_ = 0;
+    other.shrunk_ = false;
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

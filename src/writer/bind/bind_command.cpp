@@ -26,9 +26,13 @@ using namespace tome::writer;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr char kReaderName[] = "tome";
-// Far beyond any sound reader, so that a wrong file is refused before it is
-// read whole.
-constexpr std::size_t kMaxReaderSize = 512 << 20;
+// The largest image the large form can describe; a reader may carry one on
+// top of its own bytes. Far beyond any sound reader, so that a wrong file is
+// refused before it is read whole.
+constexpr std::size_t kMaxImageSize = static_cast<std::size_t>(viewer::large::ImageSize(
+    viewer::large::kMaxSections, viewer::large::kMaxSections, viewer::large::kMaxLines,
+    viewer::large::kMaxStreamBytes));
+constexpr std::size_t kMaxReaderSize = kMaxImageSize + (std::size_t{512} << 20);
 
 constexpr char kUsage[] =
     "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
@@ -175,12 +179,42 @@ int SameAsOutput(const Options& options, const std::string& input) {
     return Fail(options.output + ": is the same file as " + input + "; choose another output name");
 }
 
+// A reader bound to a large image carries it behind its own bytes; binding
+// again starts from the reader alone.
+bool DropAppendedImage(std::vector<std::uint8_t>& exe, std::size_t at, std::string& error) {
+    viewer::AppendedImage place;
+    if (!viewer::ReadAppendedPlace(exe.data() + at, place)) return true;
+    if (place.reader_length < at + viewer::kImageSize || place.reader_length > exe.size()) {
+        error = "the reader's appended manuscript is misplaced: the reader is damaged";
+        return false;
+    }
+    exe.resize(static_cast<std::size_t>(place.reader_length));
+    return true;
+}
+
+// A seed image goes into the block; a large one behind the reader, aligned,
+// with its place in the block.
+void PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
+              const std::vector<std::uint8_t>& image) {
+    if (viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kSeed) {
+        std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
+    }
+    const std::uint64_t reader_length = exe.size();
+    const std::uint64_t offset = (reader_length + viewer::kAppendAlignment - 1) /
+                                 viewer::kAppendAlignment * viewer::kAppendAlignment;
+    viewer::WriteAppendedPlace(exe.data() + at, {reader_length, offset, image.size()});
+    exe.resize(static_cast<std::size_t>(offset), 0);
+    exe.insert(exe.end(), image.begin(), image.end());
+}
+
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::vector<std::uint8_t> exe;
     std::size_t at = 0;
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
-    std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
+    PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
     // found again in the bound reader.
     std::size_t again = 0;
@@ -240,7 +274,7 @@ int BindSource(const Options& options) {
         if (platform::SameFile(art, options.output))
             return SameAsOutput(options, "the art file " + art);
     }
-    const std::string fault = viewer::CheckImage(image.data());
+    const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
     if (int code = Bind(options, image); code != 0 || options.view) return code;
     std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
@@ -251,13 +285,14 @@ int BindSource(const Options& options) {
 int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
-    if (!platform::ReadRegularFile(options.input, viewer::kImageSize, image, error))
-        return Fail(error);
-    if (image.size() != viewer::kImageSize) {
+    if (!platform::ReadRegularFile(options.input, kMaxImageSize, image, error)) return Fail(error);
+    const bool seed = viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kSeed;
+    if (seed && image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
-                    " bytes, not " + std::to_string(image.size()));
+                    " bytes (or starts with the large form's mark), not " +
+                    std::to_string(image.size()));
     }
-    const std::string fault = viewer::CheckImage(image.data());
+    const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": not a sound image: " + fault);
     return Bind(options, image);
 }
@@ -267,6 +302,16 @@ bool TakeImage(const std::string& path, std::vector<std::uint8_t>& image, std::s
     std::vector<std::uint8_t> exe;
     std::size_t at = 0;
     if (!OpenReader(path, exe, at, error)) return false;
+    viewer::AppendedImage place;
+    if (viewer::ReadAppendedPlace(exe.data() + at, place)) {
+        if (place.offset > exe.size() || place.size > exe.size() - place.offset) {
+            error = path + ": the reader's appended manuscript is cut short";
+            return false;
+        }
+        image.assign(exe.begin() + static_cast<std::ptrdiff_t>(place.offset),
+                     exe.begin() + static_cast<std::ptrdiff_t>(place.offset + place.size));
+        return true;
+    }
     image.assign(exe.begin() + static_cast<std::ptrdiff_t>(at),
                  exe.begin() + static_cast<std::ptrdiff_t>(at + viewer::kImageSize));
     if (viewer::ImageIsEmpty(image.data())) {
@@ -315,7 +360,7 @@ int Dump(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error)) return Fail(error);
-    const std::string fault = viewer::CheckImage(image.data());
+    const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     std::string source;
     if (!DumpSource(image.data(), source, error)) return Fail(options.input + ": " + error);

@@ -7,27 +7,57 @@
 
 namespace tome::writer {
 
+namespace {
+
+// The limits of the seed form that a manuscript in the large form passes.
+std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size_t used) {
+    std::string reason;
+    auto passed = [&](long long count, long long limit, const char* what) {
+        if (count <= limit) return;
+        reason += reason.empty() ? "" : ", ";
+        reason += std::to_string(count) + " " + what + " above " + std::to_string(limit);
+    };
+    passed(static_cast<long long>(used), static_cast<long long>(viewer::kStreamSize),
+           "coded bytes");
+    passed(manuscript.lineCount(), viewer::kMaxLines, "lines");
+    passed(manuscript.sectionCount(), viewer::kMaxSectionTitles, "sections");
+    return reason.empty() ? "as the image came" : reason;
+}
+
+}  // namespace
+
 std::string BindReport(std::vector<std::uint8_t> image, int folded) {
-    const viewer::ManuscriptImage manuscript(image.data());
+    const viewer::ManuscriptImage manuscript(image.data(), image.size());
     viewer::LineDecoder decoder(manuscript);
-    const int lines = manuscript.lineCount();
+    const viewer::LineNumber lines = manuscript.lineCount();
     std::size_t plain = 0;
     std::string text;
-    for (int n = 1; n <= lines; ++n) {
+    for (viewer::LineNumber n = 1; n <= lines; ++n) {
         decoder.LineText(n, false, text);
         plain += text.size() + 1;
     }
     std::size_t used = manuscript.lineOffsets(lines);
     while (manuscript.stream()[used] != viewer::kLineEnd) ++used;
     ++used;
-    char figures[160];
-    std::snprintf(figures, sizeof figures,
-                  "%d lines, %d sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
-                  lines, manuscript.sectionCount(), used, viewer::kStreamSize,
-                  100.0 * static_cast<double>(used) / viewer::kStreamSize,
-                  static_cast<double>(used) / static_cast<double>(plain));
+    const bool seed = manuscript.form() == viewer::ImageForm::kSeed;
+    char figures[200];
+    if (seed) {
+        std::snprintf(figures, sizeof figures,
+                      "%lld lines, %lld sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
+                      static_cast<long long>(lines),
+                      static_cast<long long>(manuscript.sectionCount()), used, viewer::kStreamSize,
+                      100.0 * static_cast<double>(used) / viewer::kStreamSize,
+                      static_cast<double>(used) / static_cast<double>(plain));
+    } else {
+        std::snprintf(figures, sizeof figures,
+                      "%lld lines, %lld sections, %zu coded bytes, coding ratio %.2f",
+                      static_cast<long long>(lines),
+                      static_cast<long long>(manuscript.sectionCount()), used,
+                      static_cast<double>(used) / static_cast<double>(plain));
+    }
     std::string report = figures;
     if (folded > 0) report += ", " + std::to_string(folded) + " typographic characters folded";
+    if (!seed) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
     return report;
 }
 

@@ -9,7 +9,9 @@
 namespace tome::writer {
 
 // "N lines, S sections, B of 64512 coded bytes (P%), coding ratio R" for a
-// sound image, followed by the count of folded characters when there were any.
+// sound seed image, followed by the count of folded characters when there were
+// any. An image in the large form gives "B coded bytes" and ends with
+// "; large form (...)", naming the limits of the seed form it passes.
 std::string BindReport(std::vector<std::uint8_t> image, int folded);
 
 }  // namespace tome::writer

@@ -1,6 +1,7 @@
 #include "writer/coding/image_writer.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "viewer/image.h"
@@ -34,16 +35,19 @@ class ImageLayout {
     void CheckHeader();
     void CheckSections();
     void CodeLines();
+    bool FitsSeedForm() const;
 
-    void PutWord(std::size_t at, int value);
+    void PutNumber(std::size_t at, std::uint64_t value, std::size_t width);
     void PutSlot(std::size_t at, const std::string& bytes);
     void WriteHeader();
     void WriteStream();
+    void WriteLargeImage();
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
     Diagnostics& errors_;
     std::vector<std::string> coded_;  // each line's bytes with its line end
+    std::size_t stream_bytes_ = 0;
 };
 
 void ImageLayout::CheckText(const Text& text, int limit, const char* what) {
@@ -83,10 +87,13 @@ void ImageLayout::CheckHeader() {
 }
 
 void ImageLayout::CheckSections() {
-    // Each section title comes with one section start, so the title limit is
-    // the one that binds.
-    CheckCount(m_.sections, std::min(kMaxSectionTitles, kMaxSectionStarts), "sections",
-               [](const Section& s) { return s.title.place; });
+    // Beyond the seed form's sections the large form takes them, up to its
+    // own limit.
+    if (m_.sections.size() > static_cast<std::size_t>(large::kMaxSections)) {
+        Error(m_.sections[large::kMaxSections].title.place,
+              "more than " + std::to_string(large::kMaxSections) + " sections; the limit is " +
+                  std::to_string(large::kMaxSections));
+    }
     const int line_count = static_cast<int>(m_.lines.size());
     for (std::size_t i = 0; i < m_.sections.size(); ++i) {
         const Section& section = m_.sections[i];
@@ -99,14 +106,19 @@ void ImageLayout::CheckSections() {
     // A source whose lines were all refused has had its say already.
     if (line_count == 0 && errors_.size() == 0)
         Error({m_.file, 0, 0}, "the manuscript has no lines");
-    CheckCount(m_.lines, kMaxLines, "lines", [](const SourceLine& l) { return l.place; });
+    if (m_.lines.size() > static_cast<std::size_t>(large::kMaxLines)) {
+        Error(m_.lines[large::kMaxLines].place,
+              "more than " + std::to_string(large::kMaxLines) + " lines; the limit is " +
+                  std::to_string(large::kMaxLines));
+    }
 }
 
 void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
-    std::size_t stream_bytes = 0;
+    std::size_t& stream_bytes = stream_bytes_;
     const SourceLine* overflow = nullptr;
     std::vector<BlockRun> indented;
+    coded_.reserve(m_.lines.size());
     for (const SourceLine& line : m_.lines) {
         const std::vector<BlockRun>* runs = &line.runs;
         if (line.margin_blanks && margin > 0) {
@@ -127,24 +139,32 @@ void ImageLayout::CodeLines() {
                                   "; the limit is " + std::to_string(kMaxLineWidth));
         }
         stream_bytes += coded.size();
-        if (stream_bytes > kStreamSize && overflow == nullptr) overflow = &line;
+        if (stream_bytes > static_cast<std::size_t>(large::kMaxStreamBytes) && overflow == nullptr)
+            overflow = &line;
         coded_.push_back(std::move(coded));
     }
-    // The whole need and the last line that fits tell the author where to
-    // split the source into volumes.
+    // Past the large form's text stream the whole need and the last line
+    // that fits tell the author where to split the source into volumes.
     if (overflow != nullptr) {
         std::string fits = "no line fits";
         if (overflow != &m_.lines.front())
             fits = "the last line that fits is line " + std::to_string((overflow - 1)->place.line);
         Error(overflow->place, "the text stream is full: the whole source needs " +
                                    std::to_string(stream_bytes) + " coded bytes; the limit is " +
-                                   std::to_string(kStreamSize) + "; " + fits);
+                                   std::to_string(large::kMaxStreamBytes) + "; " + fits);
     }
 }
 
-void ImageLayout::PutWord(std::size_t at, int value) {
-    image_[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image_[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// Any limit of the seed form passed gives the large form.
+bool ImageLayout::FitsSeedForm() const {
+    return m_.sections.size() <= static_cast<std::size_t>(std::min(kMaxSectionTitles,
+                                                                   kMaxSectionStarts)) &&
+           m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
+}
+
+void ImageLayout::PutNumber(std::size_t at, std::uint64_t value, std::size_t width) {
+    for (std::size_t k = 0; k < width; ++k)
+        image_[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 // A length-prefixed string; the rest of its slot keeps the fill byte.
@@ -166,12 +186,12 @@ void ImageLayout::WriteHeader() {
     image_[offset::kSectionStartCount] = static_cast<std::uint8_t>(m_.sections.size());
     for (std::size_t i = 0; i < m_.sections.size(); ++i) {
         PutSlot(offset::kSectionTitles + (kSectionTitleLength + 1) * i, m_.sections[i].title.bytes);
-        PutWord(offset::kSectionStarts + 2 * i, m_.sections[i].first_line);
+        PutNumber(offset::kSectionStarts + 2 * i, static_cast<std::uint64_t>(m_.sections[i].first_line), 2);
     }
     const int line_count = static_cast<int>(m_.lines.size());
-    PutWord(offset::kLineCountCopy, line_count);
+    PutNumber(offset::kLineCountCopy, static_cast<std::uint64_t>(line_count), 2);
     std::fill_n(image_.begin() + offset::kReserved, offset::kLineCount - offset::kReserved, 0);
-    PutWord(offset::kLineCount, line_count);
+    PutNumber(offset::kLineCount, static_cast<std::uint64_t>(line_count), 2);
     image_[offset::kPhraseCoding] = m_.phrase_coding ? 1 : 0;
     image_[offset::kInfoCount] = static_cast<std::uint8_t>(m_.info.size());
     for (std::size_t i = 0; i < m_.info.size(); ++i)
@@ -184,7 +204,7 @@ void ImageLayout::WriteHeader() {
 void ImageLayout::WriteStream() {
     std::size_t at = 0;
     for (std::size_t n = 0; n < coded_.size(); ++n) {
-        PutWord(offset::kLineOffsets + 2 * n, static_cast<int>(at));
+        PutNumber(offset::kLineOffsets + 2 * n, at, 2);
         std::copy(coded_[n].begin(), coded_[n].end(),
                   image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + at));
         at += coded_[n].size();
@@ -192,16 +212,80 @@ void ImageLayout::WriteStream() {
     std::fill(image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + at), image_.end(), ' ');
 }
 
+// The large form: the same fields, 32-bit counts and offsets, the tables as
+// long as their counts and the stream as long as its lines.
+void ImageLayout::WriteLargeImage() {
+    const std::size_t sections = m_.sections.size(), lines = coded_.size();
+    image_.assign(large::ImageSize(sections, sections, lines, stream_bytes_), kUnusedFill);
+    std::copy_n(large::kMark, large::kMarkSize, image_.begin());
+    image_[large::kLeftMargin] = static_cast<std::uint8_t>(m_.left_margin.value);
+    image_[large::kColourScheme] = static_cast<std::uint8_t>(m_.colour_scheme.value);
+    PutSlot(large::kDocTitle, m_.doc_title.bytes);
+    image_[large::kTitlePageCount] = static_cast<std::uint8_t>(m_.title_page.size());
+    for (std::size_t i = 0; i < m_.title_page.size(); ++i)
+        PutSlot(large::kTitlePageLines + (kTitlePageLineLength + 1) * i, m_.title_page[i].bytes);
+    image_[large::kMenuStyle] = static_cast<std::uint8_t>(m_.menu_style.value);
+    image_[large::kPhraseCoding] = m_.phrase_coding ? 1 : 0;
+    image_[large::kInfoCount] = static_cast<std::uint8_t>(m_.info.size());
+    for (std::size_t i = 0; i < m_.info.size(); ++i)
+        PutSlot(large::kInfoLines + (kInfoLineLength + 1) * i, m_.info[i].bytes);
+    image_[large::kOutputPermission] = static_cast<std::uint8_t>(m_.output_permission);
+    image_[large::kReserved] = 0;
+    PutNumber(large::kSectionCount, sections, large::kLongSize);
+    PutNumber(large::kSectionStartCount, sections, large::kLongSize);
+    PutNumber(large::kLineCount, lines, large::kLongSize);
+    PutNumber(large::kStreamSize, stream_bytes_, large::kLongSize);
+    const std::size_t starts = large::kTables + (kSectionTitleLength + 1) * sections;
+    for (std::size_t i = 0; i < sections; ++i) {
+        PutSlot(large::kTables + (kSectionTitleLength + 1) * i, m_.sections[i].title.bytes);
+        PutNumber(starts + large::kLongSize * i,
+                  static_cast<std::uint64_t>(m_.sections[i].first_line), large::kLongSize);
+    }
+    const std::size_t offsets = starts + large::kLongSize * sections;
+    const std::size_t stream = offsets + large::kLongSize * lines;
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < lines; ++n) {
+        PutNumber(offsets + large::kLongSize * n, at, large::kLongSize);
+        std::copy(coded_[n].begin(), coded_[n].end(),
+                  image_.begin() + static_cast<std::ptrdiff_t>(stream + at));
+        at += coded_[n].size();
+    }
+}
+
 bool ImageLayout::Build() {
     const std::size_t errors_before = errors_.size();
     CheckHeader();
     CheckSections();
-    if (m_.lines.size() <= static_cast<std::size_t>(kMaxLines)) CodeLines();
-    if (errors_.size() != errors_before) return false;
-    image_.assign(kImageSize, kUnusedFill);
-    WriteHeader();
-    WriteStream();
-    return true;
+    if (m_.lines.size() <= static_cast<std::size_t>(large::kMaxLines)) {
+        // The coded lines are held whole before the image is laid out; a
+        // source beyond the memory the bind can have stops at the line where
+        // it ran out.
+        const SourceLine* line = nullptr;
+        try {
+            CodeLines();
+            if (errors_.size() == errors_before) {
+                line = m_.lines.empty() ? nullptr : &m_.lines.back();
+                if (FitsSeedForm()) {
+                    image_.assign(kImageSize, kUnusedFill);
+                    WriteHeader();
+                    WriteStream();
+                } else {
+                    WriteLargeImage();
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            if (line == nullptr && coded_.size() < m_.lines.size()) line = &m_.lines[coded_.size()];
+            coded_.clear();
+            coded_.shrink_to_fit();
+            image_.clear();
+            image_.shrink_to_fit();
+            Error(line ? line->place : Place{m_.file, 0, 0},
+                  "out of memory: the manuscript needs more memory than tome-bind can have "
+                  "(coded so far: " +
+                      std::to_string(stream_bytes_) + " bytes)");
+        }
+    }
+    return errors_.size() == errors_before;
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ bool DumpSource(const std::uint8_t* image, std::string& source, std::string& err
     }
     source.clear();
     AppendSettings(source, m);
-    int section = 1;
-    for (int n = 1; n <= m.lineCount(); ++n) {
+    LineNumber section = 1;
+    for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
             AppendValue(source, "@section", m.sectionTitles(section));
             ++section;
