@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
 
     viewer::ManuscriptImage image(bytes.data());
     std::printf(
-        "output of the largest manuscript: %d lines; the file %ju bytes, the print %ju bytes\n",
-        image.lineCount(), sent_size, print_size);
+        "output of the largest manuscript: %lld lines; the file %ju bytes, the print %ju bytes\n",
+        static_cast<long long>(image.lineCount()), sent_size, print_size);
     std::printf("\n  %-44s %10s %10s %8s\n", "", "tome", "cp", "ratio");
     std::printf("  %-44s %7.2f ms %7.2f ms %7.2fx\n", "T, whole manuscript, key to file written",
                 reader.send_ms, cp_sent, reader.send_ms / cp_sent);

@@ -71,4 +71,9 @@ std::string PadRight(std::string_view text, int width) {
     return padded;
 }
 
+std::string TrimRight(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
 }  // namespace tome::console

@@ -23,6 +23,8 @@ int FindText(std::string_view pattern, std::string_view text);
 std::string FillText(std::uint8_t ch, int count);
 // text with blanks after it up to width characters; a longer text unchanged.
 std::string PadRight(std::string_view text, int width);
+// text without the blanks at its end.
+std::string TrimRight(std::string_view text);
 // The column where a text of length characters starts when centred between
 // left and right: an odd spare column goes to the right, a text too wide
 // starts at left.

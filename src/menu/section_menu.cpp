@@ -19,6 +19,9 @@ constexpr int kScreenWidth = platform::kScreenColumns;
 // The items stand around this row, whatever the screen's height.
 constexpr int kMiddleRow = 14;
 constexpr int kMaxOneColumn = 16, kMaxTwoColumns = 32;
+// Beyond the sections the three columns were made for, the menu shows a page
+// of them at a time.
+constexpr int kMaxUnpaged = viewer::kMaxSectionTitles;
 
 // Screen and highlight colours of the menu's schemes 1 to 10 on a colour
 // screen; a monochrome screen has its own pair.
@@ -73,11 +76,16 @@ std::pair<std::string, std::string> SideBars(int style) {
 }  // namespace
 
 int MenuLayout::ItemColumn(int k) const {
+    if (rows > 0) {
+        const int column = (k - top) / rows;
+        return column == 0 ? x1 : column == 1 ? x2 : x3;
+    }
     if (k <= c1) return x1;
     return k <= e2 ? x2 : x3;
 }
 
 int MenuLayout::ItemRow(int k) const {
+    if (rows > 0) return r0 + 1 + (k - top) % rows;
     if (k <= c1) return r0 + k;
     return k <= e2 ? r0 + k - c1 : r0 + k - e2;
 }
@@ -114,6 +122,15 @@ MenuLayout WorkOutLayout(int n, int width) {
     return l;
 }
 
+MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int sel) {
+    MenuLayout l = WorkOutLayout(kMaxUnpaged + 1, width);
+    l.rows = std::max(1, last_row - first_row + 1);
+    l.r0 = first_row - 1;
+    l.c1 = l.e2 = n;
+    l.top = (sel - 1) / l.PerPage() * l.PerPage() + 1;
+    return l;
+}
+
 int ThreeColumnTitleLimit(const MenuLayout& layout) {
     return layout.x2 - layout.x1 - 2;
 }
@@ -123,6 +140,13 @@ int ThreeColumnTitleLimit(const MenuLayout& layout) {
 int MoveSelection(const MenuLayout& l, int n, int sel, std::uint8_t scan_code) {
     namespace scan = console::scan;
     const bool left = scan_code == scan::kLeft;
+    if (l.rows > 0) {
+        // A paged menu: Left and Right go a column, PgUp and PgDn a page,
+        // and neither wraps.
+        const int step = scan_code == scan::kPgUp || scan_code == scan::kPgDn ? l.PerPage() : l.rows;
+        if (scan_code == scan::kLeft || scan_code == scan::kPgUp) return std::max(1, sel - step);
+        if (scan_code == scan::kRight || scan_code == scan::kPgDn) return std::min(n, sel + step);
+    }
     switch (scan_code) {
         case scan::kUp:
             return sel == 1 ? n : sel - 1;
@@ -152,19 +176,23 @@ void SectionMenu::RunSectionMenu() {
     LayOut();
     DrawMenu();
 
-    const int n = v.image.sectionCount();
+    const int n = static_cast<int>(v.image.sectionCount());
     std::uint8_t key = 0;
     for (;;) {
         key = console::UpperCaseChar(v.keyboard.GetKey());
         const bool extended = v.keyboard.KeyIsExtended;
         if (extended && key == console::scan::kResize) {
-            DrawMenu();  // the items keep their rows
+            if (Paged()) LayOut();  // a page holds as many rows as there are
+            DrawMenu();              // the items keep their rows
             continue;
         }
         DrawItem(MenuSelection, ScreenAttr());
-        if (extended)
-            MenuSelection =
-                static_cast<std::uint8_t>(MoveSelection(layout_, n, MenuSelection, key));
+        if (extended) MenuSelection = MoveSelection(layout_, n, MenuSelection, key);
+        if (Paged() && (MenuSelection < layout_.top ||
+                        MenuSelection >= layout_.top + layout_.PerPage())) {
+            LayOut();
+            DrawMenu();
+        }
         DrawItem(MenuSelection, highlight_);
         if (!extended && (key == console::kKeyEnter || key == console::kKeyEsc || key == 'Q'))
             break;
@@ -205,8 +233,14 @@ void SectionMenu::ChooseColours() {
 // run, and the layout is worked out again at the narrower width.
 void SectionMenu::LayOut() {
     viewer::ManuscriptImage& image = viewer_.image;
-    const int n = image.sectionCount();
+    const int n = static_cast<int>(image.sectionCount());
     layout_ = WorkOutLayout(n, viewer_.TitleWidth());
+    if (n > kMaxUnpaged) {
+        // Titles are cut and padded as they are drawn (DrawItem).
+        viewer_.CutTitleWidth(static_cast<std::uint8_t>(ThreeColumnTitleLimit(layout_)));
+        layout_ = PagedLayout(n, viewer_.TitleWidth());
+        return;
+    }
     if (layout_.columns != 3) return;
     const int limit = ThreeColumnTitleLimit(layout_);
     bool cut = false;
@@ -221,6 +255,13 @@ void SectionMenu::LayOut() {
     layout_ = WorkOutLayout(n, limit);
 }
 
+// The page stands below the banner and above the row of the page indicator.
+MenuLayout SectionMenu::PagedLayout(int n, int width) const {
+    const viewer::Viewer& v = viewer_;
+    const int banner = v.image.titlePageCount() > 0 ? v.image.titlePageCount() + 2 : 1;
+    return WorkOutPagedLayout(n, width, banner + 2, v.view.screenRows - 3, MenuSelection);
+}
+
 void SectionMenu::DrawMenu() {
     viewer::Viewer& v = viewer_;
     const int rows = v.view.screenRows;
@@ -228,9 +269,12 @@ void SectionMenu::DrawMenu() {
     v.video.DrawFrame(1, 1, kScreenWidth, rows, fore_, back_, console::kFrameSingle);
     if (v.image.titlePageCount() > 0) DrawBanner();
 
-    const int n = v.image.sectionCount();
-    for (int k = 1; k <= n; ++k) DrawItem(k, ScreenAttr());
+    const int n = static_cast<int>(v.image.sectionCount());
+    const int first = Paged() ? layout_.top : 1;
+    const int last = Paged() ? std::min(n, layout_.top + layout_.PerPage() - 1) : n;
+    for (int k = first; k <= last; ++k) DrawItem(k, ScreenAttr());
     DrawItem(MenuSelection, highlight_);
+    if (Paged()) DrawPageIndicator();
 
     v.services.display.SetTextAttr(ScreenAttr());
     v.video.WriteCentred(1, kScreenWidth, rows, fore_, back_, kHint);
@@ -251,8 +295,23 @@ void SectionMenu::DrawBanner() {
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
-    viewer_.video.PutText(layout_.ItemColumn(k), layout_.ItemRow(k), attr,
-                          viewer_.image.sectionTitles(k));
+    std::string title = viewer_.image.sectionTitles(k);
+    if (Paged()) {
+        const int width = viewer_.TitleWidth();
+        title = console::PadRight(console::TrimRight(title).substr(0, width), width);
+    }
+    viewer_.video.PutText(layout_.ItemColumn(k), layout_.ItemRow(k), attr, title);
+}
+
+// "PgUp/PgDn: page P of Q" centred on the row above the hint.
+void SectionMenu::DrawPageIndicator() {
+    viewer::Viewer& v = viewer_;
+    const int n = static_cast<int>(v.image.sectionCount());
+    const int pages = (n + layout_.PerPage() - 1) / layout_.PerPage();
+    const std::string text = " PgUp/PgDn: page " +
+                             std::to_string((layout_.top - 1) / layout_.PerPage() + 1) + " of " +
+                             std::to_string(pages) + " ";
+    v.video.WriteCentred(1, kScreenWidth, v.view.screenRows - 1, fore_, back_, text);
 }
 
 std::uint8_t SectionMenu::ScreenAttr() const {

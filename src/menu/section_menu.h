@@ -18,6 +18,12 @@ struct MenuLayout {
     int x1 = 0, x2 = 0, x3 = 0;
     int r0 = 0;  // the row above the first item of every column
     int c1 = 0, e2 = 0;
+    // A menu of more sections than the three columns hold shows them a page
+    // at a time: `rows` items a column, three columns, from item `top`. 0
+    // rows when every item shows at once.
+    int rows = 0, top = 1;
+
+    int PerPage() const { return 3 * rows; }
 
     int ItemColumn(int k) const;
     int ItemRow(int k) const;
@@ -26,6 +32,10 @@ struct MenuLayout {
 // The arithmetic of the layout for n sections whose titles are width
 // characters wide; it does not cut titles.
 MenuLayout WorkOutLayout(int n, int width);
+
+// The layout of a paged menu of n sections with titles width characters wide,
+// its items between rows first_row and last_row; the page holds item `sel`.
+MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int sel);
 
 // The widest a title may be in the three-column layout.
 int ThreeColumnTitleLimit(const MenuLayout& layout);
@@ -44,7 +54,7 @@ class SectionMenu {
     void RunSectionMenu();
 
     // The highlighted section, kept from one opening to the next.
-    std::uint8_t MenuSelection = 1;
+    int MenuSelection = 1;
 
   private:
     void ChooseColours();
@@ -52,6 +62,9 @@ class SectionMenu {
     void DrawMenu();
     void DrawBanner();
     void DrawItem(int k, std::uint8_t attr);
+    void DrawPageIndicator();
+    MenuLayout PagedLayout(int n, int width) const;
+    bool Paged() const { return layout_.rows > 0; }
     std::uint8_t ScreenAttr() const;
 
     viewer::Viewer& viewer_;

@@ -253,7 +253,8 @@ bool Printing::NextPage() {
 
 void Printing::PrintPageTop() {
     char number[kPageNumberWidth + 2];
-    std::snprintf(number, sizeof number, "%*d.", kPageNumberWidth, pageNumber_);
+    std::snprintf(number, sizeof number, "%*lld.", kPageNumberWidth,
+                  static_cast<long long>(pageNumber_));
     Send(number);
     for (int i = 0; i < kPageTopLines; ++i) Send(kOutputLineEnd);
 }

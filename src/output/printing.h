@@ -60,7 +60,7 @@ class Printing {
     PrinterCodes codes_;
     int PageLength = kDefaultPageLength;
     bool PauseEachPage = false;
-    int pageNumber_ = 1;
+    viewer::LineNumber pageNumber_ = 1;  // as many as there are lines
     int linesOnPage_ = 0;
     std::string text_;
 };

@@ -100,10 +100,26 @@ void StatusLine::UpdateIndicators() {
 
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
-    LineNumber i = 1;
-    while (i < count && image_.sectionStarts(i + 1) <= view_.topLine) ++i;
+    // The section in view: the last whose start is not after topLine, the
+    // first when topLine lies in front of them all. The starts increase.
+    LineNumber low = 1, high = count;
+    while (low < high) {
+        const LineNumber mid = low + (high - low + 1) / 2;
+        if (image_.sectionStarts(mid) <= view_.topLine)
+            low = mid;
+        else
+            high = mid - 1;
+    }
     std::string title = {kSectionMark, '-'};
-    title += image_.sectionTitles(i);
+    if (count <= kMaxSectionTitles) {
+        // The titles were padded to one width at start-up.
+        title += image_.sectionTitles(low);
+    } else {
+        // Titles of every width: the span is cleared for each.
+        title += console::TrimRight(image_.sectionTitles(low));
+        video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
+                       console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
+    }
     PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr, title);
 }
 

@@ -122,11 +122,17 @@ void Viewer::LeaveScreen() {
 }
 
 void Viewer::NormaliseTitles() {
-    const int count = image.sectionCount();
+    // More sections than the seed image holds are shown a page at a time,
+    // their titles trimmed and padded as they are drawn, so that start-up
+    // does not grow with their number.
+    if (image.sectionCount() > kMaxSectionTitles) {
+        title_width_ = kSectionTitleLength;
+        return;
+    }
+    const int count = static_cast<int>(image.sectionCount());
     std::size_t width = 0;
     for (int i = 1; i <= count; ++i) {
-        std::string title = image.sectionTitles(i);
-        while (!title.empty() && title.back() == ' ') title.pop_back();
+        const std::string title = console::TrimRight(image.sectionTitles(i));
         image.setSectionTitle(i, title);
         width = std::max(width, title.size());
     }

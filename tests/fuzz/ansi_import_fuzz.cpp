@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (errors.size() == 0) tome::fuzz::Fail("imported art refused without a message");
         return 0;
     }
-    if (!tome::viewer::CheckImage(image.data()).empty())
+    if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("imported art makes an image the reader refuses");
     tome::fuzz::DecodeEveryLine(image.data());
     return 0;

@@ -88,7 +88,7 @@ void CheckImport(std::string_view document, bool imported, const writer::Importe
         return;
     }
     if (errors.size() != 0) return;
-    if (!viewer::CheckImage(image.data()).empty())
+    if (!viewer::CheckImage(image.data(), image.size()).empty())
         Fail("an imported source makes an image the reader refuses");
     DecodeEveryLine(image.data());
 }

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> SoundImage() {
     b.Section("Two").Line("").Line(Coded("{0}{0}{0}3{2}")).Line(Coded("{128}{200}{254}x"));
     b.Section("Three").Line(Coded("-C-screen only")).Line("[X -P :prog]caption");
     std::vector<std::uint8_t> image = b.Build();
-    if (!tome::viewer::CheckImage(image.data()).empty())
+    if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("the base image is damaged");
     return image;
 }
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(image.data() + offset, data + at, length);
         at += length;
     }
-    if (tome::viewer::CheckImage(image.data()).empty()) tome::fuzz::DecodeEveryLine(image.data());
+    if (tome::viewer::CheckImage(image.data(), image.size()).empty()) tome::fuzz::DecodeEveryLine(image.data());
     return 0;
 }

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     std::vector<std::uint8_t> image = b.Build();
-    if (tome::viewer::CheckImage(image.data()).empty()) tome::fuzz::DecodeEveryLine(image.data());
+    if (tome::viewer::CheckImage(image.data(), image.size()).empty()) tome::fuzz::DecodeEveryLine(image.data());
     return 0;
 }

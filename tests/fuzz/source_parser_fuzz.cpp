@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (source.find("@ansi") != std::string_view::npos) return 0;
     std::vector<std::uint8_t> image;
     if (!Bind(source, image)) return 0;
-    if (!tome::viewer::CheckImage(image.data()).empty())
+    if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("a source that binds makes an image the reader refuses");
     tome::fuzz::DecodeEveryLine(image.data());
     std::string dumped, error;

@@ -136,7 +136,7 @@ std::vector<Corruption> Corruptions() {
 TEST(CheckImage, RefusesEachBrokenInvariantWithItsMessage) {
     for (const Corruption& c : Corruptions()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CheckImage(c.image.data()), c.message);
+        EXPECT_EQ(CheckImage(c.image.data(), c.image.size()), c.message);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(CheckImage, AcceptsSoundImagesUpToTheLimits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CheckImage(c.image.data()), "");
+        EXPECT_EQ(CheckImage(c.image.data(), c.image.size()), "");
     }
 }
 
@@ -306,7 +306,7 @@ std::unique_ptr<std::uint8_t[]> ExactCopy(const std::uint8_t* bytes, std::size_t
 // reader reads. Returns whether it was accepted.
 bool CheckAndRead(const Bytes& bytes, RandomImages& random) {
     auto buffer = ExactCopy(bytes.data(), bytes.size());
-    if (!CheckImage(buffer.get()).empty()) return false;
+    if (!CheckImage(buffer.get(), bytes.size()).empty()) return false;
 
     ManuscriptImage image(buffer.get());
     LineDecoder decoder(image);
@@ -375,7 +375,7 @@ TEST(CheckImage, MeasuresTextLinesAsTheLineWalkDoes) {
                                 .Line(line)
                                 .Build();
         SCOPED_TRACE(k);
-        EXPECT_EQ(CheckImage(image.data()), extra ? "line 1 is 256 columns wide, above 255" : "");
+        EXPECT_EQ(CheckImage(image.data(), image.size()), extra ? "line 1 is 256 columns wide, above 255" : "");
     }
 }
 

@@ -111,7 +111,7 @@ class BindCommandTest : public ::testing::Test {
 
 TEST_F(BindCommandTest, AnUnboundReaderCarriesOneEmptyBlock) {
     EXPECT_TRUE(viewer::ImageIsEmpty(viewer::EmbeddedImage()));
-    EXPECT_EQ(viewer::EmbeddedImageProblem(viewer::EmbeddedImage()),
+    EXPECT_EQ(viewer::EmbeddedImageProblem(viewer::EmbeddedImage(), viewer::kImageSize),
               "this reader carries no manuscript: bind one with tome-bind");
     std::vector<std::uint8_t> exe = ReadBytes(self_);
     std::size_t at = 0;
@@ -131,7 +131,7 @@ TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
     ASSERT_TRUE(testing::TryBind(kRichSource, image, Path("m.txt")).empty());
     ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("image")}), 0) << err_;
     EXPECT_TRUE(ReadBytes(Path("image")) == image);
-    EXPECT_EQ(viewer::CheckImage(image.data()), "");
+    EXPECT_EQ(viewer::CheckImage(image.data(), image.size()), "");
 
     // The copy differs from the reader in the image bytes only.
     std::vector<std::uint8_t> reader = ReadBytes(self_), out = ReadBytes(Path("out"));

@@ -150,7 +150,7 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
         "\n@block {255*=}\n" + Lines(16800 - 57, "x");
     std::vector<std::uint8_t> image;
     EXPECT_TRUE(TryBind(at_limits, image).empty());
-    EXPECT_EQ(viewer::CheckImage(image.data()), "");
+    EXPECT_EQ(viewer::CheckImage(image.data(), image.size()), "");
 }
 
 TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {

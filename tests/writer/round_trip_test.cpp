@@ -63,7 +63,7 @@ TEST_P(RoundTripTest, LineTextGivesTheSourceText) {
     LineDecoder decoder(image);
     ASSERT_EQ(image.lineCount(), 1);
     EXPECT_EQ(decoder.LineText(1, c.keep_codes), c.text);
-    EXPECT_EQ(viewer::CheckImage(bytes.data()), "");
+    EXPECT_EQ(viewer::CheckImage(bytes.data(), bytes.size()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
@@ -134,7 +134,7 @@ TEST(BlockLineCoding, EscapesExactlyWhereTheReaderNeedsThem) {
         ASSERT_EQ(failure, "");
         const std::string coded = StreamLine(bytes);
         EXPECT_EQ(coded, c.stream);
-        EXPECT_EQ(viewer::CheckImage(bytes.data()), "");
+        EXPECT_EQ(viewer::CheckImage(bytes.data(), bytes.size()), "");
 
         const auto* stream = reinterpret_cast<const std::uint8_t*>(coded.data());
         const bool with_attrs = stream[0] == viewer::kBlockWithAttrs;
@@ -211,7 +211,7 @@ TEST(ImageLayout, HeaderFieldsAndUnusedSlots) {
     for (std::size_t i = viewer::offset::kReserved; i < viewer::offset::kLineCount; ++i)
         EXPECT_EQ(bytes[i], 0);
     EXPECT_EQ(bytes.back(), ' ');
-    EXPECT_EQ(viewer::CheckImage(bytes.data()), "");
+    EXPECT_EQ(viewer::CheckImage(bytes.data(), bytes.size()), "");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string ReadText(const std::string& path) {
 void CheckAcceptedSource(const std::string& source, const std::string& file) {
     std::vector<std::uint8_t> image;
     if (!TryBind(source, image, file).empty()) return;
-    ASSERT_EQ(viewer::CheckImage(image.data()), "") << source;
+    ASSERT_EQ(viewer::CheckImage(image.data(), image.size()), "") << source;
     std::string dumped, error;
     ASSERT_TRUE(DumpSource(image.data(), dumped, error)) << error;
     std::vector<std::uint8_t> again;
