@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
             manuscript.Hold(block, viewer::kImageSize);
             platform::ForgetPages(block, viewer::kImageSize);
         }
-    } else if (!manuscript.HoldProgramPart(appended.offset,
-                                           static_cast<std::size_t>(appended.size), problem)) {
+    } else if (!manuscript.HoldProgramPart(appended.offset, static_cast<std::size_t>(appended.size),
+                                           problem)) {
         problem = "the manuscript appended to this reader cannot be read: " + problem;
     } else {
         problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used());

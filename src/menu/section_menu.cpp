@@ -143,7 +143,8 @@ int MoveSelection(const MenuLayout& l, int n, int sel, std::uint8_t scan_code) {
     if (l.rows > 0) {
         // A paged menu: Left and Right go a column, PgUp and PgDn a page,
         // and neither wraps.
-        const int step = scan_code == scan::kPgUp || scan_code == scan::kPgDn ? l.PerPage() : l.rows;
+        const int step =
+            scan_code == scan::kPgUp || scan_code == scan::kPgDn ? l.PerPage() : l.rows;
         if (scan_code == scan::kLeft || scan_code == scan::kPgUp) return std::max(1, sel - step);
         if (scan_code == scan::kRight || scan_code == scan::kPgDn) return std::min(n, sel + step);
     }
@@ -183,13 +184,13 @@ void SectionMenu::RunSectionMenu() {
         const bool extended = v.keyboard.KeyIsExtended;
         if (extended && key == console::scan::kResize) {
             if (Paged()) LayOut();  // a page holds as many rows as there are
-            DrawMenu();              // the items keep their rows
+            DrawMenu();             // the items keep their rows
             continue;
         }
         DrawItem(MenuSelection, ScreenAttr());
         if (extended) MenuSelection = MoveSelection(layout_, n, MenuSelection, key);
-        if (Paged() && (MenuSelection < layout_.top ||
-                        MenuSelection >= layout_.top + layout_.PerPage())) {
+        if (Paged() &&
+            (MenuSelection < layout_.top || MenuSelection >= layout_.top + layout_.PerPage())) {
             LayOut();
             DrawMenu();
         }

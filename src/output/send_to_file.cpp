@@ -108,7 +108,8 @@ void FileSender::Send(int handle) {
     file.Put(kOutputLineEnd);
     file.Put(kOutputLineEnd);
     std::string text, bytes;
-    for (viewer::LineNumber line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast; ++line) {
+    for (viewer::LineNumber line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast;
+         ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();

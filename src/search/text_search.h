@@ -43,7 +43,7 @@ class TextSearch {
   private:
     enum class Questions { kSearch, kNoSearch, kScopeCancelled };
     struct Hit {
-        bool stopped = false;  // Esc during the scan
+        bool stopped = false;         // Esc during the scan
         viewer::LineNumber line = 0;  // 0: nothing found
         int position = 0;
     };

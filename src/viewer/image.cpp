@@ -41,11 +41,21 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image)
 ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
     : image_(image), size_(size), form_(FormOf(image, size)) {
     if (form_ == ImageForm::kSeed) {
-        at_ = {offset::kLeftMargin,     offset::kColourScheme,      offset::kDocTitle,
-               offset::kTitlePageCount, offset::kTitlePageLines,    offset::kMenuStyle,
-               offset::kPhraseCoding,   offset::kInfoCount,         offset::kInfoLines,
-               offset::kOutputPermission, offset::kSectionTitles,   offset::kSectionStarts,
-               offset::kLineOffsets,    kHeaderSize,                2};
+        at_ = {offset::kLeftMargin,
+               offset::kColourScheme,
+               offset::kDocTitle,
+               offset::kTitlePageCount,
+               offset::kTitlePageLines,
+               offset::kMenuStyle,
+               offset::kPhraseCoding,
+               offset::kInfoCount,
+               offset::kInfoLines,
+               offset::kOutputPermission,
+               offset::kSectionTitles,
+               offset::kSectionStarts,
+               offset::kLineOffsets,
+               kHeaderSize,
+               2};
         sectionCount_ = image_[offset::kSectionCount];
         sectionStartCount_ = image_[offset::kSectionStartCount];
         lineCount_ = Number(offset::kLineCount, 2);
@@ -61,11 +71,21 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
     const std::size_t offsets =
         starts + large::kLongSize * static_cast<std::size_t>(sectionStartCount_);
     const std::size_t stream = offsets + large::kLongSize * static_cast<std::size_t>(lineCount_);
-    at_ = {large::kLeftMargin,     large::kColourScheme,   large::kDocTitle,
-           large::kTitlePageCount, large::kTitlePageLines, large::kMenuStyle,
-           large::kPhraseCoding,   large::kInfoCount,      large::kInfoLines,
-           large::kOutputPermission, large::kTables,       starts,
-           offsets,                stream,                 large::kLongSize};
+    at_ = {large::kLeftMargin,
+           large::kColourScheme,
+           large::kDocTitle,
+           large::kTitlePageCount,
+           large::kTitlePageLines,
+           large::kMenuStyle,
+           large::kPhraseCoding,
+           large::kInfoCount,
+           large::kInfoLines,
+           large::kOutputPermission,
+           large::kTables,
+           starts,
+           offsets,
+           stream,
+           large::kLongSize};
 }
 
 std::string ManuscriptImage::Slot(std::size_t at, int max_length) const {
@@ -172,8 +192,8 @@ std::string CheckLinePlace(const ManuscriptImage& image, LineNumber n, std::size
         return Format("line 1 starts at offset %lld, not at the start of the text stream",
                       static_cast<long long>(at));
     if (at != expected)
-        return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)",
-                      n, static_cast<long long>(at), n - 1, static_cast<long long>(expected));
+        return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)", n,
+                      static_cast<long long>(at), n - 1, static_cast<long long>(expected));
     const void* found = std::memchr(stream + at, kLineEnd, size - at);
     if (!found) return Format("line %lld has no end byte within the text stream", n);
     end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
@@ -201,8 +221,8 @@ ByteColumns MakeByteColumns() {
 
 // A text line's width by the table; a block line's by its runs, which must
 // not be cut by the line's end.
-std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns,
-                             LineNumber n, std::size_t end) {
+std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns, LineNumber n,
+                             std::size_t end) {
     LineWalk walk(image, n);
     // A raw marker belongs to text lines: the line kind is read behind it.
     if (walk.IsRaw() && walk.IsBlock())
@@ -296,8 +316,8 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
     const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);
     fault = CheckCommon(image);
     if (fault.empty() && (image.lineCount() < 1 || image.lineCount() > large::kMaxLines))
-        fault = Format("the line count %lld is outside 1..%lld", image.lineCount(),
-                       large::kMaxLines);
+        fault =
+            Format("the line count %lld is outside 1..%lld", image.lineCount(), large::kMaxLines);
     if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
         fault = "the text stream of the large image does not end with a line end";
     if (fault.empty()) fault = CheckSections(image);

@@ -151,8 +151,8 @@ static_assert(kMarkSize == 16 && kTitlePageLines + 3 * 41 == kMenuStyle &&
               kInfoLines + 10 * 59 == kOutputPermission);
 
 // The bytes a large image of these counts takes.
-constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts,
-                                  std::uint64_t lines, std::uint64_t stream_bytes) {
+constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, std::uint64_t lines,
+                                  std::uint64_t stream_bytes) {
     return kTables + (kSectionTitleLength + 1) * sections + kLongSize * (starts + lines) +
            stream_bytes;
 }
@@ -181,9 +181,7 @@ class ManuscriptImage {
     void setColourScheme(std::uint8_t scheme) { image_[at_.colourScheme] = scheme; }
     std::string docTitle() const { return Slot(at_.docTitle, kDocTitleLength); }
     std::uint8_t titlePageCount() const { return image_[at_.titlePageCount]; }
-    std::string titlePageLines(int i) const {
-        return Slot(TitlePageSlot(i), kTitlePageLineLength);
-    }
+    std::string titlePageLines(int i) const { return Slot(TitlePageSlot(i), kTitlePageLineLength); }
     std::uint8_t MenuStyle() const { return image_[at_.menuStyle]; }
     void setMenuStyle(std::uint8_t style) { image_[at_.menuStyle] = style; }
     LineNumber sectionCount() const { return sectionCount_; }

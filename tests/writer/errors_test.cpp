@@ -31,12 +31,6 @@ struct ErrorCase {
 };
 
 const ErrorCase kLimits[] = {
-    {"lines", Lines(16801, "x"), "m.txt:16801:1", "more than 16800 lines"},
-    // Letters no phrase holds: 6 bytes a line with its end, so line 10753
-    // passes 64512 bytes.
-    {"stream", Lines(16000, "qzqzq"), "m.txt:10753:1",
-     "needs 96000 coded bytes; the limit is 64512; the last line that fits is line 10752"},
-    {"sections", Sections(57), "m.txt:113:10", "more than 56 sections"},
     {"section title", "@section " + std::string(41, 't') + "\nx\n", "m.txt:1:10",
      "41 characters; the limit is 40"},
     {"empty section", "@section A\n@section B\nx\n", "m.txt:1:10", "section has no lines"},

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "writer/files.h"
-#include "writer/bind/private_program.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "writer/bind/bind_report.h"
-#include "writer/coding/image_writer.h"
-#include "writer/import/import_writer.h"
+#include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
+#include "writer/coding/image_writer.h"
+#include "writer/files.h"
+#include "writer/import/import_writer.h"
 #include "writer/source/source_dump.h"
 #include "writer/source/source_parser.h"
 
@@ -29,9 +29,9 @@ constexpr char kReaderName[] = "tome";
 // The largest image the large form can describe; a reader may carry one on
 // top of its own bytes. Far beyond any sound reader, so that a wrong file is
 // refused before it is read whole.
-constexpr std::size_t kMaxImageSize = static_cast<std::size_t>(viewer::large::ImageSize(
-    viewer::large::kMaxSections, viewer::large::kMaxSections, viewer::large::kMaxLines,
-    viewer::large::kMaxStreamBytes));
+constexpr std::size_t kMaxImageSize = static_cast<std::size_t>(
+    viewer::large::ImageSize(viewer::large::kMaxSections, viewer::large::kMaxSections,
+                             viewer::large::kMaxLines, viewer::large::kMaxStreamBytes));
 constexpr std::size_t kMaxReaderSize = kMaxImageSize + (std::size_t{512} << 20);
 
 constexpr char kUsage[] =
@@ -289,8 +289,8 @@ int BindImage(const Options& options) {
     const bool seed = viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kSeed;
     if (seed && image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
-                    " bytes (or starts with the large form's mark), not " +
-                    std::to_string(image.size()));
+                    " bytes, not " + std::to_string(image.size()) +
+                    " (or starts with the large form's mark)");
     }
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": not a sound image: " + fault);

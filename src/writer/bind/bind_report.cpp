@@ -42,12 +42,12 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
     const bool seed = manuscript.form() == viewer::ImageForm::kSeed;
     char figures[200];
     if (seed) {
-        std::snprintf(figures, sizeof figures,
-                      "%lld lines, %lld sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
-                      static_cast<long long>(lines),
-                      static_cast<long long>(manuscript.sectionCount()), used, viewer::kStreamSize,
-                      100.0 * static_cast<double>(used) / viewer::kStreamSize,
-                      static_cast<double>(used) / static_cast<double>(plain));
+        std::snprintf(
+            figures, sizeof figures,
+            "%lld lines, %lld sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
+            static_cast<long long>(lines), static_cast<long long>(manuscript.sectionCount()), used,
+            viewer::kStreamSize, 100.0 * static_cast<double>(used) / viewer::kStreamSize,
+            static_cast<double>(used) / static_cast<double>(plain));
     } else {
         std::snprintf(figures, sizeof figures,
                       "%lld lines, %lld sections, %zu coded bytes, coding ratio %.2f",

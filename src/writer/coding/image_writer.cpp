@@ -107,9 +107,9 @@ void ImageLayout::CheckSections() {
     if (line_count == 0 && errors_.size() == 0)
         Error({m_.file, 0, 0}, "the manuscript has no lines");
     if (m_.lines.size() > static_cast<std::size_t>(large::kMaxLines)) {
-        Error(m_.lines[large::kMaxLines].place,
-              "more than " + std::to_string(large::kMaxLines) + " lines; the limit is " +
-                  std::to_string(large::kMaxLines));
+        Error(m_.lines[large::kMaxLines].place, "more than " + std::to_string(large::kMaxLines) +
+                                                    " lines; the limit is " +
+                                                    std::to_string(large::kMaxLines));
     }
 }
 
@@ -157,8 +157,8 @@ void ImageLayout::CodeLines() {
 
 // Any limit of the seed form passed gives the large form.
 bool ImageLayout::FitsSeedForm() const {
-    return m_.sections.size() <= static_cast<std::size_t>(std::min(kMaxSectionTitles,
-                                                                   kMaxSectionStarts)) &&
+    return m_.sections.size() <=
+               static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
 }
 
@@ -186,7 +186,8 @@ void ImageLayout::WriteHeader() {
     image_[offset::kSectionStartCount] = static_cast<std::uint8_t>(m_.sections.size());
     for (std::size_t i = 0; i < m_.sections.size(); ++i) {
         PutSlot(offset::kSectionTitles + (kSectionTitleLength + 1) * i, m_.sections[i].title.bytes);
-        PutNumber(offset::kSectionStarts + 2 * i, static_cast<std::uint64_t>(m_.sections[i].first_line), 2);
+        PutNumber(offset::kSectionStarts + 2 * i,
+                  static_cast<std::uint64_t>(m_.sections[i].first_line), 2);
     }
     const int line_count = static_cast<int>(m_.lines.size());
     PutNumber(offset::kLineCountCopy, static_cast<std::uint64_t>(line_count), 2);

@@ -47,6 +47,8 @@ const char* FoldedForm(char32_t ch) {
             return "(R)";
         case U'\u2122':
             return "(TM)";
+        case U'\u23AA':  // curly bracket extension: man's \(bv, the bar of a syntax
+            return "|";
         case U'\u2023':  // triangular, hyphen and white bullets
         case U'\u2043':
         case U'\u25E6':
