@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "platform/cp437.h"
-#include "viewer/image.h"
-#include "writer/coding/block_coder.h"
 #include "writer/files.h"
+#include "viewer/image.h"
 #include "writer/source/ansi_import.h"
+#include "writer/coding/block_coder.h"
 #include "writer/source/typography.h"
 
 namespace tome::writer {
