@@ -56,7 +56,7 @@ struct OutputRig {
 
     platform::HeadlessPlatform host;
     std::vector<std::uint8_t> bytes;
-    reader::Reader reader{host.services(), bytes.data()};
+    reader::Reader reader{host.services(), bytes.data(), bytes.size()};
     viewer::ManuscriptImage& image = reader.image;
     viewer::Viewer& viewer = reader.viewer;
     platform::HeadlessFiles& files = host.files;

@@ -93,7 +93,7 @@ struct SearchRig {
     reader::Reader reader{
         {host.display, recorder, recorder, host.exit, host.command_line, host.files, host.printer,
          host.drives, host.program_start, host.arena, host.expanded_memory},
-        bytes.data()};
+        bytes.data(), bytes.size()};
     viewer::ManuscriptImage& image = reader.image;
     viewer::Viewer& viewer = reader.viewer;
     search::TextSearch& search = reader.text_search;

@@ -71,7 +71,63 @@ ImageBuilder& ImageBuilder::Permission(std::uint8_t output_permission) {
     return *this;
 }
 
+ImageBuilder& ImageBuilder::Large(bool on) {
+    large_ = on;
+    return *this;
+}
+
+// Written from the layout as documented, apart from tome-bind's writer.
+std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
+    std::vector<std::string> lines = lines_;
+    if (lines.empty()) lines.emplace_back();
+    std::size_t stream_bytes = 0;
+    for (const std::string& line : lines) stream_bytes += line.size() + 1;
+    const std::size_t titles = section_titles_.size(), starts = section_starts_.size();
+    std::vector<std::uint8_t> image(large::ImageSize(titles, starts, lines.size(), stream_bytes),
+                                    kUnusedFill);
+    auto put_long = [&](std::size_t at, std::size_t value) {
+        for (int k = 0; k < 4; ++k) image[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    std::copy_n(large::kMark, large::kMarkSize, image.begin());
+    image[16] = left_margin_;
+    image[17] = colour_scheme_;
+    PutSlot(image, 18, doc_title_);
+    image[49] = static_cast<std::uint8_t>(title_page_.size());
+    for (std::size_t i = 0; i < title_page_.size(); ++i)
+        PutSlot(image, 50 + 41 * i, title_page_[i]);
+    image[173] = menu_style_;
+    image[174] = phrase_coding_;
+    image[175] = static_cast<std::uint8_t>(info_.size());
+    for (std::size_t i = 0; i < info_.size(); ++i) PutSlot(image, 176 + 59 * i, info_[i]);
+    image[766] = output_permission_;
+    image[767] = 0;
+    put_long(768, titles);
+    put_long(772, starts);
+    put_long(776, lines.size());
+    put_long(780, stream_bytes);
+    std::size_t at = 784;
+    for (const std::string& title : section_titles_) {
+        PutSlot(image, at, title);
+        at += 41;
+    }
+    for (int start : section_starts_) {
+        put_long(at, static_cast<std::size_t>(start));
+        at += 4;
+    }
+    std::size_t stream = at + 4 * lines.size(), offset = 0;
+    for (const std::string& line : lines) {
+        put_long(at, offset);
+        at += 4;
+        std::copy(line.begin(), line.end(), image.begin() + static_cast<std::ptrdiff_t>(stream));
+        stream += line.size();
+        image[stream++] = kLineEnd;
+        offset += line.size() + 1;
+    }
+    return image;
+}
+
 std::vector<std::uint8_t> ImageBuilder::Build() const {
+    if (large_) return BuildLarge();
     std::vector<std::uint8_t> image(kImageSize, kUnusedFill);
     image[offset::kFormat] = 1;
     image[offset::kLeftMargin] = left_margin_;

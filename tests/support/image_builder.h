@@ -29,13 +29,17 @@ class ImageBuilder {
     ImageBuilder& Style(std::uint8_t menu_style);
     ImageBuilder& Phrases(bool on);
     ImageBuilder& Permission(std::uint8_t output_permission);
+    // The large form instead of the seed's, whatever the counts.
+    ImageBuilder& Large(bool on = true);
 
     int LineCount() const { return static_cast<int>(lines_.size()); }
 
-    // The image: kImageSize bytes.
+    // The image: kImageSize bytes, or as many as the large form takes.
     std::vector<std::uint8_t> Build() const;
 
   private:
+    std::vector<std::uint8_t> BuildLarge() const;
+
     std::vector<std::string> lines_;
     std::vector<std::string> section_titles_;
     std::vector<int> section_starts_;
@@ -44,6 +48,7 @@ class ImageBuilder {
     std::vector<std::string> info_;
     std::uint8_t left_margin_ = 0, colour_scheme_ = 0, menu_style_ = 1, phrase_coding_ = 1;
     std::uint8_t output_permission_ = 3;
+    bool large_ = false;
 };
 
 }  // namespace tome::testing

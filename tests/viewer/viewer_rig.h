@@ -46,7 +46,7 @@ struct ViewerRig {
 
     platform::HeadlessPlatform host;
     std::vector<std::uint8_t> bytes;
-    reader::Reader reader{host.services(), bytes.data()};
+    reader::Reader reader{host.services(), bytes.data(), bytes.size()};
     viewer::ManuscriptImage& image = reader.image;  // the copy in the arena
     console::Video& video = reader.video;
     console::Regions& regions = reader.regions;

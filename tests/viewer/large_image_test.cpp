@@ -1,0 +1,193 @@
+// The large form of the image: the check names the fault of a damaged one,
+// the start-up check keeps every read inside it, and the reader shows it as
+// it shows the seed form, with line numbers of any width in the bars.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pc_keys.h"
+#include "support/coded_bytes.h"
+#include "support/image_builder.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer_rig.h"
+
+namespace tome::testing {
+namespace {
+
+using viewer::CheckImage;
+using viewer::CheckImageFrame;
+using viewer::LineNumber;
+using Bytes = std::vector<std::uint8_t>;
+
+// Where the tables of a large image of 3 sections and 8 lines stand.
+constexpr std::size_t kStarts = viewer::large::kTables + 3 * 41;
+constexpr std::size_t kOffsets = kStarts + 3 * 4;
+constexpr std::size_t kStream = kOffsets + 8 * 4;
+
+ImageBuilder Sound() {
+    ImageBuilder b;
+    b.Large().Title("Large").Line("Intro");
+    b.Section("One").Line("first").Line(Coded("{27}{31}A{10}")).Line("third");
+    b.Section("Two").Line("").Line("sixth");
+    b.Section("Three").Line("end").Line("last");
+    return b;
+}
+
+Bytes PutLong(Bytes image, std::size_t at, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) image[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    return image;
+}
+
+Bytes PutByte(Bytes image, std::size_t at, std::uint8_t value) {
+    image[at] = value;
+    return image;
+}
+
+Bytes Cut(Bytes image, std::size_t drop) {
+    image.resize(image.size() - drop);
+    return image;
+}
+
+TEST(LargeImage, TheCheckNamesTheFault) {
+    const Bytes sound = Sound().Build();
+    ASSERT_EQ(CheckImage(sound.data(), sound.size()), "");
+    ASSERT_EQ(CheckImageFrame(sound.data(), sound.size()), "");
+    const std::size_t size = sound.size();
+    const std::string sizes = std::to_string(size);
+    struct Case {
+        const char* name;
+        Bytes image;
+        std::string message;
+    } cases[] = {
+        {"cut short", Cut(sound, 1),
+         "the large image's counts make " + sizes + " bytes, but it has " +
+             std::to_string(size - 1)},
+        {"shorter than its fixed part", Bytes(sound.begin(), sound.begin() + 100),
+         "the large image is 100 bytes, shorter than its fixed part of 784"},
+        {"more lines than the table holds", PutLong(sound, viewer::large::kLineCount, 9),
+         "the large image's counts make " + std::to_string(size + 4) + " bytes, but it has " +
+             sizes},
+        {"a count past every memory", PutLong(sound, viewer::large::kLineCount, 0xFFFFFFFF),
+         "the large image's counts make " + std::to_string(size - 8 * 4 + 4ull * 0xFFFFFFFF) +
+             " bytes, but it has " + sizes},
+        {"reserved byte", PutByte(sound, viewer::large::kReserved, 1),
+         "the reserved byte of the large image is not zero"},
+        {"margin", PutByte(sound, viewer::large::kLeftMargin, 80),
+         "the left margin 80 is above 79"},
+        {"section title too long", PutByte(sound, viewer::large::kTables + 41, 41),
+         "section title 2 is 41 characters long, above 40"},
+        {"sections out of order", PutLong(sound, kStarts + 8, 2),
+         "section 3 starts at line 2, not after section 2"},
+        {"section past the end", PutLong(sound, kStarts + 8, 9),
+         "section 3 starts at line 9, outside 1..8"},
+        {"line outside the stream", PutLong(sound, kOffsets + 4 * 4, 0x7FFFFFFF),
+         "line 5 starts at offset 2147483647, outside the text stream"},
+        {"stream without its last end", PutByte(sound, size - 1, 'x'),
+         "line 8 has no end byte within the text stream"},
+        {"block run cut by the end", PutByte(sound, kStream + 12 + 3, 13),
+         "line 3 ends inside a block run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckImage(c.image.data(), c.image.size()), c.message);
+    }
+}
+
+// The start-up check reads the header and the section table, nothing that
+// grows with the text; what it lets through is read inside the image.
+TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
+    const Bytes sound = Sound().Build();
+    struct Case {
+        const char* name;
+        Bytes image;
+        std::string frame;  // what the start-up check says
+    } cases[] = {
+        {"line offsets past the stream",
+         PutLong(PutLong(sound, kOffsets + 4, 0xFFFFFFF0), kOffsets + 28, 1000), ""},
+        {"a line without its end", PutByte(sound, kStream + 5, 'x'), ""},
+        {"a block run cut short", PutByte(sound, kStream + 12 + 3, 13), ""},
+        {"the stream's last byte", PutByte(sound, sound.size() - 1, 'x'),
+         "the text stream of the large image does not end with a line end"},
+        {"sections out of order", PutLong(sound, kStarts + 8, 2),
+         "section 3 starts at line 2, not after section 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckImageFrame(c.image.data(), c.image.size()), c.frame);
+        if (!c.frame.empty()) continue;
+        // An exact copy, so that a read past the end is caught.
+        std::vector<std::uint8_t> copy(c.image);
+        viewer::ManuscriptImage image(copy.data(), copy.size());
+        viewer::LineDecoder decoder(image);
+        for (LineNumber n = 1; n <= image.lineCount(); ++n) {
+            EXPECT_LE(decoder.LineText(n, true).size(), 255u);
+            viewer::LineWidth(image.Line(n), true, 0);
+        }
+    }
+}
+
+// One manuscript in either form: the reader shows the same screens.
+TEST(LargeImage, BothFormsShowTheSameScreens) {
+    auto build = [](bool large) {
+        ImageBuilder b;
+        b.Large(large).Title("Either").Margin(2).Section("Alpha").Lines(40);
+        b.Section("Beta").Line(Coded("{6}bold{5} and\ta tab")).Lines(30).Section("Gamma").Lines(5);
+        return b;
+    };
+    ViewerRig seed(build(false)), large(build(true));
+    ASSERT_EQ(large.image.form(), viewer::ImageForm::kLarge);
+    for (ViewerRig* rig : {&seed, &large}) {
+        rig->viewer.hooks = {};
+        ASSERT_TRUE(rig->Start());
+    }
+    auto same = [&](const char* step) {
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(large.Row(row), seed.Row(row)) << step << ", row " << row;
+            for (int col = 1; col <= 80; ++col)
+                ASSERT_EQ(large.host.display.AttrAt(col, row), seed.host.display.AttrAt(col, row))
+                    << step << ", row " << row << ", column " << col;
+        }
+    };
+    same("start");
+    namespace scan = platform::scan;
+    for (std::uint8_t key : {scan::kPgDn, scan::kPgDn, scan::kEnd, scan::kUp, scan::kHome}) {
+        for (ViewerRig* rig : {&seed, &large}) {
+            rig->host.keys.PushExtended(key);
+            rig->Loop();
+        }
+        same(("scan code " + std::to_string(key)).c_str());
+    }
+}
+
+// The line number shows whole: up to 99,999 lines in five columns, beyond
+// that in ten, which take the arrow hint's columns; the bar keeps its width
+// and the hints their columns.
+TEST(LargeImage, TheCounterShowsLineNumbersOfAnyWidth) {
+    const std::string hints = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
+    struct Case {
+        int lines;
+        bool end;
+        std::string counter;  // the row up to the key hints
+    } cases[] = {
+        {99999, false, " L:   23   0% \x18/\x19, "},
+        {99999, true, " L:99999 100% \x18/\x19, "},
+        {100000, false, " L:        23   0% "},
+        {100000, true, " L:    100000 100% "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + (c.end ? " at the end" : " at the start"));
+        ViewerRig rig(ImageBuilder().Large().Lines(c.lines));
+        ASSERT_TRUE(rig.Start());
+        if (c.end) {
+            rig.host.keys.PushExtended(platform::scan::kEnd);
+            rig.Loop();
+        }
+        EXPECT_EQ(rig.Row(25), c.counter + hints);
+    }
+}
+
+}  // namespace
+}  // namespace tome::testing
