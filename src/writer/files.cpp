@@ -233,4 +233,11 @@ bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& b
     return ok;
 }
 
+void ForgetCachedPages(const std::string& path, std::uint64_t offset, std::uint64_t size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 }  // namespace tome::platform

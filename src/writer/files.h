@@ -28,4 +28,10 @@ bool SameFile(const std::string& a, const std::string& b);
 bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      bool executable, std::string& error);
 
+// Lets the system drop the cached pages of a written file's byte range. The
+// pages that writing left behind come in blocks of up to 2 MB, which a
+// program mapping the file takes whole on its first touch; read back one by
+// one they come in as the reader needs them.
+void ForgetCachedPages(const std::string& path, std::uint64_t offset, std::uint64_t size);
+
 }  // namespace tome::platform

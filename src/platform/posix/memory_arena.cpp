@@ -75,6 +75,10 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     }
     close(fd);
     if (mapped == MAP_FAILED) return false;
+    // The reader jumps about the text: only the pages it reads come in, not a
+    // huge page or a read-ahead around them.
+    madvise(mapped, RoundUp(size, PageSize()), MADV_NOHUGEPAGE);
+    madvise(mapped, RoundUp(size, PageSize()), MADV_RANDOM);
     if (base_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = RoundUp(size, PageSize());

@@ -224,6 +224,10 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
             "could not be read back");
     if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
     if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    // The reader maps a large image in place and reads it a page at a time.
+    viewer::AppendedImage place;
+    if (viewer::ReadAppendedPlace(exe.data() + at, place))
+        platform::ForgetCachedPages(options.output, place.offset, place.size);
     return 0;
 }
 

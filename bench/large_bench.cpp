@@ -1,0 +1,266 @@
+// Manuals of any size beside less -R on the same plain text: start-up to the
+// first full screen on a 10 MB manual (and on a 100 KB one, for flatness),
+// End, a search that finds nothing across the whole manual (less: a search to
+// the end), the peak resident memory after End, and the time tome-bind takes
+// for 1, 3 and 10 MB. Each program runs in the end-to-end harness (an 80 x 25
+// pseudo-terminal read back through libvterm); the rounds alternate, and each
+// figure is the median of the per-round ratios.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness/terminal_session.h"
+
+namespace {
+
+using tome::e2e::BuildPath;
+using tome::e2e::SessionOptions;
+using tome::e2e::TerminalSession;
+using tome::e2e::XtermKey;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 25;
+constexpr int kWidth = 78;
+constexpr int kRounds = 7;
+constexpr std::size_t kLargeBytes = 10'000'000, kSmallBytes = 100'000;
+constexpr char kAbsent[] = "qqzx-nowhere";
+constexpr char kFirstLine[] = "The first line of the manual.";
+constexpr char kLastLine[] = "The last line of the manual.";
+
+// The held-out prose as plain lines, as the viewer bench takes it.
+std::vector<std::string> ProseLines() {
+    std::ifstream in(TOME_BENCH_PROSE);
+    std::vector<std::string> lines;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string line;
+        for (unsigned char ch : raw) {
+            if (ch == '\t')
+                line.append(8 - line.size() % 8, ' ');
+            else if (ch >= 32 && ch < 127 && ch != '{' && ch != '~')
+                line += static_cast<char>(ch);
+            else if (ch >= 0xC0 || ch < 0x80)
+                line += '?';
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        do {
+            std::string piece = line.substr(0, kWidth);
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            lines.push_back(piece);
+            line.erase(0, std::min<std::size_t>(kWidth, line.size()));
+        } while (!line.empty());
+    }
+    return lines;
+}
+
+struct Manual {
+    std::string plain, reader;
+    std::size_t lines = 0;
+    std::vector<std::string> head;  // the first lines
+};
+
+// The prose repeated up to `bytes` of plain text, the last line marked; the
+// same lines as a plain file for less and bound by tome-bind.
+Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, const std::string& dir,
+                  const std::string& name, double* bind_ms) {
+    Manual m{dir + "/" + name + ".txt", dir + "/" + name, 0};
+    const std::string source = dir + "/" + name + ".src";
+    {
+        std::ofstream out(m.plain), src(source);
+        src << "@title Bench manual\n" << kFirstLine << '\n';
+        out << kFirstLine << '\n';
+        m.head.push_back(kFirstLine);
+        std::size_t size = 0;
+        for (std::size_t i = 0; size < bytes; ++i) {
+            const std::string& line = prose[i % prose.size()];
+            out << line << '\n';
+            src << (line.rfind('@', 0) == 0 ? "@" : "") << line << '\n';
+            size += line.size() + 1;
+            ++m.lines;
+            if (m.head.size() < kRows) m.head.push_back(line);
+        }
+        out << kLastLine << '\n';
+        src << kLastLine << '\n';
+        ++m.lines;
+    }
+    const std::string bind = BuildPath("tome-bind") + " " + source + " -o " + m.reader +
+                             " --reader " + BuildPath("reader/tome-unbound") + " >/dev/null";
+    const Clock::time_point start = Clock::now();
+    if (std::system(bind.c_str()) != 0) {
+        std::fprintf(stderr, "tome-bind failed on %s\n", source.c_str());
+        std::exit(1);
+    }
+    if (bind_ms) *bind_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return m;
+}
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double PeakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    return 0;
+}
+
+struct Subject {
+    const char* name;
+    int first_text_row;
+    std::string end, search, search_go, not_found;
+};
+
+SessionOptions Options(bool ours, const Manual& m) {
+    SessionOptions o;
+    if (ours) {
+        o.program = m.reader;
+    } else {
+        o.program = "/usr/bin/less";
+        o.args = {"-R", m.plain};
+        o.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
+    }
+    return o;
+}
+
+void Fail(const char* what, TerminalSession& s) {
+    std::fprintf(stderr, "%s\n%s", what, s.ScreenText().c_str());
+    std::exit(1);
+}
+
+struct Round {
+    double startup_ms = 0, end_ms = 0, search_ms = 0, peak_kb = 0;
+};
+
+// One session: start-up, End, back to the top, a search that finds nothing.
+Round RunRound(bool ours, const Manual& m, bool full) {
+    const Subject subject =
+        ours ? Subject{"tome",
+                       2,
+                       XtermKey("End"),
+                       std::string("f") + kAbsent + "\r",
+                       "g",
+                       "- Global search unsuccessful -"}
+             : Subject{"less", 1, "G", std::string("/") + kAbsent, "\r", "Pattern not found"};
+    // The screen is whole when its first and last text rows show their lines.
+    const std::string& first_line = m.head.front();
+    const std::string& last_line = m.head[kRows - 1 - subject.first_text_row];
+    Round r;
+    const Clock::time_point start = Clock::now();
+    TerminalSession s(Options(ours, m));
+    if (!s.WaitFor([&] {
+            return s.RowText(subject.first_text_row) == first_line &&
+                   s.RowText(kRows - 1) == last_line;
+        }))
+        Fail("no first screen", s);
+    r.startup_ms = Milliseconds(Clock::now() - start);
+    if (!full) return r;
+
+    s.Settle();
+    Clock::time_point t = Clock::now();
+    s.Send(subject.end);
+    if (!s.WaitFor([&] { return s.RowText(kRows - 1) == kLastLine; })) Fail("End", s);
+    r.end_ms = Milliseconds(Clock::now() - t);
+    s.Settle();
+    r.peak_kb = PeakResidentKb(s.Pid());
+
+    s.Send(ours ? XtermKey("Home") : "g");
+    if (!s.WaitFor([&] { return s.RowText(subject.first_text_row) == first_line; }))
+        Fail("Home", s);
+    s.Settle();
+    s.Send(subject.search);
+    s.Settle();
+    t = Clock::now();
+    s.Send(subject.search_go);
+    if (!s.WaitFor([&] { return s.RowText(kRows).find(subject.not_found) != std::string::npos; },
+                   60000))
+        Fail("search", s);
+    r.search_ms = Milliseconds(Clock::now() - t);
+    s.Send(ours ? "\x1b" : "q");
+    return r;
+}
+
+void PrintRow(const char* what, double ours, double peer, double ratio, const char* target) {
+    std::printf("  %-44s %10.1f %10.1f %8.2f   %s\n", what, ours, peer, ratio, target);
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> prose = ProseLines();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tome-bench-large-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+
+    // Bind time: 1, 3 and 10 MB, medians of 3.
+    const std::size_t sizes[] = {1'000'000, 3'000'000, kLargeBytes};
+    double bind_ms[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            double ms = 0;
+            MakeManual(prose, sizes[k], dir.string(), "bind", &ms);
+            runs.push_back(ms);
+        }
+        bind_ms[k] = Median(runs);
+    }
+
+    const Manual large = MakeManual(prose, kLargeBytes, dir.string(), "large", nullptr);
+    const Manual small = MakeManual(prose, kSmallBytes, dir.string(), "small", nullptr);
+
+    std::vector<double> flat, startup, end, search, rss;
+    std::vector<double> ours_startup, small_startup, less_startup, ours_end, less_end, ours_search,
+        less_search, ours_rss, less_rss;
+    for (int round = 0; round < kRounds; ++round) {
+        const Round big = RunRound(true, large, true);
+        const Round little = RunRound(true, small, false);
+        const Round peer = RunRound(false, large, true);
+        flat.push_back(big.startup_ms / little.startup_ms);
+        startup.push_back(big.startup_ms / peer.startup_ms);
+        end.push_back(big.end_ms / peer.end_ms);
+        search.push_back(big.search_ms / peer.search_ms);
+        rss.push_back(big.peak_kb / peer.peak_kb);
+        ours_startup.push_back(big.startup_ms);
+        small_startup.push_back(little.startup_ms);
+        less_startup.push_back(peer.startup_ms);
+        ours_end.push_back(big.end_ms);
+        less_end.push_back(peer.end_ms);
+        ours_search.push_back(big.search_ms);
+        less_search.push_back(peer.search_ms);
+        ours_rss.push_back(big.peak_kb);
+        less_rss.push_back(peer.peak_kb);
+    }
+    std::filesystem::remove_all(dir);
+
+    std::printf("Large manuals: %zu lines (%zu bytes of prose), an 80 x %d terminal\n", large.lines,
+                kLargeBytes, kRows);
+    std::printf("  %-44s %10s %10s %8s   %s\n", "", "tome", "less -R", "ratio", "target");
+    PrintRow("start-up to first full screen, 10 MB, ms", Median(ours_startup), Median(less_startup),
+             Median(startup), "at most 1.00");
+    PrintRow("start-up, 10 MB against 100 KB (tome), ms", Median(ours_startup),
+             Median(small_startup), Median(flat), "at most 1.05");
+    PrintRow("End, ms", Median(ours_end), Median(less_end), Median(end), "at most 0.50");
+    PrintRow("search finding nothing, to the end, ms", Median(ours_search), Median(less_search),
+             Median(search), "at most 0.50");
+    PrintRow("peak resident memory after End, KB", Median(ours_rss), Median(less_rss), Median(rss),
+             "at most 1.00");
+    std::printf("  (ratios: medians of the per-round ratios over %d rounds, alternating)\n",
+                kRounds);
+    std::printf(
+        "tome-bind, whole run: 1 MB %.0f ms, 3 MB %.0f ms, 10 MB %.0f ms (%.2f ms per MB "
+        "from 1 to 10 MB; target: 10 MB in at most 3 s, linear)\n",
+        bind_ms[0], bind_ms[1], bind_ms[2], (bind_ms[2] - bind_ms[0]) / 9.0);
+}
