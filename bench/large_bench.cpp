@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 25;
 constexpr int kWidth = 78;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 constexpr std::size_t kLargeBytes = 10'000'000, kSmallBytes = 100'000;
 constexpr char kAbsent[] = "qqzx-nowhere";
 constexpr char kFirstLine[] = "The first line of the manual.";
