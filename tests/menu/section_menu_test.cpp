@@ -169,6 +169,69 @@ INSTANTIATE_TEST_SUITE_P(
                  5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// More sections than the three columns hold: a page of 20 rows in three
+// columns at a time, PgUp and PgDn a page, Left and Right a column, neither
+// wrapping; the page with the highlight is the one shown.
+struct PagedCase {
+    const char* name;
+    int from;
+    std::vector<Key> keys;
+    int to, page;
+};
+
+class PagedMenuTest : public ::testing::TestWithParam<PagedCase> {};
+
+TEST_P(PagedMenuTest, ShowsThePageOfTheHighlight) {
+    const PagedCase& c = GetParam();
+    constexpr int kSections = 130;
+    MenuRig rig(Sections(kSections).Large());
+    rig.reader.section_menu.MenuSelection = c.from;
+    for (const Key& k : c.keys) rig.host.keys.PushExtended(k.code);
+    std::vector<int> highlighted;
+    std::string indicator, item;
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        // No banner: the items stand on rows 3 to 22; titles are 22 wide.
+        const menu::MenuLayout layout = menu::WorkOutPagedLayout(kSections, 22, 3, 22, c.to);
+        for (int k = layout.top; k < layout.top + layout.PerPage() && k <= kSections; ++k)
+            if (host.display.AttrAt(layout.ItemColumn(k), layout.ItemRow(k)) == 0x30)
+                highlighted.push_back(k);
+        indicator = host.display.RowText(24);
+        item = host.display.RowText(layout.ItemRow(c.to))
+                   .substr(static_cast<std::size_t>(layout.ItemColumn(c.to) - 1), 22);
+        host.keys.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.reader.section_menu.MenuSelection, c.to);
+    EXPECT_EQ(highlighted, std::vector<int>{c.to});
+    char title[32];
+    std::snprintf(title, sizeof title, "Section %02d", c.to);
+    std::string shown = title;
+    shown.resize(12, '.');  // as Sections() makes them, then padded to the page's 22
+    EXPECT_EQ(item, shown + std::string(10, ' '));
+    EXPECT_NE(indicator.find("PgUp/PgDn: page " + std::to_string(c.page) + " of 3"),
+              std::string::npos)
+        << indicator;
+}
+
+constexpr Key kPgUp{true, scan::kPgUp}, kPgDn{true, scan::kPgDn};
+
+INSTANTIATE_TEST_SUITE_P(Keys, PagedMenuTest,
+                         ::testing::Values(PagedCase{"FirstPage", 7, {}, 7, 1},
+                                           PagedCase{"PgDnGoesAPage", 5, {kPgDn}, 65, 2},
+                                           PagedCase{"PgDnStopsAtTheLast", 105, {kPgDn}, 130, 3},
+                                           PagedCase{"PgUpGoesBack", 65, {kPgUp}, 5, 1},
+                                           PagedCase{"PgUpStopsAtTheFirst", 5, {kPgUp}, 1, 1},
+                                           PagedCase{
+                                               "DownCrossesToTheNextPage", 60, {kDown}, 61, 2},
+                                           PagedCase{"UpFromTheFirstWraps", 1, {kUp}, 130, 3},
+                                           PagedCase{"RightGoesAColumn", 1, {kRight}, 21, 1},
+                                           PagedCase{"RightCrossesThePage", 45, {kRight}, 65, 2},
+                                           PagedCase{"LeftStopsAtTheFirst", 10, {kLeft}, 1, 1},
+                                           PagedCase{"EndThenHome", 30, {kEnd, kHome}, 1, 1},
+                                           PagedCase{"End", 30, {kEnd}, 130, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct StyleCase {
     const char* name;
     std::uint8_t style;
