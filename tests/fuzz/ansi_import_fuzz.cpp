@@ -8,8 +8,8 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
-#include "writer/source/ansi_import.h"
 #include "writer/coding/image_writer.h"
+#include "writer/source/ansi_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tome::writer;
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("imported art makes an image the reader refuses");
-    tome::fuzz::DecodeEveryLine(image.data());
+    tome::fuzz::DecodeEveryLine(image.data(), image.size());
     return 0;
 }

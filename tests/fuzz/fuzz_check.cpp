@@ -19,21 +19,36 @@ void Fail(const char* what) {
     std::abort();
 }
 
-void DecodeEveryLine(std::uint8_t* bytes) {
-    viewer::ManuscriptImage image(bytes);
+namespace {
+
+// Every line, and one beyond; true when every line is at most 255 columns
+// wide.
+bool DecodeLines(std::uint8_t* bytes, std::size_t size) {
+    viewer::ManuscriptImage image(bytes, size);
     viewer::LineDecoder decoder(image);
     decoder.MakeMarginText();
     std::string text;
-    for (int n = 1; n <= image.lineCount() + 1; ++n) {
+    bool narrow = true;
+    for (viewer::LineNumber n = 1; n <= image.lineCount() + 1; ++n) {
         decoder.LineText(n, false, text);
         if (text.size() > viewer::kMaxLineText) Fail("a line's text is longer than 255");
         decoder.LineText(n, true, text);
         if (n > image.lineCount()) break;
-        const std::uint8_t* line = image.stream() + image.lineOffsets(n);
-        if (viewer::LineWidth(line, image.phraseCoding() != 0, image.leftMargin()) >
+        if (viewer::LineWidth(image.Line(n), image.phraseCoding() != 0, image.leftMargin()) >
             viewer::kMaxLineWidth)
-            Fail("a line of an accepted image is wider than 255 columns");
+            narrow = false;
     }
+    return narrow;
+}
+
+}  // namespace
+
+void DecodeEveryLine(std::uint8_t* bytes, std::size_t size) {
+    if (!DecodeLines(bytes, size)) Fail("a line of an accepted image is wider than 255 columns");
+}
+
+void DecodeEveryLineOfAFrame(std::uint8_t* bytes, std::size_t size) {
+    DecodeLines(bytes, size);
 }
 
 namespace {
@@ -90,7 +105,7 @@ void CheckImport(std::string_view document, bool imported, const writer::Importe
     if (errors.size() != 0) return;
     if (!viewer::CheckImage(image.data(), image.size()).empty())
         Fail("an imported source makes an image the reader refuses");
-    DecodeEveryLine(image.data());
+    DecodeEveryLine(image.data(), image.size());
 }
 
 }  // namespace tome::fuzz

@@ -3,6 +3,7 @@
 // imported document is bound as tome-bind binds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "writer/import/import_writer.h"
@@ -15,7 +16,12 @@ namespace tome::fuzz {
 // Decodes every line of a sound image as the reader does (plain and with the
 // highlight codes, its width), checking that no line is wider than the
 // format allows.
-void DecodeEveryLine(std::uint8_t* image);
+void DecodeEveryLine(std::uint8_t* image, std::size_t size);
+
+// Decodes every line of an image that passed only the start-up check (the
+// large form's frame), as the reader would: no read may leave the image,
+// whatever the lines hold.
+void DecodeEveryLineOfAFrame(std::uint8_t* image, std::size_t size);
 
 // The name the import targets give their document.
 inline constexpr const char* kDocumentName = "fuzz.doc";

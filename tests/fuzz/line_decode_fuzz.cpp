@@ -1,7 +1,7 @@
 // The line decoders against any coded text: the input's lines (split at the
 // line end byte 13) become the stream of an image, the first byte choosing
-// the margin and phrase coding. Whatever the image check accepts decodes
-// within the format's limits.
+// the margin, phrase coding and the image's form. Whatever the image check
+// accepts decodes within the format's limits.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 8192) return 0;  // within the stream
     tome::testing::ImageBuilder b;
-    b.Margin(data[0] & 0x0F).Phrases((data[0] & 0x80) == 0).Section("Fuzzed");
+    b.Margin(data[0] & 0x0F).Phrases((data[0] & 0x80) == 0).Large((data[0] & 0x40) != 0);
+    b.Section("Fuzzed");
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     while (!text.empty() && b.LineCount() < tome::viewer::kMaxLines) {
         const std::size_t end = text.find('\r');
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     std::vector<std::uint8_t> image = b.Build();
-    if (tome::viewer::CheckImage(image.data(), image.size()).empty()) tome::fuzz::DecodeEveryLine(image.data());
+    if (tome::viewer::CheckImage(image.data(), image.size()).empty())
+        tome::fuzz::DecodeEveryLine(image.data(), image.size());
+    else if (tome::viewer::CheckImageFrame(image.data(), image.size()).empty())
+        tome::fuzz::DecodeEveryLineOfAFrame(image.data(), image.size());
     return 0;
 }

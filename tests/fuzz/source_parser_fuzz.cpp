@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Bind(source, image)) return 0;
     if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("a source that binds makes an image the reader refuses");
-    tome::fuzz::DecodeEveryLine(image.data());
+    tome::fuzz::DecodeEveryLine(image.data(), image.size());
     std::string dumped, error;
     if (!DumpSource(image.data(), dumped, error)) tome::fuzz::Fail("a bound image does not dump");
     std::vector<std::uint8_t> again;
