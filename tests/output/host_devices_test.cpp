@@ -34,7 +34,7 @@ class HostDevices : public ::testing::Test {
 };
 
 TEST_F(HostDevices, FilesReportDosErrors) {
-    TerminalFiles files;
+    PosixFiles files;
     const std::string secret = Path("secret");
     std::ofstream(secret) << "x";
     chmod(secret.c_str(), 0);
@@ -58,7 +58,7 @@ TEST_F(HostDevices, FilesReportDosErrors) {
 }
 
 TEST_F(HostDevices, AFullDeviceFailsTheWrite) {
-    TerminalFiles files;
+    PosixFiles files;
     int handle = -1;
     ASSERT_EQ(files.Create("/dev/full", handle), 0);
     EXPECT_EQ(files.Write(handle, "abc"), kDosDiskFull);
@@ -67,7 +67,7 @@ TEST_F(HostDevices, AFullDeviceFailsTheWrite) {
 
 TEST_F(HostDevices, PrinterFileIsAppendedAndKept) {
     const std::string lpt = Path("lpt1");
-    TerminalPrinter printer(lpt.c_str());
+    PosixPrinter printer(lpt.c_str());
     for (const char* job : {"one ", "two"}) {
         ASSERT_TRUE(printer.PrinterReady());
         EXPECT_TRUE(printer.Write(job));
@@ -75,14 +75,14 @@ TEST_F(HostDevices, PrinterFileIsAppendedAndKept) {
     }
     EXPECT_EQ(Read(lpt), "one two");
 
-    TerminalPrinter nowhere(Path("no/such/lpt1").c_str());
+    PosixPrinter nowhere(Path("no/such/lpt1").c_str());
     EXPECT_FALSE(nowhere.PrinterReady());
 }
 
 TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
     const std::string setting =
         "|cat >> '" + Path("jobs") + "'; echo end >> '" + Path("jobs") + "'";
-    TerminalPrinter printer(setting.c_str());
+    PosixPrinter printer(setting.c_str());
     for (const char* job : {"one ", "two "}) {
         ASSERT_TRUE(printer.PrinterReady());
         printer.Write(job);
@@ -94,7 +94,7 @@ TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
 // A command that is gone before the print: the writes fail, and the program
 // lives on (SIGPIPE would end this test).
 TEST_F(HostDevices, PrinterCommandThatExitsAtOnce) {
-    TerminalPrinter printer("|exit 0");
+    PosixPrinter printer("|exit 0");
     ASSERT_TRUE(printer.PrinterReady());
     // More than the pipe holds: the write waits until the command is gone.
     const std::string page(4 * 1024 * 1024, 'x');
@@ -106,13 +106,13 @@ TEST_F(HostDevices, PrinterCommandThatExitsAtOnce) {
 TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
     const std::string fifo = Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    TerminalPrinter printer(fifo.c_str());
+    PosixPrinter printer(fifo.c_str());
     EXPECT_FALSE(printer.PrinterReady());
 }
 
 TEST_F(HostDevices, NoQueueMeansNotReady) {
     setenv("CUPS_SERVER", Path("no-such-socket").c_str(), 1);
-    TerminalPrinter printer(nullptr);
+    PosixPrinter printer(nullptr);
     EXPECT_FALSE(printer.PrinterReady());
     unsetenv("CUPS_SERVER");
 }

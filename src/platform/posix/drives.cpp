@@ -1,3 +1,5 @@
+#include "platform/posix/drives.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -10,8 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/drives.h"
 
 namespace tome::platform {
 

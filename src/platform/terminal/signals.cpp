@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 #include "platform/posix/write_all.h"
 
 namespace tome::platform::terminal_signals {
