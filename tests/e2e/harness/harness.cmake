@@ -8,4 +8,4 @@ add_library(tome_e2e_harness STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/harness/term
             ${PROJECT_SOURCE_DIR}/tests/e2e/harness/bound_reader.cpp)
 target_include_directories(tome_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e)
 target_compile_definitions(tome_e2e_harness PUBLIC TOME_BUILD_DIR="${CMAKE_BINARY_DIR}")
-target_link_libraries(tome_e2e_harness PUBLIC tome_platform PkgConfig::VTERM GTest::gtest util)
+target_link_libraries(tome_e2e_harness PUBLIC tome_platform tome_platform_posix PkgConfig::VTERM GTest::gtest util)
