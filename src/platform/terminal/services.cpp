@@ -6,9 +6,11 @@
 
 namespace tome::platform {
 
+// Input is read only while no key is decoded: more of it would not change
+// the answer.
 bool TerminalKeys::KeyPressed() {
     session_.HandleSignals();
-    session_.ReadInput(decoder_);
+    if (!decoder_.HasKey()) session_.ReadInput(decoder_);
     decoder_.Expire(MonotonicMilliseconds());
     return decoder_.HasKey();
 }
@@ -18,9 +20,12 @@ std::uint8_t TerminalKeys::ReadKey() {
     return decoder_.TakeKey();
 }
 
+// Input that is there ends the wait at once; the next KeyPressed reads it.
 void TerminalKeys::Idle() {
     display_.Present();
-    if (KeyPressed()) return;
+    session_.HandleSignals();
+    decoder_.Expire(MonotonicMilliseconds());
+    if (decoder_.HasKey()) return;
     if (session_.TakeResizeNews()) return;
     // Held bytes (a lone Esc so far) wake the wait when their time is up.
     session_.WaitForInput(decoder_.MillisecondsToExpiry(MonotonicMilliseconds()), true);

@@ -121,6 +121,7 @@ void TerminalSession::TakeScreen() {
 void TerminalSession::GiveBackScreen() {
     if (!taken_) return;
     terminal_signals::Disarm();
+    tty_ready_ = false;
     screen_->Leave();
     terminal_signals::CatchStop(false);
     taken_ = false;
@@ -148,6 +149,7 @@ void TerminalSession::ArmCrashRestore() {
 
 void TerminalSession::HandleSignals() {
     for (int sig : terminal_signals::TakeSignals()) {
+        tty_ready_ = false;
         switch (sig) {
             case SIGWINCH:
                 Resized();
@@ -232,13 +234,18 @@ void TerminalSession::EndProcess(int exit_code) {
 void TerminalSession::ReadInput(KeyDecoder& decoder) {
     if (!taken_ && !lent_) return;
     for (;;) {
-        pollfd ready = {tty_fd_, POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0) return;
-        char buffer[256];
+        if (!tty_ready_) {
+            pollfd ready = {tty_fd_, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0) return;
+        }
+        tty_ready_ = false;
+        char buffer[4096];
         const ssize_t n = read(tty_fd_, buffer, sizeof buffer);
         if (n > 0) {
             decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)),
                          MonotonicMilliseconds());
+            // A read that left room took all there was.
+            if (static_cast<std::size_t>(n) < sizeof buffer) return;
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -248,7 +255,7 @@ void TerminalSession::ReadInput(KeyDecoder& decoder) {
 
 void TerminalSession::WaitForInput(int timeout_ms, bool keys_too) {
     pollfd fds[2] = {{terminal_signals::WakeFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
-    poll(fds, keys_too ? 2 : 1, timeout_ms);
+    tty_ready_ = poll(fds, keys_too ? 2 : 1, timeout_ms) > 0 && keys_too && fds[1].revents != 0;
 }
 
 void TerminalSession::Bell() {

@@ -77,12 +77,16 @@ class TerminalSession {
     void WriteStdout(std::string_view text);
 
     // The terminal lent to a child program: input is still read meanwhile.
-    void SetLent(bool lent) { lent_ = lent; }
+    void SetLent(bool lent) {
+        lent_ = lent;
+        tty_ready_ = false;
+    }
 
     // Acts on the signals that came: a resize, a stop, the end.
     void HandleSignals();
-    // Feeds what the terminal has sent to `decoder`, without waiting. A
-    // terminal that has gone away ends the program as a hang-up does.
+    // Feeds what the terminal has sent to `decoder`, without waiting: all
+    // of it in one read where the last wait saw input come. A terminal that
+    // has gone away ends the program as a hang-up does.
     void ReadInput(KeyDecoder& decoder);
     // Sleeps in the kernel until a signal comes, or terminal input when
     // `keys_too`, or the timeout (-1: none) passes.
@@ -114,6 +118,8 @@ class TerminalSession {
     std::unique_ptr<TerminalScreen> screen_;
     bool taken_ = false;
     bool lent_ = false;
+    // The last wait returned for terminal input that has not been read since.
+    bool tty_ready_ = false;
     std::string held_stdout_;
     Display* display_ = nullptr;
     ExitChain* exit_ = nullptr;
