@@ -20,7 +20,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/tome.1 ${PROJECT_SOURCE_DIR}/man/tome-bi
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME tome)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-contained electronic manuals for the terminal")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tome shows a manual full-screen in the terminal: a title screen with a section\n"
