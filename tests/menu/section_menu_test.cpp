@@ -97,12 +97,38 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     EXPECT_NE(rig.Row(1).find("\x15-Section 33............"), std::string::npos);
 }
 
-TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
-    MenuRig rig(Sections(32, 40));
-    rig.host.keys.PushKey(console::kKeyEsc);
-    ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth(), 40);
-    EXPECT_EQ(rig.image.sectionTitles(1).size(), 40u);
+// Two columns of titles up to 38 wide keep the frame and a gap between
+// them; wider ones are cut to 38, as three columns cut theirs.
+TEST(SectionMenuTest, TwoColumnsCutTitlesThatWouldCoverTheFrame) {
+    struct Case {
+        int n, width, kept;
+    };
+    for (const Case& c : {Case{17, 37, 37}, Case{32, 38, 38}, Case{17, 39, 38}, Case{32, 40, 38},
+                          Case{16, 40, 40}}) {
+        SCOPED_TRACE(std::to_string(c.n) + " sections of " + std::to_string(c.width));
+        MenuRig rig(Sections(c.n, c.width));
+        std::vector<std::string> rows;
+        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+            host.keys.PushKey(console::kKeyEsc);
+            host.on_idle = nullptr;
+        };
+        ASSERT_TRUE(rig.Start());
+        EXPECT_EQ(rig.viewer.TitleWidth(), c.kept);
+        EXPECT_EQ(rig.image.sectionTitles(c.n).size(), static_cast<std::size_t>(c.kept));
+        if (c.n <= 16) continue;  // one column, never cut
+        const int x1 = 21 - c.kept / 2, x2 = 61 - c.kept / 2;
+        const std::string cut = std::string("Section 01........................................")
+                                    .substr(0, static_cast<std::size_t>(c.kept));
+        ASSERT_EQ(rows.size(), 25u);
+        const std::string& row = rows[menu::WorkOutLayout(c.n, c.kept).ItemRow(1) - 1];
+        EXPECT_EQ(row.substr(0, 1), "\xb3");  // the frame's sides stay
+        EXPECT_EQ(row.substr(79, 1), "\xb3");
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(x1 - 1), cut.size()), cut);
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(x1 - 1 + c.kept),
+                             static_cast<std::size_t>(x2 - x1 - c.kept)),
+                  std::string(static_cast<std::size_t>(x2 - x1 - c.kept), ' '));
+    }
 }
 
 // A key as the keyboard delivers it.
