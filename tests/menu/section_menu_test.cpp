@@ -31,6 +31,20 @@ ImageBuilder Sections(int n, int width = 12) {
     return b;
 }
 
+// Starts the reader on its section menu and keeps the menu's rows from
+// before Esc leaves it.
+std::vector<std::string> StartOnTheMenu(MenuRig& rig) {
+    std::vector<std::string> rows;
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+        host.keys.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    EXPECT_TRUE(rig.Start());
+    rig.host.on_idle = nullptr;
+    return rows;
+}
+
 struct LayoutCase {
     int n, width, columns;
     std::vector<int> counts;  // items per column
@@ -107,13 +121,7 @@ TEST(SectionMenuTest, TwoColumnsCutTitlesThatWouldCoverTheFrame) {
                           Case{16, 40, 40}}) {
         SCOPED_TRACE(std::to_string(c.n) + " sections of " + std::to_string(c.width));
         MenuRig rig(Sections(c.n, c.width));
-        std::vector<std::string> rows;
-        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
-            for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
-            host.keys.PushKey(console::kKeyEsc);
-            host.on_idle = nullptr;
-        };
-        ASSERT_TRUE(rig.Start());
+        const std::vector<std::string> rows = StartOnTheMenu(rig);
         EXPECT_EQ(rig.viewer.TitleWidth(), c.kept);
         EXPECT_EQ(rig.image.sectionTitles(c.n).size(), static_cast<std::size_t>(c.kept));
         if (c.n <= 16) continue;  // one column, never cut
@@ -249,13 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
     MenuRig rig(Sections(2).TitlePage("The Manual").TitlePage("Second edition").Style(1));
-    std::vector<std::string> rows;
-    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
-        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
-        host.keys.PushKey(console::kKeyEsc);
-        host.on_idle = nullptr;
-    };
-    ASSERT_TRUE(rig.Start());
+    const std::vector<std::string> rows = StartOnTheMenu(rig);
+    ASSERT_EQ(rows.size(), 25u);
     const std::string left =
         std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB";
     EXPECT_EQ(rows[1].substr(0, 20), left);
