@@ -16,7 +16,7 @@ dpkg-deb -f "$deb" Package Version Maintainer Depends Installed-Size
 
 # No errors and no warnings; the static reader's tags are overridden in the
 # package itself, with the reason.
-lintian --fail-on error,warning "$deb" 2> >(grep -v "running with root privileges" >&2)
+lintian --fail-on error,warning "$deb"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
