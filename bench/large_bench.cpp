@@ -70,7 +70,7 @@ struct Manual {
 // same lines as a plain file for less and bound by tome-bind.
 Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, const std::string& dir,
                   const std::string& name, double* bind_ms) {
-    Manual m{dir + "/" + name + ".txt", dir + "/" + name, 0};
+    Manual m{dir + "/" + name + ".txt", dir + "/" + name, 0, {}};
     const std::string source = dir + "/" + name + ".src";
     {
         std::ofstream out(m.plain), src(source);

@@ -131,7 +131,7 @@ MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int
     return l;
 }
 
-int ThreeColumnTitleLimit(const MenuLayout& layout) {
+int ColumnTitleLimit(const MenuLayout& layout) {
     return layout.x2 - layout.x1 - 2;
 }
 
@@ -230,20 +230,22 @@ void SectionMenu::ChooseColours() {
     std::tie(left_bar_, right_bar_) = SideBars(style);
 }
 
-// In three columns titles wider than a column are cut, for the rest of the
-// run, and the layout is worked out again at the narrower width.
+// In two or three columns titles wider than a column are cut, for the rest
+// of the run, and the layout is worked out again at the narrower width. In
+// two columns that is 38: a title of 39 or 40 would cover the frame and run
+// into the next column.
 void SectionMenu::LayOut() {
     viewer::ManuscriptImage& image = viewer_.image;
     const int n = static_cast<int>(image.sectionCount());
     layout_ = WorkOutLayout(n, viewer_.TitleWidth());
     if (n > kMaxUnpaged) {
         // Titles are cut and padded as they are drawn (DrawItem).
-        viewer_.CutTitleWidth(static_cast<std::uint8_t>(ThreeColumnTitleLimit(layout_)));
+        viewer_.CutTitleWidth(static_cast<std::uint8_t>(ColumnTitleLimit(layout_)));
         layout_ = PagedLayout(n, viewer_.TitleWidth());
         return;
     }
-    if (layout_.columns != 3) return;
-    const int limit = ThreeColumnTitleLimit(layout_);
+    if (layout_.columns == 1) return;
+    const int limit = ColumnTitleLimit(layout_);
     bool cut = false;
     for (int i = 1; i <= n; ++i) {
         const std::string title = image.sectionTitles(i);

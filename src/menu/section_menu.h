@@ -37,8 +37,9 @@ MenuLayout WorkOutLayout(int n, int width);
 // its items between rows first_row and last_row; the page holds item `sel`.
 MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int sel);
 
-// The widest a title may be in the three-column layout.
-int ThreeColumnTitleLimit(const MenuLayout& layout);
+// The widest a title may be where columns stand side by side: two columns
+// apart, less a blank between them and the frame's side.
+int ColumnTitleLimit(const MenuLayout& layout);
 
 // The highlight after a movement key (an upper-cased scan code) from item
 // sel; keys without a movement leave it.

@@ -34,6 +34,7 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.SendToFile = [this] { file_sender.SendToFile(); };
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
+    viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
 }
 
 }  // namespace tome::reader

@@ -113,7 +113,7 @@ TEST(LargeManual, SendsASectionPastLine65535ToAFile) {
     TerminalSession session(Session(Generated()));
     OpenLastSectionAndEnd(session);
     ASSERT_TRUE(session.WaitForRow(24, LineText(kLines))) << session.ScreenText();
-    const std::string path = testing::TempDir() + "large-section.txt";
+    const std::string path = ::testing::TempDir() + "large-section.txt";
     std::remove(path.c_str());
     session.Send("TS");
     ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();

@@ -40,25 +40,29 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
     while (manuscript.stream()[used] != viewer::kLineEnd) ++used;
     ++used;
     const bool seed = manuscript.form() == viewer::ImageForm::kSeed;
-    char figures[200];
+    char figures[120];
     if (seed) {
-        std::snprintf(
-            figures, sizeof figures,
-            "%lld lines, %lld sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
-            static_cast<long long>(lines), static_cast<long long>(manuscript.sectionCount()), used,
-            viewer::kStreamSize, 100.0 * static_cast<double>(used) / viewer::kStreamSize,
-            static_cast<double>(used) / static_cast<double>(plain));
-    } else {
         std::snprintf(figures, sizeof figures,
-                      "%lld lines, %lld sections, %zu coded bytes, coding ratio %.2f",
-                      static_cast<long long>(lines),
-                      static_cast<long long>(manuscript.sectionCount()), used,
+                      ", %zu of %zu coded bytes (%.1f%%), coding ratio %.2f", used,
+                      viewer::kStreamSize, 100.0 * static_cast<double>(used) / viewer::kStreamSize,
+                      static_cast<double>(used) / static_cast<double>(plain));
+    } else {
+        std::snprintf(figures, sizeof figures, ", %zu coded bytes, coding ratio %.2f", used,
                       static_cast<double>(used) / static_cast<double>(plain));
     }
-    std::string report = figures;
-    if (folded > 0) report += ", " + std::to_string(folded) + " typographic characters folded";
+    std::string report = Counted(static_cast<std::size_t>(lines), "line", "lines") + ", " +
+                         Counted(static_cast<std::size_t>(manuscript.sectionCount()), "section",
+                                 "sections") +
+                         figures;
+    if (folded > 0)
+        report += ", " + Counted(static_cast<std::size_t>(folded), "typographic character folded",
+                                 "typographic characters folded");
     if (!seed) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
     return report;
+}
+
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 }  // namespace tome::writer

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tome::writer {
@@ -13,5 +14,8 @@ namespace tome::writer {
 // any. An image in the large form gives "B coded bytes" and ends with
 // "; large form (...)", naming the limits of the seed form it passes.
 std::string BindReport(std::vector<std::uint8_t> image, int folded);
+
+// "1 line", "2 lines": a count with its noun, plural where it belongs.
+std::string Counted(std::size_t count, std::string_view one, std::string_view many);
 
 }  // namespace tome::writer
