@@ -47,6 +47,10 @@ foreach(target test_writer test_e2e)
       TOME_FIXTURES="${PROJECT_SOURCE_DIR}/tests/writer/fixtures")
   endif()
 endforeach()
+if(TARGET tome-bind AND NOT TOME_SANITIZE)
+  add_test(NAME bind_memory_limit COMMAND sh ${PROJECT_SOURCE_DIR}/tests/writer/memory_limit_test.sh
+           $<TARGET_FILE:tome-bind>)
+endif()
 if(TARGET tome-bind)
   add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh
            $<TARGET_FILE:tome-bind> ${PROJECT_SOURCE_DIR}/man/tome-bind.1

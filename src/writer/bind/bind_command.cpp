@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -255,7 +256,14 @@ bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
         error = "unknown format " + options.from + ": tome, markdown or man";
         return false;
     }
-    return ReadSource(options.input, format, options.width, imported, errors, error);
+    try {
+        return ReadSource(options.input, format, options.width, imported, errors, error);
+    } catch (const std::bad_alloc&) {
+        error = options.input +
+                ": out of memory: the source needs more memory than tome-bind "
+                "can have to be read";
+        return false;
+    }
 }
 
 void ReportWarnings(std::vector<Diagnostic>& warnings) {
@@ -280,9 +288,19 @@ int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
-    const bool parsed =
-        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
-    const bool built = BuildImage(manuscript, image, errors);
+    bool parsed = false, built = false;
+    try {
+        parsed = ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+        built = BuildImage(manuscript, image, errors);
+    } catch (const std::bad_alloc&) {
+        // The coding reports where it ran out itself; the parse stops here,
+        // at the last line it took in.
+        errors.push_back(
+            {manuscript.lines.empty() ? Place{name, 0, 0} : manuscript.lines.back().place,
+             "out of memory: the manuscript needs more memory than tome-bind can "
+             "have; the source was read up to this line"});
+        built = false;
+    }
     MapToDocument(imported, name, errors.kept());
     MapToDocument(imported, name, manuscript.warnings);
     manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
@@ -430,6 +448,8 @@ namespace tome::writer {
 int RunBindCommand(int argc, char** argv) {
     try {
         return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory: the files need more memory than tome-bind can have");
     } catch (const std::exception& e) {
         return Fail(std::string("internal error: ") + e.what());
     }
