@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_prose.h"
 #include "harness/terminal_session.h"
 
 namespace {
 
+using tome::bench::Median;
+using tome::bench::Milliseconds;
+using tome::bench::PeakResidentKb;
 using tome::e2e::BuildPath;
 using tome::e2e::SessionOptions;
 using tome::e2e::TerminalSession;
@@ -33,32 +37,6 @@ constexpr std::size_t kLargeBytes = 10'000'000, kSmallBytes = 100'000;
 constexpr char kAbsent[] = "qqzx-nowhere";
 constexpr char kFirstLine[] = "The first line of the manual.";
 constexpr char kLastLine[] = "The last line of the manual.";
-
-// The held-out prose as plain lines, as the viewer bench takes it.
-std::vector<std::string> ProseLines() {
-    std::ifstream in(TOME_BENCH_PROSE);
-    std::vector<std::string> lines;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string line;
-        for (unsigned char ch : raw) {
-            if (ch == '\t')
-                line.append(8 - line.size() % 8, ' ');
-            else if (ch >= 32 && ch < 127 && ch != '{' && ch != '~')
-                line += static_cast<char>(ch);
-            else if (ch >= 0xC0 || ch < 0x80)
-                line += '?';
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        do {
-            std::string piece = line.substr(0, kWidth);
-            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-            lines.push_back(piece);
-            line.erase(0, std::min<std::size_t>(kWidth, line.size()));
-        } while (!line.empty());
-    }
-    return lines;
-}
 
 struct Manual {
     std::string plain, reader;
@@ -99,23 +77,6 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
     }
     if (bind_ms) *bind_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return m;
-}
-
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double PeakResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-    return 0;
 }
 
 struct Subject {
@@ -200,7 +161,7 @@ void PrintRow(const char* what, double ours, double peer, double ratio, const ch
 }  // namespace
 
 int main() {
-    const std::vector<std::string> prose = ProseLines();
+    const std::vector<std::string> prose = tome::bench::ProseLines(kWidth);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tome-bench-large-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -19,10 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_prose.h"
 #include "harness/terminal_session.h"
 
 namespace {
 
+using tome::bench::Median;
+using tome::bench::Milliseconds;
+using tome::bench::PeakResidentKb;
 using tome::e2e::BuildPath;
 using tome::e2e::SessionOptions;
 using tome::e2e::TerminalSession;
@@ -34,33 +38,6 @@ constexpr int kWidth = 78;  // text lines fit the screen in both programs
 constexpr int kDowns = 200, kPageDowns = 50;
 constexpr int kRounds = 7;
 constexpr int kIdleMs = 3000;
-
-// The held-out prose as plain lines: ASCII, tabs expanded, folded at kWidth,
-// without the characters the source format or the reader give a meaning.
-std::vector<std::string> ProseLines() {
-    std::ifstream in(TOME_BENCH_PROSE);
-    std::vector<std::string> lines;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string line;
-        for (unsigned char ch : raw) {
-            if (ch == '\t')
-                line.append(8 - line.size() % 8, ' ');
-            else if (ch >= 32 && ch < 127 && ch != '{' && ch != '~')
-                line += static_cast<char>(ch);
-            else if (ch >= 0xC0 || ch < 0x80)
-                line += '?';  // one mark per character, not per UTF-8 byte
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        do {
-            std::string piece = line.substr(0, kWidth);
-            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-            lines.push_back(piece);
-            line.erase(0, std::min<std::size_t>(kWidth, line.size()));
-        } while (!line.empty());
-    }
-    return lines;
-}
 
 struct Subject {
     const char* name;
@@ -82,23 +59,6 @@ double CpuMilliseconds(pid_t pid) {
     std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
     double nanoseconds = 0;
     return schedstat >> nanoseconds ? nanoseconds / 1e6 : 0;
-}
-
-double PeakResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-    return 0;
-}
-
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The screen shows `top` as its top line, whole.
@@ -207,7 +167,7 @@ void PrintRow(const char* what, const std::vector<double>& ours, const std::vect
 }  // namespace
 
 int main() {
-    const std::vector<std::string> text = ProseLines();
+    const std::vector<std::string> text = tome::bench::ProseLines(kWidth);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tome-bench-viewer-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -289,6 +290,65 @@ TEST_F(BindCommandTest, CountsTheErrorsNotShown) {
                   std::string::npos)
             << err_;
     }
+}
+
+// The bound reader is the reader, the zeros up to the next 64 KB, then the
+// image; the block holds where. --extract gives the image, --image binds it
+// back to the same bytes, and a reader bound to a large image serves as the
+// reader for the next bind.
+TEST_F(BindCommandTest, TheImageRidesBehindTheReaderAndComesBackWhole) {
+    const std::string source = testing::Sections(60) + testing::Lines(100, "line ", true);
+    WriteBytes(Path("m.txt"), source);
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find("; large form (60 sections above 56)"), std::string::npos) << out_;
+
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(testing::TryBind(source, image, Path("m.txt")).empty());
+    std::vector<std::uint8_t> self = ReadBytes(self_), out = ReadBytes(Path("out"));
+    std::string error;
+    std::size_t at = 0;
+    ASSERT_TRUE(FindImage(out, at, error)) << error;
+    viewer::AppendedImage place;
+    ASSERT_TRUE(viewer::ReadAppendedPlace(out.data() + at, place));
+    EXPECT_EQ(place.reader_length, self.size());
+    EXPECT_EQ(place.offset % viewer::kAppendAlignment, 0u);
+    EXPECT_EQ(place.size, image.size());
+    ASSERT_EQ(out.size(), place.offset + place.size);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), out.begin() + place.offset));
+    EXPECT_TRUE(std::all_of(out.begin() + self.size(), out.begin() + place.offset,
+                            [](std::uint8_t b) { return b == 0; }));
+    // Apart from the block, the reader's bytes are as they were.
+    std::copy(self.begin() + at, self.begin() + at + viewer::kImageSize, out.begin() + at);
+    EXPECT_TRUE(std::equal(self.begin(), self.end(), out.begin()));
+
+    ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("image")}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("image")) == image);
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("again"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("again")) == ReadBytes(Path("out")));
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("over"), "--reader", Path("out")}), 0);
+    EXPECT_TRUE(ReadBytes(Path("over")) == ReadBytes(Path("out")));
+
+    // A seed manuscript bound into that reader drops the large image.
+    WriteBytes(Path("small.txt"), "@section A\nsmall\n");
+    ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small"), "--reader", Path("out")}), 0) << err_;
+    ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small2"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("small")) == ReadBytes(Path("small2")));
+
+    ASSERT_EQ(Run({"--dump", Path("out"), "-o", Path("dumped.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("second"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("second")) == ReadBytes(Path("out")));
+}
+
+TEST_F(BindCommandTest, ADamagedLargeImageIsRefusedWithItsReason) {
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(testing::TryBind(testing::Sections(60), image).empty());
+    image[viewer::large::kLeftMargin] = 80;
+    WriteBytes(Path("bad"), std::string(image.begin(), image.end()));
+    WriteBytes(Path("out"), "old");
+    EXPECT_EQ(Run({"--image", Path("bad"), "-o", Path("out"), "--reader", self_}), 1);
+    EXPECT_NE(err_.find("not a sound image: the left margin 80 is above 79"), std::string::npos)
+        << err_;
+    EXPECT_TRUE(ReadBytes(Path("out")) == std::vector<std::uint8_t>({'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -9,19 +9,9 @@
 namespace tome::writer {
 namespace {
 
+using testing::Lines;
+using testing::Sections;
 using testing::TryBind;
-
-std::string Lines(int count, const std::string& text) {
-    std::string lines;
-    for (int i = 0; i < count; ++i) lines += text + "\n";
-    return lines;
-}
-
-std::string Sections(int count) {
-    std::string source;
-    for (int i = 1; i <= count; ++i) source += "@section S" + std::to_string(i) + "\nx\n";
-    return source;
-}
 
 struct ErrorCase {
     const char* name;
@@ -145,6 +135,7 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
     std::vector<std::uint8_t> image;
     EXPECT_TRUE(TryBind(at_limits, image).empty());
     EXPECT_EQ(viewer::CheckImage(image.data(), image.size()), "");
+    EXPECT_EQ(image.size(), viewer::kImageSize);  // the seed form, every limit reached
 }
 
 TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {

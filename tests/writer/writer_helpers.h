@@ -29,4 +29,19 @@ inline std::vector<std::uint8_t> MustBind(const std::string& source, std::string
     return image;
 }
 
+// count lines: `text`, or `text` followed by its number (from 1).
+inline std::string Lines(int count, const std::string& text, bool numbered = false) {
+    std::string lines;
+    for (int i = 1; i <= count; ++i)
+        lines += text + (numbered ? std::to_string(i) : std::string()) + "\n";
+    return lines;
+}
+
+// count sections "S1", "S2", ..., each of one line "x".
+inline std::string Sections(int count) {
+    std::string source;
+    for (int i = 1; i <= count; ++i) source += "@section S" + std::to_string(i) + "\nx\n";
+    return source;
+}
+
 }  // namespace tome::writer::testing
