@@ -3,7 +3,8 @@
 //
 // The shrink gives the pages above the cut back to the system and makes them
 // inaccessible, so a stray access while a child runs is caught; the regrow
-// maps them again, zero-filled, for the restore to fill.
+// maps them again, for the restore to fill: zero-filled, or for an arena
+// holding a part of the program's file, as the file has them.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,72 @@
+// The arena holding a part of the program's own file in place, as the reader
+// holds a large manuscript: the bytes are the file's, changes stay in memory,
+// and a shrink and regrow (a child's run) bring the file's bytes back for the
+// swap's restore to write over.
+#include "platform/memory_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tome::platform {
+namespace {
+
+std::vector<std::uint8_t> OwnFile(std::size_t size) {
+    std::ifstream in(std::filesystem::read_symlink("/proc/self/exe"), std::ios::binary);
+    std::vector<std::uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+TEST(MemoryArena, HoldsAPartOfTheProgramsFileInPlace) {
+    constexpr std::size_t kOffset = 65536, kSize = 3 * 4096 + 100;
+    const std::vector<std::uint8_t> file = OwnFile(kOffset + kSize);
+    MemoryArena arena;
+    std::string error;
+    ASSERT_TRUE(arena.HoldProgramPart(kOffset, kSize, error)) << error;
+    EXPECT_EQ(arena.Used(), kSize);
+    EXPECT_EQ(std::memcmp(arena.Base(), file.data() + kOffset, kSize), 0);
+
+    arena.Base()[10] ^= 0xFF;  // the reader changes a header byte
+    EXPECT_EQ(OwnFile(kOffset + kSize), file) << "the change reached the file";
+
+    ASSERT_TRUE(arena.Shrink(0));
+    ASSERT_TRUE(arena.Regrow());
+    EXPECT_EQ(std::memcmp(arena.Base(), file.data() + kOffset, kSize), 0);
+
+    MemoryArena other;
+    other.TakeOver(arena);
+    EXPECT_EQ(arena.Base(), nullptr);
+    EXPECT_EQ(other.Used(), kSize);
+    EXPECT_EQ(other.Base()[0], file[kOffset]);
+}
+
+TEST(MemoryArena, RefusesWhatTheFileDoesNotHold) {
+    const std::uintmax_t size =
+        std::filesystem::file_size(std::filesystem::read_symlink("/proc/self/exe"));
+    struct Case {
+        const char* name;
+        std::uint64_t offset;
+        std::size_t size;
+    } cases[] = {
+        {"past the end", 0, static_cast<std::size_t>(size) + 1},
+        {"an offset off the pages", 100, 4096},
+        {"nothing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryArena arena;
+        std::string error;
+        EXPECT_FALSE(arena.HoldProgramPart(c.offset, c.size, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(arena.Base(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace tome::platform
