@@ -140,5 +140,44 @@ TEST_F(LaunchTest, TheTerminalIsCleanAfterAChildThatLeftItOdd) {
     EXPECT_EQ(TtyModesText(s->TtyModes()), TtyModesText(s->InitialTtyModes()));
 }
 
+// A large manuscript mapped from the reader's file goes out to the swap file
+// and comes back whole: the page, and the text far from it.
+TEST_F(LaunchTest, ALargeManuscriptIsSwappedOutAndBack) {
+    std::string source = "@title Large launch test\n";
+    for (int section = 1; section <= 70; ++section) {
+        source += "@section Part " + std::to_string(section) + "\n";
+        for (int line = 1; line <= 300; ++line)
+            source += "Part " + std::to_string(section) + " line " + std::to_string(line) + "\n";
+    }
+    source += "[X:HELLO] Say hello\n";
+    reader_ = std::make_unique<BoundReader>(source);
+    ASSERT_FALSE(reader_->path().empty()) << "tome-bind failed";
+    SessionOptions options;
+    options.program = reader_->path();
+    options.env["PATH"] = dir_ + ":/usr/bin:/bin";
+    options.env["TOME_SWAP_DIR"] = dir_;
+    TerminalSession s(options);
+    ASSERT_TRUE(s.WaitForText("page 1 of 2")) << s.ScreenText();
+    s.SendKey("End");
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitForRow(2, "Part 70 line 1")) << s.ScreenText();
+    s.SendKey("End");
+    ASSERT_TRUE(s.WaitForRow(24, " Say hello")) << s.ScreenText();
+    const std::string page = s.RowText(2);
+    s.Send("x");
+    ASSERT_TRUE(s.WaitForText(kReturnPrompt)) << s.ScreenText();
+    EXPECT_TRUE(s.WaitForText("child says hello"));
+    EXPECT_TRUE(s.WaitForText("btswap1.$$$")) << "the swap file while the child runs";
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForRow(2, page)) << s.ScreenText();
+    EXPECT_FALSE(SwapFileLeft());
+    s.SendKey("Home");
+    EXPECT_TRUE(s.WaitForRow(2, "Part 1 line 1")) << s.ScreenText();
+    s.Send("fline 299\r");
+    ASSERT_TRUE(s.WaitForRow(25, "<G>lobal or <L>ocal search?")) << s.ScreenText();
+    s.Send("g");
+    EXPECT_TRUE(s.WaitForRow(12, "Part 1 line 299")) << s.ScreenText();
+}
+
 }  // namespace
 }  // namespace tome::e2e
