@@ -1,11 +1,14 @@
+#include <termios.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/posix/write_all.h"
 #include "platform/terminal/platform.h"
 #include "platform/terminal/screen.h"
-#include "platform/posix/write_all.h"
+#include "platform/terminal/signals.h"
 
 namespace tome::platform {
 
@@ -13,63 +16,112 @@ namespace {
 
 // What a child may have left switched on: the alternate screen (left without
 // restoring a cursor saved by someone else), mouse reports, bracketed paste,
-// application cursor keys and keypad, colours, a hidden cursor.
+// application cursor keys and keypad, colours, a hidden cursor, a scroll
+// region (reset where the cursor stands), insert mode and the line-drawing
+// set in G0 or shifted to G1.
 constexpr std::string_view kCleanState =
     "\033[?1047l\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?1015l"
-    "\033[?2004l\033[?1l\033>\033[0m\033[?25h\r";
+    "\033[?2004l\033[?1l\033>\033[0m\033[?25h\r"
+    "\0337\033[r\0338\033[4l\033(B\033)B\017";
+
+// The way out while the terminal is lent: plain colours, the cursor shown,
+// on a line of its own.
+constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 
 // PC colour numbers in the terminal's order (red and blue swap places).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string ColourFor(std::uint8_t attr) {
+std::string ColourFor(std::uint8_t attr, ColourDepth depth) {
     const int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
-    return "\033[" + std::to_string((fore & 8 ? 90 : 30) + kAnsiColour[fore & 7]) + ";" +
-           std::to_string(40 + kAnsiColour[back]) + "m";
+    if (depth == ColourDepth::kMonochrome) return fore & 8 ? "\033[1m" : "";
+    const std::string bright = fore & 8 ? (depth == ColourDepth::kEight ? "1;3" : "9") : "3";
+    return "\033[" + bright + std::to_string(kAnsiColour[fore & 7]) + ";4" +
+           std::to_string(kAnsiColour[back]) + "m";
+}
+
+std::string MoveTo(int row, int col) {
+    return "\033[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
 }  // namespace
 
-// Rows of the console up to `last_row` that changed since last printed, as
-// lines of text: leading blanks plain, the rest in its first cell's colours.
-void TerminalPlatform::PrintLentRows(int last_row) {
+// The console's rows that changed since last printed, each on its own row
+// of the terminal: what lies between its first and last non-blank cell, in
+// the colours of the first. A row cleared meanwhile is erased, unless the
+// terminal was `cleared` just before. Then the console's cursor.
+void TerminalPlatform::PrintLentRows(bool cleared) {
     std::string out;
-    for (int row = 1; row <= last_row; ++row) {
+    for (int row = 1; row <= display_.Rows(); ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
         const std::uint8_t* cells = display_.VideoMemory() + at;
         if (std::equal(cells, cells + kRowBytes, lent_cells_.begin() + at)) continue;
         std::copy(cells, cells + kRowBytes, lent_cells_.begin() + at);
         const std::string text = display_.RowText(row);
         const std::size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
+        if (first == std::string::npos) {
+            if (!cleared) out += MoveTo(row, 1) + "\033[2K";
+            continue;
+        }
         const std::size_t end = text.find_last_not_of(' ') + 1;
-        out += "\r\n" + std::string(first, ' ') + ColourFor(cells[first * 2 + 1]);
-        for (std::size_t i = first; i < end; ++i)
-            AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(text[i])));
+        out += MoveTo(row, static_cast<int>(first) + 1) + ColourFor(cells[first * 2 + 1], depth_);
+        for (std::size_t i = first; i < end; ++i) {
+            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(text[i]));
+            if (utf8_)
+                AppendUtf8(out, ch);
+            else
+                out += ch < 0x80 ? static_cast<char>(ch) : '?';
+        }
         out += "\033[0m";
     }
+    if (out.empty() && !cleared) return;
+    if (display_.CursorVisible())
+        out += MoveTo(display_.CursorRowOnScreen(), display_.CursorColumn()) + "\033[?25h";
+    else
+        out += "\033[?25l";
     WriteAll(tty_fd_, out);
 }
 
+// The console was cleared for the child: so is the terminal, and the
+// console's lines ("Executing ...") stand where they stand on it. Keys
+// already read stay behind: they were typed before the child started.
 void TerminalPlatform::LendTerminal() {
     if (taken_) GiveBackScreen();
-    lent_cells_.assign(display_.VideoMemorySize(), 0);
+    decoder_.Clear();
     lent_ = true;
-    // The console's lines so far ("Executing ..."), the last one ended.
-    PrintLentRows(display_.CursorRowOnScreen() - 1);
-    WriteAll(tty_fd_, "\r\n");
-    lent_cells_.assign(display_.VideoMemory(), display_.VideoMemory() + display_.VideoMemorySize());
+    if (screen_)
+        terminal_signals::Arm(tty_fd_, std::string(kLentRestore), screen_->OriginalModes());
+    WriteAll(tty_fd_, "\033[0m\033[H\033[2J");
+    lent_cells_.assign(display_.VideoMemorySize(), 0);
+    PrintLentRows(true);
 }
 
+// Keys typed while the child ran were the child's to read: they are
+// dropped, so that a prompt waits for one pressed after the child ended.
 void TerminalPlatform::TakeBackKeys() {
     WriteAll(tty_fd_, kCleanState);
+    tcflush(tty_fd_, TCIFLUSH);
+    decoder_.Clear();
     if (screen_) screen_->KeysOnly();
 }
 
+// The cursor is shown before the screen is taken, since taking it saves
+// the cursor as it is for the way back.
 void TerminalPlatform::ResumeScreen() {
     if (!lent_) return;
+    WriteAll(tty_fd_, "\033[?25h");
     lent_ = false;
     lent_cells_.clear();
     InvalidateAll();
+}
+
+// A way out while lent: the modes the reader found, whatever the child or
+// the prompt after it left.
+void TerminalPlatform::RestoreLent() {
+    terminal_signals::Disarm();
+    lent_ = false;
+    lent_cells_.clear();
+    WriteAll(tty_fd_, kLentRestore);
+    if (screen_) tcsetattr(tty_fd_, TCSADRAIN, &screen_->OriginalModes());
 }
 
 }  // namespace tome::platform

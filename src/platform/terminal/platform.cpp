@@ -10,10 +10,10 @@
 #include <ctime>
 #include <exception>
 
+#include "platform/posix/write_all.h"
 #include "platform/terminal/probe.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/signals.h"
-#include "platform/posix/write_all.h"
 
 namespace tome::platform {
 
@@ -127,6 +127,7 @@ void TerminalPlatform::GiveBackScreen() {
 // stays visible on a terminal without an alternate screen), then the
 // terminal is given back.
 void TerminalPlatform::RestoreTerminal() {
+    if (lent_) RestoreLent();
     if (!taken_) return;
     Present();
     GiveBackScreen();
@@ -155,6 +156,8 @@ void TerminalPlatform::HandleSignals() {
                 // and the screen.
                 if (taken_) screen_->Reclaim();
                 Resized();
+                break;
+            case SIGCHLD:  // a child program's end, already waited for
                 break;
             default:
                 EndBySignal(sig);

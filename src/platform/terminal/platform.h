@@ -26,11 +26,11 @@
 
 #include "platform/drives.h"
 #include "platform/expanded_memory.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/memory_arena.h"
+#include "platform/posix/files.h"
 #include "platform/program_start.h"
 #include "platform/services.h"
-#include "platform/posix/files.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace tome::platform {
 
@@ -140,17 +140,21 @@ class TerminalPlatform {
     void InvalidateAll();
 
     // lend.cpp: the terminal lent to a child program. LendTerminal
-    // gives it back as for the shell and prints the console's lines on the
-    // normal screen; TakeBackKeys puts a clean state back after the child
-    // and reads keys again, its output still on view; while lent, console
-    // lines that change are printed below it. ResumeScreen ends the loan:
-    // the next Present takes the screen again.
+    // gives it back as for the shell, clears it and prints the console's
+    // lines on the normal screen; TakeBackKeys puts a clean state back after
+    // the child and reads keys again, its output still on view; while lent,
+    // console rows that change are printed in their place. ResumeScreen
+    // ends the loan: the next Present takes the screen again. RestoreLent
+    // is the way out while lent: the modes the reader found come back.
+    // WaitForChild returns the ending signal that came meanwhile (passed on
+    // to the child), or 0.
     int StartProgram(const std::string& path, const std::string& tail);
     int WaitForChild(int child);
     void LendTerminal();
     void TakeBackKeys();
     void ResumeScreen();
-    void PrintLentRows(int last_row);
+    void PrintLentRows(bool cleared);
+    void RestoreLent();
 
     std::shared_ptr<TerminfoSession> terminfo_;  // kept for the run; freed last
     int tty_fd_;

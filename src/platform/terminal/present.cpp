@@ -34,7 +34,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 void TerminalPlatform::Present() {
     if (lent_) {
-        PrintLentRows(display_.Rows());
+        PrintLentRows(false);
         return;
     }
     if (!taken_) TakeScreen();

@@ -1,3 +1,5 @@
+#include "platform/program_start.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -7,8 +9,8 @@
 #include <csignal>
 
 #include "platform/drives.h"
-#include "platform/program_start.h"
 #include "platform/terminal/platform.h"
+#include "platform/terminal/signals.h"
 
 extern char** environ;
 
@@ -70,22 +72,37 @@ int TerminalPlatform::StartProgram(const std::string& path, const std::string& t
     // A child that took the foreground and then failed to start leaves it
     // with no one: it comes back to the reader.
     if (error != 0) SetForeground(tty_fd_, getpgrp());
-    const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
+    const int ending = error == 0 ? WaitForChild(child) : 0;
     TakeBackKeys();
-    return code;
+    // Ended from outside while the child ran: the child has gone, and so
+    // does the reader, through the exit chain.
+    if (ending != 0) EndBySignal(ending);
+    return error == 0 ? 0 : DosCodeForErrno(error);
 }
 
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
-// gets it again and goes on.
+// gets it again and goes on. A signal that would end the reader meanwhile
+// goes on to the child's group; the reader ends by it once the child has.
 int TerminalPlatform::WaitForChild(int child) {
     const int fd = tty_fd_;
     SetForeground(fd, child);
+    terminal_signals::CatchChild(true);
+    int ending = 0;
     for (;;) {
         int status = 0;
-        if (waitpid(child, &status, WUNTRACED) < 0) {
-            if (errno == EINTR) continue;
-            break;
+        const pid_t done = waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) break;
+        if (done == 0) {
+            // Asleep until a signal comes; the child's end or stop is one.
+            WaitForInput(-1, false);
+            for (int sig : terminal_signals::TakeSignals()) {
+                if (!terminal_signals::IsTerminating(sig)) continue;
+                if (ending == 0) ending = sig;
+                kill(-child, sig);
+            }
+            continue;
         }
         if (!WIFSTOPPED(status)) break;
         SetForeground(fd, getpgrp());
@@ -93,8 +110,9 @@ int TerminalPlatform::WaitForChild(int child) {
         SetForeground(fd, child);
         kill(-child, SIGCONT);
     }
+    terminal_signals::CatchChild(false);
     SetForeground(fd, getpgrp());
-    return 0;
+    return ending;
 }
 
 }  // namespace tome::platform
