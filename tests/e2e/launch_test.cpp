@@ -205,6 +205,19 @@ TEST_F(LaunchTest, SigtermWhileAChildRunsEndsBothRemovesTheSwapFileAndRestoresTh
     EXPECT_EQ(TtyModesText(s->TtyModes()), TtyModesText(s->InitialTtyModes()));
 }
 
+TEST_F(LaunchTest, ASecondSigtermEndsTheReaderWhenTheChildIgnoresTheFirst) {
+    Script("deaf", "trap '' TERM; echo deaf; sleep 3");
+    auto s = Open("[X:DEAF] Deaf child\n");
+    s->Send("x");
+    ASSERT_TRUE(s->WaitForText("deaf")) << s->ScreenText();
+    s->Signal(SIGTERM);
+    EXPECT_FALSE(s->WaitForExit(300).ended);
+    s->Signal(SIGTERM);
+    EXPECT_EQ(s->WaitForExit().signal, SIGTERM);
+    EXPECT_FALSE(SwapFileLeft());
+    EXPECT_EQ(TtyModesText(s->TtyModes()), TtyModesText(s->InitialTtyModes()));
+}
+
 TEST_F(LaunchTest, AnEndingSignalAtThePromptRestoresTheModesTheReaderFound) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));

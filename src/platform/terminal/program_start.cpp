@@ -83,7 +83,8 @@ int TerminalPlatform::StartProgram(const std::string& path, const std::string& t
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
 // gets it again and goes on. A signal that would end the reader meanwhile
-// goes on to the child's group; the reader ends by it once the child has.
+// goes on to the child's group; the reader ends by it once the child has,
+// or at once on a second one.
 int TerminalPlatform::WaitForChild(int child) {
     const int fd = tty_fd_;
     SetForeground(fd, child);
@@ -99,7 +100,14 @@ int TerminalPlatform::WaitForChild(int child) {
             WaitForInput(-1, false);
             for (int sig : terminal_signals::TakeSignals()) {
                 if (!terminal_signals::IsTerminating(sig)) continue;
-                if (ending == 0) ending = sig;
+                if (ending != 0) {
+                    // A second one: the child is not going; the reader goes
+                    // at once and leaves it the terminal.
+                    terminal_signals::CatchChild(false);
+                    SetForeground(fd, getpgrp());
+                    EndBySignal(sig);
+                }
+                ending = sig;
                 kill(-child, sig);
             }
             continue;
