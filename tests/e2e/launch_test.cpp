@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "harness/bound_reader.h"
@@ -54,6 +55,8 @@ class LaunchTest : public ::testing::Test {
         options.env["PATH"] = path.empty() ? dir_ + ":/usr/bin:/bin" : path;
         options.env["TOME_SWAP_DIR"] = dir_;
         if (!ems.empty()) options.env["TOME_EMS_KB"] = ems;
+        options.env.insert(more_env_.begin(), more_env_.end());
+        options.term = term_;
         options.cwd = cwd;
         auto session = std::make_unique<TerminalSession>(options);
         EXPECT_TRUE(session->WaitForText("Plain text below the links")) << session->ScreenText();
@@ -64,6 +67,8 @@ class LaunchTest : public ::testing::Test {
 
     std::string dir_;
     std::unique_ptr<BoundReader> reader_;
+    std::map<std::string, std::string> more_env_;
+    std::string term_ = "xterm-256color";
 };
 
 TEST_F(LaunchTest, ALinkRunsTheProgramOnAClearedScreenAndAKeyBringsBackTheSamePage) {
@@ -89,6 +94,38 @@ TEST_F(LaunchTest, ALinkRunsTheProgramOnAClearedScreenAndAKeyBringsBackTheSamePa
     EXPECT_FALSE(SwapFileLeft());
     s->Send("q");
     EXPECT_EQ(s->WaitForExit().code, 0);
+}
+
+// The prompt's yellow on black as each kind of terminal shows it: bright
+// yellow, bold yellow where there are 8 colours, bold alone without colours.
+TEST_F(LaunchTest, ThePromptKeepsItsLookOnEveryKindOfTerminal) {
+    struct Case {
+        const char* name;
+        const char* term;
+        bool no_colour;
+        int fore, back;
+        bool bold;
+    };
+    for (const Case& c : {Case{"16 colours", "xterm-256color", false, 14, 0, false},
+                          Case{"8 colours", "xterm", false, 14, 0, true},
+                          Case{"NO_COLOR", "xterm-256color", true, -1, -1, true}}) {
+        SCOPED_TRACE(c.name);
+        term_ = c.term;
+        more_env_.clear();
+        if (c.no_colour) more_env_["NO_COLOR"] = "1";
+        auto s = Open("[X:HELLO] Say hello\n");
+        s->Send("x");
+        ASSERT_TRUE(s->WaitForRow(25, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+        const Cell cell = s->CellAt(22, 25);
+        EXPECT_EQ(cell.PcFore(), c.fore);
+        EXPECT_EQ(cell.PcBack(), c.back);
+        EXPECT_EQ(cell.bold, c.bold);
+        EXPECT_EQ(s->CellAt(1, 1).PcFore(), -1) << "Executing, in the terminal's own colours";
+        s->Send(" ");
+        ASSERT_TRUE(s->WaitForRow(2, " Say hello")) << s->ScreenText();
+        s->Send("q");
+        EXPECT_EQ(s->WaitForExit().code, 0);
+    }
 }
 
 TEST_F(LaunchTest, TheChildGetsTheKeysAndCtrlCEndsTheChildNotTheReader) {
@@ -234,7 +271,7 @@ TEST_F(LaunchTest, AnEndingSignalAtThePromptRestoresTheModesTheReaderFound) {
 
 // A bare name is looked for beside the manual, then along PATH, never in
 // the directory the reader was started from.
-TEST_F(LaunchTest, AProgramPlantedInTheCurrentDirectoryIsNotRun) {
+TEST_F(LaunchTest, AProgramPlantedInTheCurrentDirectoryIsNotRunOneBesideTheManualIs) {
     const std::string here = dir_ + "/downloads";
     std::filesystem::create_directories(here);
     for (const char* name : {"Date", "planted"}) {
@@ -261,6 +298,20 @@ TEST_F(LaunchTest, AProgramPlantedInTheCurrentDirectoryIsNotRun) {
     t->Send("q");
     EXPECT_EQ(t->WaitForExit().code, 0);
     EXPECT_FALSE(std::filesystem::exists(here + "/planted-ran"));
+
+    // The manual's own directory is searched, before PATH.
+    auto u = Open("[X:BESIDE] Beside\n", "", "/usr/bin:/bin", here);
+    const std::string beside =
+        (std::filesystem::path(reader_->path()).parent_path() / "beside").string();
+    std::ofstream(beside) << "#!/bin/sh\necho beside the manual\n";
+    chmod(beside.c_str(), 0755);
+    u->Send("x");
+    ASSERT_TRUE(u->WaitForText(kReturnPrompt)) << u->ScreenText();
+    EXPECT_EQ(u->RowText(2), "beside the manual");
+    u->Send(" ");
+    ASSERT_TRUE(u->WaitForRow(2, " Beside")) << u->ScreenText();
+    u->Send("q");
+    EXPECT_EQ(u->WaitForExit().code, 0);
 }
 
 // Keys typed before the child starts never act after it, and the prompt

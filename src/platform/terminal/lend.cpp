@@ -31,7 +31,12 @@ constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 // PC colour numbers in the terminal's order (red and blue swap places).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The console's attribute as the program finds it, light grey on black:
+// on the normal screen, that is the terminal's own colours.
+constexpr std::uint8_t kConsoleStartAttr = 0x07;
+
 std::string ColourFor(std::uint8_t attr, ColourDepth depth) {
+    if (attr == kConsoleStartAttr) return "";
     const int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
     if (depth == ColourDepth::kMonochrome) return fore & 8 ? "\033[1m" : "";
     const std::string bright = fore & 8 ? (depth == ColourDepth::kEight ? "1;3" : "9") : "3";

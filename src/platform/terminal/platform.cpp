@@ -10,10 +10,10 @@
 #include <ctime>
 #include <exception>
 
-#include "platform/posix/write_all.h"
 #include "platform/terminal/probe.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/signals.h"
+#include "platform/posix/write_all.h"
 
 namespace tome::platform {
 

@@ -26,11 +26,11 @@
 
 #include "platform/drives.h"
 #include "platform/expanded_memory.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/memory_arena.h"
-#include "platform/posix/files.h"
 #include "platform/program_start.h"
 #include "platform/services.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/posix/files.h"
 
 namespace tome::platform {
 

@@ -1,5 +1,3 @@
-#include "platform/program_start.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -9,6 +7,7 @@
 #include <csignal>
 
 #include "platform/drives.h"
+#include "platform/program_start.h"
 #include "platform/terminal/platform.h"
 #include "platform/terminal/signals.h"
 
