@@ -167,7 +167,7 @@ void LessRound(const std::string& text, const std::string& dir, Figures& f) {
 
 void Print(const char* name, const Figures& f) {
     if (f.to_start.empty()) {
-        std::printf("  %-24s %10s\n", name, "no round ran");
+        std::printf("  %-24s %10s", name, "no figures");
     } else {
         std::printf("  %-24s %10.2f %10.2f %10.0f %10.0f", name, Median(f.to_start),
                     Median(f.to_page), Median(f.rss_before), Median(f.rss_during));
