@@ -64,6 +64,20 @@ TEST_F(ExecTest, ABareNameIsLookedForBesideTheManualThenAlongPathNeverInTheCurre
     EXPECT_EQ(parts.start.runs.size(), 2u);
 }
 
+// The link's own name, not what it points to: a program may act by the
+// name it was started under.
+TEST_F(ExecTest, SwappedAndDirectRunsStartTheSamePathALinkUnresolved) {
+    work.Make("real/tool-1.2");
+    std::filesystem::create_directories(work.path() / "bin");
+    std::filesystem::create_symlink(work.path() / "real/tool-1.2", work.path() / "bin/tool");
+    parts.drives.environment["PATH"] = Under("bin");
+    for (bool no_swap : {true, false}) {
+        EXPECT_EQ(parts.exec.RunProgram("TOOL", "x", no_swap), launch::kLaunchRan);
+        EXPECT_EQ(Ran(), Under("bin/tool"));
+    }
+    EXPECT_EQ(parts.drives.created.size(), 1u) << "the second run was swapped";
+}
+
 TEST_F(ExecTest, ANameWithADirectoryPartIsStartedAsWrittenEvenADirectory) {
     work.Make("prog");
     parts.exec.RunProgram("./PROG", "a b", true);
