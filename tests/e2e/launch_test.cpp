@@ -128,6 +128,22 @@ TEST_F(LaunchTest, ThePromptKeepsItsLookOnEveryKindOfTerminal) {
     }
 }
 
+// A resize is no key: the prompt stays, on the new last row.
+TEST_F(LaunchTest, AResizeAtThePromptMovesItToTheNewLastRow) {
+    auto s = Open("[X:HELLO] Say hello\n");
+    s->Send("x");
+    ASSERT_TRUE(s->WaitForRow(25, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+    s->Resize(30, 80);
+    ASSERT_TRUE(s->WaitForRow(30, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+    EXPECT_EQ(s->RowText(1), "Executing HELLO");
+    s->Resize(24, 80);
+    ASSERT_TRUE(s->WaitForRow(24, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+    s->Send(" ");
+    ASSERT_TRUE(s->WaitForRow(2, " Say hello")) << s->ScreenText();
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit().code, 0);
+}
+
 TEST_F(LaunchTest, TheChildGetsTheKeysAndCtrlCEndsTheChildNotTheReader) {
     auto s = Open("[X:ASK] Ask something\n");
     s->Send("x");

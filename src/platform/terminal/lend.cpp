@@ -55,6 +55,13 @@ std::string MoveTo(int row, int col) {
 // the colours of the first. A row cleared meanwhile is erased, unless the
 // terminal was `cleared` just before. Then the console's cursor.
 void TerminalPlatform::PrintLentRows(bool cleared) {
+    // After a resize: rows gone are forgotten, new ones came blank.
+    const std::size_t size = display_.VideoMemorySize();
+    while (lent_cells_.size() < size) {
+        lent_cells_.push_back(' ');
+        lent_cells_.push_back(kConsoleStartAttr);
+    }
+    lent_cells_.resize(size);
     std::string out;
     for (int row = 1; row <= display_.Rows(); ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
