@@ -44,7 +44,8 @@ class LaunchTest : public ::testing::Test {
     }
 
     // A reader of `links` at the top of its only page, run in a session;
-    // `ems`: TOME_EMS_KB; `path`: the reader's PATH.
+    // `ems`: TOME_EMS_KB; `path`: the reader's PATH; `cwd`: the directory
+    // it starts in.
     std::unique_ptr<TerminalSession> Open(const std::string& links, const std::string& ems = "",
                                           std::string path = "", const std::string& cwd = "") {
         reader_ = std::make_unique<BoundReader>("@title Launch test\n" + links +
