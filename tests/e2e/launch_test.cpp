@@ -14,6 +14,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -25,8 +26,6 @@ constexpr const char* kReturnPrompt = "Press any key to return to text viewer";
 class LaunchTest : public ::testing::Test {
   protected:
     LaunchTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tome-launch-XXXXXX");
-        dir_ = mkdtemp(pattern.data());
         Script("hello", "echo child says hello; ls \"$TOME_SWAP_DIR\" | grep btswap");
         Script("ask", "read x; echo \"got $x\"; sleep 30; echo not ended");
         // The alternate screen, mouse reports, colours, the line-drawing set
@@ -35,7 +34,6 @@ class LaunchTest : public ::testing::Test {
                "printf '\\033[?1049h\\033[?25l\\033[?1000h\\033[31m"
                "\\033(0\\033)0\\016\\033[3;5r\\033[4h'; echo left odd");
     }
-    ~LaunchTest() override { std::filesystem::remove_all(dir_); }
 
     void Script(const std::string& name, const std::string& body) {
         const std::string path = dir_ + "/" + name;
@@ -66,7 +64,8 @@ class LaunchTest : public ::testing::Test {
 
     bool SwapFileLeft() const { return std::filesystem::exists(dir_ + "/btswap1.$$$"); }
 
-    std::string dir_;
+    tome::testing::TempDir temp_{"tome-launch"};
+    std::string dir_ = temp_.path().string();
     std::unique_ptr<BoundReader> reader_;
     std::map<std::string, std::string> more_env_;
     std::string term_ = "xterm-256color";

@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/posix/write_all.h"
 
 namespace tome::platform {
 
@@ -158,14 +160,7 @@ bool PosixDrives::SeekStart(int handle) {
 }
 
 std::size_t PosixDrives::Write(int handle, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(handle, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return WriteUpTo(handle, data, size);
 }
 
 std::size_t PosixDrives::Read(int handle, std::uint8_t* data, std::size_t size) {

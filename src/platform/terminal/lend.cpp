@@ -1,4 +1,4 @@
-#include <termios.h>
+#include "platform/terminal/lend.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include "platform/cp437.h"
 #include "platform/posix/write_all.h"
-#include "platform/terminal/platform.h"
 #include "platform/terminal/screen.h"
+#include "platform/terminal/session.h"
 #include "platform/terminal/signals.h"
 
 namespace tome::platform {
@@ -23,10 +23,6 @@ constexpr std::string_view kCleanState =
     "\033[?1047l\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?1015l"
     "\033[?2004l\033[?1l\033>\033[0m\033[?25h\r"
     "\0337\033[r\0338\033[4l\033(B\033)B\017";
-
-// The way out while the terminal is lent: plain colours, the cursor shown,
-// on a line of its own.
-constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 
 // PC colour numbers in the terminal's order (red and blue swap places).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -50,11 +46,14 @@ std::string MoveTo(int row, int col) {
 
 }  // namespace
 
-// The console's rows that changed since last printed, each on its own row
-// of the terminal: what lies between its first and last non-blank cell, in
-// the colours of the first. A row cleared meanwhile is erased, unless the
-// terminal was `cleared` just before. Then the console's cursor.
-void TerminalPlatform::PrintLentRows(bool cleared) {
+int TerminalLend::TerminalFd() const {
+    return session_.Fd();
+}
+
+// Each row on its own row of the terminal: what lies between its first and
+// last non-blank cell, in the colours of the first. A row cleared meanwhile
+// is erased, unless the terminal has just been.
+void TerminalLend::PrintChangedRows(bool cleared) {
     // After a resize: rows gone are forgotten, new ones came blank.
     const std::size_t size = display_.VideoMemorySize();
     while (lent_cells_.size() < size) {
@@ -75,10 +74,11 @@ void TerminalPlatform::PrintLentRows(bool cleared) {
             continue;
         }
         const std::size_t end = text.find_last_not_of(' ') + 1;
-        out += MoveTo(row, static_cast<int>(first) + 1) + ColourFor(cells[first * 2 + 1], depth_);
+        out += MoveTo(row, static_cast<int>(first) + 1) +
+               ColourFor(cells[first * 2 + 1], session_.Depth());
         for (std::size_t i = first; i < end; ++i) {
             const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(text[i]));
-            if (utf8_)
+            if (session_.Utf8())
                 AppendUtf8(out, ch);
             else
                 out += ch < 0x80 ? static_cast<char>(ch) : '?';
@@ -90,50 +90,51 @@ void TerminalPlatform::PrintLentRows(bool cleared) {
         out += MoveTo(display_.CursorRowOnScreen(), display_.CursorColumn()) + "\033[?25h";
     else
         out += "\033[?25l";
-    WriteAll(tty_fd_, out);
+    WriteAll(session_.Fd(), out);
 }
 
-// The console was cleared for the child: so is the terminal, and the
-// console's lines ("Executing ...") stand where they stand on it. Keys
-// already read stay behind: they were typed before the child started.
-void TerminalPlatform::LendTerminal() {
-    if (taken_) GiveBackScreen();
-    decoder_.Clear();
-    lent_ = true;
-    if (screen_)
-        terminal_signals::Arm(tty_fd_, std::string(kLentRestore), screen_->OriginalModes());
-    WriteAll(tty_fd_, "\033[0m\033[H\033[2J");
+// The console was cleared for the child: so is the terminal. Keys typed
+// before the child starts never act after it.
+void TerminalLend::Lend() {
+    if (session_.Taken()) session_.GiveBackScreen();
+    session_.DropKeys();
+    session_.SetLent(true);
+    terminal_signals::CatchChild(true);
+    WriteAll(session_.Fd(), "\033[0m\033[H\033[2J");
     lent_cells_.assign(display_.VideoMemorySize(), 0);
-    PrintLentRows(true);
+    PrintChangedRows(true);
 }
 
-// Keys typed while the child ran were the child's to read: they are
-// dropped, so that a prompt waits for one pressed after the child ended.
-void TerminalPlatform::TakeBackKeys() {
-    WriteAll(tty_fd_, kCleanState);
-    tcflush(tty_fd_, TCIFLUSH);
-    decoder_.Clear();
-    if (screen_) screen_->KeysOnly();
+// Keys typed while the child ran were the child's to read: a prompt waits
+// for one pressed after the child ended.
+void TerminalLend::TakeBackKeys() {
+    terminal_signals::CatchChild(false);
+    WriteAll(session_.Fd(), kCleanState);
+    session_.DropKeys();
+    if (TerminalScreen* screen = session_.Screen()) screen->KeysOnly();
+}
+
+std::vector<int> TerminalLend::AwaitSignals() {
+    session_.WaitForInput(-1, false);
+    std::vector<int> ending = terminal_signals::TakeSignals();
+    ending.erase(std::remove_if(ending.begin(), ending.end(),
+                                [](int sig) { return !terminal_signals::IsTerminating(sig); }),
+                 ending.end());
+    return ending;
+}
+
+void TerminalLend::EndBySignal(int sig) {
+    session_.EndBySignal(sig);
 }
 
 // The cursor is shown before the screen is taken, since taking it saves
 // the cursor as it is for the way back.
-void TerminalPlatform::ResumeScreen() {
-    if (!lent_) return;
-    WriteAll(tty_fd_, "\033[?25h");
-    lent_ = false;
+void TerminalLend::EndLoan() {
+    if (!session_.Lent()) return;
+    WriteAll(session_.Fd(), "\033[?25h");
+    session_.SetLent(false);
     lent_cells_.clear();
-    InvalidateAll();
-}
-
-// A way out while lent: the modes the reader found, whatever the child or
-// the prompt after it left.
-void TerminalPlatform::RestoreLent() {
-    terminal_signals::Disarm();
-    lent_ = false;
-    lent_cells_.clear();
-    WriteAll(tty_fd_, kLentRestore);
-    if (screen_) tcsetattr(tty_fd_, TCSADRAIN, &screen_->OriginalModes());
+    session_.InvalidateAll();
 }
 
 }  // namespace tome::platform

@@ -1,3 +1,5 @@
+#include "platform/posix/program_start.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -6,10 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/drives.h"
-#include "platform/program_start.h"
-#include "platform/terminal/platform.h"
-#include "platform/terminal/signals.h"
+#include "platform/posix/drives.h"
 
 extern char** environ;
 
@@ -35,7 +34,7 @@ void SetForeground(int fd, pid_t group) {
 
 }  // namespace
 
-int TerminalPlatform::StartProgram(const std::string& path, const std::string& tail) {
+int PosixProgramStart::Start(const std::string& path, const std::string& tail) {
     const std::string program = ResolveHostName(path);
     std::vector<std::string> args = SplitCommandTail(tail);
     args.insert(args.begin(), program);
@@ -58,36 +57,35 @@ int TerminalPlatform::StartProgram(const std::string& path, const std::string& t
     // The child takes the foreground itself before its program starts: a
     // program that reads the terminal at once would otherwise be stopped as
     // a background reader when it comes before the reader's own hand-over.
+    const int tty_fd = loan_.TerminalFd();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (tcgetpgrp(tty_fd_) == getpgrp())
-        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd_);
+    if (tcgetpgrp(tty_fd) == getpgrp()) posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd);
 
-    LendTerminal();
+    loan_.Lend();
     pid_t child = -1;
     const int error = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     // A child that took the foreground and then failed to start leaves it
     // with no one: it comes back to the reader.
-    if (error != 0) SetForeground(tty_fd_, getpgrp());
+    if (error != 0) SetForeground(tty_fd, getpgrp());
     const int ending = error == 0 ? WaitForChild(child) : 0;
-    TakeBackKeys();
+    loan_.TakeBackKeys();
     // Ended from outside while the child ran: the child has gone, and so
     // does the reader, through the exit chain.
-    if (ending != 0) EndBySignal(ending);
+    if (ending != 0) loan_.EndBySignal(ending);
     return error == 0 ? 0 : DosCodeForErrno(error);
 }
 
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
 // gets it again and goes on. A signal that would end the reader meanwhile
-// goes on to the child's group; the reader ends by it once the child has,
-// or at once on a second one.
-int TerminalPlatform::WaitForChild(int child) {
-    const int fd = tty_fd_;
+// goes on to the child's group, and the reader ends by it once the child
+// has (the signal is returned); a second one ends the reader at once.
+int PosixProgramStart::WaitForChild(int child) {
+    const int fd = loan_.TerminalFd();
     SetForeground(fd, child);
-    terminal_signals::CatchChild(true);
     int ending = 0;
     for (;;) {
         int status = 0;
@@ -95,16 +93,12 @@ int TerminalPlatform::WaitForChild(int child) {
         if (done < 0 && errno == EINTR) continue;
         if (done < 0) break;
         if (done == 0) {
-            // Asleep until a signal comes; the child's end or stop is one.
-            WaitForInput(-1, false);
-            for (int sig : terminal_signals::TakeSignals()) {
-                if (!terminal_signals::IsTerminating(sig)) continue;
+            for (int sig : loan_.AwaitSignals()) {
                 if (ending != 0) {
-                    // A second one: the child is not going; the reader goes
-                    // at once and leaves it the terminal.
-                    terminal_signals::CatchChild(false);
+                    // The child is not going: the reader takes the terminal
+                    // back to put its modes back, and goes.
                     SetForeground(fd, getpgrp());
-                    EndBySignal(sig);
+                    loan_.EndBySignal(sig);
                 }
                 ending = sig;
                 kill(-child, sig);
@@ -117,7 +111,6 @@ int TerminalPlatform::WaitForChild(int child) {
         SetForeground(fd, child);
         kill(-child, SIGCONT);
     }
-    terminal_signals::CatchChild(false);
     SetForeground(fd, getpgrp());
     return ending;
 }
