@@ -25,6 +25,7 @@ class Launcher {
     viewer::LineNumber FirstLinkShown();
     void MoveHighlight(viewer::LineNumber& line, bool forward);
     void PaintBar(viewer::LineNumber line);
+    void WaitAtReturnPrompt();
     void ShowFailure(LaunchResult result, const std::string& program);
     int ScreenRowOf(viewer::LineNumber line) const;
 
