@@ -375,7 +375,8 @@ TEST(CheckImage, MeasuresTextLinesAsTheLineWalkDoes) {
                                 .Line(line)
                                 .Build();
         SCOPED_TRACE(k);
-        EXPECT_EQ(CheckImage(image.data(), image.size()), extra ? "line 1 is 256 columns wide, above 255" : "");
+        EXPECT_EQ(CheckImage(image.data(), image.size()),
+                  extra ? "line 1 is 256 columns wide, above 255" : "");
     }
 }
 

@@ -50,10 +50,10 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
         std::snprintf(figures, sizeof figures, ", %zu coded bytes, coding ratio %.2f", used,
                       static_cast<double>(used) / static_cast<double>(plain));
     }
-    std::string report = Counted(static_cast<std::size_t>(lines), "line", "lines") + ", " +
-                         Counted(static_cast<std::size_t>(manuscript.sectionCount()), "section",
-                                 "sections") +
-                         figures;
+    std::string report =
+        Counted(static_cast<std::size_t>(lines), "line", "lines") + ", " +
+        Counted(static_cast<std::size_t>(manuscript.sectionCount()), "section", "sections") +
+        figures;
     if (folded > 0)
         report += ", " + Counted(static_cast<std::size_t>(folded), "typographic character folded",
                                  "typographic characters folded");
