@@ -124,9 +124,8 @@ void Printing::PrintCommand() {
 
 bool Printing::AskPrinterKind() {
     viewer::Viewer& v = viewer_;
-    const std::uint8_t key = AnswerKey(v, "HE\r\x1b", [&v] { AskOnStatusRow(v, kKindQuestion); });
-    v.regions.HideCursor();
-    v.status.DrawBars();
+    const std::uint8_t key = v.status.AskQuestion(
+        {.text = kKindQuestion, .answers = "HE\r\x1b", .attr = v.colours.MessageAttr});
     if (key == console::kKeyEsc) return false;
     kind_ = key == 'H' ? PrinterKind::kHp : PrinterKind::kEpson;
     codes_ = CodesFor(kind_);
@@ -163,7 +162,7 @@ bool Printing::PrintRange() {
     PrintPageTop();
     linesOnPage_ = 0;
     for (int line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
-        if (EscWaiting(v)) return false;
+        if (v.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) return false;
         if (linesOnPage_ == PageLength - kPageFrameLines) {
             if (kind_ == PrinterKind::kHp)
                 for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
@@ -269,11 +268,9 @@ void Printing::AskYesNo(std::string_view question, bool& answer) {
     text += question;
     text += " ? (Y/N) ";
     text += answer ? "Y " : "N ";
-    const std::uint8_t key = AnswerKey(v, "YN\r", [&] { AskOnStatusRow(v, text); });
+    const std::uint8_t key =
+        v.status.AskQuestion({.text = text, .answers = "YN\r", .attr = v.colours.MessageAttr});
     if (key != console::kKeyEnter) answer = key == 'Y';
-    v.regions.HideCursor();
-    v.status.UseNormalAttr();
-    v.status.DrawBars();
 }
 
 }  // namespace tome::output

@@ -87,13 +87,9 @@ void FileSender::SendToFile() {
 // The question stands until Y, N, Enter (yes) or Esc (no).
 bool FileSender::MayOverwrite() {
     viewer::Viewer& v = viewer_;
-    v.regions.ShowCursor();
-    v.regions.MoveTo(1, v.view.StatusRow());
     v.status.DrawBars();
-    const std::uint8_t key =
-        AnswerKey(v, "YN\r\x1b", [&v] { AskOnStatusRow(v, kOverwriteQuestion); });
-    v.regions.HideCursor();
-    v.status.DrawBars();
+    const std::uint8_t key = v.status.AskQuestion(
+        {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
     return key == 'Y' || key == console::kKeyEnter;
 }
 
@@ -102,7 +98,10 @@ bool FileSender::MayOverwrite() {
 void FileSender::Send(int handle) {
     viewer::Viewer& v = viewer_;
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
-    v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+    auto show_banner = [&] {
+        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+    };
+    show_banner();
 
     OutputFile file(files_, handle);
     file.Put(kOutputLineEnd);
@@ -114,7 +113,7 @@ void FileSender::Send(int handle) {
         bytes.clear();
         AppendFileLine(text, kind, bytes);
         file.Put(bytes);
-        if (EscWaiting(v)) {
+        if (v.keyboard.EscWaiting(show_banner)) {
             file.Close();
             files_.Delete(SendFileName);
             v.status.DrawBars();

@@ -52,7 +52,6 @@ class TextSearch {
     Questions AskQuestions();
     bool AskScope();
     Hit Scan(bool repeat);
-    bool EscWaiting();
     void ShowProgress(int line);
     void ShowHit(int line, int position);
     void PaintHit(int line, int row, int position);

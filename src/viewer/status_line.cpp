@@ -111,9 +111,37 @@ std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view d
     std::string shown_prompt = " ";
     shown_prompt += prompt;
     keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer,
-                        PromptExitKey);
+                        PromptExitKey, kMaxPromptText);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
+    UseNormalAttr();
+    DrawBars();
+    return answer;
+}
+
+std::uint8_t StatusLine::AskQuestion(const Question& q) {
+    auto ask = [&] {
+        const int row = view_.StatusRow();
+        if (q.blankRow) video_.PutText(1, row, q.attr, console::FillText(' ', kScreenWidth));
+        display_.SetTextAttr(q.attr);
+        regions_.MoveTo(1, row);
+        PutAtCursor(q.text);
+        regions_.MoveTo(regions_.CursorCol() - q.answerBack, row);
+        regions_.ShowCursor();
+    };
+    ask();
+    std::uint8_t answer;
+    for (;;) {
+        answer = console::UpperCaseChar(keyboard_.GetKey());
+        const bool extended = keyboard_.KeyIsExtended;
+        if (extended && answer == console::scan::kResize) {
+            ask();
+            continue;
+        }
+        if (extended && !q.extendedKeysAnswer) continue;
+        if (q.answers.find(static_cast<char>(answer)) != std::string_view::npos) break;
+    }
+    regions_.HideCursor();
     UseNormalAttr();
     DrawBars();
     return answer;

@@ -278,29 +278,16 @@ void Viewer::NextColourScheme() {
 }
 
 void Viewer::QuitQuestion() {
-    auto ask = [this] {
-        regions.MoveTo(1, view.StatusRow());
-        services.display.SetTextAttr(console::Video::MakeAttr(7, 0));
-        status.PutAtCursor(kQuitQuestion);
-        regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
-        regions.ShowCursor();
-    };
-    ask();
     // Keys count by their code alone, extended or not.
-    for (;;) {
-        const std::uint8_t key = UpperCaseKey(keyboard.GetKey());
-        if (keyboard.KeyIsExtended && key == console::scan::kResize) {
-            ask();
-            continue;
-        }
-        if (key == 'Y' || key == console::kKeyEnter) {
-            LeaveScreen();
-            services.exit.Halt(0);
-        }
-        if (key == 'N' || key == console::kKeyEsc) break;
+    const std::uint8_t key = status.AskQuestion({.text = kQuitQuestion,
+                                                 .answers = "YN\r\x1b",
+                                                 .attr = console::Video::MakeAttr(7, 0),
+                                                 .answerBack = kQuitAnswerBack,
+                                                 .extendedKeysAnswer = true});
+    if (key == 'Y' || key == console::kKeyEnter) {
+        LeaveScreen();
+        services.exit.Halt(0);
     }
-    regions.HideCursor();
-    status.DrawBars();
 }
 
 // After a change of screen size the panel is opened again over the screen

@@ -154,12 +154,22 @@ TEST(StatusLineTest, StatusPromptEditsAndRedrawsTheBars) {
     EXPECT_FALSE(rig.host.display.CursorVisible());
     EXPECT_EQ(rig.host.display.TextAttr(), 0x07);
 
-    // Esc gives back the default; the field holds at most 37 characters.
+    // Esc gives back the default; the field is 37 cells wide and the text
+    // in it may be 80 characters long.
     rig.host.keys.PushKeys("abc\x1b");
     EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), "out.txt");
     EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
-    rig.host.keys.PushKeys(std::string(40, 'z') + "\r");
-    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), std::string(37, 'z'));
+    std::string name;
+    for (int i = 0; i < 9; ++i) name += "directory" + std::to_string(i);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        shown = host.display.RowText(25);
+        host.keys.PushKeys("\r");
+        host.on_idle = nullptr;
+    };
+    rig.host.keys.PushKeys(name);
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), name.substr(0, 80));
+    // Full, the field shows the last 37 characters, the cursor on the last.
+    EXPECT_EQ(shown.substr(0, 7 + 37), " File: " + name.substr(80 - 37, 37));
 }
 
 TEST(StatusLineTest, PutCentredAndPutAtCursor) {
