@@ -25,6 +25,8 @@ class OutputFile {
         if (buffer_.size() >= kFileBufferSize) Flush();
     }
     bool failed() const { return error_ != 0; }
+    // After Esc: what is held back is dropped and the file taken away.
+    void Discard(std::string_view name) { files_.Discard(handle_, name); }
     // False when the file could not be written to the end.
     bool Close() {
         Flush();
@@ -114,8 +116,7 @@ void FileSender::Send(int handle) {
         AppendFileLine(text, kind, bytes);
         file.Put(bytes);
         if (v.keyboard.EscWaiting(show_banner)) {
-            file.Close();
-            files_.Delete(SendFileName);
+            file.Discard(SendFileName);
             v.status.DrawBars();
             v.page.DrawPage();
             return;

@@ -1,6 +1,8 @@
 // The host's files and printer channel on real files, devices and commands.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,8 +55,55 @@ TEST_F(HostDevices, FilesReportDosErrors) {
     EXPECT_EQ(files.Write(handle, "abc"), 0);
     EXPECT_EQ(files.Close(handle), 0);
     EXPECT_EQ(Read(Path("out")), "abc");
-    EXPECT_EQ(files.Delete(Path("out")), 0);
-    EXPECT_EQ(files.Delete(Path("out")), kDosFileNotFound);
+}
+
+// A send stopped with Esc takes away only the regular file that the name
+// itself stands for; what a link, a device or a pipe leads to stays.
+TEST_F(HostDevices, DiscardRemovesOnlyTheRegularFileWritten) {
+    const std::string target = Path("target"), fifo = Path("fifo"), device = Path("null");
+    std::ofstream(target) << "kept";
+    ASSERT_EQ(symlink(target.c_str(), Path("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {Path("new"), true}, {target, true}, {Path("link"), false}, {fifo, false}, {device, false}};
+    for (const Case& c : cases) {
+        if (c.name == device && !have_device) continue;  // no right to make device nodes
+        // The pipe needs a reader to be created at all.
+        const int reader = c.name == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        TerminalFiles files;
+        int handle = -1;
+        ASSERT_EQ(files.Create(c.name, handle), 0) << c.name;
+        files.Write(handle, "partial");
+        EXPECT_EQ(files.Discard(handle, c.name) == 0, c.removed) << c.name;
+        struct stat st;
+        EXPECT_EQ(lstat(c.name.c_str(), &st) == 0, !c.removed) << c.name;
+        EXPECT_EQ(fcntl(handle, F_GETFD), -1) << "closed: " << c.name;
+        if (reader >= 0) close(reader);
+        if (c.name == target) std::ofstream(target) << "kept";
+    }
+    EXPECT_EQ(Read(target), "partial");  // written through the link, not removed
+
+    // A name that came to stand for another file meanwhile keeps that file.
+    TerminalFiles files;
+    int handle = -1;
+    ASSERT_EQ(files.Create(Path("moved"), handle), 0);
+    ASSERT_EQ(rename(target.c_str(), Path("moved").c_str()), 0);
+    EXPECT_NE(files.Discard(handle, Path("moved")), 0);
+    EXPECT_EQ(Read(Path("moved")), "partial");
+}
+
+// A named pipe that nobody reads cannot be created; open() does not wait.
+TEST_F(HostDevices, NamedPipeWithoutReaderCannotBeCreated) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TerminalFiles files;
+    int handle = -1;
+    EXPECT_NE(files.Create(fifo, handle), 0);
+    EXPECT_EQ(handle, -1);
 }
 
 TEST_F(HostDevices, AFullDeviceFailsTheWrite) {

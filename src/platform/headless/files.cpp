@@ -32,9 +32,11 @@ int HeadlessFiles::Close(int handle) {
     return fail_close ? kDosWriteFault : 0;
 }
 
-int HeadlessFiles::Delete(std::string_view name) {
+int HeadlessFiles::Discard(int handle, std::string_view name) {
+    Close(handle);
     const auto file = contents.find(name);
     if (file == contents.end()) return kDosFileNotFound;
+    if (devices.contains(name)) return kDosAccessDenied;
     contents.erase(file);
     return 0;
 }

@@ -18,13 +18,15 @@ class HeadlessFiles : public DosFiles {
     int Create(std::string_view name, int& handle) override;
     int Write(int handle, std::string_view bytes) override;
     int Close(int handle) override;
-    int Delete(std::string_view name) override;
+    int Discard(int handle, std::string_view name) override;
 
     // The files by name, and the names that are directories.
     std::map<std::string, std::string, std::less<>> contents;
     std::set<std::string, std::less<>> directories;
     // Names that exist but refuse to be created over (as a read-only file).
     std::set<std::string, std::less<>> read_only;
+    // Names of devices: written to, never removed.
+    std::set<std::string, std::less<>> devices;
 
     // Fault switches: the disk holds only this many more bytes (a write
     // that does not fit stores what fits and fails); writes and the close

@@ -106,10 +106,14 @@ bool TerminalFiles::Exists(std::string_view name) {
     return !name.empty() && lstat(Name(name).c_str(), &st) == 0;
 }
 
+// A named pipe with no reader cannot be created, rather than a wait in
+// open() that nothing ends.
 int TerminalFiles::Create(std::string_view name, int& handle) {
     if (name.empty()) return kDosFileNotFound;
-    const int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return DosError(errno);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = fd;
     return 0;
 }
@@ -122,8 +126,17 @@ int TerminalFiles::Close(int handle) {
     return close(handle) == 0 ? 0 : DosError(errno);
 }
 
-int TerminalFiles::Delete(std::string_view name) {
-    return unlink(Name(name).c_str()) == 0 ? 0 : DosError(errno);
+// Judged on the open descriptor: the name itself (not a link) must be the
+// regular file written to.
+int TerminalFiles::Discard(int handle, std::string_view name) {
+    struct stat written, named;
+    const std::string path = Name(name);
+    const bool same = fstat(handle, &written) == 0 && S_ISREG(written.st_mode) &&
+                      lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                      named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+    const int removed = !same ? kDosAccessDenied : unlink(path.c_str()) == 0 ? 0 : DosError(errno);
+    close(handle);
+    return removed;
 }
 
 TerminalPrinter::TerminalPrinter(const char* setting) {

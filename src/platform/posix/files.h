@@ -22,7 +22,7 @@ class TerminalFiles : public DosFiles {
     int Create(std::string_view name, int& handle) override;
     int Write(int handle, std::string_view bytes) override;
     int Close(int handle) override;
-    int Delete(std::string_view name) override;
+    int Discard(int handle, std::string_view name) override;
 };
 
 class TerminalPrinter : public Printer {
