@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,19 @@ class HostDevices : public ::testing::Test {
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // One print as the reader makes it: written, taken out in short waits,
+    // closed, and its command waited for.
+    static PrintOutcome Print(TerminalPrinter& printer, std::string_view bytes) {
+        printer.Write(bytes);
+        for (int i = 0; i < 400 && printer.Held() > 0; ++i) printer.WaitForPrinter(50);
+        printer.CloseJob(false);
+        for (int i = 0; i < 400 && printer.Outcome() == PrintOutcome::kRunning; ++i)
+            printer.WaitForPrinter(50);
+        const PrintOutcome outcome = printer.Outcome();
+        printer.EndJob();
+        return outcome;
     }
 
     std::string dir_;
@@ -119,8 +133,7 @@ TEST_F(HostDevices, PrinterFileIsAppendedAndKept) {
     TerminalPrinter printer(lpt.c_str());
     for (const char* job : {"one ", "two"}) {
         ASSERT_TRUE(printer.PrinterReady());
-        EXPECT_TRUE(printer.Write(job));
-        printer.EndJob();
+        EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
     }
     EXPECT_EQ(Read(lpt), "one two");
 
@@ -134,22 +147,47 @@ TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
     TerminalPrinter printer(setting.c_str());
     for (const char* job : {"one ", "two "}) {
         ASSERT_TRUE(printer.PrinterReady());
-        printer.Write(job);
-        printer.EndJob();
+        EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
     }
     EXPECT_EQ(Read(Path("jobs")), "one end\ntwo end\n");
 }
 
-// A command that is gone before the print: the writes fail, and the program
-// lives on (SIGPIPE would end this test).
-TEST_F(HostDevices, PrinterCommandThatExitsAtOnce) {
-    TerminalPrinter printer("|exit 0");
+// What a print comes to on real destinations and commands. The writes never
+// wait; the print is taken out in short waits, as the reader does.
+TEST_F(HostDevices, PrintOutcomes) {
+    const std::string plain = Path("plain");
+    std::ofstream(plain) << "not a program";
+    const std::string page(1024 * 1024, 'x');
+    struct Case {
+        std::string setting;
+        PrintOutcome outcome;
+    } cases[] = {
+        {"|cat > '" + Path("out") + "'", PrintOutcome::kPrinted},
+        {"/dev/full", PrintOutcome::kWriteFailed},
+        {"|exit 0",
+         PrintOutcome::kWriteFailed},  // gone before the print: SIGPIPE would end this test
+        {"|/no/such/command", PrintOutcome::kCommandNotFound},
+        {"|'" + plain + "'", PrintOutcome::kCommandCannotRun},
+    };
+    for (const Case& c : cases) {
+        TerminalPrinter printer(c.setting.c_str());
+        ASSERT_TRUE(printer.PrinterReady()) << c.setting;
+        EXPECT_EQ(Print(printer, page), c.outcome) << c.setting;
+    }
+    EXPECT_EQ(Read(Path("out")).size(), page.size());
+}
+
+// A printer that takes nothing (a pipe nobody reads) never holds up a write.
+TEST_F(HostDevices, WritesNeverWaitForThePrinter) {
+    TerminalPrinter printer("|sleep 20");
     ASSERT_TRUE(printer.PrinterReady());
-    // More than the pipe holds: the write waits until the command is gone.
-    const std::string page(4 * 1024 * 1024, 'x');
-    EXPECT_FALSE(printer.Write(page));
-    printer.Flush();
-    printer.EndJob();
+    EXPECT_TRUE(printer.Write(std::string(1024 * 1024, 'x')));
+    EXPECT_GT(printer.Held(), 0u);
+    printer.WaitForPrinter(10);
+    printer.CloseJob(true);
+    EXPECT_EQ(printer.Held(), 0u);
+    EXPECT_EQ(printer.Outcome(), PrintOutcome::kRunning);
+    printer.EndJob();  // it ends by itself
 }
 
 TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
@@ -157,6 +195,21 @@ TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     TerminalPrinter printer(fifo.c_str());
     EXPECT_FALSE(printer.PrinterReady());
+}
+
+// A print server that takes the question and never answers: after about two
+// seconds the printer is not ready, rather than a wait without end.
+TEST_F(HostDevices, ASilentPrintServerMeansNotReady) {
+    const std::string lpstat = Path("lpstat");
+    std::ofstream(lpstat) << "#!/bin/sh\nexec sleep 60\n";
+    chmod(lpstat.c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_ + ":" + path).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    TerminalPrinter printer(nullptr);
+    EXPECT_FALSE(printer.PrinterReady());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(HostDevices, NoQueueMeansNotReady) {

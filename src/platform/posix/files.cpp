@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "platform/posix/write_all.h"
 
@@ -19,32 +21,38 @@ namespace tome::platform {
 
 namespace {
 
-constexpr std::size_t kPrinterBuffer = 4096;
+// The print system's answer to the question for its default queue.
+constexpr int kQueueQueryMs = 2000;
 
 std::string Name(std::string_view name) {
     return std::string(name);
 }
 
-// Writes with SIGPIPE held back, so that a reader that has gone (a command
-// that ended, a named pipe closed) gives a failed write instead of ending
-// the program; the signal it raised is taken before it is let through.
-bool WriteToPrinter(int fd, std::string_view bytes) {
+// Writes what the printer takes now, with SIGPIPE held back, so that a
+// reader that has gone (a command that ended, a named pipe closed) gives a
+// failed write instead of ending the program; the signal it raised is taken
+// before it is let through. The count written, or -1 on a failure.
+ssize_t WriteToPrinter(int fd, std::string_view bytes) {
     sigset_t pipe_signal, old;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
-    const bool written = WriteAll(fd, bytes);
-    if (!written && errno == EPIPE) {
+    ssize_t n;
+    do {
+        n = write(fd, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = 0;
+    if (n < 0 && errno == EPIPE) {
         const timespec now = {0, 0};
         sigtimedwait(&pipe_signal, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return written;
+    return n;
 }
 
-// Runs argv with its output discarded and returns what it printed, or an
-// empty text when it could not run.
-std::string Output(const std::vector<std::string>& argv) {
+// Runs argv and returns what it printed, or an empty text when it could not
+// run or did not finish within the time given (it is then stopped).
+std::string Output(const std::vector<std::string>& argv, int milliseconds) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -59,13 +67,33 @@ std::string Output(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
-    char buffer[512];
-    ssize_t n;
-    while (started && ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    bool finished = false;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + milliseconds;
+    while (started) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = end - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        if (left <= 0) break;
+        pollfd in = {out[0], POLLIN, 0};
+        if (poll(&in, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        if (in.revents == 0) continue;
+        char buffer[512];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            finished = true;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
     close(out[0]);
-    if (started) waitpid(pid, nullptr, 0);
-    return text;
+    if (started) {
+        if (!finished) kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return finished ? text : std::string();
 }
 
 }  // namespace
@@ -149,27 +177,30 @@ TerminalPrinter::TerminalPrinter(const char* setting) {
 }
 
 TerminalPrinter::~TerminalPrinter() {
+    CloseJob(true);
     EndJob();
     if (fd_ >= 0) close(fd_);
 }
 
 bool TerminalPrinter::PrinterReady() {
+    ReapFinished();
     if (!device_.empty()) {
         if (fd_ < 0) OpenDevice();
         return fd_ >= 0;
     }
     if (child_ >= 0) return true;
     if (!command_.empty()) return StartCommand({"/bin/sh", "-c", command_});
-    // The system's default queue, when the print system names one.
-    if (use_default_queue_ && Output({"lpstat", "-d"}).find("destination: ") != std::string::npos)
+    // The system's default queue, when the print system names one in time.
+    if (use_default_queue_ &&
+        Output({"lpstat", "-d"}, kQueueQueryMs).find("destination: ") != std::string::npos)
         return StartCommand({"lp", "-o", "raw"});
     return false;
 }
 
-// A named pipe without a reader is not ready, rather than a wait in open().
+// Never waits: a named pipe without a reader is not ready, and writes to a
+// printer that takes nothing are held back.
 void TerminalPrinter::OpenDevice() {
     fd_ = open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 // The command reads the print on its standard input; what it prints goes
@@ -203,33 +234,82 @@ bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
         child_ = -1;
         return false;
     }
+    fcntl(pair[1], F_SETFL, fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     fd_ = pair[1];
+    child_status_ = -1;
     return true;
 }
 
 bool TerminalPrinter::Write(std::string_view bytes) {
+    if (failed_) return false;
     held_.append(bytes);
-    return held_.size() < kPrinterBuffer || FlushHeld();
+    SendHeld();
+    return !failed_;
 }
 
-void TerminalPrinter::Flush() {
-    FlushHeld();
+void TerminalPrinter::SendHeld() {
+    if (held_.empty() || failed_) return;
+    const ssize_t n = fd_ >= 0 ? WriteToPrinter(fd_, held_) : -1;
+    if (n < 0) {
+        failed_ = true;
+        held_.clear();
+        return;
+    }
+    held_.erase(0, static_cast<std::size_t>(n));
 }
 
-bool TerminalPrinter::FlushHeld() {
-    const bool written = fd_ >= 0 && WriteToPrinter(fd_, held_);
-    held_.clear();
-    return written;
+void TerminalPrinter::WaitForPrinter(int milliseconds) {
+    if (!held_.empty() && fd_ >= 0) {
+        pollfd out = {fd_, POLLOUT, 0};
+        poll(&out, 1, milliseconds);
+        SendHeld();
+        return;
+    }
+    if (child_ < 0 || child_status_ >= 0) return;
+    // Waiting for the command to end: looked at in short steps.
+    const int step = 10;
+    for (int waited = 0; waited < milliseconds; waited += step) {
+        if (Outcome() != PrintOutcome::kRunning) return;
+        poll(nullptr, 0, step);
+    }
+}
+
+void TerminalPrinter::CloseJob(bool cancel) {
+    if (cancel) held_.clear();
+    if (child_ < 0 || fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+}
+
+PrintOutcome TerminalPrinter::Outcome() {
+    if (child_ >= 0 && child_status_ < 0) {
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(child_, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (done == 0) return PrintOutcome::kRunning;
+        child_status_ = done == child_ ? status : 0;
+    }
+    if (child_ >= 0 && WIFEXITED(child_status_)) {
+        if (WEXITSTATUS(child_status_) == 127) return PrintOutcome::kCommandNotFound;
+        if (WEXITSTATUS(child_status_) == 126) return PrintOutcome::kCommandCannotRun;
+    }
+    return failed_ ? PrintOutcome::kWriteFailed : PrintOutcome::kPrinted;
 }
 
 void TerminalPrinter::EndJob() {
-    FlushHeld();
+    failed_ = false;
+    held_.clear();
     if (child_ < 0) return;
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    if (Outcome() == PrintOutcome::kRunning) finishing_.push_back(child_);
     child_ = -1;
+}
+
+// Commands of earlier prints that have ended since are waited for.
+void TerminalPrinter::ReapFinished() {
+    std::erase_if(finishing_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 }  // namespace tome::platform

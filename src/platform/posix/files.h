@@ -35,20 +35,27 @@ class TerminalPrinter : public Printer {
 
     bool PrinterReady() override;
     bool Write(std::string_view bytes) override;
-    void Flush() override;
+    std::size_t Held() const override { return held_.size(); }
+    void WaitForPrinter(int milliseconds) override;
+    void CloseJob(bool cancel) override;
+    PrintOutcome Outcome() override;
     void EndJob() override;
 
   private:
     void OpenDevice();
     bool StartCommand(const std::vector<std::string>& argv);
-    bool FlushHeld();
+    void SendHeld();
+    void ReapFinished();
 
     std::string device_;   // a file or device, kept open for the run
     std::string command_;  // a command line, started for each print
     bool use_default_queue_ = false;
     int fd_ = -1;
     pid_t child_ = -1;
+    int child_status_ = -1;         // its wait status once it has ended
+    std::vector<pid_t> finishing_;  // commands of earlier prints still running
     std::string held_;
+    bool failed_ = false;
 };
 
 }  // namespace tome::platform
