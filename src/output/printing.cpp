@@ -322,6 +322,7 @@ void Printing::PrintPageTop() {
 void Printing::ShowPrintingBanner() {
     viewer_.video.PutText(1, viewer_.view.StatusRow(),
                           console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
+    viewer_.services.display.Present();
 }
 
 void Printing::AskYesNo(std::string_view question, bool& answer) {

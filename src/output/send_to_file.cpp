@@ -96,12 +96,15 @@ bool FileSender::MayOverwrite() {
 }
 
 // Writes the range into the created file. The file is closed on every way
-// out; after Esc it is deleted, after a write error it keeps what it got.
+// out; after Esc what this send made is taken away, after a write error it
+// keeps what it got.
 void FileSender::Send(int handle) {
     viewer::Viewer& v = viewer_;
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
+    // Shown at once: the writes may keep the program from waiting for keys.
     auto show_banner = [&] {
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+        v.services.display.Present();
     };
     show_banner();
 

@@ -20,6 +20,7 @@ int HeadlessFiles::Create(std::string_view name, int& handle) {
 int HeadlessFiles::Write(int handle, std::string_view bytes) {
     const auto file = open_.find(handle);
     if (file == open_.end()) return kDosInvalidHandle;
+    if (on_write) on_write();
     if (fail_writes) return kDosWriteFault;
     const std::size_t fits = std::min(bytes.size(), disk_free);
     contents[file->second].append(bytes.substr(0, fits));

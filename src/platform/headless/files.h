@@ -35,6 +35,8 @@ class HeadlessFiles : public DosFiles {
     std::size_t disk_free = static_cast<std::size_t>(-1);
     bool fail_writes = false;
     bool fail_close = false;
+    // Called on every write.
+    std::function<void()> on_write;
 
     int open_files() const { return static_cast<int>(open_.size()); }
 
