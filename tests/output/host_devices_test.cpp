@@ -120,6 +120,30 @@ TEST_F(HostDevices, NamedPipeWithoutReaderCannotBeCreated) {
     EXPECT_EQ(handle, -1);
 }
 
+// Names are typed in code page 437 and made in the host's character set.
+TEST_F(HostDevices, NamesAreMadeInTheHostsCharacterSet) {
+    struct Case {
+        std::string typed, codeset, host;
+    } cases[] = {
+        {"plain.txt", "UTF-8", "plain.txt"},
+        {"r\x82sum\x82.txt", "UTF-8", "r\xc3\xa9sum\xc3\xa9.txt"},  // résumé
+        {"\xab \x9c \xe1", "UTF-8", "\xc2\xbd \xc2\xa3 \xc3\x9f"},  // ½ £ ß
+        {"\xc4\xb3", "UTF-8", "\xe2\x94\x80\xe2\x94\x82"},          // box lines
+        {"r\x82sum\x82.txt", "ANSI_X3.4-1968", "r\xc3\xa9sum\xc3\xa9.txt"},
+        {"", "UTF-8", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostFileName(c.typed, c.codeset), c.host) << c.typed;
+
+    TerminalFiles files;
+    int handle = -1;
+    const std::string typed = Path("r\x82sum\x82.txt");
+    ASSERT_EQ(files.Create(typed, handle), 0);
+    files.Close(handle);
+    EXPECT_TRUE(files.Exists(typed));
+    struct stat st;
+    EXPECT_EQ(stat(Path("r\xc3\xa9sum\xc3\xa9.txt").c_str(), &st), 0) << "made in UTF-8";
+}
+
 TEST_F(HostDevices, AFullDeviceFailsTheWrite) {
     TerminalFiles files;
     int handle = -1;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 
+#include "platform/cp437.h"
 #include "platform/posix/write_all.h"
 
 extern char** environ;
@@ -25,7 +29,7 @@ namespace {
 constexpr int kQueueQueryMs = 2000;
 
 std::string Name(std::string_view name) {
-    return std::string(name);
+    return HostFileName(name, nl_langinfo(CODESET));
 }
 
 // Writes what the printer takes now, with SIGPIPE held back, so that a
@@ -98,6 +102,32 @@ std::string Output(const std::vector<std::string>& argv, int milliseconds) {
 
 }  // namespace
 
+// Plain ASCII (the C locale) takes UTF-8 too: names on today's hosts are
+// UTF-8 unless the locale says otherwise. A character the host's set has no
+// form for leaves the name empty, which no file service takes.
+std::string HostFileName(std::string_view name, std::string_view codeset) {
+    const bool utf8 = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+    std::string host;
+    for (const char c : name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) {
+            host += c;
+            continue;
+        }
+        const char32_t ch = Cp437ToUnicode(code);
+        if (utf8) {
+            AppendUtf8(host, ch);
+            continue;
+        }
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state);
+        if (n == static_cast<std::size_t>(-1)) return {};
+        host.append(bytes, n);
+    }
+    return host;
+}
+
 int DosError(int error) {
     switch (error) {
         case 0:
@@ -131,15 +161,16 @@ int DosError(int error) {
 
 bool TerminalFiles::Exists(std::string_view name) {
     struct stat st;
-    return !name.empty() && lstat(Name(name).c_str(), &st) == 0;
+    const std::string path = Name(name);
+    return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
 // A named pipe with no reader cannot be created, rather than a wait in
 // open() that nothing ends.
 int TerminalFiles::Create(std::string_view name, int& handle) {
-    if (name.empty()) return kDosFileNotFound;
-    const int fd =
-        open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    const std::string path = Name(name);
+    if (path.empty()) return kDosFileNotFound;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return DosError(errno);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = fd;
