@@ -25,6 +25,7 @@ namespace tome::platform {
 
 namespace {
 
+constexpr std::size_t kPrinterBuffer = 4096;
 // The print system's answer to the question for its default queue.
 constexpr int kQueueQueryMs = 2000;
 
@@ -271,10 +272,12 @@ bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
     return true;
 }
 
+// Bytes go out a buffer at a time; the rest waits for the next write, a
+// wait for the printer or the end of the print.
 bool TerminalPrinter::Write(std::string_view bytes) {
     if (failed_) return false;
     held_.append(bytes);
-    SendHeld();
+    if (held_.size() >= kPrinterBuffer) SendHeld();
     return !failed_;
 }
 
@@ -306,7 +309,10 @@ void TerminalPrinter::WaitForPrinter(int milliseconds) {
 }
 
 void TerminalPrinter::CloseJob(bool cancel) {
-    if (cancel) held_.clear();
+    if (cancel)
+        held_.clear();
+    else
+        SendHeld();
     if (child_ < 0 || fd_ < 0) return;
     close(fd_);
     fd_ = -1;
