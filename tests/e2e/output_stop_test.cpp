@@ -120,8 +120,8 @@ TEST_F(OutputStop, EscDuringSendRemovesNoDeviceNoPipeNoLink) {
     }
 }
 
-// A printer command that never reads: the banner shows, and Esc ends the
-// print at once rather than after the command.
+// A printer command that never reads: the banner shows, stands again after
+// a resize, and Esc ends the print at once rather than after the command.
 TEST_F(OutputStop, EscEndsAPrintToACommandThatNeverReads) {
     TerminalSession session(Session("|sleep 20"));
     ASSERT_TRUE(session.WaitForText("Line 1 ")) << session.ScreenText();
@@ -129,6 +129,8 @@ TEST_F(OutputStop, EscEndsAPrintToACommandThatNeverReads) {
     ASSERT_TRUE(session.WaitForText("dot matrix compatible")) << session.ScreenText();
     session.Send("EW\r\r\r");
     ASSERT_TRUE(session.WaitForText("PRINTING (press Esc to cancel)")) << session.ScreenText();
+    session.Resize(30, 80);
+    EXPECT_TRUE(session.WaitForRow(30, "  PRINTING (press Esc to cancel)")) << session.ScreenText();
     const auto start = std::chrono::steady_clock::now();
     session.Send("\x1b");
     EXPECT_TRUE(session.WaitForText("<Q>uit")) << session.ScreenText();
