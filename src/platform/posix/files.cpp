@@ -160,7 +160,7 @@ int DosError(int error) {
     }
 }
 
-bool TerminalFiles::Exists(std::string_view name) {
+bool PosixFiles::Exists(std::string_view name) {
     struct stat st;
     const std::string path = Name(name);
     return !path.empty() && lstat(path.c_str(), &st) == 0;
@@ -168,7 +168,7 @@ bool TerminalFiles::Exists(std::string_view name) {
 
 // A named pipe with no reader cannot be created, rather than a wait in
 // open() that nothing ends.
-int TerminalFiles::Create(std::string_view name, int& handle) {
+int PosixFiles::Create(std::string_view name, int& handle) {
     const std::string path = Name(name);
     if (path.empty()) return kDosFileNotFound;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -178,17 +178,17 @@ int TerminalFiles::Create(std::string_view name, int& handle) {
     return 0;
 }
 
-int TerminalFiles::Write(int handle, std::string_view bytes) {
+int PosixFiles::Write(int handle, std::string_view bytes) {
     return WriteAll(handle, bytes) ? 0 : DosError(errno == 0 ? ENOSPC : errno);
 }
 
-int TerminalFiles::Close(int handle) {
+int PosixFiles::Close(int handle) {
     return close(handle) == 0 ? 0 : DosError(errno);
 }
 
 // Judged on the open descriptor: the name itself (not a link) must be the
 // regular file written to.
-int TerminalFiles::Discard(int handle, std::string_view name) {
+int PosixFiles::Discard(int handle, std::string_view name) {
     struct stat written, named;
     const std::string path = Name(name);
     const bool same = fstat(handle, &written) == 0 && S_ISREG(written.st_mode) &&
@@ -199,7 +199,7 @@ int TerminalFiles::Discard(int handle, std::string_view name) {
     return removed;
 }
 
-TerminalPrinter::TerminalPrinter(const char* setting) {
+PosixPrinter::PosixPrinter(const char* setting) {
     if (setting == nullptr || *setting == '\0')
         use_default_queue_ = true;
     else if (setting[0] == '|')
@@ -208,13 +208,13 @@ TerminalPrinter::TerminalPrinter(const char* setting) {
         device_ = setting;
 }
 
-TerminalPrinter::~TerminalPrinter() {
+PosixPrinter::~PosixPrinter() {
     CloseJob(true);
     EndJob();
     if (fd_ >= 0) close(fd_);
 }
 
-bool TerminalPrinter::PrinterReady() {
+bool PosixPrinter::PrinterReady() {
     ReapFinished();
     if (!device_.empty()) {
         if (fd_ < 0) OpenDevice();
@@ -231,13 +231,13 @@ bool TerminalPrinter::PrinterReady() {
 
 // Never waits: a named pipe without a reader is not ready, and writes to a
 // printer that takes nothing are held back.
-void TerminalPrinter::OpenDevice() {
+void PosixPrinter::OpenDevice() {
     fd_ = open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 }
 
 // The command reads the print on its standard input; what it prints goes
 // nowhere, the screen is ours.
-bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
+bool PosixPrinter::StartCommand(const std::vector<std::string>& argv) {
     int pair[2];
     if (pipe2(pair, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -274,14 +274,14 @@ bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
 
 // Bytes go out a buffer at a time; the rest waits for the next write, a
 // wait for the printer or the end of the print.
-bool TerminalPrinter::Write(std::string_view bytes) {
+bool PosixPrinter::Write(std::string_view bytes) {
     if (failed_) return false;
     held_.append(bytes);
     if (held_.size() >= kPrinterBuffer) SendHeld();
     return !failed_;
 }
 
-void TerminalPrinter::SendHeld() {
+void PosixPrinter::SendHeld() {
     if (held_.empty() || failed_) return;
     const ssize_t n = fd_ >= 0 ? WriteToPrinter(fd_, held_) : -1;
     if (n < 0) {
@@ -292,7 +292,7 @@ void TerminalPrinter::SendHeld() {
     held_.erase(0, static_cast<std::size_t>(n));
 }
 
-void TerminalPrinter::WaitForPrinter(int milliseconds) {
+void PosixPrinter::WaitForPrinter(int milliseconds) {
     if (!held_.empty() && fd_ >= 0) {
         pollfd out = {fd_, POLLOUT, 0};
         poll(&out, 1, milliseconds);
@@ -308,7 +308,7 @@ void TerminalPrinter::WaitForPrinter(int milliseconds) {
     }
 }
 
-void TerminalPrinter::CloseJob(bool cancel) {
+void PosixPrinter::CloseJob(bool cancel) {
     if (cancel)
         held_.clear();
     else
@@ -318,7 +318,7 @@ void TerminalPrinter::CloseJob(bool cancel) {
     fd_ = -1;
 }
 
-PrintOutcome TerminalPrinter::Outcome() {
+PrintOutcome PosixPrinter::Outcome() {
     if (child_ >= 0 && child_status_ < 0) {
         int status = 0;
         pid_t done;
@@ -334,7 +334,7 @@ PrintOutcome TerminalPrinter::Outcome() {
     return failed_ ? PrintOutcome::kWriteFailed : PrintOutcome::kPrinted;
 }
 
-void TerminalPrinter::EndJob() {
+void PosixPrinter::EndJob() {
     failed_ = false;
     held_.clear();
     if (child_ < 0) return;
@@ -345,7 +345,7 @@ void TerminalPrinter::EndJob() {
 }
 
 // Commands of earlier prints that have ended since are waited for.
-void TerminalPrinter::ReapFinished() {
+void PosixPrinter::ReapFinished() {
     std::erase_if(finishing_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 

@@ -21,7 +21,7 @@ int DosError(int error);
 // characters.
 std::string HostFileName(std::string_view name, std::string_view codeset);
 
-class TerminalFiles : public DosFiles {
+class PosixFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;
@@ -30,13 +30,13 @@ class TerminalFiles : public DosFiles {
     int Discard(int handle, std::string_view name) override;
 };
 
-class TerminalPrinter : public Printer {
+class PosixPrinter : public Printer {
   public:
     // setting: the value of TOME_LPT1, or null when it is not set.
-    explicit TerminalPrinter(const char* setting);
-    ~TerminalPrinter() override;
-    TerminalPrinter(const TerminalPrinter&) = delete;
-    TerminalPrinter& operator=(const TerminalPrinter&) = delete;
+    explicit PosixPrinter(const char* setting);
+    ~PosixPrinter() override;
+    PosixPrinter(const PosixPrinter&) = delete;
+    PosixPrinter& operator=(const PosixPrinter&) = delete;
 
     bool PrinterReady() override;
     bool Write(std::string_view bytes) override;

@@ -1,4 +1,4 @@
-// The host's files and printer channel on real files, devices and commands.
+// The POSIX files and printer channel on real files, devices and commands.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,20 +12,16 @@
 #include <string>
 
 #include "platform/posix/files.h"
+#include "support/temp_dir.h"
 
 namespace tome::platform {
 namespace {
 
-class HostDevices : public ::testing::Test {
+class PosixDevices : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tome-devices-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_.Path(name); }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
@@ -35,7 +31,7 @@ class HostDevices : public ::testing::Test {
 
     // One print as the reader makes it: written, taken out in short waits,
     // closed, and its command waited for.
-    static PrintOutcome Print(TerminalPrinter& printer, std::string_view bytes) {
+    static PrintOutcome Print(PosixPrinter& printer, std::string_view bytes) {
         printer.Write(bytes);
         for (int i = 0; i < 400 && printer.Held() > 0; ++i) printer.WaitForPrinter(50);
         printer.CloseJob(false);
@@ -46,22 +42,22 @@ class HostDevices : public ::testing::Test {
         return outcome;
     }
 
-    std::string dir_;
+    tome::testing::TempDir dir_{"tome-devices"};
 };
 
-TEST_F(HostDevices, FilesReportDosErrors) {
-    TerminalFiles files;
+TEST_F(PosixDevices, FilesReportDosErrors) {
+    PosixFiles files;
     const std::string secret = Path("secret");
     std::ofstream(secret) << "x";
     chmod(secret.c_str(), 0);
     EXPECT_TRUE(files.Exists(secret));  // exists, even when it cannot be read
-    EXPECT_TRUE(files.Exists(dir_));
+    EXPECT_TRUE(files.Exists(dir_.path().string()));
     EXPECT_FALSE(files.Exists(Path("none")));
     EXPECT_FALSE(files.Exists(""));
 
     int handle = -1;
     EXPECT_EQ(files.Create("", handle), kDosFileNotFound);
-    EXPECT_EQ(files.Create(dir_, handle), kDosAccessDenied);
+    EXPECT_EQ(files.Create(dir_.path().string(), handle), kDosAccessDenied);
     EXPECT_EQ(files.Create(Path("no/such"), handle), kDosFileNotFound);
     EXPECT_EQ(files.Create(secret + "/below", handle), kDosPathNotFound);
 
@@ -73,7 +69,7 @@ TEST_F(HostDevices, FilesReportDosErrors) {
 
 // A send stopped with Esc takes away only the regular file that the name
 // itself stands for; what a link, a device or a pipe leads to stays.
-TEST_F(HostDevices, DiscardRemovesOnlyTheRegularFileWritten) {
+TEST_F(PosixDevices, DiscardRemovesOnlyTheRegularFileWritten) {
     const std::string target = Path("target"), fifo = Path("fifo"), device = Path("null");
     std::ofstream(target) << "kept";
     ASSERT_EQ(symlink(target.c_str(), Path("link").c_str()), 0);
@@ -88,7 +84,7 @@ TEST_F(HostDevices, DiscardRemovesOnlyTheRegularFileWritten) {
         if (c.name == device && !have_device) continue;  // no right to make device nodes
         // The pipe needs a reader to be created at all.
         const int reader = c.name == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        TerminalFiles files;
+        PosixFiles files;
         int handle = -1;
         ASSERT_EQ(files.Create(c.name, handle), 0) << c.name;
         files.Write(handle, "partial");
@@ -102,7 +98,7 @@ TEST_F(HostDevices, DiscardRemovesOnlyTheRegularFileWritten) {
     EXPECT_EQ(Read(target), "partial");  // written through the link, not removed
 
     // A name that came to stand for another file meanwhile keeps that file.
-    TerminalFiles files;
+    PosixFiles files;
     int handle = -1;
     ASSERT_EQ(files.Create(Path("moved"), handle), 0);
     ASSERT_EQ(rename(target.c_str(), Path("moved").c_str()), 0);
@@ -111,17 +107,17 @@ TEST_F(HostDevices, DiscardRemovesOnlyTheRegularFileWritten) {
 }
 
 // A named pipe that nobody reads cannot be created; open() does not wait.
-TEST_F(HostDevices, NamedPipeWithoutReaderCannotBeCreated) {
+TEST_F(PosixDevices, NamedPipeWithoutReaderCannotBeCreated) {
     const std::string fifo = Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    TerminalFiles files;
+    PosixFiles files;
     int handle = -1;
     EXPECT_NE(files.Create(fifo, handle), 0);
     EXPECT_EQ(handle, -1);
 }
 
 // Names are typed in code page 437 and made in the host's character set.
-TEST_F(HostDevices, NamesAreMadeInTheHostsCharacterSet) {
+TEST_F(PosixDevices, NamesAreMadeInTheHostsCharacterSet) {
     struct Case {
         std::string typed, codeset, host;
     } cases[] = {
@@ -134,7 +130,7 @@ TEST_F(HostDevices, NamesAreMadeInTheHostsCharacterSet) {
     };
     for (const Case& c : cases) EXPECT_EQ(HostFileName(c.typed, c.codeset), c.host) << c.typed;
 
-    TerminalFiles files;
+    PosixFiles files;
     int handle = -1;
     const std::string typed = Path("r\x82sum\x82.txt");
     ASSERT_EQ(files.Create(typed, handle), 0);
@@ -144,31 +140,31 @@ TEST_F(HostDevices, NamesAreMadeInTheHostsCharacterSet) {
     EXPECT_EQ(stat(Path("r\xc3\xa9sum\xc3\xa9.txt").c_str(), &st), 0) << "made in UTF-8";
 }
 
-TEST_F(HostDevices, AFullDeviceFailsTheWrite) {
-    TerminalFiles files;
+TEST_F(PosixDevices, AFullDeviceFailsTheWrite) {
+    PosixFiles files;
     int handle = -1;
     ASSERT_EQ(files.Create("/dev/full", handle), 0);
     EXPECT_EQ(files.Write(handle, "abc"), kDosDiskFull);
     files.Close(handle);
 }
 
-TEST_F(HostDevices, PrinterFileIsAppendedAndKept) {
+TEST_F(PosixDevices, PrinterFileIsAppendedAndKept) {
     const std::string lpt = Path("lpt1");
-    TerminalPrinter printer(lpt.c_str());
+    PosixPrinter printer(lpt.c_str());
     for (const char* job : {"one ", "two"}) {
         ASSERT_TRUE(printer.PrinterReady());
         EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
     }
     EXPECT_EQ(Read(lpt), "one two");
 
-    TerminalPrinter nowhere(Path("no/such/lpt1").c_str());
+    PosixPrinter nowhere(Path("no/such/lpt1").c_str());
     EXPECT_FALSE(nowhere.PrinterReady());
 }
 
-TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
+TEST_F(PosixDevices, PrinterCommandIsOneJobPerPrint) {
     const std::string setting =
         "|cat >> '" + Path("jobs") + "'; echo end >> '" + Path("jobs") + "'";
-    TerminalPrinter printer(setting.c_str());
+    PosixPrinter printer(setting.c_str());
     for (const char* job : {"one ", "two "}) {
         ASSERT_TRUE(printer.PrinterReady());
         EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
@@ -178,7 +174,7 @@ TEST_F(HostDevices, PrinterCommandIsOneJobPerPrint) {
 
 // What a print comes to on real destinations and commands. The writes never
 // wait; the print is taken out in short waits, as the reader does.
-TEST_F(HostDevices, PrintOutcomes) {
+TEST_F(PosixDevices, PrintOutcomes) {
     const std::string plain = Path("plain");
     std::ofstream(plain) << "not a program";
     const std::string page(1024 * 1024, 'x');
@@ -194,7 +190,7 @@ TEST_F(HostDevices, PrintOutcomes) {
         {"|'" + plain + "'", PrintOutcome::kCommandCannotRun},
     };
     for (const Case& c : cases) {
-        TerminalPrinter printer(c.setting.c_str());
+        PosixPrinter printer(c.setting.c_str());
         ASSERT_TRUE(printer.PrinterReady()) << c.setting;
         EXPECT_EQ(Print(printer, page), c.outcome) << c.setting;
     }
@@ -202,8 +198,8 @@ TEST_F(HostDevices, PrintOutcomes) {
 }
 
 // A printer that takes nothing (a pipe nobody reads) never holds up a write.
-TEST_F(HostDevices, WritesNeverWaitForThePrinter) {
-    TerminalPrinter printer("|sleep 20");
+TEST_F(PosixDevices, WritesNeverWaitForThePrinter) {
+    PosixPrinter printer("|sleep 20");
     ASSERT_TRUE(printer.PrinterReady());
     EXPECT_TRUE(printer.Write(std::string(1024 * 1024, 'x')));
     EXPECT_GT(printer.Held(), 0u);
@@ -214,31 +210,31 @@ TEST_F(HostDevices, WritesNeverWaitForThePrinter) {
     printer.EndJob();  // it ends by itself
 }
 
-TEST_F(HostDevices, NamedPipeWithoutReaderIsNotReady) {
+TEST_F(PosixDevices, NamedPipeWithoutReaderIsNotReady) {
     const std::string fifo = Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    TerminalPrinter printer(fifo.c_str());
+    PosixPrinter printer(fifo.c_str());
     EXPECT_FALSE(printer.PrinterReady());
 }
 
 // A print server that takes the question and never answers: after about two
 // seconds the printer is not ready, rather than a wait without end.
-TEST_F(HostDevices, ASilentPrintServerMeansNotReady) {
+TEST_F(PosixDevices, ASilentPrintServerMeansNotReady) {
     const std::string lpstat = Path("lpstat");
     std::ofstream(lpstat) << "#!/bin/sh\nexec sleep 60\n";
     chmod(lpstat.c_str(), 0755);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir_ + ":" + path).c_str(), 1);
+    setenv("PATH", (dir_.path().string() + ":" + path).c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
-    TerminalPrinter printer(nullptr);
+    PosixPrinter printer(nullptr);
     EXPECT_FALSE(printer.PrinterReady());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     setenv("PATH", path.c_str(), 1);
 }
 
-TEST_F(HostDevices, NoQueueMeansNotReady) {
+TEST_F(PosixDevices, NoQueueMeansNotReady) {
     setenv("CUPS_SERVER", Path("no-such-socket").c_str(), 1);
-    TerminalPrinter printer(nullptr);
+    PosixPrinter printer(nullptr);
     EXPECT_FALSE(printer.PrinterReady());
     unsetenv("CUPS_SERVER");
 }
