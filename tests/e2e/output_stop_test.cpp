@@ -15,6 +15,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -60,11 +61,9 @@ class OutputStop : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(LongManual().empty()) << "tome-bind failed";
-        char pattern[] = "/tmp/tome-stop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path().string();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     SessionOptions Session(const std::string& lpt1 = "") {
         SessionOptions options;
@@ -73,6 +72,7 @@ class OutputStop : public ::testing::Test {
         return options;
     }
 
+    tome::testing::TempDir temp_{"tome-stop"};
     std::string dir_;
 };
 
