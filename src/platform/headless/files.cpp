@@ -37,7 +37,6 @@ int HeadlessFiles::Discard(int handle, std::string_view name) {
     Close(handle);
     const auto file = contents.find(name);
     if (file == contents.end()) return kDosFileNotFound;
-    if (devices.contains(name)) return kDosAccessDenied;
     contents.erase(file);
     return 0;
 }

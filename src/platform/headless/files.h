@@ -26,8 +26,6 @@ class HeadlessFiles : public DosFiles {
     std::set<std::string, std::less<>> directories;
     // Names that exist but refuse to be created over (as a read-only file).
     std::set<std::string, std::less<>> read_only;
-    // Names of devices: written to, never removed.
-    std::set<std::string, std::less<>> devices;
 
     // Fault switches: the disk holds only this many more bytes (a write
     // that does not fit stores what fits and fails); writes and the close
