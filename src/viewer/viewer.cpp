@@ -121,7 +121,7 @@ void Viewer::LeaveScreen() {
     services.display.ClrScr();
 }
 
-void Viewer::NormaliseTitles() {
+std::uint8_t NormaliseTitles(ManuscriptImage& image) {
     const int count = image.sectionCount();
     std::size_t width = 0;
     for (int i = 1; i <= count; ++i) {
@@ -130,9 +130,14 @@ void Viewer::NormaliseTitles() {
         image.setSectionTitle(i, title);
         width = std::max(width, title.size());
     }
-    title_width_ = static_cast<std::uint8_t>(width);
+    const auto title_width = static_cast<std::uint8_t>(width);
     for (int i = 1; i <= count; ++i)
-        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width_));
+        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width));
+    return title_width;
+}
+
+void Viewer::NormaliseTitles() {
+    title_width_ = viewer::NormaliseTitles(image);
 }
 
 void Viewer::CommandLoop() {

@@ -31,6 +31,9 @@ struct CommandHooks {
     std::function<void()> PickProgramLink;
 };
 
+// Trims the section titles and pads them to one width; returns the width.
+std::uint8_t NormaliseTitles(ManuscriptImage& image);
+
 class Viewer {
   public:
     Viewer(platform::Services services, console::Video& video, console::Regions& regions,

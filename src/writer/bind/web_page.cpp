@@ -1,0 +1,447 @@
+#include "writer/bind/web_page.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "console/video.h"
+#include "menu/section_menu.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "search/text_search.h"
+#include "viewer/colours.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/status_line.h"
+#include "viewer/viewer.h"
+#include "writer/bind/web_page_assets.h"
+
+namespace tome::writer {
+
+namespace {
+
+using viewer::ItemKind;
+using viewer::LineItem;
+using viewer::LineWalk;
+using viewer::ManuscriptImage;
+
+// The page shows the reader as it stands on a 25-row screen.
+constexpr int kScreenRows = 25;
+constexpr int kScreenWidth = platform::kScreenColumns;
+
+// A screen nobody sees: the title screen is drawn on it by the menu's own
+// code and read back cell by cell.
+class Canvas : public platform::Display {
+  public:
+    Canvas() : Display(kScreenRows, platform::Adapter::kVga) {}
+    void Bell() override {}
+    void Present() override {}
+    void Refresh() override {}
+    void SetTitle(std::string_view) override {}
+};
+
+void AppendChar(std::string& out, std::uint8_t code) {
+    platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+}
+
+// Code page 437 text as UTF-8.
+std::string Unicode(std::string_view text) {
+    std::string out;
+    for (char ch : text) AppendChar(out, static_cast<std::uint8_t>(ch));
+    return out;
+}
+
+void AppendHtml(std::string& out, std::string_view utf8) {
+    for (char ch : utf8) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
+        }
+    }
+}
+
+// A JSON string; "<" is escaped so that the data cannot end its script
+// element.
+void AppendJson(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || ch == '<') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+std::string Hex(std::uint8_t attr) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", attr);
+    return hex;
+}
+
+// One stretch of a text line in one look: highlighted or not, and a tab
+// that reaches past the last column (the script must tell its blanks from
+// characters there, which alone earn the right edge mark).
+struct Stretch {
+    bool highlight = false;
+    bool wide_tab = false;
+    std::string text;  // UTF-8
+};
+
+// A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
+// class e when the highlight lasts to the line's end and so colours the rest
+// of the row), tabs reaching past the last column in <u>.
+void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
+    std::string hidden;
+    while (!walk.AtEnd() && walk.Hidden()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase)
+            hidden += item.phrase;
+        else if (item.kind == ItemKind::kTab)
+            hidden.append(viewer::kTabWidth, ' ');
+        else if (viewer::ItemTextLength(item) > 0)
+            hidden += static_cast<char>(item.byte);
+    }
+    if (!hidden.empty()) {
+        out += "<s>";
+        AppendHtml(out, Unicode(hidden));
+        out += "</s>";
+    }
+    std::vector<Stretch> stretches;
+    bool highlight = false;
+    int col = margin + 1;
+    auto add = [&](std::string_view text, bool wide_tab) {
+        if (stretches.empty() || stretches.back().highlight != highlight ||
+            stretches.back().wide_tab || wide_tab)
+            stretches.push_back({highlight, wide_tab, {}});
+        stretches.back().text += text;
+    };
+    add(std::string(static_cast<std::size_t>(margin), ' '), false);
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                highlight = true;
+                break;
+            case ItemKind::kHighlightOff:
+                highlight = false;
+                break;
+            case ItemKind::kTab:
+                add(std::string(viewer::kTabWidth, ' '),
+                    col + viewer::kTabWidth - 1 > kScreenWidth);
+                col += viewer::kTabWidth;
+                break;
+            case ItemKind::kPhrase:
+                add(item.phrase, false);
+                col += static_cast<int>(item.phrase.size());
+                break;
+            case ItemKind::kFormFeed:
+                add(" ", false);
+                ++col;
+                break;
+            case ItemKind::kPageBreak:
+                break;
+            default: {
+                std::string ch;
+                AppendChar(ch, item.byte);
+                add(ch, false);
+                ++col;
+            }
+        }
+    }
+    if (highlight && (stretches.back().wide_tab || !stretches.back().highlight))
+        stretches.push_back({true, false, {}});
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        const bool row_end = highlight && i + 1 == stretches.size();
+        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
+        if (s.wide_tab) out += "<u>";
+        AppendHtml(out, s.text);
+        if (s.wide_tab) out += "</u>";
+        if (s.highlight) out += "</b>";
+    }
+}
+
+// A block line: its runs in <i>, with class aXX for the attribute XX (none:
+// the text colours); an <i> always opens it, so the script knows the kind.
+void AppendBlockLine(LineWalk& walk, std::array<bool, 256>& used, std::string& out) {
+    bool open = false;
+    int open_attr = -1;
+    while (!walk.AtEnd()) {
+        const viewer::BlockRun run = walk.Next().run;
+        const int attr = walk.BlockHasAttrs() ? run.attr : -1;
+        if (!open || attr != open_attr) {
+            if (open) out += "</i>";
+            out += attr < 0 ? "<i>" : "<i class=a" + Hex(static_cast<std::uint8_t>(attr)) + ">";
+            if (attr >= 0) used[static_cast<std::size_t>(attr)] = true;
+            open = true;
+            open_attr = attr;
+        }
+        std::string ch;
+        AppendChar(ch, run.ch);
+        std::string text;
+        for (int k = 0; k < run.count; ++k) text += ch;
+        AppendHtml(out, text);
+    }
+    if (!open) out += "<i>";
+    out += "</i>";
+}
+
+void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used,
+                std::string& out) {
+    LineWalk walk(image, n);
+    if (walk.IsBlock())
+        AppendBlockLine(walk, used, out);
+    else
+        AppendTextLine(walk, image.leftMargin(), out);
+    out += '\n';
+}
+
+// The blocks of lines from..to (a newline right behind <pre> would be
+// dropped by the parser, so one is given for it).
+void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<int>& block_starts,
+                  std::array<bool, 256>& used, std::string& out) {
+    for (int first = from; first <= to; first += kWebPageBlockLines) {
+        block_starts.push_back(first);
+        out += "<pre class=k>\n";
+        const int last = std::min(to, first + kWebPageBlockLines - 1);
+        for (int n = first; n <= last; ++n) AppendLine(image, n, used, out);
+        out += "</pre>\n";
+    }
+}
+
+void AppendIntArray(std::string& out, const std::vector<int>& values) {
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        out += std::to_string(values[i]);
+    }
+    out += ']';
+}
+
+void AppendStringArray(std::string& out, const std::vector<std::string>& values) {
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendJson(out, values[i]);
+    }
+    out += ']';
+}
+
+// The title screen as the menu draws it, its rows as text and attributes,
+// with where each item stands and where Left and Right lead from it.
+void AppendMenu(ManuscriptImage& image, std::uint8_t& title_width, std::string& out) {
+    Canvas canvas;
+    console::Video video(canvas);
+    video.VideoInit();
+    const menu::MenuLook look = menu::ChooseMenuLook(image, true);
+    const menu::MenuLayout layout = menu::LayOutMenu(image, title_width);
+    menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1);
+    std::vector<std::string> text, attrs;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        std::string t, a;
+        for (int col = 1; col <= kScreenWidth; ++col) {
+            AppendChar(t, canvas.CharAt(col, row));
+            a += Hex(canvas.AttrAt(col, row));
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    const int n = image.sectionCount();
+    std::vector<int> cols, rows, left, right;
+    for (int k = 1; k <= n; ++k) {
+        cols.push_back(layout.ItemColumn(k));
+        rows.push_back(layout.ItemRow(k));
+        left.push_back(menu::MoveSelection(layout, n, k, console::scan::kLeft));
+        right.push_back(menu::MoveSelection(layout, n, k, console::scan::kRight));
+    }
+    out += "{\"text\":";
+    AppendStringArray(out, text);
+    out += ",\"attrs\":";
+    AppendStringArray(out, attrs);
+    out += ",\"cols\":";
+    AppendIntArray(out, cols);
+    out += ",\"rows\":";
+    AppendIntArray(out, rows);
+    out += ",\"left\":";
+    AppendIntArray(out, left);
+    out += ",\"right\":";
+    AppendIntArray(out, right);
+    out += ",\"screen\":" + std::to_string(look.ScreenAttr());
+    out += ",\"highlight\":" + std::to_string(look.highlight) + "}";
+}
+
+// The text view's attributes for every colour scheme: normal, highlight,
+// bars, messages.
+void AppendSchemes(ManuscriptImage& image, std::string& out) {
+    Canvas canvas;
+    console::Video video(canvas);
+    viewer::Colours colours(video, image);
+    const std::uint8_t own = image.colourScheme();
+    out += '[';
+    for (int s = 0; s < viewer::kColourSchemeCount; ++s) {
+        colours.ApplyColourScheme(static_cast<std::uint8_t>(s));
+        image.setColourScheme(static_cast<std::uint8_t>(s));
+        colours.SetMessageAttr();
+        if (s > 0) out += ',';
+        AppendIntArray(
+            out, {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
+    }
+    out += ']';
+    image.setColourScheme(own);
+}
+
+}  // namespace
+
+std::string WebPage(std::vector<std::uint8_t> bytes) {
+    ManuscriptImage image(bytes.data());
+    std::uint8_t title_width = viewer::NormaliseTitles(image);
+    const int lines = image.lineCount();
+    const int sections = image.sectionCount();
+
+    std::string data = "{\"lines\":" + std::to_string(lines);
+    data += ",\"margin\":" + std::to_string(image.leftMargin());
+    data += ",\"scheme\":" + std::to_string(image.colourScheme());
+    data += ",\"output\":" + std::to_string(image.outputPermission());
+    data += ",\"schemes\":";
+    AppendSchemes(image, data);
+    data += ",\"menu\":";
+    if (sections >= 2)
+        AppendMenu(image, title_width, data);
+    else
+        data += "null";
+    std::vector<int> starts;
+    for (int i = 1; i <= image.sectionStartCount(); ++i) starts.push_back(image.sectionStarts(i));
+    std::vector<std::string> titles, bar_titles, info;
+    for (int i = 1; i <= sections; ++i) {
+        titles.push_back(Unicode(image.sectionTitles(i)));
+        bar_titles.push_back(Unicode(viewer::SectionIndicatorText(image, i)));
+    }
+    for (int i = 1; i <= image.infoCount(); ++i) info.push_back(Unicode(image.infoLines(i)));
+    data += ",\"starts\":";
+    AppendIntArray(data, starts);
+    data += ",\"barTitles\":";
+    AppendStringArray(data, bar_titles);
+    data += ",\"info\":";
+    AppendStringArray(data, info);
+    data += ",\"titleBar\":";
+    AppendJson(data, Unicode(viewer::TitleBarText(image)));
+    data += ",\"statusBar\":";
+    AppendJson(data, Unicode(viewer::StatusBarText(image)));
+    data += ",\"prompt\":";
+    AppendJson(data, search::kTextPrompt);
+    data += ",\"scope\":";
+    AppendJson(data, search::kScopeQuestion);
+    data += ",\"failures\":";
+    AppendStringArray(data, {std::string(search::FailureMessage(false, true)),
+                             std::string(search::FailureMessage(false, false)),
+                             std::string(search::FailureMessage(true, true)),
+                             std::string(search::FailureMessage(true, false))});
+    data += ",\"failureAttr\":" +
+            std::to_string(console::Video::MakeAttr(search::kFailureFore, search::kFailureBack));
+    data += ",\"hitAttr\":" +
+            std::to_string(console::Video::MakeAttr(search::kHitFore, search::kHitBack));
+
+    // The text: the lines in front of the first section, then each section
+    // with its anchor.
+    std::array<bool, 256> used{};
+    std::vector<int> block_starts;
+    std::string text;
+    const int section_starts = image.sectionStartCount();
+    const int first_start = section_starts > 0 ? image.sectionStarts(1) : lines + 1;
+    if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
+    for (int i = 1; i <= section_starts; ++i) {
+        const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
+        text += "<section id=section-" + std::to_string(i);
+        if (i <= sections) {
+            text += " aria-label=\"";
+            AppendHtml(text, Unicode(image.sectionTitles(i)));
+            text += '"';
+        }
+        text += ">\n";
+        AppendBlocks(image, image.sectionStarts(i), to, block_starts, used, text);
+        text += "</section>\n";
+    }
+    data += ",\"blocks\":";
+    AppendIntArray(data, block_starts);
+    data += '}';
+
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=en>\n<head>\n<meta charset=utf-8>\n"
+        "<meta name=viewport content=\"width=device-width\">\n"
+        // No icon is fetched either.
+        "<link rel=icon href=\"data:,\">\n<title>";
+    std::string title = Unicode(image.docTitle());
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    AppendHtml(page, title.empty() ? "Manual" : title);
+    page += "</title>\n<style>\n";
+    page += kWebPageStyle;
+    // The manuscript's own colours for the text as it stands without script,
+    // and the block colours it uses.
+    {
+        Canvas canvas;
+        console::Video video(canvas);
+        viewer::Colours colours(video, image);
+        colours.ApplyColourScheme(image.colourScheme());
+        auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
+        page += ":root{--nf:" + colour(colours.NormalAttr & 15) +
+                ";--nb:" + colour(colours.NormalAttr >> 4) +
+                ";--hf:" + colour(colours.HighlightAttr & 15) +
+                ";--hb:" + colour(colours.HighlightAttr >> 4) + "}\n";
+    }
+    for (int a = 0; a < 256; ++a) {
+        if (!used[static_cast<std::size_t>(a)]) continue;
+        page += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:var(--c" +
+                std::to_string(a & 15) + ");background:var(--c" + std::to_string(a >> 4) + ")}\n";
+    }
+    page += "</style>\n</head>\n<body>\n";
+    page += "<div id=tv hidden></div>\n<div id=tools hidden></div>\n<main id=doc>\n<header>\n";
+    if (image.titlePageCount() > 0) {
+        page += "<h1>";
+        for (int i = 1; i <= image.titlePageCount(); ++i) {
+            if (i > 1) page += "<br>";
+            AppendHtml(page, Unicode(image.titlePageLines(i)));
+        }
+        page += "</h1>\n";
+    }
+    if (sections >= 1) {
+        page += "<nav aria-label=Sections><ol id=toc>\n";
+        for (int i = 1; i <= std::min(sections, section_starts); ++i) {
+            page += "<li><a href=\"#section-" + std::to_string(i) + "\">";
+            std::string t = Unicode(image.sectionTitles(i));
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            AppendHtml(page, t);
+            page += "</a></li>\n";
+        }
+        page += "</ol></nav>\n";
+    }
+    page += "</header>\n";
+    page += text;
+    page += "</main>\n<script type=\"application/json\" id=data>";
+    page += data;
+    page += "</script>\n<script>\n";
+    page += kWebPageScript;
+    page += "</script>\n</body>\n</html>\n";
+    return page;
+}
+
+}  // namespace tome::writer
