@@ -58,21 +58,21 @@ function largest() {
 // The page with its blocks of lines repeated up to `bytes`.
 function grown(page, bytes) {
   const text = fs.readFileSync(page, 'utf8');
-  const start = text.indexOf('<section'), end = text.lastIndexOf('</section>') + '</section>\n'.length;
-  const body = text.slice(start, end).replace(/<section[^>]*>\n|<\/section>\n/g, '');
   const dataStart = text.indexOf('<script type="application/json" id=data>') + 40;
   const dataEnd = text.indexOf('</script>', dataStart);
   const data = JSON.parse(text.slice(dataStart, dataEnd));
+  const start = text.indexOf('<section'), end = text.lastIndexOf('</section>') + '</section>\n'.length;
+  const body = text.slice(start, end).replace(/<section[^>]*>\n|<\/section>\n/g, '');
   const copies = Math.ceil(bytes / body.length);
-  const blocks = data.blocks.slice(), lines = data.lines;
-  let parts = [];
+  const blocks = data.blocks.slice(), lines = data.lines, parts = [];
   for (let c = 0; c < copies; c++) {
     parts.push(body);
     if (c > 0) for (const b of blocks) data.blocks.push(b + c * lines);
   }
   data.lines = lines * copies;
-  const out = text.slice(0, start) + '<section id=section-1>\n' + parts.join('') + '</section>\n' +
-    text.slice(end, dataStart) + JSON.stringify(data).replace(/</g, '\\u003c') + text.slice(dataEnd);
+  const out = text.slice(0, dataStart) + JSON.stringify(data).replace(/</g, '\\u003c') +
+    text.slice(dataEnd, start) + '<section id=section-1>\n' + parts.join('') + '</section>\n' +
+    text.slice(end);
   const file = path.join(work, 'grown.html');
   fs.writeFileSync(file, out);
   return file;
@@ -96,10 +96,11 @@ const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)]
     fs.writeFileSync(txt, text);
     return txt;
   }
-  async function firstScreen(file) {
+  async function firstScreen(file, hash) {
     const page = await context.newPage();
-    await page.goto('file://' + file);
-    await page.waitForFunction(() => window.tome);
+    page.on('pageerror', e => console.error(file + ': ' + e.message));
+    await page.goto('file://' + file + (hash || ''));
+    await page.waitForFunction(() => window.tome && window.tome.drawnAt > 0);
     const ms = await page.evaluate(() => window.tome.drawnAt);
     await page.close();
     return ms;
@@ -118,16 +119,17 @@ const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)]
   }
 
   const big = largest();
+  const ten = grown(big, 10 << 20);
   const manuals = [['guide', html(guide, 'guide')], ['largest manuscript', big],
-    ['10 MB manual', grown(big, 10 << 20)]];
+    ['10 MB manual', ten], ['10 MB manual, #section-56', ten, '#section-56']];
   console.log('| manual | plain text | page | page / (2 x text + 60 KB) | first screen, page | first paint, the text as .txt |');
   console.log('|---|---|---|---|---|---|');
-  for (const [name, file] of manuals) {
+  for (const [name, file, hash] of manuals) {
     const txt = await plainText(file);
     const page = fs.statSync(file).size, plain = Buffer.byteLength(fs.readFileSync(txt, 'utf8'));
     const screen = [], paint = [];
     for (let i = 0; i < ROUNDS; i++) {
-      screen.push(await firstScreen(file));
+      screen.push(await firstScreen(file, hash));
       const copy = txt.replace(/\.plain$/, '');
       fs.copyFileSync(txt, copy);
       paint.push(await firstPaint(copy));

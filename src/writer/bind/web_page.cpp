@@ -414,7 +414,14 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
                 std::to_string(a & 15) + ");background:var(--c" + std::to_string(a >> 4) + ")}\n";
     }
     page += "</style>\n</head>\n<body>\n";
-    page += "<div id=tv hidden></div>\n<div id=tools hidden></div>\n<main id=doc>\n<header>\n";
+    // The script comes before the text, so that the screen is drawn while
+    // the rest of a large page is still read in.
+    page += "<div id=tv hidden></div>\n<div id=tools hidden></div>\n";
+    page += "<script type=\"application/json\" id=data>";
+    page += data;
+    page += "</script>\n<script>\n";
+    page += kWebPageScript;
+    page += "</script>\n<main id=doc>\n<header>\n";
     if (image.titlePageCount() > 0) {
         page += "<h1>";
         for (int i = 1; i <= image.titlePageCount(); ++i) {
@@ -436,11 +443,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     }
     page += "</header>\n";
     page += text;
-    page += "</main>\n<script type=\"application/json\" id=data>";
-    page += data;
-    page += "</script>\n<script>\n";
-    page += kWebPageScript;
-    page += "</script>\n</body>\n</html>\n";
+    page += "</main>\n</body>\n</html>\n";
     return page;
 }
 

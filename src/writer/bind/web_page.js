@@ -1,6 +1,7 @@
 // The reader's screen in the page: a grid of 80 columns and 25 rows drawn
 // from the lines of the text below it, decoded a block at a time when a line
-// of the block comes near the screen.
+// of the block comes near the screen. The script runs before the text is
+// read in: a line whose block has not come yet is drawn once it has.
 (function () {
   'use strict';
   var D = JSON.parse(document.getElementById('data').textContent);
@@ -12,6 +13,7 @@
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
   var parsed = {}, texts = {};
+  var loading = document.readyState === 'loading', pending = false, drawn = false;
 
   var st = {
     mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
@@ -96,9 +98,15 @@
     return out;
   }
 
+  // A block is whole once the next has begun or the page is read in.
+  function blockReady(b) {
+    return !!blocks[b] && (!loading || b + 1 < blocks.length);
+  }
+
   function getLine(n) {
     if (n < 1 || n > D.lines) return null;
     var b = blockOf(n);
+    if (!blockReady(b)) { pending = true; return newLine(); }
     if (!parsed[b]) parsed[b] = parseBlock(b);
     return parsed[b][n - D.blocks[b]];
   }
@@ -224,10 +232,26 @@
   function textView() {
     st.mode = 'text';
     st.cursor = null;
+    pending = false;
     drawBars();
     drawPage();
     linksOnScreen();
     show();
+    if (pending) setTimeout(function () { if (st.mode === 'text') textView(); }, 20);
+    else shown_();
+  }
+
+  // The first whole screen, for whoever measures it.
+  function shown_() {
+    if (drawn) return;
+    drawn = true;
+    window.tome.drawnAt = performance.now();
+  }
+
+  // What needs the whole text waits until it is read in.
+  function whenLoaded(fn) {
+    if (!loading) return fn();
+    document.addEventListener('DOMContentLoaded', fn);
   }
 
   function setTop(n) { st.top = Math.max(1, n); }
@@ -282,6 +306,7 @@
     drawMenu();
     linksOnScreen();
     show();
+    shown_();
   }
 
   function openSection(k) {
@@ -363,12 +388,12 @@
     st.cursor = null;
     st.mode = 'text';
     if (k === 'Escape') { textView(); return true; }
-    scan(false);
+    whenLoaded(function () { scan(false); });
     return true;
   }
 
   function repeatSearch() {
-    if (st.searchText) scan(true);
+    if (st.searchText) whenLoaded(function () { scan(true); });
   }
 
   // Lines from the first of the range (a repeat: from the line after the
@@ -559,7 +584,7 @@
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
       case 'i': panel(D.info); return true;
       case 'h': case '?': panel(KEYS); return true;
-      case 't': if (D.output === 2 || D.output === 3) saveSection(); return true;
+      case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
       case 'p': if (D.output === 1 || D.output === 3) window.print(); return true;
       case 'x': var b = linkList.querySelector('button'); if (b) b.focus(); return true;
     }
@@ -592,6 +617,11 @@
   }
   window.addEventListener('hashchange', followHash);
 
+  window.tome = {state: st, data: D, drawnAt: 0};
+  document.addEventListener('DOMContentLoaded', function () {
+    loading = false;
+    if (pending && st.mode === 'text') textView();
+  });
   document.body.classList.add('js');
   tv.hidden = false;
   tools.hidden = false;
@@ -600,5 +630,4 @@
     if (D.menu) openMenu(); else textView();
   }
   tv.focus({preventScroll: true});
-  window.tome = {state: st, data: D, drawnAt: performance.now()};
 })();
