@@ -17,8 +17,7 @@ constexpr std::uint8_t kLowerA = 'a', kLowerZ = 'z', kCaseStep = 'a' - 'A';
 constexpr std::string_view kQuitQuestion = "  Quit? (Y/N) Y  ";
 constexpr int kQuitAnswerBack = 3;
 
-// The info panel and its lines.
-constexpr int kInfoLeft = 8, kInfoTop = 6, kInfoRight = 72, kInfoBottom = 20;
+// The lines of the info panel.
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
 // The panel of keys, in the info panel's box, a line a row from its top.
@@ -312,9 +311,10 @@ void Viewer::QuitQuestion() {
 // drawn anew, so that closing it puts back what is there now.
 void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
-    const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
+    const int fore = colour ? kPanelFore : kMonoPanelFore,
+              back = colour ? kPanelBack : kMonoPanelBack;
     auto open = [&] {
-        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
+        regions.OpenWindow(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, fore, back,
                            console::kFrameSingle);
         services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
         write_lines(fore, back);
@@ -328,20 +328,24 @@ void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_line
     status.UseNormalAttr();
 }
 
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back) {
+    for (int i = 1; i <= image.infoCount(); ++i)
+        video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
+                           image.infoLines(i));
+}
+
+void WriteKeysLines(console::Video& video, int fore, int back) {
+    int row = kKeysFirstRow;
+    for (std::string_view line : kKeysPanel)
+        video.WriteText(kInfoTextLeft, row++, fore, back, line);
+}
+
 void Viewer::ShowInfoPanel() {
-    ShowPanel([this](int fore, int back) {
-        for (int i = 1; i <= image.infoCount(); ++i)
-            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                               image.infoLines(i));
-    });
+    ShowPanel([this](int fore, int back) { WriteInfoLines(video, image, fore, back); });
 }
 
 void Viewer::ShowKeysPanel() {
-    ShowPanel([this](int fore, int back) {
-        int row = kKeysFirstRow;
-        for (std::string_view line : kKeysPanel)
-            video.WriteText(kInfoTextLeft, row++, fore, back, line);
-    });
+    ShowPanel([this](int fore, int back) { WriteKeysLines(video, fore, back); });
 }
 
 // The screen under every loop after a change of its size: entered again at

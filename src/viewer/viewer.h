@@ -31,6 +31,13 @@ struct CommandHooks {
     std::function<void()> PickProgramLink;
 };
 
+// The box of the panels opened over the page (the info panel, the keys),
+// its colours on a colour and on a monochrome screen, and what stands in it.
+constexpr int kPanelLeft = 8, kPanelTop = 6, kPanelRight = 72, kPanelBottom = 20;
+constexpr int kPanelFore = 15, kPanelBack = 1, kMonoPanelFore = 7, kMonoPanelBack = 0;
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back);
+void WriteKeysLines(console::Video& video, int fore, int back);
+
 // Trims the section titles and pads them to one width; returns the width.
 std::uint8_t NormaliseTitles(ManuscriptImage& image);
 

@@ -181,7 +181,8 @@ test('every section opens as on the reader\'s screen', async () => {
 test('paging and scrolling keys move as in the reader', async () => {
   const steps = ['wait:Select with', 'Down', 'Down', 'Enter', 'wait:Links', 'dump',
     'PgDn', 'dump', 'Up', 'Up', 'dump', 'Home', 'dump', 'End', 'dump', 'PgUp', 'dump',
-    'Right', 'Right', 'Right', 'dump', 'Tab', 'Tab', 'dump', 'Left', 'dump', 'Shift+Tab', 'dump'];
+    'Right', 'Right', 'Right', 'dump', 'Tab', 'Tab', 'dump', 'Left', 'dump', 'Shift+Tab', 'dump',
+    'i', 'wait:A fixture of the web', 'dump', 'Down', 'dump', 'h', 'wait:a line on', 'dump', 'Esc', 'dump'];
   await sameScreens(manuals[1], steps, 'colours');
   await sameScreens(manuals[2], ['wait: L: ', 'Space', 'j', 'dump', 'PgDn', 'k', 'dump', 'End', 'dump',
     'b', 'dump'], 'art');
@@ -238,6 +239,33 @@ test('the menu keys and the section anchors', async () => {
   screen = await gridScreen(linked);
   check(screen.rows[0].includes('\u00a7-Moving around'), 'a menu link opens its section: ' + screen.rows[0]);
   await linked.close();
+});
+
+test('the mouse: a click on a menu item opens it, the wheel scrolls', async () => {
+  const page = await open(manuals[0].page);
+  const box = await page.locator('#tv').boundingBox();
+  const cell = {w: box.width / 80, h: box.height / 25};
+  // The third item of the guide's menu stands on row 10 from column 26.
+  await page.mouse.click(box.x + 30 * cell.w, box.y + 9.5 * cell.h);
+  let screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-The section menu'), 'the click: ' + screen.rows[0]);
+  const top = await page.evaluate(() => window.tome.state.top);
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.wheel(0, 120);
+  await page.waitForFunction(t => window.tome.state.top === t + 3, top);
+  await page.close();
+});
+
+test('printing uses the print style sheet: the text alone, dark on white', async () => {
+  const page = await open(manuals[1].page);
+  await page.emulateMedia({media: 'print'});
+  check(!(await page.isVisible('#tv')) && !(await page.isVisible('#tools')), 'the screen is printed');
+  const look = await page.evaluate(() => {
+    const pre = document.querySelector('pre.k'), b = document.querySelector('pre.k b');
+    return [getComputedStyle(pre).color, getComputedStyle(pre).backgroundColor, getComputedStyle(b).fontWeight];
+  });
+  check(look[0] === 'rgb(0, 0, 0)' && look[1] === 'rgb(255, 255, 255)' && look[2] === '700', 'print look: ' + look);
+  await page.close();
 });
 
 test('program links show their command to copy and run nothing', async () => {

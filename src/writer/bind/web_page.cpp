@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "console/video.h"
@@ -122,7 +123,9 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
             hidden += static_cast<char>(item.byte);
     }
     if (!hidden.empty()) {
-        out += "<s>";
+        // A program link's marker shows in the text as it stands; the
+        // screen hides it as the reader does.
+        out += walk.Prefix() == viewer::LinePrefix::kProgramLink ? "<s class=l>" : "<s>";
         AppendHtml(out, Unicode(hidden));
         out += "</s>";
     }
@@ -229,27 +232,62 @@ void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<in
     }
 }
 
-void AppendIntArray(std::string& out, const std::vector<int>& values) {
-    out += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ',';
-        out += std::to_string(values[i]);
+// JSON lists: of values already in JSON, of numbers, of texts.
+std::string JsonList(const std::vector<std::string>& jsons) {
+    std::string out = "[";
+    for (const std::string& json : jsons) out += (out.size() > 1 ? "," : "") + json;
+    return out + "]";
+}
+std::string JsonInts(const std::vector<int>& values) {
+    std::vector<std::string> jsons;
+    for (int value : values) jsons.push_back(std::to_string(value));
+    return JsonList(jsons);
+}
+std::string JsonTexts(const std::vector<std::string>& values) {
+    std::vector<std::string> jsons;
+    for (const std::string& value : values) {
+        jsons.emplace_back();
+        AppendJson(jsons.back(), value);
     }
-    out += ']';
+    return JsonList(jsons);
 }
 
-void AppendStringArray(std::string& out, const std::vector<std::string>& values) {
-    out += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ',';
-        AppendJson(out, values[i]);
+// The page's data for its script, a JSON object built key by key.
+class JsonObject {
+  public:
+    JsonObject& Int(std::string_view key, int value) { return Raw(key, std::to_string(value)); }
+    JsonObject& Text(std::string_view key, std::string_view utf8) {
+        std::string json;
+        AppendJson(json, utf8);
+        return Raw(key, json);
     }
-    out += ']';
+    JsonObject& Ints(std::string_view key, const std::vector<int>& values) {
+        return Raw(key, JsonInts(values));
+    }
+    JsonObject& Texts(std::string_view key, const std::vector<std::string>& values) {
+        return Raw(key, JsonTexts(values));
+    }
+    JsonObject& Raw(std::string_view key, std::string_view json) {
+        out_ += out_.empty() ? "{" : ",";
+        AppendJson(out_, key);
+        out_ += ':';
+        out_ += json;
+        return *this;
+    }
+    std::string Close() const { return out_.empty() ? "{}" : out_ + "}"; }
+
+  private:
+    std::string out_;
+};
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 // The title screen as the menu draws it, its rows as text and attributes,
 // with where each item stands and where Left and Right lead from it.
-void AppendMenu(ManuscriptImage& image, std::uint8_t& title_width, std::string& out) {
+std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
     Canvas canvas;
     console::Video video(canvas);
     video.VideoInit();
@@ -274,40 +312,62 @@ void AppendMenu(ManuscriptImage& image, std::uint8_t& title_width, std::string& 
         left.push_back(menu::MoveSelection(layout, n, k, console::scan::kLeft));
         right.push_back(menu::MoveSelection(layout, n, k, console::scan::kRight));
     }
-    out += "{\"text\":";
-    AppendStringArray(out, text);
-    out += ",\"attrs\":";
-    AppendStringArray(out, attrs);
-    out += ",\"cols\":";
-    AppendIntArray(out, cols);
-    out += ",\"rows\":";
-    AppendIntArray(out, rows);
-    out += ",\"left\":";
-    AppendIntArray(out, left);
-    out += ",\"right\":";
-    AppendIntArray(out, right);
-    out += ",\"screen\":" + std::to_string(look.ScreenAttr());
-    out += ",\"highlight\":" + std::to_string(look.highlight) + "}";
+    return JsonObject()
+        .Texts("text", text)
+        .Texts("attrs", attrs)
+        .Ints("cols", cols)
+        .Ints("rows", rows)
+        .Ints("left", left)
+        .Ints("right", right)
+        .Int("screen", look.ScreenAttr())
+        .Int("highlight", look.highlight)
+        .Close();
+}
+
+// A panel as the reader opens it over the page: the rows of its box, as text
+// and attributes, "--" where the page shows through.
+std::string PanelData(const std::function<void(console::Video&, int, int)>& write_lines) {
+    Canvas canvas;
+    console::Video video(canvas);
+    video.VideoInit();
+    constexpr int kSeeThrough = 15;  // white on white, which no panel draws
+    video.FillBlock(1, 1, kScreenWidth, kScreenRows, kSeeThrough, kSeeThrough, 0);
+    video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, viewer::kPanelBottom,
+                  viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
+    write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
+    const std::uint8_t see_through = console::Video::MakeAttr(kSeeThrough, kSeeThrough);
+    std::vector<std::string> text, attrs;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        std::string t, a;
+        for (int col = 1; col <= kScreenWidth; ++col) {
+            const std::uint8_t attr = canvas.AttrAt(col, row);
+            const bool through = attr == see_through && canvas.CharAt(col, row) == 0;
+            AppendChar(t, through ? ' ' : canvas.CharAt(col, row));
+            a += through ? "--" : Hex(attr);
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
 }
 
 // The text view's attributes for every colour scheme: normal, highlight,
 // bars, messages.
-void AppendSchemes(ManuscriptImage& image, std::string& out) {
+std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
     Canvas canvas;
     console::Video video(canvas);
     viewer::Colours colours(video, image);
     const std::uint8_t own = image.colourScheme();
-    out += '[';
+    std::vector<std::array<int, 4>> schemes;
     for (int s = 0; s < viewer::kColourSchemeCount; ++s) {
         colours.ApplyColourScheme(static_cast<std::uint8_t>(s));
         image.setColourScheme(static_cast<std::uint8_t>(s));
         colours.SetMessageAttr();
-        if (s > 0) out += ',';
-        AppendIntArray(
-            out, {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
+        schemes.push_back(
+            {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
     }
-    out += ']';
     image.setColourScheme(own);
+    return schemes;
 }
 
 }  // namespace
@@ -317,49 +377,40 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     std::uint8_t title_width = viewer::NormaliseTitles(image);
     const int lines = image.lineCount();
     const int sections = image.sectionCount();
+    const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
 
-    std::string data = "{\"lines\":" + std::to_string(lines);
-    data += ",\"margin\":" + std::to_string(image.leftMargin());
-    data += ",\"scheme\":" + std::to_string(image.colourScheme());
-    data += ",\"output\":" + std::to_string(image.outputPermission());
-    data += ",\"schemes\":";
-    AppendSchemes(image, data);
-    data += ",\"menu\":";
-    if (sections >= 2)
-        AppendMenu(image, title_width, data);
-    else
-        data += "null";
+    JsonObject data;
+    data.Int("lines", lines)
+        .Int("margin", image.leftMargin())
+        .Int("scheme", image.colourScheme())
+        .Int("output", image.outputPermission());
+    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
+    std::vector<std::string> scheme_lists;
+    for (const std::array<int, 4>& a : schemes)
+        scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
+    data.Raw("schemes", JsonList(scheme_lists));
+    data.Raw("menu", sections >= 2 ? MenuData(image, title_width) : "null");
+    data.Raw("infoPanel", PanelData([&image](console::Video& video, int fore, int back) {
+                 viewer::WriteInfoLines(video, image, fore, back);
+             }));
+    data.Raw("keysPanel", PanelData(viewer::WriteKeysLines));
     std::vector<int> starts;
     for (int i = 1; i <= image.sectionStartCount(); ++i) starts.push_back(image.sectionStarts(i));
-    std::vector<std::string> titles, bar_titles, info;
-    for (int i = 1; i <= sections; ++i) {
-        titles.push_back(Unicode(image.sectionTitles(i)));
+    std::vector<std::string> bar_titles;
+    for (int i = 1; i <= sections; ++i)
         bar_titles.push_back(Unicode(viewer::SectionIndicatorText(image, i)));
-    }
-    for (int i = 1; i <= image.infoCount(); ++i) info.push_back(Unicode(image.infoLines(i)));
-    data += ",\"starts\":";
-    AppendIntArray(data, starts);
-    data += ",\"barTitles\":";
-    AppendStringArray(data, bar_titles);
-    data += ",\"info\":";
-    AppendStringArray(data, info);
-    data += ",\"titleBar\":";
-    AppendJson(data, Unicode(viewer::TitleBarText(image)));
-    data += ",\"statusBar\":";
-    AppendJson(data, Unicode(viewer::StatusBarText(image)));
-    data += ",\"prompt\":";
-    AppendJson(data, search::kTextPrompt);
-    data += ",\"scope\":";
-    AppendJson(data, search::kScopeQuestion);
-    data += ",\"failures\":";
-    AppendStringArray(data, {std::string(search::FailureMessage(false, true)),
-                             std::string(search::FailureMessage(false, false)),
-                             std::string(search::FailureMessage(true, true)),
-                             std::string(search::FailureMessage(true, false))});
-    data += ",\"failureAttr\":" +
-            std::to_string(console::Video::MakeAttr(search::kFailureFore, search::kFailureBack));
-    data += ",\"hitAttr\":" +
-            std::to_string(console::Video::MakeAttr(search::kHitFore, search::kHitBack));
+    data.Ints("starts", starts)
+        .Texts("barTitles", bar_titles)
+        .Text("titleBar", Unicode(viewer::TitleBarText(image)))
+        .Text("statusBar", Unicode(viewer::StatusBarText(image)))
+        .Text("prompt", search::kTextPrompt)
+        .Text("scope", search::kScopeQuestion)
+        .Texts("failures", {std::string(search::FailureMessage(false, true)),
+                            std::string(search::FailureMessage(false, false)),
+                            std::string(search::FailureMessage(true, true)),
+                            std::string(search::FailureMessage(true, false))})
+        .Int("failureAttr", console::Video::MakeAttr(search::kFailureFore, search::kFailureBack))
+        .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack));
 
     // The text: the lines in front of the first section, then each section
     // with its anchor.
@@ -374,40 +425,30 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
         text += "<section id=section-" + std::to_string(i);
         if (i <= sections) {
             text += " aria-label=\"";
-            AppendHtml(text, Unicode(image.sectionTitles(i)));
+            AppendHtml(text, Unicode(Trimmed(image.sectionTitles(i))));
             text += '"';
         }
         text += ">\n";
         AppendBlocks(image, image.sectionStarts(i), to, block_starts, used, text);
         text += "</section>\n";
     }
-    data += ",\"blocks\":";
-    AppendIntArray(data, block_starts);
-    data += '}';
+    data.Ints("blocks", block_starts);
 
     std::string page =
         "<!DOCTYPE html>\n<html lang=en>\n<head>\n<meta charset=utf-8>\n"
         "<meta name=viewport content=\"width=device-width\">\n"
         // No icon is fetched either.
         "<link rel=icon href=\"data:,\">\n<title>";
-    std::string title = Unicode(image.docTitle());
-    while (!title.empty() && title.back() == ' ') title.pop_back();
+    const std::string title = Unicode(Trimmed(image.docTitle()));
     AppendHtml(page, title.empty() ? "Manual" : title);
     page += "</title>\n<style>\n";
     page += kWebPageStyle;
     // The manuscript's own colours for the text as it stands without script,
     // and the block colours it uses.
-    {
-        Canvas canvas;
-        console::Video video(canvas);
-        viewer::Colours colours(video, image);
-        colours.ApplyColourScheme(image.colourScheme());
-        auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
-        page += ":root{--nf:" + colour(colours.NormalAttr & 15) +
-                ";--nb:" + colour(colours.NormalAttr >> 4) +
-                ";--hf:" + colour(colours.HighlightAttr & 15) +
-                ";--hb:" + colour(colours.HighlightAttr >> 4) + "}\n";
-    }
+    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
+    const std::array<int, 4>& own = schemes[static_cast<std::size_t>(scheme)];
+    page += ":root{--nf:" + colour(own[0] & 15) + ";--nb:" + colour(own[0] >> 4) +
+            ";--hf:" + colour(own[1] & 15) + ";--hb:" + colour(own[1] >> 4) + "}\n";
     for (int a = 0; a < 256; ++a) {
         if (!used[static_cast<std::size_t>(a)]) continue;
         page += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:var(--c" +
@@ -418,7 +459,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     // the rest of a large page is still read in.
     page += "<div id=tv hidden></div>\n<div id=tools hidden></div>\n";
     page += "<script type=\"application/json\" id=data>";
-    page += data;
+    page += data.Close();
     page += "</script>\n<script>\n";
     page += kWebPageScript;
     page += "</script>\n<main id=doc>\n<header>\n";
@@ -434,9 +475,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
         page += "<nav aria-label=Sections><ol id=toc>\n";
         for (int i = 1; i <= std::min(sections, section_starts); ++i) {
             page += "<li><a href=\"#section-" + std::to_string(i) + "\">";
-            std::string t = Unicode(image.sectionTitles(i));
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            AppendHtml(page, t);
+            AppendHtml(page, Unicode(Trimmed(image.sectionTitles(i))));
             page += "</a></li>\n";
         }
         page += "</ol></nav>\n";

@@ -8,7 +8,6 @@
   var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, STATUS = ROWS;
   var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
   var MAX_SHIFT_ONE = 185, TAB = 8, HIT_ROW = 12, FIELD = 37;
-  var INFO = {x1: 8, y1: 6, x2: 72, y2: 20, attr: 0x1f};
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
@@ -436,35 +435,20 @@
     }, 1500);
   }
 
-  // --- Panels over the page, until a key.
+  // --- Panels over the page (the info panel, the keys), until a key.
 
-  function panel(lines) {
-    var a = INFO.attr;
-    for (var row = INFO.y1; row <= INFO.y2; row++) {
-      var edge = row === INFO.y1 || row === INFO.y2;
-      var l = row === INFO.y1 ? '\u250c' : row === INFO.y2 ? '\u2514' : '\u2502';
-      var r = row === INFO.y1 ? '\u2510' : row === INFO.y2 ? '\u2518' : '\u2502';
-      var mid = '';
-      for (var i = INFO.x1 + 1; i < INFO.x2; i++) mid += edge ? '\u2500' : ' ';
-      put(INFO.x1, row, a, l + mid + r);
+  function panel(p) {
+    for (var r = 0; r < ROWS; r++) {
+      for (var i = 0; i < COLS; i++) {
+        var at = p.attrs[r].substr(2 * i, 2);
+        if (at === '--') continue;
+        cells[r].ch[i] = p.text[r][i];
+        cells[r].at[i] = parseInt(at, 16);
+      }
     }
-    for (var k = 0; k < lines.length; k++)
-      put(centred(10, 70, lines[k].length), k + INFO.y1 + 2, a, lines[k]);
     st.mode = 'panel';
     show();
   }
-
-  var KEYS = [
-    'Down, Space, J / Up, K   a line further / back',
-    'PgDn / PgUp, B           a screen further / back',
-    'Home, < / End, >         the first / the last line',
-    'Right, Left / Tab, S-Tab sideways by 1 / 8 columns',
-    'F or /, then R or N      find a text, find it again',
-    'M, F10, Esc              the section menu',
-    'T / P                    save the section / print',
-    'I / Alt+C                the info panel / colours',
-    'X                        the program links to copy'
-  ];
 
   // --- Saving, colours, program links.
 
@@ -582,8 +566,8 @@
       case 'f': case '/': startSearch(); return true;
       case 'r': case 'n': repeatSearch(); return true;
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
-      case 'i': panel(D.info); return true;
-      case 'h': case '?': panel(KEYS); return true;
+      case 'i': panel(D.infoPanel); return true;
+      case 'h': case '?': panel(D.keysPanel); return true;
       case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
       case 'p': if (D.output === 1 || D.output === 3) window.print(); return true;
       case 'x': var b = linkList.querySelector('button'); if (b) b.focus(); return true;
@@ -603,6 +587,30 @@
       default: done = textKey(e);
     }
     if (done) e.preventDefault();
+  });
+
+  // The wheel scrolls the text three lines a notch, as the reader's
+  // terminal sends arrow keys for it; a click on a menu item opens it.
+  tv.addEventListener('wheel', function (e) {
+    if (st.mode !== 'text' || !e.deltaY) return;
+    for (var i = 0; i < 3; i++) moves[e.deltaY > 0 ? 'down' : 'up']();
+    textView();
+    e.preventDefault();
+  }, {passive: false});
+  tv.addEventListener('click', function (e) {
+    if (st.mode !== 'menu') return;
+    var box = tv.getBoundingClientRect();
+    var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
+    var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    var width = D.barTitles[0].length - 2;
+    for (var k = 1; k <= D.barTitles.length; k++) {
+      var c = D.menu.cols[k - 1];
+      if (D.menu.rows[k - 1] === row && col >= c && col < c + width) {
+        history.replaceState(null, '', '#section-' + k);
+        openSection(k);
+        return;
+      }
+    }
   });
 
   // A link to #section-N opens that section on the screen.
