@@ -410,7 +410,14 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
                             std::string(search::FailureMessage(true, true)),
                             std::string(search::FailureMessage(true, false))})
         .Int("failureAttr", console::Video::MakeAttr(search::kFailureFore, search::kFailureBack))
-        .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack));
+        .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack))
+        .Int("hitRow", search::kHitRow)
+        .Int("failureMs", search::kFailureMilliseconds)
+        .Int("field", viewer::kPromptFieldLength)
+        .Int("shiftLimit", viewer::kShiftLimit)
+        .Int("shiftStep", viewer::kShiftTabStep)
+        .Ints("indicators",
+              {viewer::kCounterColumn, viewer::kSectionTitleLeft, viewer::kSectionTitleRight});
 
     // The text: the lines in front of the first section, then each section
     // with its anchor.

@@ -7,7 +7,6 @@
   var D = JSON.parse(document.getElementById('data').textContent);
   var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, STATUS = ROWS;
   var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
-  var MAX_SHIFT_ONE = 185, TAB = 8, HIT_ROW = 12, FIELD = 37;
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
@@ -214,10 +213,10 @@
     var bar = attrs()[2];
     var last = Math.min(bottomLine(), D.lines);
     var percent = Math.floor((200 * last + D.lines) / (2 * D.lines));
-    put(4, STATUS, bar, pad(String(last), 5) + pad(String(percent), 4) + '%');
+    put(D.indicators[0], STATUS, bar, pad(String(last), 5) + pad(String(percent), 4) + '%');
     if (D.barTitles.length) {
       var t = D.barTitles[sectionIndex(st.top) - 1];
-      put(centred(23, 64, t.length), 1, bar, t);
+      put(centred(D.indicators[1], D.indicators[2], t.length), 1, bar, t);
     }
   }
 
@@ -277,10 +276,10 @@
     pageUp: function () { if (st.top > 1) st.top = st.top < AREA ? 1 : st.top - STEP; },
     start: function () { st.top = 1; },
     end: function () { if (AREA < D.lines) st.top = D.lines - STEP; },
-    right: function () { if (st.h <= MAX_SHIFT_ONE) st.h++; },
+    right: function () { if (st.h <= D.shiftLimit) st.h++; },
     left: function () { if (st.h > 0) st.h--; },
-    rightTab: function () { if (st.h <= MAX_SHIFT_ONE) st.h += TAB; },
-    leftTab: function () { st.h = st.h >= TAB ? st.h - TAB : 0; }
+    rightTab: function () { if (st.h <= D.shiftLimit) st.h += D.shiftStep; },
+    leftTab: function () { st.h = st.h >= D.shiftStep ? st.h - D.shiftStep : 0; }
   };
 
   // --- The section menu.
@@ -338,9 +337,9 @@
   function promptRow() {
     var a = attrs()[3];
     var text = ' ' + D.prompt;
-    var field = st.field + pad('', FIELD - st.field.length);
+    var field = st.field + pad('', D.field - st.field.length);
     put(1, STATUS, a, text + field);
-    st.cursor = {col: text.length + Math.min(st.field.length, FIELD - 1) + 1, row: STATUS};
+    st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
   }
 
   function startSearch() {
@@ -370,7 +369,7 @@
     }
     if (k === 'Backspace') st.field = st.field.slice(0, -1);
     else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) {
-      if (st.field.length < FIELD) st.field += k;
+      if (st.field.length < D.field) st.field += k;
     } else return false;
     promptRow();
     show();
@@ -412,7 +411,8 @@
     }
     if (!hit) { fail(repeat); return; }
     st.resume = hit + 1;
-    st.top = hit >= 11 ? hit - 10 : 1;
+    // The hit stands on its row, or where it is near the start.
+    st.top = Math.max(1, hit - (D.hitRow - 2));
     textView();
     var line = getLine(hit), row = hit - st.top + 2;
     for (var k = 0; k < key.length; k++) {
@@ -432,7 +432,7 @@
     clearTimeout(st.timer);
     st.timer = setTimeout(function () {
       if (st.mode === 'text') { drawBars(); show(); }
-    }, 1500);
+    }, D.failureMs);
   }
 
   // --- Panels over the page (the info panel, the keys), until a key.
