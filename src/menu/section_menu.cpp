@@ -114,7 +114,7 @@ MenuLayout WorkOutLayout(int n, int width) {
     return l;
 }
 
-int ThreeColumnTitleLimit(const MenuLayout& layout) {
+int ColumnTitleLimit(const MenuLayout& layout) {
     return layout.x2 - layout.x1 - 2;
 }
 
@@ -168,11 +168,13 @@ MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen) {
     return look;
 }
 
+// In two columns the limit is 38: a title of 39 or 40 would cover the frame
+// and run into the next column.
 MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width) {
     const int n = image.sectionCount();
     MenuLayout layout = WorkOutLayout(n, title_width);
-    if (layout.columns != 3) return layout;
-    const int limit = ThreeColumnTitleLimit(layout);
+    if (layout.columns == 1) return layout;
+    const int limit = ColumnTitleLimit(layout);
     bool cut = false;
     for (int i = 1; i <= n; ++i) {
         const std::string title = image.sectionTitles(i);

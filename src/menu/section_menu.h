@@ -27,8 +27,9 @@ struct MenuLayout {
 // characters wide; it does not cut titles.
 MenuLayout WorkOutLayout(int n, int width);
 
-// The widest a title may be in the three-column layout.
-int ThreeColumnTitleLimit(const MenuLayout& layout);
+// The widest a title may be where columns stand side by side: two columns
+// apart, less a blank between them and the frame's side.
+int ColumnTitleLimit(const MenuLayout& layout);
 
 // The highlight after a movement key (an upper-cased scan code) from item
 // sel; keys without a movement leave it.
@@ -47,8 +48,8 @@ struct MenuLook {
 // its tens the bars; a style above 50 is stored back as 1.
 MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen);
 
-// The layout for the titles as they stand, title_width wide; in three
-// columns the titles wider than a column are cut in the image and
+// The layout for the titles as they stand, title_width wide; in two or
+// three columns the titles wider than a column are cut in the image and
 // title_width lowered to match.
 MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width);
 

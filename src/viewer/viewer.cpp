@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/intensity.h"
 #include "console/text.h"
@@ -17,28 +18,32 @@ constexpr std::uint8_t kLowerA = 'a', kLowerZ = 'z', kCaseStep = 'a' - 'A';
 constexpr std::string_view kQuitQuestion = "  Quit? (Y/N) Y  ";
 constexpr int kQuitAnswerBack = 3;
 
-// The lines of the info panel.
+// The info panel and its lines.
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
-// The panel of keys, in the info panel's box, a line a row from its top.
+// The panel of keys, in a box as wide as the info panel's, a line a row
+// from its top; the box is as tall as its lines.
 constexpr int kKeysFirstRow = 7;
+constexpr std::string_view kLinkKeyLine = "X                                 run a program link";
 constexpr std::string_view kKeysPanel[] = {
-    "Down, J, Space / Up, K    a line on / back",
-    "PgDn / PgUp, B            a screen on / back",
-    "Home, < / End, >          the start / the end",
-    "Right, Tab / Left         sideways",
-    "F, /                      find a text",
-    "R, N                      find it again",
-    "M, F10, Esc               the section menu",
-    "T / P                     send to a file / print",
-    "X                         run a program link",
-    "I                         about this manual",
-    "Alt+C                     the next colours",
-    "Ctrl+L                    paint the screen anew",
-    "Q                         quit",
+    "Down, J, Space / Up, K            a line on / back",
+    "PgDn, Ctrl+F / PgUp, B, Ctrl+B    a screen on / back",
+    "D, Ctrl+D / U, Ctrl+U             half a screen on / back",
+    "Home, <, g / End, >, G            the start / the end",
+    "Right, Tab / Left                 sideways",
+    "F, /                              find a text",
+    "R, N                              find it again",
+    "M, F10, Esc                       the section menu",
+    "T / P                             send to a file / print",
+    kLinkKeyLine,
+    "I                                 about this manual",
+    "Alt+C                             the next colours",
+    "Ctrl+L                            paint the screen anew",
+    "Q                                 quit",
 };
 
-constexpr std::uint8_t kKeyCtrlL = 12;
+// Control keys of the text view, as a pager's users know them.
+constexpr std::uint8_t kKeyCtrlB = 2, kKeyCtrlD = 4, kKeyCtrlF = 6, kKeyCtrlL = 12, kKeyCtrlU = 21;
 
 // Letters are compared after upper-casing, extended keys too, so an
 // extended key with a scan code in the lower-case range comes 32 lower.
@@ -141,7 +146,8 @@ void Viewer::NormaliseTitles() {
 
 void Viewer::CommandLoop() {
     for (;;) {
-        last_key_ = UpperCaseKey(keyboard.GetKey());
+        const std::uint8_t typed = keyboard.GetKey();
+        last_key_ = UpperCaseKey(typed);
         bool extended = keyboard.KeyIsExtended;
         if (extended && last_key_ == console::scan::kResize) continue;
         if (extended && last_key_ == console::scan::kF10) {
@@ -157,7 +163,7 @@ void Viewer::CommandLoop() {
         if (extended)
             DispatchExtended(last_key_);
         else
-            DispatchPlain(last_key_);
+            DispatchPlain(last_key_, typed);
         status.UpdateIndicators();
         if (!extended && last_key_ == 'Q') return;
     }
@@ -207,7 +213,7 @@ void Viewer::DispatchExtended(std::uint8_t key) {
     }
 }
 
-void Viewer::DispatchPlain(std::uint8_t key) {
+void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
     const std::uint8_t permission = image.outputPermission();
     const bool sections = image.sectionCount() > 1;
     switch (key) {
@@ -219,13 +225,32 @@ void Viewer::DispatchPlain(std::uint8_t key) {
             page.LineUp();
             break;
         case 'B':
+        case kKeyCtrlB:
             page.PageUp();
+            break;
+        case kKeyCtrlF:
+            page.PageDown();
+            break;
+        case 'D':
+        case kKeyCtrlD:
+            page.HalfPageDown();
+            break;
+        case 'U':
+        case kKeyCtrlU:
+            page.HalfPageUp();
             break;
         case '<':
             page.GoToStart();
             break;
         case '>':
             page.GoToEnd();
+            break;
+        case 'G':
+            // g and G are told apart, as a pager's users expect.
+            if (typed == 'g')
+                page.GoToStart();
+            else
+                page.GoToEnd();
             break;
         case kKeyCtrlL:
             services.display.Refresh();
@@ -309,12 +334,12 @@ void Viewer::QuitQuestion() {
 
 // After a change of screen size the panel is opened again over the screen
 // drawn anew, so that closing it puts back what is there now.
-void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_lines) {
+void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
-    const int fore = colour ? kPanelFore : kMonoPanelFore,
-              back = colour ? kPanelBack : kMonoPanelBack;
+    const int fore = colour ? kPanelFore : kMonoPanelFore;
+    const int back = colour ? kPanelBack : kMonoPanelBack;
     auto open = [&] {
-        regions.OpenWindow(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, fore, back,
+        regions.OpenWindow(kPanelLeft, kPanelTop, kPanelRight, bottom, fore, back,
                            console::kFrameSingle);
         services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
         write_lines(fore, back);
@@ -334,18 +359,34 @@ void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int for
                            image.infoLines(i));
 }
 
-void WriteKeysLines(console::Video& video, int fore, int back) {
-    int row = kKeysFirstRow;
+std::vector<std::string_view> KeysPanelLines(bool has_links) {
+    std::vector<std::string_view> lines;
     for (std::string_view line : kKeysPanel)
-        video.WriteText(kInfoTextLeft, row++, fore, back, line);
+        if (line != kLinkKeyLine || has_links) lines.push_back(line);
+    return lines;
+}
+
+int KeysPanelBottom(const std::vector<std::string_view>& lines) {
+    return kKeysFirstRow + static_cast<int>(lines.size());
+}
+
+void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
+                    int back) {
+    int row = kKeysFirstRow;
+    for (std::string_view line : lines) video.WriteText(kInfoTextLeft, row++, fore, back, line);
 }
 
 void Viewer::ShowInfoPanel() {
-    ShowPanel([this](int fore, int back) { WriteInfoLines(video, image, fore, back); });
+    ShowPanel(kPanelBottom,
+              [this](int fore, int back) { WriteInfoLines(video, image, fore, back); });
 }
 
+// X is listed only where the manuscript has a link for it to run.
 void Viewer::ShowKeysPanel() {
-    ShowPanel([this](int fore, int back) { WriteKeysLines(video, fore, back); });
+    if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
+    const std::vector<std::string_view> lines = KeysPanelLines(has_links_ == 1);
+    ShowPanel(KeysPanelBottom(lines),
+              [&](int fore, int back) { WriteKeysLines(video, lines, fore, back); });
 }
 
 // The screen under every loop after a change of its size: entered again at

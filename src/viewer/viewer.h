@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -29,14 +31,21 @@ struct CommandHooks {
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;
+    // Whether the manuscript holds a program link for X to run.
+    std::function<bool()> HasProgramLinks;
 };
 
-// The box of the panels opened over the page (the info panel, the keys),
-// its colours on a colour and on a monochrome screen, and what stands in it.
+// The box of the panels opened over the page (the info panel, the keys; the
+// keys' box is as tall as its lines), its colours on a colour and on a
+// monochrome screen, and what stands in it.
 constexpr int kPanelLeft = 8, kPanelTop = 6, kPanelRight = 72, kPanelBottom = 20;
 constexpr int kPanelFore = 15, kPanelBack = 1, kMonoPanelFore = 7, kMonoPanelBack = 0;
 void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back);
-void WriteKeysLines(console::Video& video, int fore, int back);
+// The keys' lines, X among them only where the manuscript has program links.
+std::vector<std::string_view> KeysPanelLines(bool has_links);
+int KeysPanelBottom(const std::vector<std::string_view>& lines);
+void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
+                    int back);
 
 // Trims the section titles and pads them to one width; returns the width.
 std::uint8_t NormaliseTitles(ManuscriptImage& image);
@@ -96,11 +105,13 @@ class Viewer {
 
   private:
     void DispatchExtended(std::uint8_t key);
-    void DispatchPlain(std::uint8_t key);
+    // `typed` is the key as it came, for the letters whose case counts.
+    void DispatchPlain(std::uint8_t key, std::uint8_t typed);
     void NextColourScheme();
     void QuitQuestion();
-    // A box over the page with `write_lines` inside, until a key.
-    void ShowPanel(const std::function<void(int fore, int back)>& write_lines);
+    // A box over the page down to row `bottom` with `write_lines` inside,
+    // until a key.
+    void ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 
@@ -109,6 +120,8 @@ class Viewer {
     std::uint8_t last_key_ = 0;
     std::uint8_t title_width_ = 0;
     bool repeat_on_enter_ = false;
+    // Asked once, when the keys panel first opens: 0 no, 1 yes, -1 not yet.
+    int has_links_ = -1;
 };
 
 }  // namespace tome::viewer

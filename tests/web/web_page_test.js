@@ -185,7 +185,7 @@ test('paging and scrolling keys move as in the reader', async () => {
     'i', 'wait:A fixture of the web', 'dump', 'Down', 'dump', 'h', 'wait:a line on', 'dump', 'Esc', 'dump'];
   await sameScreens(manuals[1], steps, 'colours');
   await sameScreens(manuals[2], ['wait: L: ', 'Space', 'j', 'dump', 'PgDn', 'k', 'dump', 'End', 'dump',
-    'b', 'dump'], 'art');
+    'b', 'dump', 'g', 'dump', 'd', 'd', 'dump', 'u', 'dump', 'G', 'dump', 'u', 'dump'], 'art');
 });
 
 test('search finds and repeats as in the reader', async () => {

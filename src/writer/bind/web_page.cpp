@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/video.h"
+#include "launch/program_link.h"
 #include "menu/section_menu.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
@@ -326,13 +327,14 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
 
 // A panel as the reader opens it over the page: the rows of its box, as text
 // and attributes, "--" where the page shows through.
-std::string PanelData(const std::function<void(console::Video&, int, int)>& write_lines) {
+std::string PanelData(int bottom,
+                      const std::function<void(console::Video&, int, int)>& write_lines) {
     Canvas canvas;
     console::Video video(canvas);
     video.VideoInit();
     constexpr int kSeeThrough = 15;  // white on white, which no panel draws
     video.FillBlock(1, 1, kScreenWidth, kScreenRows, kSeeThrough, kSeeThrough, 0);
-    video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, viewer::kPanelBottom,
+    video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, bottom,
                   viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
     write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
     const std::uint8_t see_through = console::Video::MakeAttr(kSeeThrough, kSeeThrough);
@@ -390,10 +392,17 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
         scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
     data.Raw("schemes", JsonList(scheme_lists));
     data.Raw("menu", sections >= 2 ? MenuData(image, title_width) : "null");
-    data.Raw("infoPanel", PanelData([&image](console::Video& video, int fore, int back) {
+    data.Raw("infoPanel",
+             PanelData(viewer::kPanelBottom, [&image](console::Video& video, int fore, int back) {
                  viewer::WriteInfoLines(video, image, fore, back);
              }));
-    data.Raw("keysPanel", PanelData(viewer::WriteKeysLines));
+    viewer::LineDecoder decoder(image);
+    const std::vector<std::string_view> keys =
+        viewer::KeysPanelLines(launch::HasLinkLines(decoder));
+    data.Raw("keysPanel", PanelData(viewer::KeysPanelBottom(keys),
+                                    [&keys](console::Video& video, int fore, int back) {
+                                        viewer::WriteKeysLines(video, keys, fore, back);
+                                    }));
     std::vector<int> starts;
     for (int i = 1; i <= image.sectionStartCount(); ++i) starts.push_back(image.sectionStarts(i));
     std::vector<std::string> bar_titles;

@@ -5,7 +5,7 @@
 (function () {
   'use strict';
   var D = JSON.parse(document.getElementById('data').textContent);
-  var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, STATUS = ROWS;
+  var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, HALF = AREA >> 1, STATUS = ROWS;
   var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
@@ -276,6 +276,10 @@
     pageUp: function () { if (st.top > 1) st.top = st.top < AREA ? 1 : st.top - STEP; },
     start: function () { st.top = 1; },
     end: function () { if (AREA < D.lines) st.top = D.lines - STEP; },
+    halfDown: function () {
+      if (bottomLine() < D.lines) st.top = Math.min(st.top + HALF, D.lines - STEP);
+    },
+    halfUp: function () { if (st.top > 1) st.top = Math.max(1, st.top - HALF); },
     right: function () { if (st.h <= D.shiftLimit) st.h++; },
     left: function () { if (st.h > 0) st.h--; },
     rightTab: function () { if (st.h <= D.shiftLimit) st.h += D.shiftStep; },
@@ -545,6 +549,10 @@
       applyScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
       return true;
     }
+    // g and G are told apart, as a pager's users expect; Ctrl+B is a page
+    // back (Ctrl+F, Ctrl+D and Ctrl+U stay the browser's).
+    if (k === 'g' || k === 'G') lower = k === 'g' ? 'Home' : 'End';
+    if (e.ctrlKey && lower === 'b') lower = 'PageUp';
     if (e.ctrlKey && k === 'PageUp') lower = 'Home';
     if (e.ctrlKey && k === 'PageDown') lower = 'End';
     if (e.ctrlKey && k === 'ArrowRight') lower = 'Tab';
@@ -552,7 +560,8 @@
     if (k === 'Tab' && e.shiftKey || k === 'Delete') lower = 'ShiftTab';
     var move = {
       ArrowDown: 'down', ' ': 'down', j: 'down', ArrowUp: 'up', k: 'up',
-      PageDown: 'pageDown', PageUp: 'pageUp', b: 'pageUp', Home: 'start', '<': 'start',
+      PageDown: 'pageDown', PageUp: 'pageUp', b: 'pageUp', d: 'halfDown', u: 'halfUp',
+      Home: 'start', '<': 'start',
       End: 'end', '>': 'end', ArrowRight: 'right', ArrowLeft: 'left', Tab: 'rightTab',
       ShiftTab: 'leftTab'
     }[lower];
