@@ -46,8 +46,21 @@ function makePage(input, name) {
   return page;
 }
 
-function makeManual(name) {
-  const source = path.join(HERE, 'fixtures', name + '.txt');
+// A manuscript near the image's limits: 16000 lines in 16 sections, the
+// last line with a word found nowhere else.
+function largeSource() {
+  const lines = ['@title A large manuscript'];
+  for (let n = 1; n <= 16000; n++) {
+    if (n % 1000 === 1) lines.push('@section Part ' + ((n - 1) / 1000 + 1));
+    lines.push(n === 16000 ? 'The very last line holds the needle.' : n % 20 === 0 ? 'Line ' + n + ' of many.' : '');
+  }
+  fs.mkdirSync(path.join(work, 'fixtures'), {recursive: true});
+  fs.writeFileSync(path.join(work, 'fixtures', 'large.txt'), lines.join('\n') + '\n');
+  return path.join(work, 'fixtures', 'large.txt');
+}
+
+function makeManual(name, source) {
+  source = source || path.join(HERE, 'fixtures', name + '.txt');
   const reader = path.join(work, name);
   execFileSync(bind, ['--reader', unbound, source, '-o', reader], {stdio: ['ignore', 'ignore', 'inherit']});
   return {name, reader, page: makePage(source, name)};
@@ -56,7 +69,8 @@ function makeManual(name) {
 const manuals = [
   {name: 'guide', reader: guide, page: makePage(guide, 'guide')},
   makeManual('colours'),
-  makeManual('art')
+  makeManual('art'),
+  makeManual('large', largeSource())
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -196,6 +210,12 @@ test('search finds and repeats as in the reader', async () => {
   await sameScreens(manuals[0], steps, 'guide');
 });
 
+test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {
+  await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Part 16', 'dump', 'End', 'dump',
+    'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
+    'PgUp', 'PgUp', 'dump'], 'large');
+});
+
 test('a search that finds nothing says so and keeps the page', async () => {
   const page = await open(manuals[0].page);
   await page.keyboard.press('Enter');
@@ -299,8 +319,9 @@ test('without script the whole text and the menu links are there', async () => {
   const noScript = await browser({javaScriptEnabled: false});
   const page = await noScript.newPage();
   await page.goto('file://' + manuals[0].page);
-  const visible = await page.isVisible('#tv');
-  check(!visible, 'the grid shows without script');
+  const space = await page.evaluate(() => ['tv', 'tools'].map(id =>
+    document.getElementById(id).getBoundingClientRect().height));
+  check(space[0] === 0 && space[1] === 0, 'the screen takes room without script: ' + space);
   // All of it, also the blocks the browser has not laid out yet.
   const text = await page.evaluate(() => document.getElementById('doc').textContent);
   for (const line of ['Limits of a manuscript', 'Binding with tome-bind'])
