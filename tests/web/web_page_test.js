@@ -208,6 +208,9 @@ test('search finds and repeats as in the reader', async () => {
   await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'w', 'o', 'r', 'd',
     'Enter', 'wait:<G>lobal', 'l', 'dump', 'r', 'dump', 'Enter', 'dump'], 'colours');
   await sameScreens(manuals[0], steps, 'guide');
+  // The margin is no part of a line's text: " Filler" is found nowhere.
+  await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'Space', 'F', 'i', 'l',
+    'l', 'e', 'r', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:unsuccessful', 'dump'], 'colours');
 });
 
 test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {

@@ -31,15 +31,18 @@ using viewer::ManuscriptImage;
 constexpr int kScreenRows = 25;
 constexpr int kScreenWidth = platform::kScreenColumns;
 
-// A screen nobody sees: the title screen is drawn on it by the menu's own
-// code and read back cell by cell.
-class Canvas : public platform::Display {
+// A screen nobody sees: the title screen and the panels are drawn on it by
+// the reader's own code and read back cell by cell.
+class NoHost : public platform::DisplayAdapter {
   public:
-    Canvas() : Display(kScreenRows, platform::Adapter::kVga) {}
-    void Bell() override {}
-    void Present() override {}
-    void Refresh() override {}
-    void SetTitle(std::string_view) override {}
+    void PresentCells(platform::Display&) override {}
+    void RepaintAll() override {}
+    void RingBell() override {}
+    void ShowTitle(std::string_view) override {}
+};
+struct Canvas {
+    NoHost host;
+    platform::Display display{kScreenRows, platform::Adapter::kVga, host};
 };
 
 void AppendChar(std::string& out, std::uint8_t code) {
@@ -290,7 +293,7 @@ std::string Trimmed(std::string text) {
 // with where each item stands and where Left and Right lead from it.
 std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
     Canvas canvas;
-    console::Video video(canvas);
+    console::Video video(canvas.display);
     video.VideoInit();
     const menu::MenuLook look = menu::ChooseMenuLook(image, true);
     const menu::MenuLayout layout = menu::LayOutMenu(image, title_width);
@@ -299,8 +302,8 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
     for (int row = 1; row <= kScreenRows; ++row) {
         std::string t, a;
         for (int col = 1; col <= kScreenWidth; ++col) {
-            AppendChar(t, canvas.CharAt(col, row));
-            a += Hex(canvas.AttrAt(col, row));
+            AppendChar(t, canvas.display.CharAt(col, row));
+            a += Hex(canvas.display.AttrAt(col, row));
         }
         text.push_back(t);
         attrs.push_back(a);
@@ -330,7 +333,7 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
 std::string PanelData(int bottom,
                       const std::function<void(console::Video&, int, int)>& write_lines) {
     Canvas canvas;
-    console::Video video(canvas);
+    console::Video video(canvas.display);
     video.VideoInit();
     constexpr int kSeeThrough = 15;  // white on white, which no panel draws
     video.FillBlock(1, 1, kScreenWidth, kScreenRows, kSeeThrough, kSeeThrough, 0);
@@ -342,9 +345,9 @@ std::string PanelData(int bottom,
     for (int row = 1; row <= kScreenRows; ++row) {
         std::string t, a;
         for (int col = 1; col <= kScreenWidth; ++col) {
-            const std::uint8_t attr = canvas.AttrAt(col, row);
-            const bool through = attr == see_through && canvas.CharAt(col, row) == 0;
-            AppendChar(t, through ? ' ' : canvas.CharAt(col, row));
+            const std::uint8_t attr = canvas.display.AttrAt(col, row);
+            const bool through = attr == see_through && canvas.display.CharAt(col, row) == 0;
+            AppendChar(t, through ? ' ' : canvas.display.CharAt(col, row));
             a += through ? "--" : Hex(attr);
         }
         text.push_back(t);
@@ -357,7 +360,7 @@ std::string PanelData(int bottom,
 // bars, messages.
 std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
     Canvas canvas;
-    console::Video video(canvas);
+    console::Video video(canvas.display);
     viewer::Colours colours(video, image);
     const std::uint8_t own = image.colourScheme();
     std::vector<std::array<int, 4>> schemes;

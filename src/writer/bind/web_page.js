@@ -398,6 +398,16 @@
     if (st.searchText) whenLoaded(function () { scan(true); });
   }
 
+  // Where the line's text holds the key, as the reader reads a line: the
+  // margin in front of a text line is not part of it.
+  function findInLine(n, text, key) {
+    for (var at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+      var line = getLine(n), i = at - line.prefix.length;
+      if (line.block || i < 0 || i >= D.margin) return at;
+    }
+    return -1;
+  }
+
   // Lines from the first of the range (a repeat: from the line after the
   // last hit) to its last; the first that holds the text is shown.
   function scan(repeat) {
@@ -408,7 +418,7 @@
       // The text ends with a line end: the last piece is no line.
       var end = Math.min(st.rangeLast, base + lines.length - 2);
       for (; n <= end; n++) {
-        at = lines[n - base].indexOf(key);
+        at = findInLine(n, lines[n - base], key);
         if (at >= 0) { hit = n; break; }
       }
       if (!hit) n = end + 1;
