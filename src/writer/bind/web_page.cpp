@@ -328,32 +328,32 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
         .Close();
 }
 
-// A panel as the reader opens it over the page: the rows of its box, as text
-// and attributes, "--" where the page shows through.
+// A panel as the reader opens it over the page: its box (which it covers
+// whole) from its top left corner, rows of text and attributes.
 std::string PanelData(int bottom,
                       const std::function<void(console::Video&, int, int)>& write_lines) {
     Canvas canvas;
     console::Video video(canvas.display);
     video.VideoInit();
-    constexpr int kSeeThrough = 15;  // white on white, which no panel draws
-    video.FillBlock(1, 1, kScreenWidth, kScreenRows, kSeeThrough, kSeeThrough, 0);
     video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, bottom,
                   viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
     write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
-    const std::uint8_t see_through = console::Video::MakeAttr(kSeeThrough, kSeeThrough);
     std::vector<std::string> text, attrs;
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = viewer::kPanelTop; row <= bottom; ++row) {
         std::string t, a;
-        for (int col = 1; col <= kScreenWidth; ++col) {
-            const std::uint8_t attr = canvas.display.AttrAt(col, row);
-            const bool through = attr == see_through && canvas.display.CharAt(col, row) == 0;
-            AppendChar(t, through ? ' ' : canvas.display.CharAt(col, row));
-            a += through ? "--" : Hex(attr);
+        for (int col = viewer::kPanelLeft; col <= viewer::kPanelRight; ++col) {
+            AppendChar(t, canvas.display.CharAt(col, row));
+            a += Hex(canvas.display.AttrAt(col, row));
         }
         text.push_back(t);
         attrs.push_back(a);
     }
-    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
+    return JsonObject()
+        .Int("left", viewer::kPanelLeft)
+        .Int("top", viewer::kPanelTop)
+        .Texts("text", text)
+        .Texts("attrs", attrs)
+        .Close();
 }
 
 // The text view's attributes for every colour scheme: normal, highlight,

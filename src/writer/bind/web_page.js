@@ -452,12 +452,11 @@
   // --- Panels over the page (the info panel, the keys), until a key.
 
   function panel(p) {
-    for (var r = 0; r < ROWS; r++) {
-      for (var i = 0; i < COLS; i++) {
-        var at = p.attrs[r].substr(2 * i, 2);
-        if (at === '--') continue;
-        cells[r].ch[i] = p.text[r][i];
-        cells[r].at[i] = parseInt(at, 16);
+    for (var r = 0; r < p.text.length; r++) {
+      var c = cells[p.top + r - 1];
+      for (var i = 0; i < p.text[r].length; i++) {
+        c.ch[p.left + i - 1] = p.text[r][i];
+        c.at[p.left + i - 1] = parseInt(p.attrs[r].substr(2 * i, 2), 16);
       }
     }
     st.mode = 'panel';
