@@ -375,25 +375,82 @@ std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
     return schemes;
 }
 
-}  // namespace
-
-std::string WebPage(std::vector<std::uint8_t> bytes) {
-    ManuscriptImage image(bytes.data());
-    std::uint8_t title_width = viewer::NormaliseTitles(image);
+// The text: the lines in front of the first section, then each section
+// with its anchor. Notes where each block starts and the block colours used.
+std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block_starts,
+                           std::array<bool, 256>& used) {
+    std::string text;
     const int lines = image.lineCount();
-    const int sections = image.sectionCount();
-    const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
+    const int section_starts = image.sectionStartCount();
+    const int first_start = section_starts > 0 ? image.sectionStarts(1) : lines + 1;
+    if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
+    for (int i = 1; i <= section_starts; ++i) {
+        const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
+        text += "<section id=section-" + std::to_string(i);
+        if (i <= image.sectionCount()) {
+            text += " aria-label=\"";
+            AppendHtml(text, Unicode(Trimmed(image.sectionTitles(i))));
+            text += '"';
+        }
+        text += ">\n";
+        AppendBlocks(image, image.sectionStarts(i), to, block_starts, used, text);
+        text += "</section>\n";
+    }
+    return text;
+}
 
+// The manuscript's own colours for the text as it stands without script,
+// and the block colours it uses.
+std::string OwnColours(const std::array<int, 4>& scheme, const std::array<bool, 256>& used) {
+    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
+    std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
+                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) + "}\n";
+    for (int a = 0; a < 256; ++a) {
+        if (!used[static_cast<std::size_t>(a)]) continue;
+        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
+               ";background:" + colour(a >> 4) + "}\n";
+    }
+    return css;
+}
+
+// The title page and the section list as links.
+std::string TitlePage(const ManuscriptImage& image) {
+    std::string html = "<header>\n";
+    if (image.titlePageCount() > 0) {
+        html += "<h1>";
+        for (int i = 1; i <= image.titlePageCount(); ++i) {
+            if (i > 1) html += "<br>";
+            AppendHtml(html, Unicode(image.titlePageLines(i)));
+        }
+        html += "</h1>\n";
+    }
+    const int sections = std::min<int>(image.sectionCount(), image.sectionStartCount());
+    if (sections >= 1) {
+        html += "<nav aria-label=Sections><ol id=toc>\n";
+        for (int i = 1; i <= sections; ++i) {
+            html += "<li><a href=\"#section-" + std::to_string(i) + "\">";
+            AppendHtml(html, Unicode(Trimmed(image.sectionTitles(i))));
+            html += "</a></li>\n";
+        }
+        html += "</ol></nav>\n";
+    }
+    return html + "</header>\n";
+}
+
+// What the script draws the screen from, besides the text.
+JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 4>>& schemes) {
+    std::uint8_t title_width = viewer::NormaliseTitles(image);
+    const int sections = image.sectionCount();
     JsonObject data;
-    data.Int("lines", lines)
+    data.Int("lines", image.lineCount())
         .Int("margin", image.leftMargin())
         .Int("scheme", image.colourScheme())
         .Int("output", image.outputPermission());
-    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
     std::vector<std::string> scheme_lists;
     for (const std::array<int, 4>& a : schemes)
         scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
     data.Raw("schemes", JsonList(scheme_lists));
+    // The menu cuts titles too wide for its columns, for the title bar too.
     data.Raw("menu", sections >= 2 ? MenuData(image, title_width) : "null");
     data.Raw("infoPanel",
              PanelData(viewer::kPanelBottom, [&image](console::Video& video, int fore, int back) {
@@ -430,27 +487,18 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
         .Int("shiftStep", viewer::kShiftTabStep)
         .Ints("indicators",
               {viewer::kCounterColumn, viewer::kSectionTitleLeft, viewer::kSectionTitleRight});
+    return data;
+}
 
-    // The text: the lines in front of the first section, then each section
-    // with its anchor.
-    std::array<bool, 256> used{};
+}  // namespace
+
+std::string WebPage(std::vector<std::uint8_t> bytes) {
+    ManuscriptImage image(bytes.data());
+    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
+    JsonObject data = ScreenData(image, schemes);
     std::vector<int> block_starts;
-    std::string text;
-    const int section_starts = image.sectionStartCount();
-    const int first_start = section_starts > 0 ? image.sectionStarts(1) : lines + 1;
-    if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
-    for (int i = 1; i <= section_starts; ++i) {
-        const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
-        text += "<section id=section-" + std::to_string(i);
-        if (i <= sections) {
-            text += " aria-label=\"";
-            AppendHtml(text, Unicode(Trimmed(image.sectionTitles(i))));
-            text += '"';
-        }
-        text += ">\n";
-        AppendBlocks(image, image.sectionStarts(i), to, block_starts, used, text);
-        text += "</section>\n";
-    }
+    std::array<bool, 256> used{};
+    const std::string text = TextOfSections(image, block_starts, used);
     data.Ints("blocks", block_starts);
 
     std::string page =
@@ -462,17 +510,8 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     AppendHtml(page, title.empty() ? "Manual" : title);
     page += "</title>\n<style>\n";
     page += kWebPageStyle;
-    // The manuscript's own colours for the text as it stands without script,
-    // and the block colours it uses.
-    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
-    const std::array<int, 4>& own = schemes[static_cast<std::size_t>(scheme)];
-    page += ":root{--nf:" + colour(own[0] & 15) + ";--nb:" + colour(own[0] >> 4) +
-            ";--hf:" + colour(own[1] & 15) + ";--hb:" + colour(own[1] >> 4) + "}\n";
-    for (int a = 0; a < 256; ++a) {
-        if (!used[static_cast<std::size_t>(a)]) continue;
-        page += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:var(--c" +
-                std::to_string(a & 15) + ");background:var(--c" + std::to_string(a >> 4) + ")}\n";
-    }
+    const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
+    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], used);
     page += "</style>\n</head>\n<body>\n";
     // The script comes before the text, so that the screen is drawn while
     // the rest of a large page is still read in.
@@ -481,25 +520,8 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     page += data.Close();
     page += "</script>\n<script>\n";
     page += kWebPageScript;
-    page += "</script>\n<main id=doc>\n<header>\n";
-    if (image.titlePageCount() > 0) {
-        page += "<h1>";
-        for (int i = 1; i <= image.titlePageCount(); ++i) {
-            if (i > 1) page += "<br>";
-            AppendHtml(page, Unicode(image.titlePageLines(i)));
-        }
-        page += "</h1>\n";
-    }
-    if (sections >= 1) {
-        page += "<nav aria-label=Sections><ol id=toc>\n";
-        for (int i = 1; i <= std::min(sections, section_starts); ++i) {
-            page += "<li><a href=\"#section-" + std::to_string(i) + "\">";
-            AppendHtml(page, Unicode(Trimmed(image.sectionTitles(i))));
-            page += "</a></li>\n";
-        }
-        page += "</ol></nav>\n";
-    }
-    page += "</header>\n";
+    page += "</script>\n<main id=doc>\n";
+    page += TitlePage(image);
     page += text;
     page += "</main>\n</body>\n</html>\n";
     return page;
