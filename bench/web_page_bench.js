@@ -39,7 +39,7 @@ function largest() {
   for (let keep = lines.length; keep > 0;) {
     const out = ['@title The largest manuscript'];
     for (let i = 0; i < keep; i++) {
-      if (i % 200 === 0 && out.length < 56 * 201) out.push('@section Part ' + (i / 200 + 1));
+      if (i % 200 === 0 && out.length < 56 * 201) out.push('@section Chapter ' + (i / 200 + 1));
       out.push(lines[i]);
     }
     fs.writeFileSync(source, out.join('\n') + '\n');

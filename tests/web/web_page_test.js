@@ -51,7 +51,7 @@ function makePage(input, name) {
 function largeSource() {
   const lines = ['@title A large manuscript'];
   for (let n = 1; n <= 16000; n++) {
-    if (n % 1000 === 1) lines.push('@section Part ' + ((n - 1) / 1000 + 1));
+    if (n % 1000 === 1) lines.push('@section Chapter ' + ((n - 1) / 1000 + 1));
     lines.push(n === 16000 ? 'The very last line holds the needle.' : n % 20 === 0 ? 'Line ' + n + ' of many.' : '');
   }
   fs.mkdirSync(path.join(work, 'fixtures'), {recursive: true});
@@ -214,7 +214,7 @@ test('search finds and repeats as in the reader', async () => {
 });
 
 test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {
-  await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Part 16', 'dump', 'End', 'dump',
+  await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Chapter 16', 'dump', 'End', 'dump',
     'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
     'PgUp', 'PgUp', 'dump'], 'large');
 });
