@@ -12,8 +12,6 @@ namespace tome::search {
 
 namespace {
 
-constexpr std::string_view kTextPrompt = "Text to find: ";
-constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
 // " Searching (    ) ": the progress fills the four blanks between the
@@ -21,11 +19,9 @@ constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 constexpr std::string_view kSearching = " Searching (    ) ";
 constexpr int kProgressColumn = 13;
 
-constexpr int kFailureFore = 14, kFailureBack = 0;
-// The hit: black on cyan, on a monochrome screen black on white.
-constexpr int kHitBack = 3, kMonoHitBack = 7;
-
 constexpr int kScreenWidth = platform::kScreenColumns;
+
+}  // namespace
 
 std::string_view FailureMessage(bool repeat, bool global) {
     if (repeat)
@@ -33,8 +29,6 @@ std::string_view FailureMessage(bool repeat, bool global) {
                       : "- Repeat (local) search unsuccessful -";
     return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
 }
-
-}  // namespace
 
 // Left at the text prompt, the command leaves no repeat pending; left at
 // the scope question, it does.
@@ -178,7 +172,7 @@ void TextSearch::PaintHit(int line, int row, int position) {
     v.drawer.DrawLine(line, row, &drawn_);
     const int length = static_cast<int>(state_.SearchKey.size());
     const std::uint8_t attr =
-        console::Video::MakeAttr(0, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
+        console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
     const int last = std::min(position + length - 1, viewer::kMaxLineText);
     for (int q = position; q <= last; ++q) {
         const int col = drawn_.column[q];

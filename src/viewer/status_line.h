@@ -37,6 +37,18 @@ struct Question {
     bool extendedKeysAnswer = false;
 };
 
+// The title bar and the status bar as DrawBars writes them, before the
+// indicators.
+std::string TitleBarText(const ManuscriptImage& image);
+std::string StatusBarText(const ManuscriptImage& image);
+// The line counter: the last line shown and its percentage of the lines.
+std::string LineCounterText(int last, int lines);
+// The section title of the title bar for section i, before centring.
+std::string SectionIndicatorText(const ManuscriptImage& image, int i);
+// Where the indicators stand.
+constexpr int kCounterColumn = 4;
+constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
+
 class StatusLine {
   public:
     StatusLine(platform::Display& display, console::Video& video, console::Regions& regions,
@@ -78,9 +90,6 @@ class StatusLine {
     std::uint8_t PromptExitKey = 0;
 
   private:
-    std::string TitleBarText() const;
-    std::string StatusBarText() const;
-
     platform::Display& display_;
     console::Video& video_;
     console::Regions& regions_;
