@@ -170,31 +170,136 @@ int MoveSelection(const MenuLayout& l, int n, int sel, std::uint8_t scan_code) {
     return left ? sel - l.e2 + l.c1 : sel - l.e2;
 }
 
+std::uint8_t MenuLook::ScreenAttr() const {
+    return console::Video::MakeAttr(fore, back);
+}
+
+MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen) {
+    int style = image.MenuStyle();
+    SchemeColours c = kMonoColours;
+    if (colour_screen) {
+        if (style > kMaxMenuStyle) {
+            image.setMenuStyle(1);
+            style = 1;
+        }
+        const int scheme = style % 10 == 0 ? 10 : style % 10;
+        c = kSchemes[scheme - 1];
+    }
+    MenuLook look;
+    look.fore = c.fore;
+    look.back = c.back;
+    look.highlight = console::Video::MakeAttr(c.highlightFore, c.highlightBack);
+    std::tie(look.left_bar, look.right_bar) = SideBars(style);
+    return look;
+}
+
+// In two columns the limit is 38: a title of 39 or 40 would cover the frame
+// and run into the next column.
+MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width) {
+    const int n = image.sectionCount();
+    MenuLayout layout = WorkOutLayout(n, title_width);
+    if (layout.columns == 1) return layout;
+    const int limit = ColumnTitleLimit(layout);
+    bool cut = false;
+    for (int i = 1; i <= n; ++i) {
+        const std::string title = image.sectionTitles(i);
+        if (static_cast<int>(title.size()) <= limit) continue;
+        image.setSectionTitle(i, std::string_view(title).substr(0, limit));
+        cut = true;
+    }
+    if (!cut) return layout;
+    title_width = static_cast<std::uint8_t>(limit);
+    return WorkOutLayout(n, limit);
+}
+
+namespace {
+
+void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, const MenuLook& look) {
+    const int lines = image.titlePageCount();
+    const std::uint8_t attr = look.ScreenAttr();
+    video.PutText(1, 1, attr, look.left_bar + FillText(kUpperHalf, kBannerMiddle) + look.right_bar);
+    for (int i = 1; i <= lines; ++i) {
+        video.PutText(1, i + 1, attr,
+                      look.left_bar + FillText(' ', kBannerMiddle) + look.right_bar);
+        video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, look.back,
+                           image.titlePageLines(i));
+    }
+    video.PutText(1, lines + 2, attr,
+                  look.left_bar + FillText(kLowerHalf, kBannerMiddle) + look.right_bar);
+}
+
+// A paged menu's titles are cut and padded to the column as they are drawn,
+// so that opening it does not grow with their number.
+void DrawMenuItem(console::Video& video, const viewer::ManuscriptImage& image,
+                  const MenuLayout& layout, int k, std::uint8_t attr) {
+    std::string title = image.sectionTitles(k);
+    if (layout.rows > 0) {
+        const int width = ColumnTitleLimit(layout);
+        title = console::PadRight(console::TrimRight(title).substr(0, width), width);
+    }
+    video.PutText(layout.ItemColumn(k), layout.ItemRow(k), attr, title);
+}
+
+// "PgUp/PgDn: page P of Q" centred on the row above the hint.
+void DrawPageIndicator(console::Video& video, const MenuLayout& layout, const MenuLook& look, int n,
+                       int rows) {
+    const int pages = (n + layout.PerPage() - 1) / layout.PerPage();
+    const std::string text = " PgUp/PgDn: page " +
+                             std::to_string((layout.top - 1) / layout.PerPage() + 1) + " of " +
+                             std::to_string(pages) + " ";
+    video.WriteCentred(1, kScreenWidth, rows - 1, look.fore, look.back, text);
+}
+
+}  // namespace
+
+void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
+                    const MenuLayout& layout, const MenuLook& look, int rows, int selection) {
+    video.FillBlock(1, 1, kScreenWidth, rows, look.fore, look.back, ' ');
+    video.DrawFrame(1, 1, kScreenWidth, rows, look.fore, look.back, console::kFrameSingle);
+    if (image.titlePageCount() > 0) DrawBanner(video, image, look);
+
+    const int n = static_cast<int>(image.sectionCount());
+    const bool paged = layout.rows > 0;
+    const int first = paged ? layout.top : 1;
+    const int last = paged ? std::min(n, layout.top + layout.PerPage() - 1) : n;
+    for (int k = first; k <= last; ++k) DrawMenuItem(video, image, layout, k, look.ScreenAttr());
+    DrawMenuItem(video, image, layout, selection, look.highlight);
+    if (paged) DrawPageIndicator(video, layout, look, n, rows);
+    video.WriteCentred(1, kScreenWidth, rows, look.fore, look.back, kHint);
+}
+
 void SectionMenu::RunSectionMenu() {
     viewer::Viewer& v = viewer_;
     console::SetBrightBackground(v.video, v.AdapterClass());
-    ChooseColours();
-    LayOut();
+    look_ = ChooseMenuLook(v.image, v.video.IsColourScreen());
+    const int n = static_cast<int>(v.image.sectionCount());
+    if (n > kMaxUnpaged) {
+        v.CutTitleWidth(static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout())));
+        layout_ = PagedLayout();
+    } else {
+        std::uint8_t width = v.TitleWidth();
+        layout_ = LayOutMenu(v.image, width);
+        if (width != v.TitleWidth()) v.CutTitleWidth(width);
+    }
     DrawMenu();
 
-    const int n = static_cast<int>(v.image.sectionCount());
     std::uint8_t key = 0;
     for (;;) {
         key = console::UpperCaseChar(v.keyboard.GetKey());
         const bool extended = v.keyboard.KeyIsExtended;
         if (extended && key == console::scan::kResize) {
-            if (Paged()) LayOut();  // a page holds as many rows as there are
-            DrawMenu();             // the items keep their rows
+            if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are
+            DrawMenu();                            // the items keep their rows
             continue;
         }
-        DrawItem(MenuSelection, ScreenAttr());
+        DrawItem(MenuSelection, look_.ScreenAttr());
         if (extended) MenuSelection = MoveSelection(layout_, n, MenuSelection, key);
         if (Paged() &&
             (MenuSelection < layout_.top || MenuSelection >= layout_.top + layout_.PerPage())) {
-            LayOut();
+            layout_ = PagedLayout();
             DrawMenu();
         }
-        DrawItem(MenuSelection, highlight_);
+        DrawItem(MenuSelection, look_.highlight);
         if (!extended && (key == console::kKeyEnter || key == console::kKeyEsc || key == 'Q'))
             break;
     }
@@ -210,115 +315,24 @@ void SectionMenu::RunSectionMenu() {
     v.page.DrawPage();
 }
 
-// On a colour screen the style's units pick the scheme (0 counts as 10) and
-// its tens the bars; a style above 50 becomes 1 for the rest of the run.
-void SectionMenu::ChooseColours() {
-    viewer::ManuscriptImage& image = viewer_.image;
-    int style = image.MenuStyle();
-    SchemeColours c = kMonoColours;
-    if (viewer_.video.IsColourScreen()) {
-        if (style > kMaxMenuStyle) {
-            image.setMenuStyle(1);
-            style = 1;
-        }
-        const int scheme = style % 10 == 0 ? 10 : style % 10;
-        c = kSchemes[scheme - 1];
-    }
-    fore_ = c.fore;
-    back_ = c.back;
-    highlight_ = console::Video::MakeAttr(c.highlightFore, c.highlightBack);
-    std::tie(left_bar_, right_bar_) = SideBars(style);
-}
-
-// In two or three columns titles wider than a column are cut, for the rest
-// of the run, and the layout is worked out again at the narrower width. In
-// two columns that is 38: a title of 39 or 40 would cover the frame and run
-// into the next column.
-void SectionMenu::LayOut() {
-    viewer::ManuscriptImage& image = viewer_.image;
-    const int n = static_cast<int>(image.sectionCount());
-    layout_ = WorkOutLayout(n, viewer_.TitleWidth());
-    if (n > kMaxUnpaged) {
-        // Titles are cut and padded as they are drawn (DrawItem).
-        viewer_.CutTitleWidth(static_cast<std::uint8_t>(ColumnTitleLimit(layout_)));
-        layout_ = PagedLayout(n, viewer_.TitleWidth());
-        return;
-    }
-    if (layout_.columns == 1) return;
-    const int limit = ColumnTitleLimit(layout_);
-    bool cut = false;
-    for (int i = 1; i <= n; ++i) {
-        const std::string title = image.sectionTitles(i);
-        if (static_cast<int>(title.size()) <= limit) continue;
-        image.setSectionTitle(i, std::string_view(title).substr(0, limit));
-        cut = true;
-    }
-    if (!cut) return;
-    viewer_.CutTitleWidth(static_cast<std::uint8_t>(limit));
-    layout_ = WorkOutLayout(n, limit);
+void SectionMenu::DrawMenu() {
+    viewer::Viewer& v = viewer_;
+    DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, MenuSelection);
+    v.services.display.SetTextAttr(look_.ScreenAttr());
 }
 
 // The page stands below the banner and above the row of the page indicator.
-MenuLayout SectionMenu::PagedLayout(int n, int width) const {
+MenuLayout SectionMenu::PagedLayout() const {
     const viewer::Viewer& v = viewer_;
     const int banner = v.image.titlePageCount() > 0 ? v.image.titlePageCount() + 2 : 1;
-    return WorkOutPagedLayout(n, width, banner + 2, v.view.screenRows - 3, MenuSelection);
-}
-
-void SectionMenu::DrawMenu() {
-    viewer::Viewer& v = viewer_;
-    const int rows = v.view.screenRows;
-    v.video.FillBlock(1, 1, kScreenWidth, rows, fore_, back_, ' ');
-    v.video.DrawFrame(1, 1, kScreenWidth, rows, fore_, back_, console::kFrameSingle);
-    if (v.image.titlePageCount() > 0) DrawBanner();
-
-    const int n = static_cast<int>(v.image.sectionCount());
-    const int first = Paged() ? layout_.top : 1;
-    const int last = Paged() ? std::min(n, layout_.top + layout_.PerPage() - 1) : n;
-    for (int k = first; k <= last; ++k) DrawItem(k, ScreenAttr());
-    DrawItem(MenuSelection, highlight_);
-    if (Paged()) DrawPageIndicator();
-
-    v.services.display.SetTextAttr(ScreenAttr());
-    v.video.WriteCentred(1, kScreenWidth, rows, fore_, back_, kHint);
-}
-
-void SectionMenu::DrawBanner() {
-    viewer::Viewer& v = viewer_;
-    const int lines = v.image.titlePageCount();
-    const std::uint8_t attr = ScreenAttr();
-    v.video.PutText(1, 1, attr, left_bar_ + FillText(kUpperHalf, kBannerMiddle) + right_bar_);
-    for (int i = 1; i <= lines; ++i) {
-        v.video.PutText(1, i + 1, attr, left_bar_ + FillText(' ', kBannerMiddle) + right_bar_);
-        v.video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, back_,
-                             v.image.titlePageLines(i));
-    }
-    v.video.PutText(1, lines + 2, attr,
-                    left_bar_ + FillText(kLowerHalf, kBannerMiddle) + right_bar_);
+    // Titles as wide as the three columns let them be.
+    const int width = ColumnTitleLimit(WorkOutLayout(kMaxUnpaged + 1, 0));
+    return WorkOutPagedLayout(static_cast<int>(v.image.sectionCount()), width, banner + 2,
+                              v.view.screenRows - 3, MenuSelection);
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
-    std::string title = viewer_.image.sectionTitles(k);
-    if (Paged()) {
-        const int width = viewer_.TitleWidth();
-        title = console::PadRight(console::TrimRight(title).substr(0, width), width);
-    }
-    viewer_.video.PutText(layout_.ItemColumn(k), layout_.ItemRow(k), attr, title);
-}
-
-// "PgUp/PgDn: page P of Q" centred on the row above the hint.
-void SectionMenu::DrawPageIndicator() {
-    viewer::Viewer& v = viewer_;
-    const int n = static_cast<int>(v.image.sectionCount());
-    const int pages = (n + layout_.PerPage() - 1) / layout_.PerPage();
-    const std::string text = " PgUp/PgDn: page " +
-                             std::to_string((layout_.top - 1) / layout_.PerPage() + 1) + " of " +
-                             std::to_string(pages) + " ";
-    v.video.WriteCentred(1, kScreenWidth, v.view.screenRows - 1, fore_, back_, text);
-}
-
-std::uint8_t SectionMenu::ScreenAttr() const {
-    return console::Video::MakeAttr(fore_, back_);
+    DrawMenuItem(viewer_.video, viewer_.image, layout_, k, attr);
 }
 
 }  // namespace tome::menu

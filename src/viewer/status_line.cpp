@@ -15,8 +15,6 @@ constexpr int kScreenWidth = platform::kScreenColumns;
 constexpr int kTitleWidth = 64;
 constexpr std::string_view kHintWithMenu = " <I>nfo, <M>enu ";
 constexpr std::string_view kHintInfoOnly = "         <I>nfo ";
-// The section title on the title bar is centred between these columns.
-constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
 constexpr char kSectionMark = 21;  // §
 
 // Status bar pieces.
@@ -26,7 +24,12 @@ constexpr std::string_view kArrowHint = "\x18/\x19, ";
 constexpr std::string_view kKeyHints = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
 constexpr int kOutputHintWidth = 19;
 constexpr std::string_view kQuitHint = " <Q>uit ";
-constexpr int kCounterColumn = 4;
+
+static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
+                      kOutputHintWidth + kQuitHint.size() ==
+                  kScreenWidth,
+              "the status bar fills the row");
+
 // The line number takes 5 columns of the counter field and the per cent 4
 // and "%". A manuscript of more lines than 5 digits show gives the counter
 // the arrow hint's columns as well: 10 digits, enough for any line.
@@ -38,11 +41,6 @@ static_assert(kWideNumberWidth >= 10, "the wide counter shows every line number 
 bool WideCounter(LineNumber lines) {
     return lines > kNarrowCounterLines;
 }
-
-static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
-                      kOutputHintWidth + kQuitHint.size() ==
-                  kScreenWidth,
-              "the status bar fills the row");
 
 constexpr std::string_view kMessageLead = "  ";
 constexpr std::string_view kMessageTail = ".  Press Esc.  ";
@@ -62,33 +60,25 @@ std::string_view OutputHint(std::uint8_t permission) {
 
 }  // namespace
 
-std::string StatusLine::TitleBarText() const {
-    return console::PadRight(image_.docTitle(), kTitleWidth) +
-           std::string(image_.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
+std::string TitleBarText(const ManuscriptImage& image) {
+    return console::PadRight(image.docTitle(), kTitleWidth) +
+           std::string(image.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
 }
 
-std::string StatusLine::StatusBarText() const {
+std::string StatusBarText(const ManuscriptImage& image) {
     std::string text(kCounterLabel);
     text.append(kCounterWidth, ' ');
-    if (WideCounter(image_.lineCount()))
+    if (WideCounter(image.lineCount()))
         text.append(kArrowHint.size(), ' ');
     else
         text += kArrowHint;
     text += kKeyHints;
-    text += console::PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
+    text += console::PadRight(OutputHint(image.outputPermission()), kOutputHintWidth);
     text += kQuitHint;
     return text;
 }
 
-void StatusLine::DrawBars() {
-    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText());
-    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText());
-    UpdateIndicators();
-}
-
-void StatusLine::UpdateIndicators() {
-    const LineNumber lines = image_.lineCount();
-    const LineNumber last = std::min(view_.BottomLine(), lines);
+std::string LineCounterText(LineNumber last, LineNumber lines) {
     // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
     // in binary floating point 23 of 40 lines would come out as 57.4999...
     const long long percent = (200LL * last + lines) / (2LL * lines);
@@ -96,7 +86,31 @@ void StatusLine::UpdateIndicators() {
     std::snprintf(counter, sizeof counter, "%*lld%4lld%%",
                   WideCounter(lines) ? kWideNumberWidth : kNumberWidth,
                   static_cast<long long>(last), percent);
-    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr, counter);
+    return counter;
+}
+
+std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i) {
+    std::string title = {kSectionMark, '-'};
+    // Up to the seed image's sections the titles were padded to one width at
+    // start-up; beyond, they are trimmed here.
+    if (image.sectionCount() <= kMaxSectionTitles)
+        title += image.sectionTitles(i);
+    else
+        title += console::TrimRight(image.sectionTitles(i));
+    return title;
+}
+
+void StatusLine::DrawBars() {
+    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
+    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_));
+    UpdateIndicators();
+}
+
+void StatusLine::UpdateIndicators() {
+    const LineNumber lines = image_.lineCount();
+    const LineNumber last = std::min(view_.BottomLine(), lines);
+    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
+                   LineCounterText(last, lines));
 
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
@@ -110,17 +124,12 @@ void StatusLine::UpdateIndicators() {
         else
             high = mid - 1;
     }
-    std::string title = {kSectionMark, '-'};
-    if (count <= kMaxSectionTitles) {
-        // The titles were padded to one width at start-up.
-        title += image_.sectionTitles(low);
-    } else {
-        // Titles of every width: the span is cleared for each.
-        title += console::TrimRight(image_.sectionTitles(low));
+    // Titles of every width: the span is cleared for each.
+    if (count > kMaxSectionTitles)
         video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
                        console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
-    }
-    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr, title);
+    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
+               SectionIndicatorText(image_, low));
 }
 
 void StatusLine::ShowMessage(std::string_view text) {
@@ -143,9 +152,37 @@ std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view d
     std::string shown_prompt = " ";
     shown_prompt += prompt;
     keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer,
-                        PromptExitKey);
+                        PromptExitKey, kMaxPromptText);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
+    UseNormalAttr();
+    DrawBars();
+    return answer;
+}
+
+std::uint8_t StatusLine::AskQuestion(const Question& q) {
+    auto ask = [&] {
+        const int row = view_.StatusRow();
+        if (q.blankRow) video_.PutText(1, row, q.attr, console::FillText(' ', kScreenWidth));
+        display_.SetTextAttr(q.attr);
+        regions_.MoveTo(1, row);
+        PutAtCursor(q.text);
+        regions_.MoveTo(regions_.CursorCol() - q.answerBack, row);
+        regions_.ShowCursor();
+    };
+    ask();
+    std::uint8_t answer;
+    for (;;) {
+        answer = console::UpperCaseChar(keyboard_.GetKey());
+        const bool extended = keyboard_.KeyIsExtended;
+        if (extended && answer == console::scan::kResize) {
+            ask();
+            continue;
+        }
+        if (extended && !q.extendedKeysAnswer) continue;
+        if (q.answers.find(static_cast<char>(answer)) != std::string_view::npos) break;
+    }
+    regions_.HideCursor();
     UseNormalAttr();
     DrawBars();
     return answer;
