@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal/probe.h"
 #include "platform/posix/write_all.h"
+#include "platform/terminal/probe.h"
 
 namespace tome::platform {
 
@@ -66,10 +66,10 @@ struct KeptParam {
     const char* capability = nullptr;
     int a = 0, b = 0;
     std::uint8_t length = 0;
-    char bytes[23];
+    char bytes[15];
 };
 
-constexpr std::size_t kKeptParams = 512;
+constexpr std::size_t kKeptParams = 256;
 
 std::string FilledParam(const char* capability, int count, int a, int b) {
     static KeptParam kept[kKeptParams];
