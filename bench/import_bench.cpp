@@ -154,7 +154,7 @@ int FoldedCount(const std::string& document, SourceFormat format) {
     Imported imported;
     Diagnostics errors;
     Import(document, "d", format, imported, errors);
-    return imported.folded;
+    return imported.placements.folded();
 }
 
 void Report(const char* what, const std::string& document, SourceFormat format,

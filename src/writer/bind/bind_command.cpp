@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "writer/files.h"
-#include "writer/bind/private_program.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "writer/bind/bind_report.h"
-#include "writer/coding/image_writer.h"
-#include "writer/import/import_writer.h"
+#include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
+#include "writer/coding/image_writer.h"
+#include "writer/files.h"
+#include "writer/import/import_writer.h"
 #include "writer/source/source_dump.h"
 #include "writer/source/source_parser.h"
 
@@ -31,8 +31,8 @@ constexpr char kReaderName[] = "tome";
 constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
-    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
     "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
     "       tome-bind --extract EXE -o IMAGE\n"
     "       tome-bind --dump EXE [-o SOURCE]\n";
@@ -48,6 +48,8 @@ constexpr char kHelp[] =
     "                       (the default for .md and .markdown) or man (a page\n"
     "                       as man renders it); SOURCE - reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --strict             a character without a code page 437 form is an error,\n"
+    "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
     "                       then the text stream) as it stands\n"
@@ -73,6 +75,7 @@ struct Options {
     std::string from;
     int width = 0;
     bool view = false;
+    bool strict = false;
 };
 
 int Fail(const std::string& message) {
@@ -122,6 +125,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.width = std::atoi(value.c_str());
             if (options.width < 1 || options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is 1 to " + std::to_string(viewer::kMaxLineWidth));
+        } else if (!only_files && arg == "--strict") {
+            options.strict = true;
         } else if (!only_files && arg == "--view") {
             options.view = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
@@ -215,6 +220,23 @@ void ReportWarnings(std::vector<Diagnostic>& warnings) {
     }
 }
 
+// The characters folded or replaced: their first places are warnings, or
+// errors with --strict. Returns false when they are errors.
+bool Placed(const Options& options, const CharacterPlacements& placements,
+            std::vector<Diagnostic>& warnings, Diagnostics& errors) {
+    const int count = placements.folded() + placements.replaced();
+    if (!options.strict) {
+        warnings.insert(warnings.end(), placements.warnings().begin(), placements.warnings().end());
+        return true;
+    }
+    for (const Diagnostic& place : placements.warnings()) errors.push_back(place);
+    if (count > static_cast<int>(placements.warnings().size()))
+        errors.push_back(
+            {{},
+             std::to_string(count) + " characters in all have no code page 437 form (--strict)"});
+    return count == 0;
+}
+
 int BindSource(const Options& options) {
     Imported imported;
     Diagnostics errors;
@@ -227,14 +249,19 @@ int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
+    CharacterPlacements placements;
     const bool parsed =
-        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+        ParseSource(imported.source, name, manuscript, errors, &placements) && errors.size() == 0;
     const bool built = BuildImage(manuscript, image, errors);
     MapToDocument(imported, name, errors.kept());
     MapToDocument(imported, name, manuscript.warnings);
+    MapToDocument(imported, name, placements.warnings());
+    placements.Add(imported.placements);
     manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
                                imported.warnings.end());
+    const bool placed = Placed(options, placements, manuscript.warnings, errors);
     ReportWarnings(manuscript.warnings);
+    if (!placed) return ReportErrors(errors);
     if (!built || !parsed) return ReportErrors(errors);
     for (const std::string& art : manuscript.art_files) {
         if (platform::SameFile(art, options.output))
@@ -243,8 +270,8 @@ int BindSource(const Options& options) {
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
     if (int code = Bind(options, image); code != 0 || options.view) return code;
-    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
-              << std::endl;
+    std::cout << "tome-bind: " << options.output << ": "
+              << BindReport(image, placements.folded(), placements.replaced()) << std::endl;
     return 0;
 }
 
@@ -291,10 +318,10 @@ int DumpImport(const Options& options) {
     Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    if (!Placed(options, imported.placements, imported.warnings, errors))
+        return ReportErrors(errors);
     ReportWarnings(imported.warnings);
     if (errors.size() != 0) return ReportErrors(errors);
-    if (imported.folded > 0)
-        std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
     if (options.output.empty()) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");

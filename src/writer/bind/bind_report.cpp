@@ -7,7 +7,7 @@
 
 namespace tome::writer {
 
-std::string BindReport(std::vector<std::uint8_t> image, int folded) {
+std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced) {
     const viewer::ManuscriptImage manuscript(image.data());
     viewer::LineDecoder decoder(manuscript);
     const int lines = manuscript.lineCount();
@@ -27,7 +27,8 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
                   100.0 * static_cast<double>(used) / viewer::kStreamSize,
                   static_cast<double>(used) / static_cast<double>(plain));
     std::string report = figures;
-    if (folded > 0) report += ", " + std::to_string(folded) + " typographic characters folded";
+    if (folded > 0) report += ", " + std::to_string(folded) + " characters folded";
+    if (replaced > 0) report += ", " + std::to_string(replaced) + " replaced";
     return report;
 }
 
