@@ -4,10 +4,17 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev
           libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base
-          clang libclang-rt-dev)
+          clang libclang-rt-dev
+          lintian
+          # the other readers: Windows (MinGW-w64, tested under wine) and
+          # 64-bit ARM Linux (tested under qemu-user)
+          g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu libncurses-dev:arm64
+          qemu-user wine wine64)
 # The print system the printing tests start privately; its recommended
 # filters and drivers are not needed for raw queues.
-bare_packages=(cups-daemon cups-client)
+bare_packages=(cups-daemon cups-client
+               # the web page's tests: the system's browser, driven by playwright-core
+               chromium)
 
 missing() {
     for p in "$@"; do
@@ -25,7 +32,15 @@ install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
 }
 
+# The ARM reader links the arm64 ncursesw.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $sudo dpkg --add-architecture arm64
+    updated=""
+fi
+
 mapfile -t wanted < <(missing "${packages[@]}")
 ((${#wanted[@]} == 0)) || install "${wanted[@]}"
 mapfile -t wanted < <(missing "${bare_packages[@]}")
 ((${#wanted[@]} == 0)) || install --no-install-recommends "${wanted[@]}"
+# Node.js and npm for the web page's tests, where the machine has none.
+command -v npm >/dev/null || install nodejs npm
