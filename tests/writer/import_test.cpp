@@ -293,5 +293,36 @@ TEST(ManImportTest, ALongSgrParameterMeansNothing) {
               "@title tool - x\n@titlepage tool - x\n       tool - x\n");
 }
 
+// The running header and footer of a page, man's or mdoc's, are not text:
+// they fill the info panel. Escapes that select a character set leave
+// nothing behind; a subsection's heading has a style of its own.
+TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
+    const struct {
+        std::string page;
+        std::string source;
+    } cases[] = {
+        {"SSH(1)        General Commands Manual        SSH(1)\n\nNAME\n     ssh \u2013 "
+         "client\n\nDebian                December 4, 2020                Debian\n",
+         "@section NAME\n@info Page: SSH(1), General Commands Manual\n@info Source: Debian\n"
+         "@info Date: December 4, 2020\n@info Imported from a man page by tome-bind\n"
+         "{b}NAME{/b}\n@title ssh - client\n@titlepage ssh - client\n     ssh - client\n"},
+        {"LS(1)    User Commands    LS(1)\n\nNAME\n       \x1B[1mls\x1B(B\x1B[m - list\n\n"
+         "   \x1B[1mSub part\x1B[0m\n\tx\n\nGNU coreutils 9.1    April 2022    LS(1)\n",
+         "@section NAME\n@info Page: LS(1), User Commands\n@info Source: GNU coreutils 9.1\n"
+         "@info Date: April 2022\n@info Imported from a man page by tome-bind\n{b}NAME{/b}\n"
+         "@title ls - list\n@titlepage ls - list\n       {b}ls{/b} - list\n\n"
+         "@block {7/0}   {10/0}Sub part\n        x\n"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        EXPECT_TRUE(ImportManPage(c.page, "p.man", imported, errors));
+        EXPECT_EQ(imported.source, c.source);
+        std::string failure;
+        testing::MustBind(imported.source, failure);
+        EXPECT_EQ(failure, "");
+    }
+}
+
 }  // namespace
 }  // namespace tome::writer
