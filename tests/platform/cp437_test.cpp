@@ -50,22 +50,23 @@ TEST(Cp437, EveryCharacterHasAPlace) {
         Cp437Place::Fit fit;
         const char* shown;  // as UTF-8
     } cases[] = {
-        {U'é', Cp437Place::kExact, "é"},      {U'≤', Cp437Place::kExact, "≤"},
-        {U'—', Cp437Place::kFolded, "--"},    {U'“', Cp437Place::kFolded, "\""},
-        {U'⟨', Cp437Place::kFolded, "<"},     {U'⟩', Cp437Place::kFolded, ">"},
-        {U'⎪', Cp437Place::kFolded, "│"},     {U'´', Cp437Place::kFolded, "'"},
-        {U'×', Cp437Place::kFolded, "x"},     {U'✓', Cp437Place::kFolded, "√"},
-        {U'€', Cp437Place::kFolded, "EUR"},   {U'…', Cp437Place::kFolded, "..."},
-        {U'\u00AD', Cp437Place::kFolded, ""}, {U'╭', Cp437Place::kFolded, "┌"},
-        {U'ł', Cp437Place::kFolded, "l"},     {U'⇒', Cp437Place::kFolded, "=>"},
-        {U'中', Cp437Place::kReplaced, "■"},  {U'😀', Cp437Place::kReplaced, "■"},
+        {U'é', Cp437Place::kExact, "é"},         {U'≤', Cp437Place::kExact, "≤"},
+        {U'—', Cp437Place::kFolded, "--"},       {U'“', Cp437Place::kFolded, "\""},
+        {U'⟨', Cp437Place::kFolded, "<"},        {U'⟩', Cp437Place::kFolded, ">"},
+        {U'⎪', Cp437Place::kFolded, "│"},        {U'´', Cp437Place::kFolded, "'"},
+        {U'×', Cp437Place::kFolded, "x"},        {U'✓', Cp437Place::kFolded, "√"},
+        {U'€', Cp437Place::kFolded, "EUR"},      {U'…', Cp437Place::kFolded, "..."},
+        {U'\u00AD', Cp437Place::kFolded, ""},    {U'╭', Cp437Place::kFolded, "┌"},
+        {U'ł', Cp437Place::kFolded, "l"},        {U'⇒', Cp437Place::kFolded, "=>"},
+        {U'中', Cp437Place::kReplaced, "■"},     {U'😀', Cp437Place::kReplaced, "■"},
         {U'\uFFFD', Cp437Place::kReplaced, "■"},
     };
     for (const auto& c : cases) {
         const Cp437Place place = PlaceInCp437(c.ch);
         EXPECT_EQ(place.fit, c.fit) << static_cast<unsigned>(c.ch);
         std::string shown;
-        for (char code : place.codes) AppendUtf8(shown, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        for (char code : place.codes)
+            AppendUtf8(shown, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
         EXPECT_EQ(shown, c.shown) << static_cast<unsigned>(c.ch);
     }
 }

@@ -564,7 +564,7 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     }
     manuscript_.art_files.push_back(path.string());
     ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
-                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_, placements_);
 }
 
 }  // namespace
