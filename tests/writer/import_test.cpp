@@ -324,5 +324,47 @@ TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
     }
 }
 
+// A paragraph far longer than the import gathers before laying it out comes
+// out as if laid out at once: every word once and in order, no word split
+// or joined, each line as full as the next word allows.
+TEST(MarkdownImportTest, ALongParagraphIsLaidOutAsItComes) {
+    std::string paragraph;
+    std::vector<std::string> words;
+    for (int i = 0; i < 6000; ++i) {
+        std::string word = std::string(1 + i * 7 % 11, static_cast<char>('a' + i % 26));
+        words.push_back(word);
+        paragraph += (i % 9 == 4 ? "*" + word + "*" : word) + (i % 13 == 0 ? "\n" : " ");
+    }
+    Imported imported;
+    Diagnostics errors;
+    const int width = 30;
+    ASSERT_TRUE(ImportMarkdown("@title T\n@info i\n" + paragraph, "m.md", width, imported, errors));
+    std::vector<std::string> lines, seen;
+    std::istringstream source(imported.source);
+    for (std::string line; std::getline(source, line);) {
+        if (line.starts_with("@")) continue;
+        std::string plain;
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            if (line[at] == '{')
+                at = line.find('}', at);
+            else
+                plain += line[at];
+        }
+        lines.push_back(plain);
+        std::istringstream each(plain);
+        for (std::string word; each >> word;) seen.push_back(word);
+    }
+    EXPECT_EQ(seen, words);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), static_cast<std::size_t>(width)) << i;
+        std::istringstream each(lines[i]);
+        for (std::string word; each >> word;) ++next;
+        if (i + 1 < lines.size())
+            EXPECT_GT(lines[i].size() + 1 + words[next].size(), static_cast<std::size_t>(width))
+                << "line " << i << " had room for " << words[next];
+    }
+}
+
 }  // namespace
 }  // namespace tome::writer

@@ -19,6 +19,8 @@ namespace {
 constexpr int kScreenText = 76;
 constexpr int kCodeIndent = 4;
 constexpr int kMinColumn = 3;
+// The cells of a paragraph gathered before its first lines are laid out.
+constexpr std::size_t kLayAhead = 4096;
 constexpr char32_t kQuoteBar = U'│';
 constexpr char32_t kBullets[] = {U'•', U'-', U'·'};
 
@@ -94,7 +96,9 @@ class MarkdownLayout {
     Cells Prefix(bool gap, int line);
     void Emit(const Cells& content, int line);
     void Gap();
-    void FlushParagraph();
+    // Lays out the paragraph gathered so far; all but its last line unless
+    // `all`.
+    void FlushParagraph(bool all = true);
     void Heading(unsigned level);
     void CodeBlock();
     void LayTable();
@@ -367,6 +371,10 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
             out_.AddText(text, CurrentStyle(), line, column, inline_);
             break;
     }
+    // A long paragraph is laid out as it comes, so that it never takes more
+    // memory than a few of its lines; not inside a link, whose words are
+    // still to be looked at when it ends.
+    if (inline_.size() > kLayAhead && link_starts_.empty()) FlushParagraph(false);
 }
 
 // The text of an HTML block, its tags and comments left out: the words
@@ -483,15 +491,24 @@ void MarkdownLayout::Gap() {
     need_gap_ = false;
 }
 
-void MarkdownLayout::FlushParagraph() {
+void MarkdownLayout::FlushParagraph(bool all) {
     if (inline_.empty() || in_heading_ || in_code_ || in_table_) return;
     Gap();
     // A word too long for a line, a link's address most often, keeps a line
     // of its own whole where the reader's line is wide enough.
-    for (const Cells& line : WrapCells(inline_, width_ - PrefixWidth(),
-                                       viewer::kMaxLineWidth - margin_ - PrefixWidth()))
+    std::vector<Cells> lines =
+        WrapCells(inline_, width_ - PrefixWidth(), viewer::kMaxLineWidth - margin_ - PrefixWidth());
+    // Lines are laid out afresh from a line's start, so the last line can
+    // wait for the text that goes on after it.
+    Cells rest;
+    if (!all) {
+        rest = std::move(lines.back());
+        lines.pop_back();
+        if (inline_.back().ch == ' ') rest.push_back(inline_.back());
+    }
+    for (const Cells& line : lines)
         Emit(line, line.empty() ? inline_.front().line : line.front().line);
-    inline_.clear();
+    inline_ = std::move(rest);
 }
 
 void MarkdownLayout::Heading(unsigned level) {
