@@ -93,6 +93,9 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
          "see\nhttps://example.org/a/long/path\nok\n"},
         {"<b>bold</b> text\n\n<div>\nkept\n</div>\n<!-- a\nnote -->\n", 0, "bold text\n\nkept\n"},
         {"1) one\n2) two\n", 0, "1) one\n2) two\n"},
+        // A footnote's marker reads as its note does.
+        {"Said[^1] and [^x y] or [^].\n\n[^1]: The note.\n", 0,
+         "Said[1] and [^x y] or [^].\n\n[1]: The note.\n"},
         {"a  \nb\n", 0, "a\nb\n"},
         // A column gives way down to its longest word before words are split.
         {"| a | b |\n|---|---|\n| one two | three |\n", 15,

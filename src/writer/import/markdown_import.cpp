@@ -19,6 +19,8 @@ namespace {
 constexpr int kScreenText = 76;
 constexpr int kCodeIndent = 4;
 constexpr int kMinColumn = 3;
+// The longest label of a footnote, "[^label]", that is taken for one.
+constexpr std::size_t kFootnoteLabel = 20;
 // The cells of a paragraph gathered before its first lines are laid out.
 constexpr std::size_t kLayAhead = 4096;
 constexpr char32_t kQuoteBar = U'│';
@@ -491,9 +493,29 @@ void MarkdownLayout::Gap() {
     need_gap_ = false;
 }
 
+// A footnote's marker "[^1]" and its note "[^1]: ..." both read "[1]", so
+// that a search for the one finds the other.
+void MarkFootnotes(Cells& cells) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const bool caret = cells[i].ch == '^' && i > 0 && cells[i - 1].ch == '[' &&
+                           cells[i - 1].style == cells[i].style;
+        if (caret) {
+            std::size_t end = i + 1;
+            while (end < cells.size() && end - i <= kFootnoteLabel && cells[end].ch != ']' &&
+                   cells[end].ch != ' ' && cells[end].ch != '[')
+                ++end;
+            if (end < cells.size() && cells[end].ch == ']' && end > i + 1) continue;
+        }
+        cells[kept++] = cells[i];
+    }
+    cells.resize(kept);
+}
+
 void MarkdownLayout::FlushParagraph(bool all) {
     if (inline_.empty() || in_heading_ || in_code_ || in_table_) return;
     Gap();
+    MarkFootnotes(inline_);
     // A word too long for a line, a link's address most often, keeps a line
     // of its own whole where the reader's line is wide enough.
     std::vector<Cells> lines =
