@@ -103,6 +103,33 @@ TEST(WriterErrors, SyntaxErrorsNameTheirPlace) {
     for (const ErrorCase& c : kSyntax) ExpectError(c);
 }
 
+// A source bound in memory: its warnings and its first line as the reader
+// decodes it.
+struct FirstLine {
+    std::string warnings;
+    std::string text;
+    bool block = false, with_attrs = false;
+};
+
+FirstLine BindFirstLine(const std::string& source) {
+    Manuscript manuscript;
+    Diagnostics errors;
+    std::vector<std::uint8_t> image;
+    FirstLine line;
+    EXPECT_TRUE(ParseSource(source, "m.txt", manuscript, errors));
+    if (!BuildImage(manuscript, image, errors)) {
+        ADD_FAILURE() << "not bound";
+        return line;
+    }
+    for (const Diagnostic& w : manuscript.warnings) line.warnings += FormatDiagnostic(w);
+    viewer::ManuscriptImage view(image.data());
+    viewer::LineDecoder decoder(view);
+    line.text = decoder.LineText(1, false);
+    line.block = decoder.LineIsBlock;
+    line.with_attrs = decoder.BlockHasAttrs;
+    return line;
+}
+
 // A text line that shows a tilde is stored as a block line without
 // attributes, the margin as blanks in front; what such a line cannot carry is
 // dropped with a warning.
@@ -123,19 +150,11 @@ TEST(WriterErrors, ATildeLineBecomesABlockLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        Manuscript manuscript;
-        Diagnostics errors;
-        std::vector<std::uint8_t> image;
-        ASSERT_TRUE(ParseSource(c.source, "m.txt", manuscript, errors));
-        ASSERT_TRUE(BuildImage(manuscript, image, errors));
-        std::string warnings;
-        for (const Diagnostic& w : manuscript.warnings) warnings += FormatDiagnostic(w);
-        EXPECT_EQ(warnings, c.warning);
-        viewer::ManuscriptImage view(image.data());
-        viewer::LineDecoder decoder(view);
-        EXPECT_EQ(decoder.LineText(1, false), c.shown);
-        EXPECT_TRUE(decoder.LineIsBlock);
-        EXPECT_FALSE(decoder.BlockHasAttrs);
+        const FirstLine line = BindFirstLine(c.source);
+        EXPECT_EQ(line.warnings, c.warning);
+        EXPECT_EQ(line.text, c.shown);
+        EXPECT_TRUE(line.block);
+        EXPECT_FALSE(line.with_attrs);
     }
 }
 
@@ -162,18 +181,10 @@ TEST(WriterErrors, EveryCharacterGetsAPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        Manuscript manuscript;
-        Diagnostics errors;
-        std::vector<std::uint8_t> image;
-        ASSERT_TRUE(ParseSource(c.source, "m.txt", manuscript, errors));
-        ASSERT_TRUE(BuildImage(manuscript, image, errors));
-        std::string warnings;
-        for (const Diagnostic& w : manuscript.warnings) warnings += FormatDiagnostic(w);
-        EXPECT_EQ(warnings, c.warnings);
-        viewer::ManuscriptImage view(image.data());
-        viewer::LineDecoder decoder(view);
+        const FirstLine line = BindFirstLine(c.source);
+        EXPECT_EQ(line.warnings, c.warnings);
         std::string shown;
-        for (char ch : decoder.LineText(1, false))
+        for (char ch : line.text)
             platform::AppendUtf8(shown, platform::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
         EXPECT_EQ(shown, c.shown);
     }

@@ -51,7 +51,7 @@ const char* CloseCode(std::uint8_t style) {
 }  // namespace
 
 void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells) {
-    if (ch == '\t' || ch == '\n') {
+    if (ch == '\t' || ch == '\n' || (ch >= ' ' && ch < 0x7F)) {
         cells.push_back({ch, style, line, column});
         return;
     }

@@ -256,7 +256,8 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
         Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
         return false;
     }
-    codes = placements_.Place(ch, PlaceOf(line, at));
+    codes = ch < 0x7F ? std::string(1, static_cast<char>(ch))
+                      : placements_.Place(ch, PlaceOf(line, at));
     const auto code = static_cast<std::uint8_t>(codes[0]);
     if (codes.size() == 1 && mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
         Error(line, at,
