@@ -84,7 +84,7 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
         {"### Deep `x`\n", 0, "@block {10/0}Deep x\n"},
         {"###### Deepest\n", 0, "@block {10/0}Deepest\n"},
         {"a ~~gone~~ `code` **b**\n", 0, "@block {7/0}a {8/0}gone{7/0} {3/0}code{7/0} {14/0}b\n"},
-        {"@colours 10\n@margin 3\n`x`\n", 0, "@colours 10\n@margin 3\n@block {3* }{3/1}x\n"},
+        {"@colours 10\n@margin 3\n`x`\n", 0, "@colours 10\n@margin 3\n@block {15/1}{3* }{3/1}x\n"},
         {"```\n  x\ty\n```\n", 0, "@block {7/0}    {3/0}  x     y\n"},
         {"a {b} ~/x\n", 0, "a {{b} ~/x\n"},
         {"**a ~/x**\n", 0, "@block {14/0}a ~/x\n"},

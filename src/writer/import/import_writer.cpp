@@ -143,13 +143,20 @@ void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
                 return attrs.highlight & 15;
         }
     };
+    auto code = [&](int fore) {
+        return "{" + std::to_string(fore) + "/" + std::to_string(back) + "}";
+    };
     std::string text = "@block ";
-    if (margin_ > 0) text += "{" + std::to_string(margin_) + "* }";
     int fore = -1;
+    // The margin in the text's colours, as a text line has it.
+    if (margin_ > 0) {
+        fore = attrs.normal & 15;
+        text += code(fore) + "{" + std::to_string(margin_) + "* }";
+    }
     for (std::size_t i = 0; i < end; ++i) {
         if (const int f = colour(cells[i].style); f != fore) {
             fore = f;
-            text += "{" + std::to_string(fore) + "/" + std::to_string(back) + "}";
+            text += code(fore);
         }
         if (cells[i].ch == '{') text += '{';
         if (cells[i].ch == '\t')
