@@ -48,7 +48,7 @@ const char kRichSource[] =
     "@output file\n"
     "front matter\n"
     "@section One\n"
-    "{page}{b}Bold{/b} {i}italic{/i} {u}under{/u}\tand a tab{ff}\n"
+    "{page}{b}Bold{/b} {i}italic{/i} {u}under{/u}\tand a tab{ff}{x09}a tab code\n"
     "╔══ raw ══╗ {x00}{xff}\n"
     "☺ begins with 1\n"
     "-C-screen only\n"
