@@ -196,6 +196,10 @@ TEST(MarkdownImportTest, EveryCharacterGetsAPlace) {
               "m.md:3:10: '中' (U+4E2D) has no code page 437 form; shown as ■\n"
               "m.md:3:11: '文' (U+6587) has no code page 437 form; shown as ■\n"
               "m.md:3:14: control character NUL cannot stand in a manuscript; shown as ■\n");
+    Imported first;
+    ImportMarkdown(std::string("\0a\n", 3), "m.md", 0, first, errors);
+    ASSERT_EQ(first.placements.warnings().size(), 1u);
+    EXPECT_EQ(FormatDiagnostic(first.placements.warnings()[0]).substr(0, 9), "m.md:1:1:");
 }
 
 // A table whose columns, narrowed as far as they go, are still wider than

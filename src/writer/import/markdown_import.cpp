@@ -135,6 +135,7 @@ class MarkdownLayout {
 
 void MarkdownLayout::Run(std::size_t body_at, bool has_title) {
     has_title_ = has_title;
+    text_end_ = doc_.data() + body_at;
     MD_PARSER parser{};
     parser.abi_version = 0;
     parser.flags = MD_DIALECT_GITHUB;
