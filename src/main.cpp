@@ -10,6 +10,7 @@
 #include "platform/memory_arena.h"
 #include "platform/terminal/platform.h"
 #include "reader/reader.h"
+#include "reader/usage.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 
@@ -26,6 +27,13 @@ std::string_view ProgramName(const char* argv0) {
 int main(int argc, char** argv) {
     using namespace tome;
 
+    // --help and --version are answered without the screen.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const auto information = reader::InformationFor(ProgramName(argv[0]), arguments)) {
+        std::fputs(information->c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+
     // A bad manuscript is reported before the screen is touched.
     std::uint8_t* bytes = viewer::EmbeddedImage();
     const std::string problem = viewer::EmbeddedImageProblem(bytes);
@@ -37,7 +45,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();
     const platform::Services services = terminal->services();
-    services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+    services.command_line.SetArguments(arguments);
 
     // The reader works on its copy of the manuscript in the arena; the
     // embedded block's pages go back to the system.

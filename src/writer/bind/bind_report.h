@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tome::writer {
@@ -12,5 +13,8 @@ namespace tome::writer {
 // sound image, followed by the counts of characters folded to a plain form
 // and replaced by the mark, when there were any.
 std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced = 0);
+
+// "1 line", "2 lines": a count with its noun, plural where it belongs.
+std::string Counted(std::size_t count, std::string_view one, std::string_view many);
 
 }  // namespace tome::writer
