@@ -260,8 +260,8 @@ TEST(WriterErrors, RefusedLinesHoldNoMemoryOfTheirText) {
         {"text line", [](std::size_t n) { return std::string(n, 'a') + "{zz}"; }},
         {"block line", [](std::size_t n) { return "@block {" + std::to_string(n) + "*a}{zz}"; }},
         {"title-page line",
-         [](std::size_t n) { return "@titlepage " + std::string(n, 'a') + "☃"; }},
-        {"info line", [](std::size_t n) { return "@info " + std::string(n, 'a') + "☃"; }},
+         [](std::size_t n) { return "@titlepage " + std::string(n, 'a') + "{zz}"; }},
+        {"info line", [](std::size_t n) { return "@info " + std::string(n, 'a') + "{zz}"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
