@@ -244,10 +244,12 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
         return true;
     }
     for (const Diagnostic& place : placements.warnings()) errors.push_back(place);
-    if (count > static_cast<int>(placements.warnings().size()))
-        errors.push_back(
-            {{},
-             std::to_string(count) + " characters in all have no code page 437 form (--strict)"});
+    if (count > static_cast<int>(placements.warnings().size())) {
+        Diagnostic all;
+        all.message =
+            std::to_string(count) + " characters in all have no code page 437 form (--strict)";
+        errors.push_back(std::move(all));
+    }
     return count == 0;
 }
 

@@ -144,7 +144,12 @@ void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
         }
     };
     auto code = [&](int fore) {
-        return "{" + std::to_string(fore) + "/" + std::to_string(back) + "}";
+        std::string colours = "{";
+        colours += std::to_string(fore);
+        colours += '/';
+        colours += std::to_string(back);
+        colours += '}';
+        return colours;
     };
     std::string text = "@block ";
     int fore = -1;

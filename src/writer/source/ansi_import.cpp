@@ -194,6 +194,19 @@ bool ArtReader::Read(std::string_view art) {
 
 }  // namespace
 
+namespace {
+
+std::string OneCellMissing(std::string_view utf8, char32_t ch) {
+    std::string message = "'";
+    message += utf8;
+    message += "' (";
+    message += CodePointName(ch);
+    message += ") has no one-cell code page 437 form";
+    return message;
+}
+
+}  // namespace
+
 bool IsUtf8Art(std::string_view art) {
     art = art.substr(0, art.find(kEndOfArt));
     bool drawn = false;
@@ -229,9 +242,7 @@ bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& f
             codes = placements.Place(next.ch, place);
         else
             codes = placements.Replace(
-                "'" + std::string(art.substr(at - next.length, next.length)) + "' (" +
-                    CodePointName(next.ch) + ") has no one-cell code page 437 form",
-                place);
+                OneCellMissing(art.substr(at - next.length, next.length), next.ch), place);
         cells += codes;
     }
     return reader.Read(cells);
