@@ -1,18 +1,22 @@
 // The reader's program entry: checks the manuscript it carries, starts the
 // layers in order on the terminal, runs the text view and ends with exit
 // code 0. The terminal platform gives the terminal back on every way out.
+// Into a pipe or a file it writes the manuscript as plain text instead.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/plain_text.h"
 #include "platform/memory_arena.h"
+#include "platform/posix/standard_output.h"
 #include "platform/terminal/platform.h"
 #include "reader/reader.h"
 #include "reader/usage.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 
 namespace {
 
@@ -41,6 +45,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ProgramName(argv[0]).size()),
                      ProgramName(argv[0]).data(), problem.c_str());
         return 1;
+    }
+
+    // Into a pipe or a file the manuscript goes as plain text.
+    if (!platform::StandardOutputIsTerminal()) {
+        viewer::ManuscriptImage image(bytes);
+        viewer::LineDecoder decoder(image);
+        return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;
     }
 
     std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();

@@ -12,6 +12,7 @@
 #include "writer/bind/bind_report.h"
 #include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
+#include "writer/bind/web_page.h"
 #include "writer/coding/image_writer.h"
 #include "writer/files.h"
 #include "writer/import/import_writer.h"
@@ -35,7 +36,8 @@ constexpr char kUsage[] =
     "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
     "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
     "       tome-bind --extract EXE -o IMAGE\n"
-    "       tome-bind --dump EXE [-o SOURCE]\n";
+    "       tome-bind --dump EXE [-o SOURCE]\n"
+    "       tome-bind --html SOURCE|EXE -o PAGE [--from FORMAT] [--width N]\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -59,6 +61,9 @@ constexpr char kHelp[] =
     "  --dump EXE           print the manuscript that EXE carries as source\n"
     "                       (to SOURCE with -o); with a document of another\n"
     "                       format, the source its import makes\n"
+    "  --html               write the manual as one web page (HTML with its\n"
+    "                       style and script inside, fetching nothing) from a\n"
+    "                       source or from a bound reader\n"
     "  --reader READER      the reader to copy (default: the tome beside\n"
     "                       tome-bind); any reader serves, bound or not\n"
     "  --help               show this help\n"
@@ -80,6 +85,7 @@ struct Options {
     int width = 0;
     bool view = false;
     bool strict = false;
+    bool html = false;
 };
 
 int Fail(const std::string& message) {
@@ -141,6 +147,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.strict = true;
         } else if (!only_files && arg == "--view") {
             options.view = true;
+        } else if (!only_files && arg == "--html") {
+            options.html = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
             options.mode = Mode::kImage, options.input = value, ++inputs;
         } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
@@ -154,6 +162,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         }
     }
     if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
+    if (options.html && (options.mode != Mode::kSource || options.view || !options.reader.empty()))
+        return UsageError("--html takes a source or a bound reader, and an output");
     if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
         return UsageError("--view binds a source and needs no output");
     if (options.output.empty() && options.mode != Mode::kDump && !options.view)
@@ -253,7 +263,11 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
     return count == 0;
 }
 
-int BindSource(const Options& options) {
+// Codes the source into an image; returns 0, or the exit code after the
+// errors are reported. `placements` counts the characters folded or
+// replaced.
+int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
+              CharacterPlacements& placements) {
     Imported imported;
     Diagnostics errors;
     std::string error;
@@ -262,10 +276,8 @@ int BindSource(const Options& options) {
     // back into the document.
     const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
     Manuscript manuscript;
-    std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
-    CharacterPlacements placements;
     const bool parsed =
         ParseSource(imported.source, name, manuscript, errors, &placements) && errors.size() == 0;
     const bool built = BuildImage(manuscript, image, errors);
@@ -285,6 +297,13 @@ int BindSource(const Options& options) {
     }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
+    return 0;
+}
+
+int BindSource(const Options& options) {
+    std::vector<std::uint8_t> image;
+    CharacterPlacements placements;
+    if (int code = MakeImage(options, image, placements); code != 0) return code;
     if (int code = Bind(options, image); code != 0 || options.view) return code;
     std::cout << "tome-bind: " << options.output << ": "
               << BindReport(image, placements.folded(), placements.replaced()) << std::endl;
@@ -379,6 +398,38 @@ int Dump(const Options& options) {
     return 0;
 }
 
+// A reader that carries a manuscript, rather than a source.
+bool IsBoundReader(const std::string& path) {
+    if (path == "-") return false;
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    std::string error;
+    return OpenReader(path, exe, at, error);
+}
+
+int WriteWebPage(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (IsBoundReader(options.input)) {
+        if (!options.from.empty()) return UsageError("--from is for a source, not a reader");
+        if (!TakeImage(options.input, image, error)) return Fail(error);
+        const std::string fault = viewer::CheckImage(image.data());
+        if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
+    } else {
+        CharacterPlacements placements;
+        if (int code = MakeImage(options, image, placements); code != 0) return code;
+    }
+    const std::string page = WebPage(image);
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(page.begin(), page.end()), false, error))
+        return Fail(error);
+    const viewer::ManuscriptImage manuscript(image.data());
+    std::cout << "tome-bind: " << options.output << ": " << manuscript.lineCount() << " lines, "
+              << int{manuscript.sectionCount()} << " sections, a page of " << page.size()
+              << " bytes" << std::endl;
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     Options options;
     bool help = false;
@@ -389,6 +440,7 @@ int Run(int argc, char** argv) {
     }
     if (!options.output.empty() && platform::SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
+    if (options.html) return WriteWebPage(options);
     if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
     const bool binds = options.mode == Mode::kSource || options.mode == Mode::kImage;
     if (binds && !options.output.empty() && platform::SameFile(options.reader, options.output))
