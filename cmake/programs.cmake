@@ -12,7 +12,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_terminal)
   find_library(NCURSESW_ARCHIVE libncursesw.a)
   find_library(TINFO_ARCHIVE libtinfo.a)
   if(NOT TOME_SANITIZE AND NCURSESW_ARCHIVE AND TINFO_ARCHIVE)
-    target_link_options(tome-unbound PRIVATE -static)
+    target_link_options(tome-unbound PRIVATE -static -Wl,--gc-sections)
   endif()
 endif()
 
