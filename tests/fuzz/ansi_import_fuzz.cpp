@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view art(reinterpret_cast<const char*>(data), size);
     Manuscript manuscript;
     Diagnostics errors;
-    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors)) {
+    CharacterPlacements placements;
+    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors,
+                       placements)) {
         if (errors.size() == 0) tome::fuzz::Fail("art refused without a message");
         return 0;
     }

@@ -37,8 +37,8 @@ constexpr std::size_t kMaxImageSize = static_cast<std::size_t>(
 constexpr std::size_t kMaxReaderSize = kMaxImageSize + (std::size_t{512} << 20);
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--reader READER]\n"
-    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
     "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
     "       tome-bind --extract EXE -o IMAGE\n"
     "       tome-bind --dump EXE [-o SOURCE]\n"
@@ -56,6 +56,8 @@ constexpr char kHelp[] =
     "                       (the default for .md and .markdown) or man (a page\n"
     "                       as man renders it); SOURCE - reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --strict             a character without a code page 437 form is an error,\n"
+    "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image as it stands: a seed image of\n"
     "                       101458 bytes (the header block, then the text\n"
@@ -88,6 +90,7 @@ struct Options {
     std::string from;
     int width = 0;
     bool view = false;
+    bool strict = false;
     bool html = false;
 };
 
@@ -146,6 +149,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                 options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is a number of columns, 1 to " +
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
+        } else if (!only_files && arg == "--strict") {
+            options.strict = true;
         } else if (!only_files && arg == "--view") {
             options.view = true;
         } else if (!only_files && arg == "--html") {
@@ -286,9 +291,30 @@ void ReportWarnings(std::vector<Diagnostic>& warnings) {
     }
 }
 
+// The characters folded or replaced: their first places are warnings, or
+// errors with --strict. Returns false when they are errors.
+bool Placed(const Options& options, const CharacterPlacements& placements,
+            std::vector<Diagnostic>& warnings, Diagnostics& errors) {
+    const int count = placements.folded() + placements.replaced();
+    if (!options.strict) {
+        warnings.insert(warnings.end(), placements.warnings().begin(), placements.warnings().end());
+        return true;
+    }
+    for (const Diagnostic& place : placements.warnings()) errors.push_back(place);
+    if (count > static_cast<int>(placements.warnings().size())) {
+        Diagnostic all;
+        all.message =
+            std::to_string(count) + " characters in all have no code page 437 form (--strict)";
+        errors.push_back(std::move(all));
+    }
+    return count == 0;
+}
+
 // Codes the source into an image; returns 0, or the exit code after the
-// errors are reported.
-int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& folded) {
+// errors are reported. `placements` counts the characters folded or
+// replaced.
+int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
+              CharacterPlacements& placements) {
     Imported imported;
     Diagnostics errors;
     std::string error;
@@ -301,7 +327,8 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& fol
     // reports every fault it can.
     bool parsed = false, built = false;
     try {
-        parsed = ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+        parsed = ParseSource(imported.source, name, manuscript, errors, &placements) &&
+                 errors.size() == 0;
         built = BuildImage(manuscript, image, errors);
     } catch (const std::bad_alloc&) {
         // The coding reports where it ran out itself; the parse stops here,
@@ -314,9 +341,13 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& fol
     }
     MapToDocument(imported, name, errors.kept());
     MapToDocument(imported, name, manuscript.warnings);
+    MapToDocument(imported, name, placements.warnings());
+    placements.Add(imported.placements);
     manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
                                imported.warnings.end());
+    const bool placed = Placed(options, placements, manuscript.warnings, errors);
     ReportWarnings(manuscript.warnings);
+    if (!placed) return ReportErrors(errors);
     if (!built || !parsed) return ReportErrors(errors);
     for (const std::string& art : manuscript.art_files) {
         if (platform::SameFile(art, options.output))
@@ -324,16 +355,16 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& fol
     }
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
-    folded = imported.folded;
     return 0;
 }
 
 int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
-    int folded = 0;
-    if (int code = MakeImage(options, image, folded); code != 0) return code;
+    CharacterPlacements placements;
+    if (int code = MakeImage(options, image, placements); code != 0) return code;
     if (int code = Bind(options, image); code != 0 || options.view) return code;
-    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, folded) << std::endl;
+    std::cout << "tome-bind: " << options.output << ": "
+              << BindReport(image, placements.folded(), placements.replaced()) << std::endl;
     return 0;
 }
 
@@ -391,13 +422,17 @@ int DumpImport(const Options& options) {
     Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    if (!Placed(options, imported.placements, imported.warnings, errors))
+        return ReportErrors(errors);
     ReportWarnings(imported.warnings);
     if (errors.size() != 0) return ReportErrors(errors);
-    if (imported.folded > 0)
+    if (const int folded = imported.placements.folded(); folded > 0)
         std::cerr << "tome-bind: "
-                  << Counted(static_cast<std::size_t>(imported.folded),
-                             "typographic character folded", "typographic characters folded")
+                  << Counted(static_cast<std::size_t>(folded), "character folded",
+                             "characters folded")
                   << "\n";
+    if (const int replaced = imported.placements.replaced(); replaced > 0)
+        std::cerr << "tome-bind: " << replaced << " replaced by the mark\n";
     if (options.output.empty()) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
@@ -450,8 +485,8 @@ int WriteWebPage(const Options& options) {
         const std::string fault = viewer::CheckImage(image.data(), image.size());
         if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     } else {
-        int folded = 0;
-        if (int code = MakeImage(options, image, folded); code != 0) return code;
+        CharacterPlacements placements;
+        if (int code = MakeImage(options, image, placements); code != 0) return code;
     }
     const std::string page = WebPage(image);
     if (!platform::WriteFileSafely(
@@ -459,8 +494,8 @@ int WriteWebPage(const Options& options) {
         return Fail(error);
     const viewer::ManuscriptImage manuscript(image.data(), image.size());
     std::cout << "tome-bind: " << options.output << ": " << manuscript.lineCount() << " lines, "
-              << manuscript.sectionCount() << " sections, a page of " << page.size()
-              << " bytes" << std::endl;
+              << manuscript.sectionCount() << " sections, a page of " << page.size() << " bytes"
+              << std::endl;
     return 0;
 }
 

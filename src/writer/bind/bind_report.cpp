@@ -26,7 +26,7 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
 
 }  // namespace
 
-std::string BindReport(std::vector<std::uint8_t> image, int folded) {
+std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced) {
     const viewer::ManuscriptImage manuscript(image.data(), image.size());
     viewer::LineDecoder decoder(manuscript);
     const viewer::LineNumber lines = manuscript.lineCount();
@@ -55,8 +55,9 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
         Counted(static_cast<std::size_t>(manuscript.sectionCount()), "section", "sections") +
         figures;
     if (folded > 0)
-        report += ", " + Counted(static_cast<std::size_t>(folded), "typographic character folded",
-                                 "typographic characters folded");
+        report += ", " + Counted(static_cast<std::size_t>(folded), "character folded",
+                                 "characters folded");
+    if (replaced > 0) report += ", " + std::to_string(replaced) + " replaced";
     if (!seed) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
     return report;
 }
