@@ -1,6 +1,7 @@
 // The reader's program entry: checks the manuscript it carries, starts the
-// layers in order on the terminal, runs the text view and ends with exit
-// code 0. The terminal platform gives the terminal back on every way out.
+// layers in order on the terminal (or the Windows console), runs the text
+// view and ends with exit code 0. The platform gives the terminal back on
+// every way out.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,16 +9,26 @@
 #include <vector>
 
 #include "platform/memory_arena.h"
+#ifdef _WIN32
+#include "platform/windows/platform.h"
+#else
 #include "platform/terminal/platform.h"
+#endif
 #include "reader/reader.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 
 namespace {
 
+#ifdef _WIN32
+using HostPlatform = tome::platform::WindowsPlatform;
+#else
+using HostPlatform = tome::platform::TerminalPlatform;
+#endif
+
 std::string_view ProgramName(const char* argv0) {
     std::string_view name = argv0 ? argv0 : "tome";
-    const std::size_t slash = name.find_last_of('/');
+    const std::size_t slash = name.find_last_of("/\\");
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
@@ -35,8 +46,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();
-    const platform::Services services = terminal->services();
+    std::unique_ptr<HostPlatform> host = HostPlatform::Open();
+    const platform::Services services = host->services();
     services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
 
     // The reader works on its copy of the manuscript in the arena; the
