@@ -1,0 +1,273 @@
+// One manuscript bound by one tome-bind for every target it carries, each
+// reader run end to end in a pseudo-terminal: natively, the 64-bit ARM
+// reader under qemu-aarch64, the Windows reader under wine. Each shows the
+// title screen, opens a section, pages, searches, writes a file with T and
+// quits with the terminal given back.
+//
+// The Windows reader runs in a wine prefix made once for the run in a
+// temporary folder, with one wine server kept for the run and ended with
+// "wineserver -k". What wine's console does not do (resizing, Ctrl+C as a
+// console event, a light grey cell's background) is not asserted.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/terminal_session.h"
+
+namespace tome::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A reader under qemu or wine starts in seconds, not milliseconds.
+constexpr int kStartTimeoutMs = 30000, kStepTimeoutMs = 15000;
+constexpr int kSectionLines = 60;
+
+std::string ManualSource() {
+    std::ostringstream out;
+    out << "@title Readers test manuscript\n@titlepage The Readers Test\n@colours 0\n@menu 1\n"
+           "@output both\n";
+    for (const char* section : {"Alpha", "Beta", "Gamma"}) {
+        out << "@section " << section << "\n";
+        for (int i = 1; i <= kSectionLines; ++i) {
+            out << section << " line " << i;
+            if (std::string(section) == "Beta" && i == 20) out << " holds the needle here";
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+// The run's folder, the manuscript bound for each target tome-bind carries,
+// and the wine prefix with its kept server.
+class Readers : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        // Short: the reader's file name field takes 36 characters.
+        std::string dir = testing::TempDir() + "tome-r-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        std::ofstream(dir_ / "manual.txt") << ManualSource();
+        const std::string bind = BuildPath("tome-bind");
+        for (const char* target : {"linux-x86_64", "linux-arm64", "windows-x86_64"}) {
+            const fs::path out =
+                dir_ / (std::string("manual-") + target +
+                        (std::string(target).starts_with("windows") ? ".exe" : ""));
+            if (Run(bind + " --target " + target + " " + (dir_ / "manual.txt").string() + " -o " +
+                    out.string()) == 0)
+                readers_[target] = out;
+        }
+        wine_ = FindProgram("wine");
+        qemu_ = FindProgram("qemu-aarch64");
+        if (!wine_.empty() && readers_.count("windows-x86_64")) StartWine();
+    }
+
+    void TearDown() override {
+        if (wine_started_) Run("wineserver -k");
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // The session options that run the reader for `target`; false with the
+    // reason when it cannot run here.
+    bool Session(const std::string& target, SessionOptions& options, std::string& why) const {
+        const auto found = readers_.find(target);
+        if (found == readers_.end()) {
+            why = "tome-bind carries no " + target + " reader";
+            return false;
+        }
+        const std::string reader = found->second.string();
+        if (target == "linux-arm64") {
+            if (qemu_.empty()) return why = "qemu-aarch64 is not installed", false;
+            options.program = qemu_;
+            options.args = {reader};
+        } else if (target == "windows-x86_64") {
+            if (!wine_started_) return why = "wine is not installed or did not start", false;
+            options.program = wine_;
+            options.args = {reader};
+        } else {
+            options.program = reader;
+        }
+        return true;
+    }
+
+    const fs::path& Dir() const { return dir_; }
+
+  private:
+    // wine's settings are the run's own: its prefix in the run's folder,
+    // quiet, without the .NET and HTML installers, without a display.
+    void StartWine() {
+        const fs::path prefix = dir_ / "wine";
+        setenv("WINEPREFIX", prefix.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        unsetenv("DISPLAY");
+        Run("wineserver -p");
+        wine_started_ = Run(wine_ + " wineboot -i") == 0;
+    }
+
+    fs::path dir_;
+    std::map<std::string, fs::path> readers_;
+    std::string wine_, qemu_;
+    bool wine_started_ = false;
+};
+
+Readers* readers = nullptr;
+
+// A file name as the reader on `target` writes it: wine shows the host's
+// root as drive Z:.
+std::string NameOnTarget(const std::string& target, const fs::path& path) {
+    return target.starts_with("windows") ? "Z:" + path.string() : path.string();
+}
+
+constexpr const char* kHint = "Select with arrow keys, Enter to accept, Esc to cancel, Q to quit";
+
+// A file name for each target that the reader's field takes whole.
+std::string ShortName(const std::string& target) {
+    if (target.starts_with("windows")) return "win";
+    return target.ends_with("arm64") ? "arm" : "x64";
+}
+
+// Wine's console puts the terminal into raw mode a moment after the first
+// screen has come; keys sent before would go through the line discipline
+// (Enter as a line feed).
+bool TakesKeys(TerminalSession& session) {
+    return session.WaitFor(
+        [&] {
+            const termios modes = session.TtyModes();
+            return !(modes.c_lflag & ICANON) && !(modes.c_iflag & ICRNL);
+        },
+        kStepTimeoutMs);
+}
+
+class Reader : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!readers->Session(GetParam(), options_, why)) GTEST_SKIP() << why;
+    }
+    SessionOptions options_;
+};
+
+TEST_P(Reader, ShowsPagesSearchesWritesAndQuits) {
+    const fs::path written = readers->Dir() / (ShortName(GetParam()) + ".txt");
+    TerminalSession session(options_);
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStartTimeoutMs)) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("The Readers Test", kStepTimeoutMs)) << session.ScreenText();
+    // The highlight bar on the first section: black on cyan.
+    EXPECT_EQ(session.CellAt(39, 13).PcFore(), 0);
+    EXPECT_EQ(session.CellAt(39, 13).PcBack(), 3);
+    ASSERT_TRUE(TakesKeys(session));
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "Alpha line 1", kStepTimeoutMs)) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+    session.SendKey("PgDn");
+    ASSERT_TRUE(session.WaitForRow(2, "Alpha line 23", kStepTimeoutMs)) << session.ScreenText();
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(24, "Alpha line 46", kStepTimeoutMs)) << session.ScreenText();
+
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:", kStepTimeoutMs)) << session.ScreenText();
+    session.Send("needle\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send("g");
+    ASSERT_TRUE(session.WaitForText("Beta line 20 holds the needle here", kStepTimeoutMs))
+        << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+
+    session.Send("TW");
+    ASSERT_TRUE(session.WaitForRow(25, "Filename to send to:", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send(NameOnTarget(GetParam(), written) + "\r");
+    EXPECT_TRUE(session.WaitFor([&] { return Read(written).ends_with("Gamma line 60\r\n"); },
+                                kStepTimeoutMs))
+        << Read(written) << session.ScreenText();
+    EXPECT_NE(Read(written).find("Alpha line 1\r\nAlpha line 2\r\n"), std::string::npos);
+    EXPECT_NE(Read(written).find("Beta line 20 holds the needle here\r\n"), std::string::npos);
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStepTimeoutMs)) << session.ScreenText();
+    session.Send("q");
+    const ExitStatus status = session.WaitForExit(kStepTimeoutMs);
+    ASSERT_TRUE(status.ended) << session.ScreenText();
+    EXPECT_EQ(status.code, 0);
+    session.Settle();
+    // The user's screen is back: the reader's text has gone, the cursor
+    // shows and the terminal's modes are as they were.
+    EXPECT_FALSE(session.AltScreen());
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_EQ(session.ScreenText().find("Readers Test"), std::string::npos) << session.ScreenText();
+    EXPECT_EQ(TtyModesText(session.TtyModes()), TtyModesText(session.InitialTtyModes()));
+}
+
+// The screen takes the rows the terminal has when the reader starts (a
+// console under wine is never resized afterwards).
+TEST_P(Reader, TakesTheRowsItStartsWith) {
+    for (const int rows : {25, 24, 43}) {
+        SessionOptions options = options_;
+        options.rows = rows;
+        TerminalSession session(options);
+        ASSERT_TRUE(session.WaitForRow(rows, kHint, kStartTimeoutMs)) << rows << " rows\n"
+                                                                      << session.ScreenText();
+        ASSERT_TRUE(TakesKeys(session));
+        session.SendKey("Enter");
+        ASSERT_TRUE(
+            session.WaitForRow(rows - 1, "Alpha line " + std::to_string(rows - 2), kStepTimeoutMs))
+            << rows << " rows\n"
+            << session.ScreenText();
+        session.Send("q");
+        EXPECT_TRUE(session.WaitForExit(kStepTimeoutMs).ended) << session.ScreenText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Reader,
+                         ::testing::Values("linux-x86_64", "linux-arm64", "windows-x86_64"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tome::e2e
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    tome::e2e::readers = new tome::e2e::Readers;
+    ::testing::AddGlobalTestEnvironment(tome::e2e::readers);
+    return RUN_ALL_TESTS();
+}
