@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a Release build directory (default:
-# build-release, or the first argument), lists it, unpacks it into a
-# temporary root and binds and reads a manual with the unpacked programs.
+# build-release, or the first argument), lists it, has lintian check it,
+# unpacks it into a temporary root and binds and reads a manual with the
+# unpacked programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
@@ -11,7 +12,11 @@ rm -f "$build"/tome_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tome_*.deb)
 dpkg-deb -c "$deb"
-dpkg-deb -f "$deb" Package Version Depends Installed-Size
+dpkg-deb -f "$deb" Package Version Maintainer Depends Installed-Size
+
+# No errors and no warnings; the static reader's tags are overridden in the
+# package itself, with the reason.
+lintian --fail-on error,warning "$deb"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

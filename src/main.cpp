@@ -15,6 +15,7 @@
 #include "platform/terminal/platform.h"
 #endif
 #include "reader/reader.h"
+#include "reader/usage.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 
@@ -37,6 +38,13 @@ std::string_view ProgramName(const char* argv0) {
 int main(int argc, char** argv) {
     using namespace tome;
 
+    // --help and --version are answered without the screen.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const auto information = reader::InformationFor(ProgramName(argv[0]), arguments)) {
+        std::fputs(information->c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+
     // A bad manuscript is reported before the screen is touched.
     std::uint8_t* bytes = viewer::EmbeddedImage();
     const std::string problem = viewer::EmbeddedImageProblem(bytes);
@@ -48,7 +56,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<HostPlatform> host = HostPlatform::Open();
     const platform::Services services = host->services();
-    services.command_line.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+    services.command_line.SetArguments(arguments);
 
     // The reader works on its copy of the manuscript in the arena; the
     // embedded block's pages go back to the system.

@@ -52,4 +52,11 @@ bool IsLinkLine(viewer::LineDecoder& decoder, int n) {
     return ParseProgramLink(decoder.LineText(n, true), ignored);
 }
 
+bool HasLinkLines(viewer::LineDecoder& decoder) {
+    const int lines = decoder.image().lineCount();
+    for (int n = 1; n <= lines; ++n)
+        if (IsLinkLine(decoder, n)) return true;
+    return false;
+}
+
 }  // namespace tome::launch

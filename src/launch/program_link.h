@@ -27,4 +27,7 @@ bool ParseProgramLink(std::string_view text, ProgramLinkCommand& link);
 // Line n is a text line whose text, codes kept, is a program link.
 bool IsLinkLine(viewer::LineDecoder& decoder, int n);
 
+// Some line of the manuscript is a program link.
+bool HasLinkLines(viewer::LineDecoder& decoder);
+
 }  // namespace tome::launch

@@ -114,7 +114,7 @@ MenuLayout WorkOutLayout(int n, int width) {
     return l;
 }
 
-int ThreeColumnTitleLimit(const MenuLayout& layout) {
+int ColumnTitleLimit(const MenuLayout& layout) {
     return layout.x2 - layout.x1 - 2;
 }
 
@@ -201,14 +201,16 @@ void SectionMenu::ChooseColours() {
     std::tie(left_bar_, right_bar_) = SideBars(style);
 }
 
-// In three columns titles wider than a column are cut, for the rest of the
-// run, and the layout is worked out again at the narrower width.
+// In two or three columns titles wider than a column are cut, for the rest
+// of the run, and the layout is worked out again at the narrower width. In
+// two columns that is 38: a title of 39 or 40 would cover the frame and run
+// into the next column.
 void SectionMenu::LayOut() {
     viewer::ManuscriptImage& image = viewer_.image;
     const int n = image.sectionCount();
     layout_ = WorkOutLayout(n, viewer_.TitleWidth());
-    if (layout_.columns != 3) return;
-    const int limit = ThreeColumnTitleLimit(layout_);
+    if (layout_.columns == 1) return;
+    const int limit = ColumnTitleLimit(layout_);
     bool cut = false;
     for (int i = 1; i <= n; ++i) {
         const std::string title = image.sectionTitles(i);

@@ -27,8 +27,9 @@ struct MenuLayout {
 // characters wide; it does not cut titles.
 MenuLayout WorkOutLayout(int n, int width);
 
-// The widest a title may be in the three-column layout.
-int ThreeColumnTitleLimit(const MenuLayout& layout);
+// The widest a title may be where columns stand side by side: two columns
+// apart, less a blank between them and the frame's side.
+int ColumnTitleLimit(const MenuLayout& layout);
 
 // The highlight after a movement key (an upper-cased scan code) from item
 // sel; keys without a movement leave it.

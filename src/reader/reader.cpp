@@ -31,6 +31,7 @@ Reader::Reader(platform::Services services_, const std::uint8_t* manuscript)
     viewer.hooks.SendToFile = [this] { file_sender.SendToFile(); };
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
+    viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
 }
 
 }  // namespace tome::reader

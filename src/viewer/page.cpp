@@ -1,5 +1,7 @@
 #include "viewer/page.h"
 
+#include <algorithm>
+
 namespace tome::viewer {
 
 void Page::DrawPage() {
@@ -60,6 +62,19 @@ void Page::PageUp() {
         view_.SetTop(1);
     else
         view_.SetTop(view_.topLine - view_.PageStep());
+    DrawPage();
+}
+
+void Page::HalfPageDown() {
+    const int lines = image_.lineCount();
+    if (view_.BottomLine() >= lines) return;
+    view_.SetTop(std::min(view_.topLine + view_.HalfPageStep(), lines - view_.PageStep()));
+    DrawPage();
+}
+
+void Page::HalfPageUp() {
+    if (view_.topLine <= 1) return;
+    view_.SetTop(std::max(1, view_.topLine - view_.HalfPageStep()));
     DrawPage();
 }
 

@@ -33,6 +33,8 @@ struct ViewState {
     int LastTextRow() const { return screenRows - 1; }
     // The lines of a page step: one fewer than the text area holds.
     int PageStep() const { return screenRows - 3; }
+    // Half the rows of the text area.
+    int HalfPageStep() const { return (screenRows - 2) / 2; }
     // The line on the bottom row of the text area (may lie beyond lineCount).
     int BottomLine() const { return topLine + PageStep(); }
     void SetTop(int line) {
@@ -52,6 +54,10 @@ class Page {
     void LineUp();
     void PageDown();
     void PageUp();
+    // Half a text area on, stopping where the last line reaches the bottom
+    // row, and back, stopping at the first line.
+    void HalfPageDown();
+    void HalfPageUp();
     void GoToStart();
     void GoToEnd();
     void ShiftRight();

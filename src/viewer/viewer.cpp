@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/intensity.h"
 #include "console/text.h"
@@ -21,25 +22,29 @@ constexpr int kQuitAnswerBack = 3;
 constexpr int kInfoLeft = 8, kInfoTop = 6, kInfoRight = 72, kInfoBottom = 20;
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
-// The panel of keys, in the info panel's box, a line a row from its top.
+// The panel of keys, in a box as wide as the info panel's, a line a row
+// from its top; the box is as tall as its lines.
 constexpr int kKeysFirstRow = 7;
+constexpr std::string_view kLinkKeyLine = "X                                 run a program link";
 constexpr std::string_view kKeysPanel[] = {
-    "Down, J, Space / Up, K    a line on / back",
-    "PgDn / PgUp, B            a screen on / back",
-    "Home, < / End, >          the start / the end",
-    "Right, Tab / Left         sideways",
-    "F, /                      find a text",
-    "R, N                      find it again",
-    "M, F10, Esc               the section menu",
-    "T / P                     send to a file / print",
-    "X                         run a program link",
-    "I                         about this manual",
-    "Alt+C                     the next colours",
-    "Ctrl+L                    paint the screen anew",
-    "Q                         quit",
+    "Down, J, Space / Up, K            a line on / back",
+    "PgDn, Ctrl+F / PgUp, B, Ctrl+B    a screen on / back",
+    "D, Ctrl+D / U, Ctrl+U             half a screen on / back",
+    "Home, <, g / End, >, G            the start / the end",
+    "Right, Tab / Left                 sideways",
+    "F, /                              find a text",
+    "R, N                              find it again",
+    "M, F10, Esc                       the section menu",
+    "T / P                             send to a file / print",
+    kLinkKeyLine,
+    "I                                 about this manual",
+    "Alt+C                             the next colours",
+    "Ctrl+L                            paint the screen anew",
+    "Q                                 quit",
 };
 
-constexpr std::uint8_t kKeyCtrlL = 12;
+// Control keys of the text view, as a pager's users know them.
+constexpr std::uint8_t kKeyCtrlB = 2, kKeyCtrlD = 4, kKeyCtrlF = 6, kKeyCtrlL = 12, kKeyCtrlU = 21;
 
 // Letters are compared after upper-casing, extended keys too, so an
 // extended key with a scan code in the lower-case range comes 32 lower.
@@ -137,7 +142,8 @@ void Viewer::NormaliseTitles() {
 
 void Viewer::CommandLoop() {
     for (;;) {
-        last_key_ = UpperCaseKey(keyboard.GetKey());
+        const std::uint8_t typed = keyboard.GetKey();
+        last_key_ = UpperCaseKey(typed);
         bool extended = keyboard.KeyIsExtended;
         if (extended && last_key_ == console::scan::kResize) continue;
         if (extended && last_key_ == console::scan::kF10) {
@@ -153,7 +159,7 @@ void Viewer::CommandLoop() {
         if (extended)
             DispatchExtended(last_key_);
         else
-            DispatchPlain(last_key_);
+            DispatchPlain(last_key_, typed);
         status.UpdateIndicators();
         if (!extended && last_key_ == 'Q') return;
     }
@@ -203,7 +209,7 @@ void Viewer::DispatchExtended(std::uint8_t key) {
     }
 }
 
-void Viewer::DispatchPlain(std::uint8_t key) {
+void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
     const std::uint8_t permission = image.outputPermission();
     const bool sections = image.sectionCount() > 1;
     switch (key) {
@@ -215,13 +221,32 @@ void Viewer::DispatchPlain(std::uint8_t key) {
             page.LineUp();
             break;
         case 'B':
+        case kKeyCtrlB:
             page.PageUp();
+            break;
+        case kKeyCtrlF:
+            page.PageDown();
+            break;
+        case 'D':
+        case kKeyCtrlD:
+            page.HalfPageDown();
+            break;
+        case 'U':
+        case kKeyCtrlU:
+            page.HalfPageUp();
             break;
         case '<':
             page.GoToStart();
             break;
         case '>':
             page.GoToEnd();
+            break;
+        case 'G':
+            // g and G are told apart, as a pager's users expect.
+            if (typed == 'g')
+                page.GoToStart();
+            else
+                page.GoToEnd();
             break;
         case kKeyCtrlL:
             services.display.Refresh();
@@ -305,11 +330,11 @@ void Viewer::QuitQuestion() {
 
 // After a change of screen size the panel is opened again over the screen
 // drawn anew, so that closing it puts back what is there now.
-void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_lines) {
+void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
     const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
     auto open = [&] {
-        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, kInfoBottom, fore, back,
+        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, bottom, fore, back,
                            console::kFrameSingle);
         services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
         write_lines(fore, back);
@@ -324,18 +349,23 @@ void Viewer::ShowPanel(const std::function<void(int fore, int back)>& write_line
 }
 
 void Viewer::ShowInfoPanel() {
-    ShowPanel([this](int fore, int back) {
+    ShowPanel(kInfoBottom, [this](int fore, int back) {
         for (int i = 1; i <= image.infoCount(); ++i)
             video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
                                image.infoLines(i));
     });
 }
 
+// X is listed only where the manuscript has a link for it to run.
 void Viewer::ShowKeysPanel() {
-    ShowPanel([this](int fore, int back) {
+    if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
+    std::vector<std::string_view> lines;
+    for (std::string_view line : kKeysPanel)
+        if (line != kLinkKeyLine || has_links_ == 1) lines.push_back(line);
+    const int bottom = kKeysFirstRow + static_cast<int>(lines.size());
+    ShowPanel(bottom, [&](int fore, int back) {
         int row = kKeysFirstRow;
-        for (std::string_view line : kKeysPanel)
-            video.WriteText(kInfoTextLeft, row++, fore, back, line);
+        for (std::string_view line : lines) video.WriteText(kInfoTextLeft, row++, fore, back, line);
     });
 }
 

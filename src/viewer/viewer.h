@@ -29,6 +29,8 @@ struct CommandHooks {
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;
+    // Whether the manuscript holds a program link for X to run.
+    std::function<bool()> HasProgramLinks;
 };
 
 class Viewer {
@@ -86,11 +88,13 @@ class Viewer {
 
   private:
     void DispatchExtended(std::uint8_t key);
-    void DispatchPlain(std::uint8_t key);
+    // `typed` is the key as it came, for the letters whose case counts.
+    void DispatchPlain(std::uint8_t key, std::uint8_t typed);
     void NextColourScheme();
     void QuitQuestion();
-    // A box over the page with `write_lines` inside, until a key.
-    void ShowPanel(const std::function<void(int fore, int back)>& write_lines);
+    // A box over the page down to row `bottom` with `write_lines` inside,
+    // until a key.
+    void ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 
@@ -99,6 +103,8 @@ class Viewer {
     std::uint8_t last_key_ = 0;
     std::uint8_t title_width_ = 0;
     bool repeat_on_enter_ = false;
+    // Asked once, when the keys panel first opens: 0 no, 1 yes, -1 not yet.
+    int has_links_ = -1;
 };
 
 }  // namespace tome::viewer

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,33 @@ TEST(Reader, PageDownEndAndHome) {
     EXPECT_TRUE(session.WaitForRow(25, StatusBar("  23  19%")));
 }
 
+// The keys a pager's user reaches for, as the terminal sends them: g and G
+// told apart, the control keys as their bytes.
+TEST(Reader, PagerKeysMoveByPagesHalfPagesAndToTheEnds) {
+    TerminalSession session(Reader());
+    ExpectFirstScreen(session);
+    struct Step {
+        const char* name;
+        const char* bytes;
+        const char* top;      // row 2
+        const char* counter;  // the status bar's line counter
+    };
+    const Step steps[] = {
+        {"G", "G", "Line 98", " 120 100%"},         {"g", "g", "Line 1", "  23  19%"},
+        {"Ctrl+F", "\x06", "Line 23", "  45  38%"}, {"Ctrl+B", "\x02", "Line 1", "  23  19%"},
+        {"d", "d", "Line 12", "  34  28%"},         {"Ctrl+D", "\x04", "Line 23", "  45  38%"},
+        {"u", "u", "Line 12", "  34  28%"},         {"Ctrl+U", "\x15", "Line 1", "  23  19%"},
+        {"D", "D", "Line 12", "  34  28%"},         {"U", "U", "Line 1", "  23  19%"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        session.Send(step.bytes);
+        ASSERT_TRUE(session.WaitForRow(25, StatusBar(step.counter))) << session.ScreenText();
+        session.Settle();
+        EXPECT_EQ(session.RowText(2), step.top);
+    }
+}
+
 TEST(Reader, OneLineDownReachesTheTerminalAsAScroll) {
     TerminalSession session(Reader());
     ExpectFirstScreen(session);
@@ -135,7 +163,7 @@ TEST(Reader, QuitQuestionNoThenEnter) {
 }
 
 TEST(Reader, BadColourNumberPrintsTheRangeAndEnds) {
-    for (const char* arg : {"19", "x"}) {
+    for (const char* arg : {"19", "x", "--verbose", "-H"}) {
         SessionOptions options;
         options.program = BuildPath("tome");
         options.args = {arg};
@@ -147,6 +175,64 @@ TEST(Reader, BadColourNumberPrintsTheRangeAndEnds) {
         EXPECT_NE(session.Output().find("\nValid colours 0..18"), std::string::npos);
         EXPECT_FALSE(session.AltScreen());
         ExpectTerminalRestored(session);
+    }
+}
+
+// Help and version on the standard output, the screen never taken; a bound
+// manual goes by its own name.
+TEST(Reader, HelpAndVersionAreWrittenAndTheReaderEnds) {
+    struct Case {
+        const char* arg;
+        std::vector<std::string> expected;
+    };
+    const std::string name = std::filesystem::path(TestReader()).filename().string();
+    const Case cases[] = {
+        {"--help",
+         {"usage: " + name + " [N]\r\n", "the colour scheme, 0 to 18", "H or ? shows the keys",
+          "TOME_LPT1", "TOME_SWAP_DIR", "TOME_EMS_KB", "NO_COLOR", "TERM", "LANG"}},
+        {"-h", {"usage: " + name + " [N]\r\n", "--version"}},
+        {"--version", {name + " (tome " TOME_VERSION ")\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        TerminalSession session(Reader({c.arg}));
+        const ExitStatus status = session.WaitForExit();
+        ASSERT_TRUE(status.ended);
+        EXPECT_EQ(status.code, 0);
+        for (const std::string& text : c.expected)
+            EXPECT_NE(session.Output().find(text), std::string::npos) << text << "\n"
+                                                                      << session.Output();
+        EXPECT_EQ(session.Output().find("\x1b"), std::string::npos) << session.Output();
+        EXPECT_EQ(session.Output().find("Valid colours"), std::string::npos);
+        ExpectTerminalRestored(session);
+    }
+}
+
+// The built-in guide reads the same in colour and in monochrome: its banner
+// and the line under each section's heading stay visible.
+TEST(Reader, TheGuideKeepsItsLinesUnderNoColor) {
+    for (const bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "NO_COLOR" : "colour");
+        SessionOptions options;
+        options.program = BuildPath("tome");
+        if (mono) options.env["NO_COLOR"] = "1";
+        TerminalSession session(options);
+        ASSERT_TRUE(session.WaitForText("Q to quit")) << session.ScreenText();
+        session.SendKey("Esc");  // the first page, with the banner
+        ASSERT_TRUE(session.WaitForText("T  O  M  E")) << session.ScreenText();
+        session.Settle();
+        EXPECT_NE(session.ScreenText().find("· · · · · · · · · ·"), std::string::npos)
+            << session.ScreenText();
+        session.Send("m");
+        ASSERT_TRUE(session.WaitForText("Q to quit")) << session.ScreenText();
+        session.SendKey("Enter");  // the first section
+        ASSERT_TRUE(session.WaitForRow(2, "  Welcome to tome")) << session.ScreenText();
+        session.Settle();
+        std::string line;
+        for (int i = 0; i < 80; ++i) line += "─";
+        EXPECT_EQ(session.RowText(3), line);
+        session.Send("q");
+        EXPECT_TRUE(session.WaitForExit().ended);
     }
 }
 

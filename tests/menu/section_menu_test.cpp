@@ -31,6 +31,20 @@ ImageBuilder Sections(int n, int width = 12) {
     return b;
 }
 
+// Starts the reader on its section menu and keeps the menu's rows from
+// before Esc leaves it.
+std::vector<std::string> StartOnTheMenu(MenuRig& rig) {
+    std::vector<std::string> rows;
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
+        host.keys.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    EXPECT_TRUE(rig.Start());
+    rig.host.on_idle = nullptr;
+    return rows;
+}
+
 struct LayoutCase {
     int n, width, columns;
     std::vector<int> counts;  // items per column
@@ -97,12 +111,32 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     EXPECT_NE(rig.Row(1).find("\x15-Section 33............"), std::string::npos);
 }
 
-TEST(SectionMenuTest, TitlesAreNotCutInTwoColumns) {
-    MenuRig rig(Sections(32, 40));
-    rig.host.keys.PushKey(console::kKeyEsc);
-    ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth(), 40);
-    EXPECT_EQ(rig.image.sectionTitles(1).size(), 40u);
+// Two columns of titles up to 38 wide keep the frame and a gap between
+// them; wider ones are cut to 38, as three columns cut theirs.
+TEST(SectionMenuTest, TwoColumnsCutTitlesThatWouldCoverTheFrame) {
+    struct Case {
+        int n, width, kept;
+    };
+    for (const Case& c : {Case{17, 37, 37}, Case{32, 38, 38}, Case{17, 39, 38}, Case{32, 40, 38},
+                          Case{16, 40, 40}}) {
+        SCOPED_TRACE(std::to_string(c.n) + " sections of " + std::to_string(c.width));
+        MenuRig rig(Sections(c.n, c.width));
+        const std::vector<std::string> rows = StartOnTheMenu(rig);
+        EXPECT_EQ(rig.viewer.TitleWidth(), c.kept);
+        EXPECT_EQ(rig.image.sectionTitles(c.n).size(), static_cast<std::size_t>(c.kept));
+        if (c.n <= 16) continue;  // one column, never cut
+        const int x1 = 21 - c.kept / 2, x2 = 61 - c.kept / 2;
+        const std::string cut = std::string("Section 01........................................")
+                                    .substr(0, static_cast<std::size_t>(c.kept));
+        ASSERT_EQ(rows.size(), 25u);
+        const std::string& row = rows[menu::WorkOutLayout(c.n, c.kept).ItemRow(1) - 1];
+        EXPECT_EQ(row.substr(0, 1), "\xb3");  // the frame's sides stay
+        EXPECT_EQ(row.substr(79, 1), "\xb3");
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(x1 - 1), cut.size()), cut);
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(x1 - 1 + c.kept),
+                             static_cast<std::size_t>(x2 - x1 - c.kept)),
+                  std::string(static_cast<std::size_t>(x2 - x1 - c.kept), ' '));
+    }
 }
 
 // A key as the keyboard delivers it.
@@ -223,13 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
     MenuRig rig(Sections(2).TitlePage("The Manual").TitlePage("Second edition").Style(1));
-    std::vector<std::string> rows;
-    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
-        for (int r = 1; r <= 25; ++r) rows.push_back(host.display.RowText(r));
-        host.keys.PushKey(console::kKeyEsc);
-        host.on_idle = nullptr;
-    };
-    ASSERT_TRUE(rig.Start());
+    const std::vector<std::string> rows = StartOnTheMenu(rig);
+    ASSERT_EQ(rows.size(), 25u);
     const std::string left =
         std::string(11, '\xB0') + std::string(5, '\xB1') + std::string(3, '\xB2') + "\xDB";
     EXPECT_EQ(rows[1].substr(0, 20), left);

@@ -77,8 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"BIsAScreenBack", {false, 'b'}, 30, 0, 8, 0},
                       KeyCase{"LessThanIsTheStart", {false, '<'}, 30, 0, 1, 0},
                       KeyCase{"GreaterThanIsTheEnd", {false, '>'}, 1, 0, 78, 0},
-                      KeyCase{"LowerGDoesNothing", {false, 'g'}, 30, 0, 30, 0},
-                      KeyCase{"UpperGDoesNothing", {false, 'G'}, 30, 0, 30, 0},
+                      KeyCase{"LowerGIsTheStart", {false, 'g'}, 30, 0, 1, 0},
+                      KeyCase{"UpperGIsTheEnd", {false, 'G'}, 1, 0, 78, 0},
+                      KeyCase{"CtrlFIsAScreenOn", {false, 6}, 10, 0, 32, 0},
+                      KeyCase{"CtrlBIsAScreenBack", {false, 2}, 30, 0, 8, 0},
+                      KeyCase{"DIsHalfAScreenOn", {false, 'd'}, 10, 0, 21, 0},
+                      KeyCase{"UpperDTooIsHalfAScreenOn", {false, 'D'}, 10, 0, 21, 0},
+                      KeyCase{"CtrlDIsHalfAScreenOn", {false, 4}, 10, 0, 21, 0},
+                      KeyCase{"HalfAScreenOnStopsAtTheEnd", {false, 'd'}, 70, 0, 78, 0},
+                      KeyCase{"HalfAScreenOnAtTheEndDoesNothing", {false, 'd'}, 78, 0, 78, 0},
+                      KeyCase{"HalfAScreenOnPastTheEndDoesNothing", {false, 4}, 90, 0, 90, 0},
+                      KeyCase{"UIsHalfAScreenBack", {false, 'u'}, 30, 0, 19, 0},
+                      KeyCase{"CtrlUIsHalfAScreenBack", {false, 21}, 30, 0, 19, 0},
+                      KeyCase{"HalfAScreenBackStopsAtTheStart", {false, 'U'}, 5, 0, 1, 0},
                       KeyCase{"EnterAloneDoesNothing", {false, 13}, 10, 0, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -331,12 +342,36 @@ TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
         rig.Loop();
         ASSERT_EQ(during.size(), 25u) << key;
         EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
-        EXPECT_EQ(during[6].substr(9, 42), "Down, J, Space / Up, K    a line on / back");
+        EXPECT_EQ(during[6].substr(9, 50), "Down, J, Space / Up, K            a line on / back");
         EXPECT_EQ(during[18].substr(9, 6), "Q     ");
         EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+        for (const std::string& row : during)
+            EXPECT_EQ(row.find("run a program link"), std::string::npos);
         EXPECT_EQ(rig.view().topLine, 1);
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
     }
+}
+
+// X is listed where a line of the manuscript, on the screen or not, is a
+// program link; the box grows by its row.
+TEST(CommandLoopTest, ThePanelOfKeysListsXWhereTheManuscriptHasLinks) {
+    ImageBuilder builder;
+    builder.Lines(60).Line("[X:one] Run one");
+    ViewerRig rig(builder);
+    ASSERT_TRUE(rig.Start());
+    std::vector<std::string> during;
+    rig.host.keys.PushKey('h');
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (int row = 1; row <= 25; ++row) during.push_back(host.display.RowText(row));
+        host.keys.PushKey('j');
+        host.on_idle = nullptr;
+    };
+    rig.Loop();
+    ASSERT_EQ(during.size(), 25u);
+    EXPECT_EQ(during[15].substr(9, 52), "X                                 run a program link");
+    EXPECT_EQ(during[19].substr(9, 6), "Q     ");
+    EXPECT_EQ(during[20].substr(8, 1), "\xc0");
+    EXPECT_EQ(rig.Row(21), Shown("Line 20"));
 }
 
 TEST(CommandLoopTest, ResizeRedrawsAtTheNewRowCount) {

@@ -9,11 +9,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "writer/files.h"
 #include "support/image_builder.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "writer/bind/reader_file.h"
+#include "writer/files.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {
@@ -178,7 +178,7 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     ASSERT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
     EXPECT_EQ(out_,
               "tome-bind: " + Path("out") +
-                  ": 2 lines, 1 sections, 10 of 64512 coded bytes (0.0%), coding ratio 1.43\n");
+                  ": 2 lines, 1 section, 10 of 64512 coded bytes (0.0%), coding ratio 1.43\n");
     EXPECT_EQ(err_, Path("m.txt") +
                         ":3:6: warning: the tilde makes this a block line: its highlights are "
                         "dropped\n");
@@ -191,8 +191,8 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                   Path("m.md") + ":5:15: '\u2603' (U+2603) has no code page 437 form\n");
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
-    EXPECT_NE(out_.find(": 1 lines, 1 sections, "), std::string::npos) << out_;
-    EXPECT_NE(out_.find(", 1 typographic characters folded\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(": 1 line, 1 section, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 typographic character folded\n"), std::string::npos) << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
     EXPECT_EQ(out_,
               "@title T\n@titlepage T\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
@@ -253,6 +253,42 @@ TEST_F(BindCommandTest, CommandLine) {
     EXPECT_NE(err_.find("usage: tome-bind"), std::string::npos);
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out_.find("--extract EXE -o IMAGE"), std::string::npos);
+    // Every option the command line takes is in the help.
+    for (const char* option : {"-o OUT", "--output", "--from", "--width", "--view", "--image",
+                               "--extract", "--dump", "--reader", "--help", "\n  --  "}) {
+        EXPECT_NE(out_.find(option), std::string::npos) << option;
+    }
+}
+
+// A number is taken whole or refused: nothing is read from its front.
+TEST_F(BindCommandTest, WidthIsAWholeNumber) {
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\nword word word word\n");
+    for (const char* width : {"12abc", "abc", "", "0", "256", "-3", "+12", " 12", "12 ", "1e2",
+                              "99999999999999999999"}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--width", width}), 2);
+        EXPECT_NE(err_.find("--width is a number of columns, 1 to 255, not " + std::string(width)),
+                  std::string::npos)
+            << err_;
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--width=9"}), 0) << err_;
+    ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
+    EXPECT_NE(out_.find("\nword word\nword word\n"), std::string::npos) << out_;
+}
+
+// The count of errors beyond those shown, plural only where it belongs.
+TEST_F(BindCommandTest, CountsTheErrorsNotShown) {
+    for (int more : {1, 2}) {
+        std::string source;
+        for (std::size_t i = 0; i < Diagnostics::kKept + static_cast<std::size_t>(more); ++i)
+            source += "{zz}\n";
+        WriteBytes(Path("bad.txt"), source);
+        EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("out"), "--reader", self_}), 1);
+        EXPECT_NE(err_.find(more == 1 ? "tome-bind: 1 more error\n" : "tome-bind: 2 more errors\n"),
+                  std::string::npos)
+            << err_;
+    }
 }
 
 }  // namespace

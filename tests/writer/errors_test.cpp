@@ -179,6 +179,46 @@ TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {
     }
 }
 
+// What the parsed manuscript holds for its lines and values beside the
+// records themselves.
+std::size_t HeldBytes(const Manuscript& manuscript) {
+    std::size_t bytes = 0;
+    for (const SourceLine& line : manuscript.lines)
+        bytes += line.text.capacity() + line.runs.capacity() * sizeof(viewer::BlockRun);
+    for (const std::vector<Text>* texts : {&manuscript.title_page, &manuscript.info})
+        for (const Text& text : *texts) bytes += text.bytes.capacity();
+    return bytes;
+}
+
+// A refused line costs what an empty one does, whatever it held before the
+// fault, so that a source of garbage is read in flat memory.
+TEST(WriterErrors, RefusedLinesHoldNoMemoryOfTheirText) {
+    struct Case {
+        const char* name;
+        std::string (*line)(std::size_t length);
+    };
+    const Case cases[] = {
+        {"text line", [](std::size_t n) { return std::string(n, 'a') + "{zz}"; }},
+        {"block line", [](std::size_t n) { return "@block {" + std::to_string(n) + "*a}{zz}"; }},
+        {"title-page line",
+         [](std::size_t n) { return "@titlepage " + std::string(n, 'a') + "☃"; }},
+        {"info line", [](std::size_t n) { return "@info " + std::string(n, 'a') + "☃"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t held[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            Manuscript manuscript;
+            Diagnostics errors;
+            EXPECT_FALSE(
+                ParseSource(Lines(200, c.line(i == 0 ? 1 : 2000)), "m.txt", manuscript, errors));
+            EXPECT_EQ(errors.size(), 200u);
+            held[i] = HeldBytes(manuscript);
+        }
+        EXPECT_EQ(held[1], held[0]);
+    }
+}
+
 TEST(WriterErrors, AllErrorsOfASourceAreReported) {
     std::vector<std::uint8_t> image;
     const auto errors = TryBind("a ☃\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);

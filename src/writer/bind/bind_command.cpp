@@ -1,7 +1,7 @@
 #include "writer/bind/bind_command.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -46,6 +46,7 @@ constexpr char kHelp[] =
     "\n"
     "  SOURCE -o OUT        code the UTF-8 source SOURCE and write the reader\n"
     "                       carrying it to OUT\n"
+    "  -o OUT, --output OUT the file to write\n"
     "  --from FORMAT        the source's format: tome (the default), markdown\n"
     "                       (the default for .md and .markdown) or man (a page\n"
     "                       as man renders it); SOURCE - reads the standard input\n"
@@ -65,7 +66,10 @@ constexpr char kHelp[] =
     "                       that came with tome-bind); any reader serves, bound\n"
     "                       or not\n"
     "  --help               show this help\n"
+    "  --                   what follows is a file name, even when it begins\n"
+    "                       with a dash\n"
     "\n"
+    "An option's value may also follow an equals sign: --width=60, -o=OUT.\n"
     "The source format is described in README.md and in the guide that tome\n"
     "shows when run as it is built.\n";
 
@@ -106,6 +110,13 @@ bool TakeValue(int argc, char** argv, int& i, const std::string& name, std::stri
     return false;
 }
 
+// A decimal number written whole: digits and nothing else.
+bool ReadWholeNumber(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty() && text[0] != '-';
+}
+
 // Returns 0 when the command line was read, otherwise the exit code.
 int ReadOptions(int argc, char** argv, Options& options, bool& help) {
     bool only_files = false;
@@ -128,9 +139,10 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
             options.from = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--width", value)) {
-            options.width = std::atoi(value.c_str());
-            if (options.width < 1 || options.width > viewer::kMaxLineWidth)
-                return UsageError("--width is 1 to " + std::to_string(viewer::kMaxLineWidth));
+            if (!ReadWholeNumber(value, options.width) || options.width < 1 ||
+                options.width > viewer::kMaxLineWidth)
+                return UsageError("--width is a number of columns, 1 to " +
+                                  std::to_string(viewer::kMaxLineWidth) + ", not " + value);
         } else if (!only_files && arg == "--view") {
             options.view = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
@@ -200,7 +212,9 @@ int ListTargets(const char* argv0) {
 int ReportErrors(const Diagnostics& errors) {
     for (const Diagnostic& error : errors.kept()) std::cerr << FormatDiagnostic(error) << "\n";
     if (errors.size() > errors.kept().size())
-        std::cerr << "tome-bind: " << errors.size() - errors.kept().size() << " more errors\n";
+        std::cerr << "tome-bind: "
+                  << Counted(errors.size() - errors.kept().size(), "more error", "more errors")
+                  << "\n";
     return kExitFailure;
 }
 
@@ -347,7 +361,10 @@ int DumpImport(const Options& options) {
     ReportWarnings(imported.warnings);
     if (errors.size() != 0) return ReportErrors(errors);
     if (imported.folded > 0)
-        std::cerr << "tome-bind: " << imported.folded << " typographic characters folded\n";
+        std::cerr << "tome-bind: "
+                  << Counted(static_cast<std::size_t>(imported.folded),
+                             "typographic character folded", "typographic characters folded")
+                  << "\n";
     if (options.output.empty()) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
@@ -403,6 +420,9 @@ int Run(int argc, char** argv) {
                         " reader came with this tome-bind (looked for " + looked +
                         "); name one with --reader");
     }
+    const bool binds = options.mode == Mode::kSource || options.mode == Mode::kImage;
+    if (binds && !options.output.empty() && platform::SameFile(options.reader, options.output))
+        return SameAsOutput(options, "the reader " + options.reader);
     switch (options.mode) {
         case Mode::kSource:
             return BindSource(options);

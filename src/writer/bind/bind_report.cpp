@@ -20,15 +20,21 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
     std::size_t used = manuscript.lineOffsets(lines);
     while (manuscript.stream()[used] != viewer::kLineEnd) ++used;
     ++used;
-    char figures[160];
-    std::snprintf(figures, sizeof figures,
-                  "%d lines, %d sections, %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
-                  lines, manuscript.sectionCount(), used, viewer::kStreamSize,
+    char figures[120];
+    std::snprintf(figures, sizeof figures, ", %zu of %zu coded bytes (%.1f%%), coding ratio %.2f",
+                  used, viewer::kStreamSize,
                   100.0 * static_cast<double>(used) / viewer::kStreamSize,
                   static_cast<double>(used) / static_cast<double>(plain));
-    std::string report = figures;
-    if (folded > 0) report += ", " + std::to_string(folded) + " typographic characters folded";
+    std::string report = Counted(static_cast<std::size_t>(lines), "line", "lines") + ", " +
+                         Counted(manuscript.sectionCount(), "section", "sections") + figures;
+    if (folded > 0)
+        report += ", " + Counted(static_cast<std::size_t>(folded), "typographic character folded",
+                                 "typographic characters folded");
     return report;
+}
+
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 }  // namespace tome::writer

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "platform/cp437.h"
-#include "writer/files.h"
 #include "viewer/image.h"
-#include "writer/source/ansi_import.h"
 #include "writer/coding/block_coder.h"
+#include "writer/files.h"
+#include "writer/source/ansi_import.h"
 #include "writer/source/typography.h"
 
 namespace tome::writer {
@@ -128,6 +128,12 @@ const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
     return codes;
 }
 
+// Empties a text and gives its memory back: a refused line costs no more
+// than an empty one, however long it was.
+void Release(std::string& text) {
+    std::string().swap(text);
+}
+
 class SourceParser {
   public:
     SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors)
@@ -209,10 +215,12 @@ void SourceParser::ParseDirective(const LineInput& line) {
         if (FirstTime(line, name)) ParseValue(line, value, manuscript_.doc_title);
     } else if (name == "titlepage") {
         manuscript_.title_page.emplace_back();
-        ParseValue(line, value, manuscript_.title_page.back());
+        if (!ParseValue(line, value, manuscript_.title_page.back()))
+            Release(manuscript_.title_page.back().bytes);
     } else if (name == "info") {
         manuscript_.info.emplace_back();
-        ParseValue(line, value, manuscript_.info.back());
+        if (!ParseValue(line, value, manuscript_.info.back()))
+            Release(manuscript_.info.back().bytes);
     } else if (name == "section") {
         Section section;
         section.first_line = static_cast<int>(manuscript_.lines.size()) + 1;
@@ -426,8 +434,8 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
         }
     }
     // A refused line is kept, empty, so that the lines behind it keep their
-    // numbers, but is not measured again.
-    if (!ok) out.text.clear();
+    // numbers, but is not measured again, and holds no memory of its text.
+    if (!ok) Release(out.text);
     manuscript_.lines.push_back(std::move(out));
 }
 
@@ -470,15 +478,20 @@ void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
     runs_.clear();
     attr_ = kDefaultBlockAttr;
     with_attrs_ = false;
+    bool ok = true;
     for (std::size_t at = from; at < line.chars.size();) {
         // A code adds its cells itself; a character comes back in `one`.
         std::string one;
-        if (ReadPiece(line, at, TextMode::kBlockLine, one) && !one.empty())
-            AppendCells(runs_, attr_, static_cast<std::uint8_t>(one[0]), 1);
+        if (ReadPiece(line, at, TextMode::kBlockLine, one)) {
+            if (!one.empty()) AppendCells(runs_, attr_, static_cast<std::uint8_t>(one[0]), 1);
+        } else {
+            ok = false;
+        }
     }
     SourceLine out;
     out.kind = with_attrs_ ? LineKind::kBlockWithAttrs : LineKind::kBlockPlain;
-    out.runs = runs_;
+    // A refused line keeps its place, as a text line does, and no cells.
+    if (ok) out.runs = runs_;
     out.place = PlaceOf(line, 0);
     manuscript_.lines.push_back(std::move(out));
 }

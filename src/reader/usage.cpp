@@ -1,0 +1,54 @@
+#include "reader/usage.h"
+
+#include "viewer/image.h"
+
+namespace tome::reader {
+
+namespace {
+
+constexpr std::string_view kReader = "tome";
+
+constexpr char kOptions[] =
+    "  -h, --help      show this help\n"
+    "  --version       show the version\n"
+    "\n"
+    "In the text, H or ? shows the keys, Q leaves.\n"
+    "\n"
+    "Environment:\n"
+    "  TOME_LPT1       the printer: a file or device, or |command that takes each\n"
+    "                  print on its standard input (default: lp -o raw, when\n"
+    "                  lpstat -d names a queue)\n"
+    "  TOME_SWAP_DIR   where the swap file is kept while a linked program runs\n"
+    "                  (default: XDG_RUNTIME_DIR, then TMPDIR, then /tmp)\n"
+    "  TOME_EMS_KB     kilobytes of emulated expanded memory to swap to instead\n"
+    "                  (default: none)\n"
+    "  NO_COLOR        when set, the monochrome rendering\n"
+    "  TERM            the terminal's kind\n"
+    "  LC_ALL, LC_CTYPE, LANG\n"
+    "                  whether the terminal takes UTF-8\n";
+
+}  // namespace
+
+std::optional<std::string> InformationFor(std::string_view program,
+                                          const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    const std::string& argument = arguments[0];
+    if (argument == "--version") {
+        // A bound manual goes by its own name, and says whose reader it is.
+        if (program == kReader) return std::string(kReader) + " " TOME_VERSION "\n";
+        return std::string(program) + " (" + std::string(kReader) + " " TOME_VERSION ")\n";
+    }
+    if (argument == "--help" || argument == "-h") {
+        return "usage: " + std::string(program) +
+               " [N]\n"
+               "\n"
+               "Shows the manual that this program carries, full-screen in the terminal.\n"
+               "\n"
+               "  N               the colour scheme, 0 to " +
+               std::to_string(viewer::kMaxColourScheme) + ", instead of the manual's own\n" +
+               kOptions;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tome::reader
