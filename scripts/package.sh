@@ -36,9 +36,11 @@ printf '@title Packaged\n@section One\nA {b}bound{/b} line.\n' >"$unpacked/manua
 "$unpacked/manual" 19 | grep -qx "Valid colours 0..18"
 
 # Every other target's reader that the package carries binds the same
-# manuscript; each bound reader is checked for its own system by its header.
+# manuscript, and the manuscript comes back out of it.
 "$bin/tome-bind" --target list | while IFS=$'\t' read -r target reader; do
-    "$bin/tome-bind" "$unpacked/manual.txt" --target "$target" -o "$unpacked/manual-$target.exe"
-    "$bin/tome-bind" --dump "$unpacked/manual-$target.exe" | grep -qx 'A {b}bound{/b} line.'
+    out=$unpacked/manual-$target
+    [[ $target != windows-* ]] || out=$out.exe
+    "$bin/tome-bind" "$unpacked/manual.txt" --target "$target" -o "$out"
+    "$bin/tome-bind" --dump "$out" | grep -qx 'A {b}bound{/b} line.'
 done
 echo "package: $(basename "$deb") installs, binds and reads"
