@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +67,7 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
-int Run(const std::string& command) {
+int RunQuietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
@@ -85,8 +86,8 @@ class Readers : public ::testing::Environment {
             const fs::path out =
                 dir_ / (std::string("manual-") + target +
                         (std::string(target).starts_with("windows") ? ".exe" : ""));
-            if (Run(bind + " --target " + target + " " + (dir_ / "manual.txt").string() + " -o " +
-                    out.string()) == 0)
+            if (RunQuietly(bind + " --target " + target + " " + (dir_ / "manual.txt").string() +
+                           " -o " + out.string()) == 0)
                 readers_[target] = out;
         }
         wine_ = FindProgram("wine");
@@ -95,7 +96,7 @@ class Readers : public ::testing::Environment {
     }
 
     void TearDown() override {
-        if (wine_started_) Run("wineserver -k");
+        if (wine_started_) RunQuietly("wineserver -k");
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
@@ -133,8 +134,8 @@ class Readers : public ::testing::Environment {
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         unsetenv("DISPLAY");
-        Run("wineserver -p");
-        wine_started_ = Run(wine_ + " wineboot -i") == 0;
+        RunQuietly("wineserver -p");
+        wine_started_ = RunQuietly(wine_ + " wineboot -i") == 0;
     }
 
     fs::path dir_;
@@ -148,7 +149,10 @@ Readers* readers = nullptr;
 // A file name as the reader on `target` writes it: wine shows the host's
 // root as drive Z:.
 std::string NameOnTarget(const std::string& target, const fs::path& path) {
-    return target.starts_with("windows") ? "Z:" + path.string() : path.string();
+    if (!target.starts_with("windows")) return path.string();
+    std::string name = "Z:" + path.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 constexpr const char* kHint = "Select with arrow keys, Enter to accept, Esc to cancel, Q to quit";
@@ -251,6 +255,59 @@ TEST_P(Reader, TakesTheRowsItStartsWith) {
         session.Send("q");
         EXPECT_TRUE(session.WaitForExit(kStepTimeoutMs).ended) << session.ScreenText();
     }
+}
+
+// A program link on Windows: the program starts through CreateProcessW with
+// the command tail as written, on the user's console, while the reader's
+// memory waits in the swap file; a key brings the same page back, and the
+// swap file is gone.
+TEST(WindowsReader, ALinkRunsTheProgramWithItsTailAndComesBack) {
+    SessionOptions options;
+    std::string why;
+    if (!readers->Session("windows-x86_64", options, why)) GTEST_SKIP() << why;
+    const fs::path swap = readers->Dir() / "swap";
+    fs::create_directories(swap);
+    const std::string swap_dir = NameOnTarget("windows-x86_64", swap);
+    const fs::path reader = readers->Dir() / "links.exe";
+    std::ofstream(readers->Dir() / "links.txt")
+        << "@title Links test\n"
+        << "[X:CMD /C ECHO child says hello & DIR /B /A " << swap_dir << "] Say hello\n"
+        << "[X:NOSUCHPROG] Nothing\n"
+        << "Plain text below the links\n";
+    ASSERT_EQ(RunQuietly(BuildPath("tome-bind") + " --target windows-x86_64 " +
+                         (readers->Dir() / "links.txt").string() + " -o " + reader.string()),
+              0);
+    options.args = {reader.string()};
+    options.env["TOME_SWAP_DIR"] = swap_dir;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("Plain text below the links", kStartTimeoutMs))
+        << session.ScreenText();
+    ASSERT_TRUE(TakesKeys(session));
+
+    session.Send("x");  // the pick list, on the first link
+    ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(2, 2).PcBack() != 0; }, kStepTimeoutMs))
+        << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForText("Press any key to return to text viewer", kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("Executing CMD", kStepTimeoutMs)) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("child says hello")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("btswap1.$$$")) << "the swap file while the child runs";
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForRow(2, " Say hello", kStepTimeoutMs)) << session.ScreenText();
+    EXPECT_TRUE(fs::is_empty(swap));
+
+    session.Send("x");
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.CellAt(2, 2).PcBack() != 0; }, kStepTimeoutMs));
+    session.SendKey("Down");
+    session.SendKey("Enter");
+    EXPECT_TRUE(session.WaitForText("NOSUCHPROG not found.", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForRow(2, " Say hello", kStepTimeoutMs)) << session.ScreenText();
+    session.Send("q");
+    EXPECT_EQ(session.WaitForExit(kStepTimeoutMs).code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Reader,
