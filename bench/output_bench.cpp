@@ -49,7 +49,7 @@ std::uintmax_t SizeOf(const std::string& path) {
 // the command is timed.
 template <typename Command>
 double TimeInProcess(std::vector<std::uint8_t> bytes, const std::string& keys,
-                     platform::TerminalFiles& files, platform::TerminalPrinter& printer,
+                     platform::PosixFiles& files, platform::PosixPrinter& printer,
                      Command command) {
     platform::HeadlessPlatform host;
     reader::Reader reader(
@@ -72,8 +72,8 @@ struct Figures {
 
 Figures MeasureInProcess(const std::vector<std::uint8_t>& bytes, const std::string& dir) {
     const std::string sent = "in-process.txt", printed = dir + "/in-process.lpt1";
-    platform::TerminalFiles files;
-    platform::TerminalPrinter printer(printed.c_str());
+    platform::PosixFiles files;
+    platform::PosixPrinter printer(printed.c_str());
     std::vector<double> send, print;
     for (int round = 0; round < kInProcessRounds; ++round) {
         std::filesystem::remove(sent);

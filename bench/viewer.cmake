@@ -10,3 +10,13 @@ set_target_properties(tome-bench-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 if(TARGET tome)
   add_dependencies(tome-bench-viewer tome tome-bind)
 endif()
+
+# The floor under the start-up: raw mode, the reader's first screen in one
+# write, q. Static where the reader is.
+add_executable(tome-bench-floor ${PROJECT_SOURCE_DIR}/bench/floor_screen.cpp)
+target_link_libraries(tome-bench-floor PRIVATE tome_platform_posix)
+set_target_properties(tome-bench-floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+if(NOT TOME_SANITIZE)
+  target_link_options(tome-bench-floor PRIVATE -static)
+endif()
+add_dependencies(tome-bench-viewer tome-bench-floor)

@@ -1,9 +1,12 @@
 // The reader's figures beside less -R on the same text: the time to the
-// first full screen, the bytes written and the time taken per key for
-// 200 x Down and 50 x PgDn, the peak resident memory, and the CPU used while
-// waiting for a key. Each program runs in the end-to-end harness (an 80 x 25
-// pseudo-terminal read back through libvterm); the rounds alternate between
-// the two, and the figures are medians.
+// first full screen, the bytes written, the CPU used and the time taken per
+// key for 200 x Down and 50 x PgDn, the peak resident memory, and the CPU
+// used while waiting for a key. Each program runs in the end-to-end harness
+// (an 80 x 25 pseudo-terminal read back through libvterm); the rounds
+// alternate between the two, the figures are medians and the ratios medians
+// of each round's ratio. The start-up is also set beside a floor: a static
+// program that only sets raw mode, writes the reader's first screen and
+// waits for q (tome-bench-floor), run in the same rounds.
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +73,8 @@ struct Subject {
 };
 
 struct Figures {
-    std::vector<double> startup_ms, down_bytes, down_ms, page_bytes, page_ms;
+    std::vector<double> startup_ms, down_bytes, down_ms, down_cpu_us, page_bytes, page_ms,
+        page_cpu_us;
     std::vector<double> peak_kb, idle_cpu_ms;
 };
 
@@ -107,12 +111,13 @@ bool ShowsTop(TerminalSession& s, const Subject& subject, const std::vector<std:
 }
 
 // Sends `key` `count` times, each after the screen has shown the last;
-// adds the bytes per key and the median time per key.
+// adds the bytes per key, the median time per key and the CPU per key.
 int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std::string>& text,
               const std::string& key, int count, int top, int step, std::vector<double>& bytes,
-              std::vector<double>& ms) {
+              std::vector<double>& ms, std::vector<double>& cpu_us) {
     s.Settle();
     const std::size_t before = s.BytesReceived();
+    const double cpu_before = CpuMilliseconds(s.Pid());
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
         const Clock::time_point start = Clock::now();
@@ -126,6 +131,7 @@ int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std:
         times.push_back(Milliseconds(Clock::now() - start));
     }
     s.Settle();
+    cpu_us.push_back((CpuMilliseconds(s.Pid()) - cpu_before) * 1000 / count);
     bytes.push_back(static_cast<double>(s.BytesReceived() - before) / count);
     ms.push_back(Median(times));
     return top;
@@ -145,19 +151,57 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
     s.WaitFor([] { return false; }, kIdleMs);
     f.idle_cpu_ms.push_back(CpuMilliseconds(s.Pid()) - cpu);
 
-    int top = PressKeys(s, subject, text, subject.down, kDowns, 1, 1, f.down_bytes, f.down_ms);
+    int top = PressKeys(s, subject, text, subject.down, kDowns, 1, 1, f.down_bytes, f.down_ms,
+                        f.down_cpu_us);
     PressKeys(s, subject, text, subject.page_down, kPageDowns, top, subject.page_step, f.page_bytes,
-              f.page_ms);
+              f.page_ms, f.page_cpu_us);
     f.peak_kb.push_back(PeakResidentKb(s.Pid()));
     s.Send("q");
     s.WaitForExit();
 }
 
-void PrintRow(const char* what, double ours, double less, const char* format) {
+// The start-up alone: until the first full screen, then q.
+void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
+                std::vector<double>& startup_ms) {
+    const Clock::time_point start = Clock::now();
+    TerminalSession s(subject.options);
+    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
+        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    startup_ms.push_back(Milliseconds(Clock::now() - start));
+    s.Send("q");
+    s.WaitForExit();
+}
+
+// What the reader writes up to its first full screen, once it is quiet.
+std::string FirstScreenBytes(const Subject& subject, const std::vector<std::string>& text) {
+    TerminalSession s(subject.options);
+    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
+        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    s.Settle();
+    const std::string bytes = s.Output();
+    s.Send("q");
+    s.WaitForExit();
+    return bytes;
+}
+
+// The median of the rounds' ratios ours / theirs.
+double MedianRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+    return Median(ratios);
+}
+
+void PrintRow(const char* what, const std::vector<double>& ours, const std::vector<double>& less,
+              const char* format) {
     char a[32], b[32];
-    std::snprintf(a, sizeof a, format, ours);
-    std::snprintf(b, sizeof b, format, less);
-    std::printf("  %-34s %12s %12s %8.2f\n", what, a, b, less > 0 ? ours / less : 0.0);
+    std::snprintf(a, sizeof a, format, Median(ours));
+    std::snprintf(b, sizeof b, format, Median(less));
+    std::printf("  %-34s %12s %12s %8.2f\n", what, a, b, MedianRatio(ours, less));
 }
 
 }  // namespace
@@ -190,27 +234,36 @@ int main() {
     less.options.args = {"-R", plain};
     less.options.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
 
+    // The floor writes what the reader wrote for its first screen.
+    Subject floor{"floor", {}, 2, kRows - 1, kRows - 3, " L:", "", ""};
+    floor.options.program = BuildPath("bench/tome-bench-floor");
+    floor.options.env = {{"TOME_FLOOR_SCREEN", FirstScreenBytes(ours, text)}};
+
     Figures mine, theirs;
+    std::vector<double> floor_ms;
     for (int round = 0; round < kRounds; ++round) {
         RunRound(ours, text, mine);
         RunRound(less, text, theirs);
+        RunStartUp(floor, text, floor_ms);
     }
     std::filesystem::remove_all(dir);
 
     std::printf("Reader figures: %zu lines of prose, an %d x %d terminal, TERM=xterm-256color\n",
                 text.size(), kCols, kRows);
     std::printf("  %-34s %12s %12s %8s\n", "", "tome", "less -R", "ratio");
-    PrintRow("start-up to first full screen, ms", Median(mine.startup_ms),
-             Median(theirs.startup_ms), "%.1f");
-    PrintRow("Down: bytes per key", Median(mine.down_bytes), Median(theirs.down_bytes), "%.0f");
-    PrintRow("Down: time per key, ms", Median(mine.down_ms), Median(theirs.down_ms), "%.2f");
-    PrintRow("PgDn: bytes per key", Median(mine.page_bytes), Median(theirs.page_bytes), "%.0f");
-    PrintRow("PgDn: time per key, ms", Median(mine.page_ms), Median(theirs.page_ms), "%.2f");
-    PrintRow("peak resident memory, KB", Median(mine.peak_kb), Median(theirs.peak_kb), "%.0f");
-    PrintRow("CPU while waiting 3 s for a key, ms", Median(mine.idle_cpu_ms),
-             Median(theirs.idle_cpu_ms), "%.2f");
+    PrintRow("start-up to first full screen, ms", mine.startup_ms, theirs.startup_ms, "%.2f");
+    PrintRow("Down: bytes per key", mine.down_bytes, theirs.down_bytes, "%.0f");
+    PrintRow("Down: time per key, ms", mine.down_ms, theirs.down_ms, "%.2f");
+    PrintRow("Down: CPU per key, us", mine.down_cpu_us, theirs.down_cpu_us, "%.1f");
+    PrintRow("PgDn: bytes per key", mine.page_bytes, theirs.page_bytes, "%.0f");
+    PrintRow("PgDn: time per key, ms", mine.page_ms, theirs.page_ms, "%.2f");
+    PrintRow("PgDn: CPU per key, us", mine.page_cpu_us, theirs.page_cpu_us, "%.1f");
+    PrintRow("peak resident memory, KB", mine.peak_kb, theirs.peak_kb, "%.0f");
+    PrintRow("CPU while waiting 3 s for a key, ms", mine.idle_cpu_ms, theirs.idle_cpu_ms, "%.2f");
+    std::printf("  %-34s %12s %12s %8s\n", "", "tome", "floor", "ratio");
+    PrintRow("start-up to first full screen, ms", mine.startup_ms, floor_ms, "%.2f");
     std::printf(
         "  (%d Downs and %d PgDns a round, each sent once the last was shown; medians of "
-        "%d rounds, alternating)\n",
+        "%d rounds, alternating; ratios: medians of the rounds' ratios)\n",
         kDowns, kPageDowns, kRounds);
 }

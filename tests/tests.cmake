@@ -1,4 +1,4 @@
-# Unit tests run on the headless host, one executable per subsystem from the
+# Unit tests run on the headless platform, one executable per subsystem from the
 # sources in tests/<subsystem>/; end-to-end tests live in tests/e2e.
 
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
@@ -34,7 +34,7 @@ tome_test(viewer LIBS tome_reader tome_platform_headless)
 tome_test(writer LIBS tome_writer_bind)
 tome_test(menu LIBS tome_reader tome_platform_headless)
 tome_test(search LIBS tome_reader tome_platform_headless)
-tome_test(output LIBS tome_reader tome_platform_headless tome_platform_terminal)
+tome_test(output LIBS tome_reader tome_platform_headless)
 tome_test(launch LIBS tome_reader tome_platform_headless)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)

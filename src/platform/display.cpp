@@ -20,8 +20,9 @@ int ClampRows(int rows) {
 
 }  // namespace
 
-Display::Display(int rows, Adapter adapter)
-    : rows_(ClampRows(rows)),
+Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
+    : host_(host),
+      rows_(ClampRows(rows)),
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText),
       video_(static_cast<std::size_t>(rows_) * kRowBytes) {
@@ -59,56 +60,56 @@ bool Display::CursorVisible() const {
 }
 
 std::uint8_t Display::VideoMode() {
-    OnVideoCall({VideoService::kReadMode});
+    host_.OnVideoCall({VideoService::kReadMode});
     return video_mode_;
 }
 
 void Display::SetCursorShape(std::uint8_t start, std::uint8_t end) {
-    OnVideoCall({VideoService::kSetCursorShape, start, end});
+    host_.OnVideoCall({VideoService::kSetCursorShape, start, end});
     cursor_start_ = start;
     cursor_end_ = end;
 }
 
 void Display::SetCursorPosition(int col, int row) {
-    OnVideoCall({VideoService::kSetCursorPosition, col, row});
+    host_.OnVideoCall({VideoService::kSetCursorPosition, col, row});
     cursor_row_ = std::clamp(row, 1, rows_);
     cursor_col_ = std::clamp(col, 1, kScreenColumns);
 }
 
 CursorState Display::ReadCursor() {
-    OnVideoCall({VideoService::kReadCursor});
+    host_.OnVideoCall({VideoService::kReadCursor});
     return CursorState{cursor_col_, cursor_row_, cursor_start_, cursor_end_};
 }
 
 void Display::SetBlinking(bool on) {
-    OnVideoCall({VideoService::kSetBlinking, on ? 1 : 0});
+    host_.OnVideoCall({VideoService::kSetBlinking, on ? 1 : 0});
     if (EgaOrBetter()) bright_backgrounds_ = !on;
 }
 
 bool Display::ProbeVgaState() {
-    OnVideoCall({VideoService::kProbeVgaState});
+    host_.OnVideoCall({VideoService::kProbeVgaState});
     return adapter_ == Adapter::kVga;
 }
 
 bool Display::ProbeVgaAddressing() {
-    OnVideoCall({VideoService::kProbeVgaAddressing});
+    host_.OnVideoCall({VideoService::kProbeVgaAddressing});
     return adapter_ == Adapter::kVga;
 }
 
 bool Display::ProbeEgaInfo() {
-    OnVideoCall({VideoService::kProbeEgaInfo});
+    host_.OnVideoCall({VideoService::kProbeEgaInfo});
     return EgaOrBetter();
 }
 
 std::uint8_t Display::PortIn(std::uint16_t port) {
     std::uint8_t value = 0xFF;
-    if (port == kPortCgaStatus) value = ReadCgaStatus();
-    OnPortAccess({false, port, value});
+    if (port == kPortCgaStatus) value = host_.ReadCgaStatus();
+    host_.OnPortAccess({false, port, value});
     return value;
 }
 
 void Display::PortOut(std::uint16_t port, std::uint8_t value) {
-    OnPortAccess({true, port, value});
+    host_.OnPortAccess({true, port, value});
     if (port == kPortCgaModeControl && adapter_ == Adapter::kCga)
         bright_backgrounds_ = (value & kModeControlBlinkBit) == 0;
 }
@@ -229,7 +230,7 @@ std::vector<ScrollEvent> Display::TakeScrolls() {
     return taken;
 }
 
-void Display::ResizeScreen(int rows) {
+void Display::Resize(int rows) {
     rows = ClampRows(rows);
     if (rows == rows_) return;
     video_.resize(static_cast<std::size_t>(rows) * kRowBytes);

@@ -3,9 +3,11 @@
 // writes into it (text attribute, text window, output position, insert and
 // delete line, clear), the video BIOS, the adapter ports and the bell.
 //
-// The console logic on the cell buffer is shared here; a terminal or a
-// headless display shows the buffer, rings the bell and answers the CGA
-// status register.
+// The cell buffer, the console logic on it and what changed since it was
+// last shown (the scrolls) are the same on every host. Showing it is the
+// host's: a DisplayAdapter presents the changed cells and the cursor, rings
+// the bell and takes the title; the host reports a change of its size with
+// Display::Resize.
 #pragma once
 
 #include <cstddef>
@@ -75,10 +77,35 @@ struct PortAccess {
     std::uint8_t value;
 };
 
+class Display;
+
+// What a host does with the display. The video BIOS calls and port accesses
+// reach it too, for a host that records them or answers the CGA status
+// register itself.
+class DisplayAdapter {
+  public:
+    virtual ~DisplayAdapter() = default;
+    // Brings the host's screen up to date with the display: the scrolls
+    // taken from it first, then the cells whose look differs from what the
+    // host shows, then the cursor (position and shape).
+    virtual void PresentCells(Display& display) = 0;
+    // The next PresentCells paints every cell again, whatever the host shows.
+    virtual void RepaintAll() = 0;
+    virtual void RingBell() = 0;
+    // The title (code page 437) the host shows while the program has the
+    // screen, where it has titles; its own comes back afterwards.
+    virtual void ShowTitle(std::string_view title) = 0;
+
+    virtual void OnVideoCall(const VideoCall& call) { (void)call; }
+    virtual void OnPortAccess(const PortAccess& access) { (void)access; }
+    // The CGA status register as read now (bit 0 horizontal, bit 3 vertical retrace).
+    virtual std::uint8_t ReadCgaStatus() { return 0x09; }
+};
+
 class Display {
   public:
-    Display(int rows, Adapter adapter);
-    virtual ~Display();
+    Display(int rows, Adapter adapter, DisplayAdapter& host);
+    ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
@@ -136,29 +163,21 @@ class Display {
     void TextMode3();  // 80 columns of colour text; clears, window = screen
     std::vector<ScrollEvent> TakeScrolls();
 
-    virtual void Bell() = 0;
-    // Brings the terminal up to date with the cell buffer and cursor.
-    virtual void Present() = 0;
-    // The next Present paints the whole terminal again, whatever it shows.
-    virtual void Refresh() = 0;
-    // The title (code page 437) the terminal shows while the program has the
-    // screen, where the terminal has titles; its own comes back afterwards.
-    virtual void SetTitle(std::string_view title) = 0;
+    // --- Showing it, through the host's adapter.
+    void Bell() { host_.RingBell(); }
+    // Brings the host's screen up to date with the cell buffer and cursor.
+    void Present() { host_.PresentCells(*this); }
+    // The next Present paints the whole screen again, whatever it shows.
+    void Refresh() { host_.RepaintAll(); }
+    void SetTitle(std::string_view title) { host_.ShowTitle(title); }
 
-    // --- Screen size changes. The display resizes the cell buffer itself
-    // (the window becomes the whole new screen); the keyboard hands the
-    // change to the program as a key.
+    // --- Screen size changes, as the host reports them. Resize changes the
+    // screen to `rows` rows: cells kept where they still exist, new rows
+    // blank (7 on 0), window = whole screen, resize flag set; the keyboard
+    // hands the change to the program as a key.
+    void Resize(int rows);
     bool ResizePending() const { return resize_pending_; }
     void AcknowledgeResize() { resize_pending_ = false; }
-
-  protected:
-    // Changes the screen to `rows` rows: cells kept where they still exist,
-    // new rows blank (7 on 0), window = whole screen, resize flag set.
-    void ResizeScreen(int rows);
-    virtual void OnVideoCall(const VideoCall& call) { (void)call; }
-    virtual void OnPortAccess(const PortAccess& access) { (void)access; }
-    // The CGA status register as read now (bit 0 horizontal, bit 3 vertical retrace).
-    virtual std::uint8_t ReadCgaStatus() { return 0x09; }
 
   private:
     void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
@@ -166,6 +185,7 @@ class Display {
     void FillRow(int row, int x1, int x2, std::uint8_t attr);
     bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
 
+    DisplayAdapter& host_;
     int rows_;
     Adapter adapter_;
     std::uint8_t video_mode_;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/posix/write_all.h"
+
 namespace tome::platform {
 
 namespace {
@@ -126,16 +128,6 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The permission bits of the new file: the old file's, or what a new file

@@ -11,6 +11,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -93,8 +94,8 @@ TEST(Guide, CodeRowsLineUpOnScreen) {
 class Preview : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "tome-view-XXXXXX";
-        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path().string();
         std::ofstream(dir_ + "/m.txt") << "@title Preview\nThe preview's text\n";
         tmp_ = dir_ + "/tmp";
         std::filesystem::create_directory(tmp_);
@@ -102,7 +103,6 @@ class Preview : public ::testing::Test {
         options_.args = {"--view", dir_ + "/m.txt", "--reader", BuildPath("reader/tome-unbound")};
         options_.env["TMPDIR"] = tmp_;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The temporary readers in the folder, each checked to be the user's alone.
     int PrivateFiles() const {
@@ -116,6 +116,7 @@ class Preview : public ::testing::Test {
         return count;
     }
 
+    tome::testing::TempDir temp_{"tome-view"};
     std::string dir_, tmp_;
     SessionOptions options_;
 };

@@ -11,6 +11,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -22,13 +23,10 @@ constexpr const char* kReturnPrompt = "Press any key to return to text viewer";
 class LaunchTest : public ::testing::Test {
   protected:
     LaunchTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tome-launch-XXXXXX");
-        dir_ = mkdtemp(pattern.data());
         Script("hello", "echo child says hello; ls \"$TOME_SWAP_DIR\"");
         Script("ask", "read x; echo \"got $x\"; sleep 30; echo not ended");
         Script("odd", "printf '\\033[?1049h\\033[?25l\\033[?1000h\\033[31m'; echo left odd");
     }
-    ~LaunchTest() override { std::filesystem::remove_all(dir_); }
 
     void Script(const std::string& name, const std::string& body) {
         const std::string path = dir_ + "/" + name;
@@ -53,7 +51,8 @@ class LaunchTest : public ::testing::Test {
 
     bool SwapFileLeft() const { return std::filesystem::exists(dir_ + "/btswap1.$$$"); }
 
-    std::string dir_;
+    tome::testing::TempDir temp_{"tome-launch"};
+    std::string dir_ = temp_.path().string();
     std::unique_ptr<BoundReader> reader_;
 };
 

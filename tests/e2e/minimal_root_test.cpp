@@ -40,12 +40,11 @@ constexpr const char* kManual =
 class MinimalRoot {
   public:
     explicit MinimalRoot(const std::string& reader) {
-        std::string dir = testing::TempDir() + "tome-root-XXXXXX";
-        if (!mkdtemp(dir.data())) {
+        if (temp_.path().empty()) {
             problem_ = "no temporary folder";
             return;
         }
-        dir_ = dir;
+        dir_ = temp_.path().string();
         std::error_code error;
         fs::create_directory(dir_ + "/dev", error);
         fs::copy_file(reader, dir_ + "/tome", error);
@@ -56,9 +55,6 @@ class MinimalRoot {
         } else {
             problem_ = Enter();
         }
-    }
-    ~MinimalRoot() {
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
     const std::string& path() const { return dir_; }
@@ -87,6 +83,7 @@ class MinimalRoot {
         }
     }
 
+    tome::testing::TempDir temp_{"tome-root"};
     std::string dir_, problem_;
 };
 
@@ -145,7 +142,7 @@ Shown FirstScreen(TerminalSession& session) {
     return shown;
 }
 
-class MinimalRootTest : public testing::TestWithParam<const char*> {};
+class MinimalRootTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MinimalRootTest, ShowsTheSameScreenAsOnTheHost) {
     const std::string static_reader = TOME_STATIC_READER;
@@ -170,8 +167,8 @@ TEST_P(MinimalRootTest, ShowsTheSameScreenAsOnTheHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MinimalRootTest,
-                         testing::Values("xterm-256color", "tmux-256color", "linux"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         ::testing::Values("xterm-256color", "tmux-256color", "linux"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::erase(name, '-');
                              return name;

@@ -20,6 +20,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -47,11 +48,9 @@ class Output : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(Manual().empty()) << "tome-bind failed";
-        char pattern[] = "/tmp/tome-out-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.path().empty());
+        dir_ = temp_.path().string();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     SessionOptions Session(const std::string& lpt1) {
         SessionOptions options;
@@ -63,6 +62,7 @@ class Output : public ::testing::Test {
         ASSERT_TRUE(session.WaitForText("Hello")) << session.ScreenText();
     }
 
+    tome::testing::TempDir temp_{"tome-out"};
     std::string dir_;
 };
 
@@ -196,8 +196,8 @@ class PrivatePrintServer {
     }
 
     // Runs a command of the print system; its output, or "" when it failed.
-    static std::string Run(std::vector<std::string> argv) {
-        const std::string out = "/tmp/tome-lp-" + std::to_string(getpid());
+    std::string Run(std::vector<std::string> argv) const {
+        const std::string out = dir_ + "/lp-out";
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);

@@ -123,7 +123,7 @@ const TerminalKind kKinds[] = {
     {"Wide", "xterm-256color", {}, 30, 100},        // columns and rows beside the screen
 };
 
-class ScreenUpdates : public testing::TestWithParam<TerminalKind> {
+class ScreenUpdates : public ::testing::TestWithParam<TerminalKind> {
   protected:
     SessionOptions Options(const std::string& program, std::vector<std::string> args = {}) {
         SessionOptions options;
@@ -206,7 +206,7 @@ TEST_P(ScreenUpdates, TheConsoleDemonstrationShowsWhatARepaintShows) {
     ExpectScrollRegionWhole(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, ScreenUpdates, testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Terminals, ScreenUpdates, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A plain manuscript of lines of many lengths, bound once.

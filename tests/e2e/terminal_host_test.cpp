@@ -307,7 +307,7 @@ struct Ending {
     const char* keys;  // sent instead of the signal
 };
 
-class TerminalHostEnding : public testing::TestWithParam<Ending> {};
+class TerminalHostEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TerminalHostEnding, SignalsEndTheProgramWithTheTerminalRestored) {
     const Ending& ending = GetParam();
@@ -325,7 +325,7 @@ TEST_P(TerminalHostEnding, SignalsEndTheProgramWithTheTerminalRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostEnding,
-                         testing::Values(Ending{"SIGTERM", SIGTERM, nullptr},
+                         ::testing::Values(Ending{"SIGTERM", SIGTERM, nullptr},
                                          Ending{"SIGHUP", SIGHUP, nullptr},
                                          Ending{"Ctrl+C", SIGINT, "\x03"},
                                          Ending{"Ctrl+Backslash", SIGQUIT, "\x1c"},

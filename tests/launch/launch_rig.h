@@ -2,49 +2,16 @@
 // services, in a fresh temporary working directory that goes with the rig.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "launch/exec.h"
 #include "launch/swap.h"
 #include "platform/headless/platform.h"
+#include "support/temp_dir.h"
 #include "viewer/viewer_rig.h"
 
 namespace tome::testing {
-
-// A fresh directory made the working directory for the object's life.
-class TempWorkDir {
-  public:
-    TempWorkDir() : old_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tome-launch-XXXXXX");
-        dir_ = mkdtemp(pattern.data());
-        std::filesystem::current_path(dir_);
-    }
-    ~TempWorkDir() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    const std::filesystem::path& path() const { return dir_; }
-
-    // A file (or with a trailing "/", a directory) below the work directory.
-    void Make(const std::string& name) const {
-        const std::filesystem::path p = dir_ / name;
-        if (name.back() == '/') {
-            std::filesystem::create_directories(p);
-            return;
-        }
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << "x";
-    }
-
-  private:
-    std::filesystem::path old_, dir_;
-};
 
 // The swap executor and the exec front end on the headless platform, as the
 // reader's assembly wires them, with an arena of 100000 bytes, 5000 in use.

@@ -7,15 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/platform.h"
-#include "reader/reader.h"
-#include "support/image_builder.h"
+#include "support/reader_rig.h"
 
 namespace tome::testing {
 
-struct OutputRig {
-    explicit OutputRig(const ImageBuilder& builder, int rows = 25)
-        : host(rows, platform::Adapter::kVga), bytes(builder.Build()) {
+struct OutputRig : ReaderRig {
+    explicit OutputRig(const ImageBuilder& builder, int rows = 25) : ReaderRig(builder, rows) {
         host.on_idle = [this](platform::HeadlessPlatform& h) {
             const std::string row = StatusRow();
             status_rows.push_back(row);
@@ -24,21 +21,6 @@ struct OutputRig {
                 answer = 0;
             }
         };
-    }
-
-    void Start() {
-        try {
-            viewer.StartViewer();
-        } catch (const platform::ScriptExhausted&) {
-        }
-    }
-
-    // Runs the command loop until the keys pushed so far are used up.
-    void Loop() {
-        try {
-            viewer.CommandLoop();
-        } catch (const platform::ScriptExhausted&) {
-        }
     }
 
     void Keys(std::string_view keys) { host.keys.PushKeys(keys); }
@@ -51,14 +33,6 @@ struct OutputRig {
         host.keys.PushKey(console::kKeyEnter);
     }
 
-    std::string Row(int row) const { return host.display.RowText(row); }
-    std::string StatusRow() const { return Row(host.display.Rows()); }
-
-    platform::HeadlessPlatform host;
-    std::vector<std::uint8_t> bytes;
-    reader::Reader reader{host.services(), bytes.data()};
-    viewer::ManuscriptImage& image = reader.image;
-    viewer::Viewer& viewer = reader.viewer;
     platform::HeadlessFiles& files = host.files;
     platform::HeadlessPrinter& printer = host.printer;
     output::FileSender& sender = reader.file_sender;

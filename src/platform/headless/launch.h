@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives.h"
 #include "platform/expanded_memory.h"
 #include "platform/memory_arena.h"
+#include "platform/posix/drives.h"
 #include "platform/program_start.h"
 
 namespace tome::platform {

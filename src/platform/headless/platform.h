@@ -24,12 +24,12 @@ struct ProgramEnded {
 // Thrown when the program waits for a key and the script has none left.
 struct ScriptExhausted {};
 
-class HeadlessDisplay : public Display {
+// The display and its own adapter in one: what would be shown is counted,
+// and the video BIOS calls and port accesses are recorded.
+class HeadlessDisplay : public DisplayAdapter, public Display {
   public:
     explicit HeadlessDisplay(int rows = 25, Adapter adapter = Adapter::kVga)
-        : Display(rows, adapter) {}
-
-    void Resize(int rows) { ResizeScreen(rows); }
+        : Display(rows, adapter, *this) {}
 
     const std::vector<VideoCall>& VideoCalls() const { return video_calls_; }
     void ClearVideoCalls() { video_calls_.clear(); }
@@ -43,12 +43,10 @@ class HeadlessDisplay : public Display {
     // Values the CGA status register gives, read in turn (the last repeats).
     void SetCgaStatusSequence(std::vector<std::uint8_t> values);
 
-    void Bell() override { ++bells_; }
-    void Present() override { ++presents_; }
-    void Refresh() override { ++refreshes_; }
-    void SetTitle(std::string_view title) override { title_ = title; }
-
-  protected:
+    void PresentCells(Display&) override { ++presents_; }
+    void RepaintAll() override { ++refreshes_; }
+    void RingBell() override { ++bells_; }
+    void ShowTitle(std::string_view title) override { title_ = title; }
     void OnVideoCall(const VideoCall& call) override { video_calls_.push_back(call); }
     void OnPortAccess(const PortAccess& access) override { port_log_.push_back(access); }
     std::uint8_t ReadCgaStatus() override;

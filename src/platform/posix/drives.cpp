@@ -1,3 +1,5 @@
+#include "platform/posix/drives.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -11,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/drives.h"
+#include "platform/posix/write_all.h"
 
 namespace tome::platform {
 
@@ -159,14 +161,7 @@ bool PosixDrives::SeekStart(int handle) {
 }
 
 std::size_t PosixDrives::Write(int handle, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(handle, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return WriteUpTo(handle, data, size);
 }
 
 std::size_t PosixDrives::Read(int handle, std::uint8_t* data, std::size_t size) {

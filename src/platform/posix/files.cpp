@@ -101,12 +101,12 @@ int DosError(int error) {
     }
 }
 
-bool TerminalFiles::Exists(std::string_view name) {
+bool PosixFiles::Exists(std::string_view name) {
     struct stat st;
     return !name.empty() && lstat(Name(name).c_str(), &st) == 0;
 }
 
-int TerminalFiles::Create(std::string_view name, int& handle) {
+int PosixFiles::Create(std::string_view name, int& handle) {
     if (name.empty()) return kDosFileNotFound;
     const int fd = open(Name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return DosError(errno);
@@ -114,19 +114,19 @@ int TerminalFiles::Create(std::string_view name, int& handle) {
     return 0;
 }
 
-int TerminalFiles::Write(int handle, std::string_view bytes) {
+int PosixFiles::Write(int handle, std::string_view bytes) {
     return WriteAll(handle, bytes) ? 0 : DosError(errno == 0 ? ENOSPC : errno);
 }
 
-int TerminalFiles::Close(int handle) {
+int PosixFiles::Close(int handle) {
     return close(handle) == 0 ? 0 : DosError(errno);
 }
 
-int TerminalFiles::Delete(std::string_view name) {
+int PosixFiles::Delete(std::string_view name) {
     return unlink(Name(name).c_str()) == 0 ? 0 : DosError(errno);
 }
 
-TerminalPrinter::TerminalPrinter(const char* setting) {
+PosixPrinter::PosixPrinter(const char* setting) {
     if (setting == nullptr || *setting == '\0')
         use_default_queue_ = true;
     else if (setting[0] == '|')
@@ -135,12 +135,12 @@ TerminalPrinter::TerminalPrinter(const char* setting) {
         device_ = setting;
 }
 
-TerminalPrinter::~TerminalPrinter() {
+PosixPrinter::~PosixPrinter() {
     EndJob();
     if (fd_ >= 0) close(fd_);
 }
 
-bool TerminalPrinter::PrinterReady() {
+bool PosixPrinter::PrinterReady() {
     if (!device_.empty()) {
         if (fd_ < 0) OpenDevice();
         return fd_ >= 0;
@@ -154,14 +154,14 @@ bool TerminalPrinter::PrinterReady() {
 }
 
 // A named pipe without a reader is not ready, rather than a wait in open().
-void TerminalPrinter::OpenDevice() {
+void PosixPrinter::OpenDevice() {
     fd_ = open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 // The command reads the print on its standard input; what it prints goes
 // nowhere, the screen is ours.
-bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
+bool PosixPrinter::StartCommand(const std::vector<std::string>& argv) {
     int pair[2];
     if (pipe2(pair, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -194,22 +194,22 @@ bool TerminalPrinter::StartCommand(const std::vector<std::string>& argv) {
     return true;
 }
 
-bool TerminalPrinter::Write(std::string_view bytes) {
+bool PosixPrinter::Write(std::string_view bytes) {
     held_.append(bytes);
     return held_.size() < kPrinterBuffer || FlushHeld();
 }
 
-void TerminalPrinter::Flush() {
+void PosixPrinter::Flush() {
     FlushHeld();
 }
 
-bool TerminalPrinter::FlushHeld() {
+bool PosixPrinter::FlushHeld() {
     const bool written = fd_ >= 0 && WriteToPrinter(fd_, held_);
     held_.clear();
     return written;
 }
 
-void TerminalPrinter::EndJob() {
+void PosixPrinter::EndJob() {
     FlushHeld();
     if (child_ < 0) return;
     close(fd_);

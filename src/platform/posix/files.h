@@ -16,7 +16,7 @@ namespace tome::platform {
 // The DOS error number for an errno value.
 int DosError(int error);
 
-class TerminalFiles : public DosFiles {
+class PosixFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;
@@ -25,13 +25,13 @@ class TerminalFiles : public DosFiles {
     int Delete(std::string_view name) override;
 };
 
-class TerminalPrinter : public Printer {
+class PosixPrinter : public Printer {
   public:
     // setting: the value of TOME_LPT1, or null when it is not set.
-    explicit TerminalPrinter(const char* setting);
-    ~TerminalPrinter() override;
-    TerminalPrinter(const TerminalPrinter&) = delete;
-    TerminalPrinter& operator=(const TerminalPrinter&) = delete;
+    explicit PosixPrinter(const char* setting);
+    ~PosixPrinter() override;
+    PosixPrinter(const PosixPrinter&) = delete;
+    PosixPrinter& operator=(const PosixPrinter&) = delete;
 
     bool PrinterReady() override;
     bool Write(std::string_view bytes) override;

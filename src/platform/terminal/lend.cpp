@@ -1,11 +1,13 @@
+#include "platform/terminal/lend.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/terminal/platform.h"
-#include "platform/terminal/screen.h"
 #include "platform/posix/write_all.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/session.h"
 
 namespace tome::platform {
 
@@ -29,9 +31,12 @@ std::string ColourFor(std::uint8_t attr) {
 
 }  // namespace
 
-// Rows of the console up to `last_row` that changed since last printed, as
-// lines of text: leading blanks plain, the rest in its first cell's colours.
-void TerminalPlatform::PrintLentRows(int last_row) {
+int TerminalLend::TerminalFd() const {
+    return session_.Fd();
+}
+
+// Leading blanks plain, the rest of a row in its first cell's colours.
+void TerminalLend::PrintChangedRows(int last_row) {
     std::string out;
     for (int row = 1; row <= last_row; ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
@@ -47,29 +52,29 @@ void TerminalPlatform::PrintLentRows(int last_row) {
             AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(text[i])));
         out += "\033[0m";
     }
-    WriteAll(tty_fd_, out);
+    WriteAll(session_.Fd(), out);
 }
 
-void TerminalPlatform::LendTerminal() {
-    if (taken_) GiveBackScreen();
+void TerminalLend::Lend() {
+    if (session_.Taken()) session_.GiveBackScreen();
     lent_cells_.assign(display_.VideoMemorySize(), 0);
-    lent_ = true;
+    session_.SetLent(true);
     // The console's lines so far ("Executing ..."), the last one ended.
-    PrintLentRows(display_.CursorRowOnScreen() - 1);
-    WriteAll(tty_fd_, "\r\n");
+    PrintChangedRows(display_.CursorRowOnScreen() - 1);
+    WriteAll(session_.Fd(), "\r\n");
     lent_cells_.assign(display_.VideoMemory(), display_.VideoMemory() + display_.VideoMemorySize());
 }
 
-void TerminalPlatform::TakeBackKeys() {
-    WriteAll(tty_fd_, kCleanState);
-    if (screen_) screen_->KeysOnly();
+void TerminalLend::TakeBackKeys() {
+    WriteAll(session_.Fd(), kCleanState);
+    if (TerminalScreen* screen = session_.Screen()) screen->KeysOnly();
 }
 
-void TerminalPlatform::ResumeScreen() {
-    if (!lent_) return;
-    lent_ = false;
+void TerminalLend::EndLoan() {
+    if (!session_.Lent()) return;
+    session_.SetLent(false);
     lent_cells_.clear();
-    InvalidateAll();
+    session_.InvalidateAll();
 }
 
 }  // namespace tome::platform

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-#include "platform/terminal/platform.h"
-
 namespace tome::platform {
+
+// How the attribute byte's colours reach the terminal.
+enum class ColourDepth {
+    kMonochrome,  // video mode 7: normal, bright, underline, reverse, invisible
+    kEight,       // bright foregrounds through bold, bright backgrounds dimmed
+    kSixteen,     // every PC colour exactly
+};
 
 // Attributes of a look besides its colours.
 enum : std::uint8_t {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -57,12 +58,45 @@ std::string Expand(const char* capability) {
     return bytes;
 }
 
+// A capability with its parameters filled in, as terminfo does it. The
+// results are kept in a small direct-mapped store: the same moves and
+// colours come again and again, and terminfo parses the capability anew on
+// every call. A result too long for a slot is not kept.
+struct KeptParam {
+    const char* capability = nullptr;
+    int a = 0, b = 0;
+    std::uint8_t length = 0;
+    char bytes[23];
+};
+
+constexpr std::size_t kKeptParams = 512;
+
+std::string FilledParam(const char* capability, int count, int a, int b) {
+    static KeptParam kept[kKeptParams];
+    const std::size_t slot =
+        (reinterpret_cast<std::uintptr_t>(capability) / 8 + static_cast<std::size_t>(a) * 97 +
+         static_cast<std::size_t>(b) * 7919) %
+        kKeptParams;
+    KeptParam& entry = kept[slot];
+    if (entry.capability == capability && entry.a == a && entry.b == b)
+        return std::string(entry.bytes, entry.length);
+    std::string bytes = Expand(count == 2 ? tiparm(capability, a, b) : tiparm(capability, a));
+    if (bytes.size() <= sizeof entry.bytes) {
+        entry.capability = capability;
+        entry.a = a;
+        entry.b = b;
+        entry.length = static_cast<std::uint8_t>(bytes.size());
+        std::memcpy(entry.bytes, bytes.data(), bytes.size());
+    }
+    return bytes;
+}
+
 std::string Param(const char* capability, int a) {
-    return capability ? Expand(tiparm(capability, a)) : std::string();
+    return capability ? FilledParam(capability, 1, a, 0) : std::string();
 }
 
 std::string Param(const char* capability, int a, int b) {
-    return capability ? Expand(tiparm(capability, a, b)) : std::string();
+    return capability ? FilledParam(capability, 2, a, b) : std::string();
 }
 
 std::string Repeat(const char* capability, int times) {

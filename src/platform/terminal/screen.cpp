@@ -103,6 +103,7 @@ void TerminalScreen::Resize(int rows, int cols) {
 
 void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
                           const std::vector<ScrollEvent>& scrolls, bool bright_backgrounds) {
+    notice_shown_ = false;
     if (rows != rows_) {
         rows_ = rows;
         repaint_ = true;
@@ -349,6 +350,7 @@ void TerminalScreen::ShowNotice(const std::vector<std::string>& lines) {
         out_->Text(lines[i]);
     }
     repaint_ = true;
+    notice_shown_ = true;
 }
 
 void TerminalScreen::PlaceCursor(int col, int row, bool visible) {

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/display.h"
 #include "platform/terminal/look.h"
-#include "platform/terminal/platform.h"
 
 namespace tome::platform {
 
@@ -57,9 +56,14 @@ class TerminalScreen {
               bool bright_backgrounds);
     // A blank screen with these lines centred on it; the next Draw repaints.
     void ShowNotice(const std::vector<std::string>& lines);
+    // The notice is on view, and nothing since asked for a repaint or drew.
+    bool NoticeShown() const { return notice_shown_; }
     void PlaceCursor(int col, int row, bool visible);
     // The next Draw repaints the whole terminal.
-    void RedrawAll() { repaint_ = true; }
+    void RedrawAll() {
+        repaint_ = true;
+        notice_shown_ = false;
+    }
     // Sends what has been drawn, the cursor last.
     void Update();
     void Bell();
@@ -90,7 +94,8 @@ class TerminalScreen {
     int term_rows_ = 0, term_cols_ = 0;
     // The PC screen as the terminal shows it.
     int rows_ = 0;
-    bool repaint_ = true;              // the terminal shows nothing of it yet
+    bool repaint_ = true;  // the terminal shows nothing of it yet
+    bool notice_shown_ = false;
     std::vector<Look> shown_;          // each cell's look on the terminal
     std::vector<std::uint8_t> drawn_;  // the cells last drawn
     std::vector<bool> row_drawn_;      // rows whose look on the terminal is that of `drawn_`

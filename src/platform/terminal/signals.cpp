@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/drives.h"
+#include "platform/posix/drives.h"
 #include "platform/posix/write_all.h"
 
 namespace tome::platform::terminal_signals {
@@ -21,6 +21,10 @@ constexpr std::array<int, 4> kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT, SIG
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 int wake_read = -1, wake_write = -1;
+
+// Set by every handler once its byte is in the pipe, so that looking for
+// signals costs nothing while none came.
+volatile sig_atomic_t wake_pending = 0;
 
 // Set by the first terminating signal until the host takes it; a second one
 // meanwhile means the program is not getting to it, and ends it at once.
@@ -57,6 +61,7 @@ void OnWake(int sig) {
     const unsigned char byte = static_cast<unsigned char>(sig);
     ssize_t ignored = write(wake_write, &byte, 1);
     (void)ignored;
+    wake_pending = 1;
     errno = saved_errno;
 }
 
@@ -120,6 +125,8 @@ int WakeFd() {
 
 std::vector<int> TakeSignals() {
     std::vector<int> signals;
+    if (!wake_pending) return signals;
+    wake_pending = 0;
     unsigned char buffer[64];
     ssize_t n;
     while ((n = read(wake_read, buffer, sizeof buffer)) > 0)

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/write_all.h"
+
 namespace tome::platform {
 
 namespace {
@@ -44,17 +46,6 @@ void Restore(const SavedSignals& saved) {
     ::sigaction(SIGQUIT, &saved.quit, nullptr);
     ::sigaction(SIGTERM, &saved.terminate, nullptr);
     ::sigaction(SIGHUP, &saved.hangup, nullptr);
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Runs the file and waits; the writer ignores Ctrl+C meanwhile, which goes to

@@ -13,9 +13,8 @@ namespace tome::e2e {
 
 BoundReader::BoundReader(const std::string& source, const std::string& name,
                          const std::string& options) {
-    std::string dir = testing::TempDir() + "tome-e2e-XXXXXX";
-    if (!mkdtemp(dir.data())) return;
-    dir_ = dir;
+    if (dir_.path().empty()) return;
+    const std::string dir = dir_.path().string();
     const std::string source_file = dir + "/" + name;
     std::ofstream(source_file) << source;
     const std::string reader = dir + "/manual";
@@ -23,10 +22,6 @@ BoundReader::BoundReader(const std::string& source, const std::string& name,
                                 " --reader " + BuildPath("reader/tome-unbound") + " " + options +
                                 " >/dev/null";
     if (std::system(command.c_str()) == 0) path_ = reader;
-}
-
-BoundReader::~BoundReader() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 }  // namespace tome::e2e

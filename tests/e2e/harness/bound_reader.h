@@ -6,20 +6,22 @@
 
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace tome::e2e {
 
 class BoundReader {
   public:
     explicit BoundReader(const std::string& source, const std::string& name = "manual.txt",
                          const std::string& options = "");
-    ~BoundReader();
     BoundReader(const BoundReader&) = delete;
     BoundReader& operator=(const BoundReader&) = delete;
 
     const std::string& path() const { return path_; }
 
   private:
-    std::string dir_, path_;
+    tome::testing::TempDir dir_{"tome-e2e"};
+    std::string path_;
 };
 
 }  // namespace tome::e2e

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "platform/cp437.h"
+#include "platform/posix/write_all.h"
 
 namespace tome::e2e {
 
@@ -44,13 +45,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 // The emulator's answers to the program's queries go back to the program.
 void OnTerminalOutput(const char* bytes, std::size_t length, void* user) {
-    const int fd = *static_cast<int*>(user);
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
+    tome::platform::WriteAll(*static_cast<int*>(user), std::string_view(bytes, length));
 }
 
 Colour ColourOf(const VTermScreen* screen, VTermColor colour, bool foreground) {
@@ -226,15 +221,8 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(master_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ADD_FAILURE() << "writing to the terminal: " << std::strerror(errno);
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!tome::platform::WriteAll(master_, bytes))
+        ADD_FAILURE() << "writing to the terminal: " << std::strerror(errno);
 }
 
 void TerminalSession::SendKey(std::string_view name) {

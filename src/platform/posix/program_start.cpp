@@ -1,3 +1,5 @@
+#include "platform/posix/program_start.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -6,9 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/drives.h"
-#include "platform/program_start.h"
-#include "platform/terminal/platform.h"
+#include "platform/posix/drives.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ void SetForeground(int fd, pid_t group) {
 
 }  // namespace
 
-int TerminalPlatform::StartProgram(const std::string& path, const std::string& tail) {
+int PosixProgramStart::Start(const std::string& path, const std::string& tail) {
     const std::string program = ResolveHostName(path);
     std::vector<std::string> args = SplitCommandTail(tail);
     args.insert(args.begin(), program);
@@ -57,29 +57,29 @@ int TerminalPlatform::StartProgram(const std::string& path, const std::string& t
     // The child takes the foreground itself before its program starts: a
     // program that reads the terminal at once would otherwise be stopped as
     // a background reader when it comes before the reader's own hand-over.
+    const int tty_fd = loan_.TerminalFd();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (tcgetpgrp(tty_fd_) == getpgrp())
-        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd_);
+    if (tcgetpgrp(tty_fd) == getpgrp()) posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty_fd);
 
-    LendTerminal();
+    loan_.Lend();
     pid_t child = -1;
     const int error = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     // A child that took the foreground and then failed to start leaves it
     // with no one: it comes back to the reader.
-    if (error != 0) SetForeground(tty_fd_, getpgrp());
+    if (error != 0) SetForeground(tty_fd, getpgrp());
     const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
-    TakeBackKeys();
+    loan_.TakeBackKeys();
     return code;
 }
 
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
 // gets it again and goes on.
-int TerminalPlatform::WaitForChild(int child) {
-    const int fd = tty_fd_;
+int PosixProgramStart::WaitForChild(int child) {
+    const int fd = loan_.TerminalFd();
     SetForeground(fd, child);
     for (;;) {
         int status = 0;

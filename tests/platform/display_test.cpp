@@ -20,7 +20,7 @@ std::string Cells(const HeadlessPlatform& host, int col, int row, int count) {
     return host.display.RowText(row).substr(col - 1, count);
 }
 
-TEST(HostConsole, WriteTextWrapsAndScrollsInsideTheWindow) {
+TEST(DisplayConsole, WriteTextWrapsAndScrollsInsideTheWindow) {
     HeadlessPlatform host;
     LetterRows(host);
     host.display.SetWindow(10, 5, 14, 7);
@@ -46,7 +46,7 @@ TEST(HostConsole, WriteTextWrapsAndScrollsInsideTheWindow) {
     EXPECT_TRUE(host.display.TakeScrolls().empty());
 }
 
-TEST(HostConsole, ControlCharacters) {
+TEST(DisplayConsole, ControlCharacters) {
     HeadlessPlatform host;
     host.display.SetWindow(5, 2, 20, 4);
     host.display.WriteText("abc\r\nxy\bz\a");
@@ -59,7 +59,7 @@ TEST(HostConsole, ControlCharacters) {
     EXPECT_EQ(host.display.WhereX(), 1);
 }
 
-TEST(HostConsole, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
+TEST(DisplayConsole, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
     struct Case {
         bool insert;
         std::string rows;  // first letters of rows 1..8 afterwards
@@ -99,7 +99,7 @@ TEST(HostConsole, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
     }
 }
 
-TEST(HostConsole, ClrScrBlanksTheWindowAndHomesThePosition) {
+TEST(DisplayConsole, ClrScrBlanksTheWindowAndHomesThePosition) {
     HeadlessPlatform host;
     LetterRows(host);
     host.display.SetWindow(2, 2, 5, 3);
@@ -117,7 +117,7 @@ TEST(HostConsole, ClrScrBlanksTheWindowAndHomesThePosition) {
     EXPECT_EQ(host.display.CursorColumn(), 2);
 }
 
-TEST(HostConsole, PositionsOutsideTheWindowAreIgnored) {
+TEST(DisplayConsole, PositionsOutsideTheWindowAreIgnored) {
     HeadlessPlatform host;
     host.display.SetWindow(10, 5, 29, 14);  // 20 × 10
     host.display.GotoXY(4, 3);
@@ -137,7 +137,7 @@ TEST(HostConsole, PositionsOutsideTheWindowAreIgnored) {
     EXPECT_EQ(host.display.Window().y2, 14);
 }
 
-TEST(HostVideoBios, CursorPositionAndShape) {
+TEST(DisplayVideoBios, CursorPositionAndShape) {
     HeadlessPlatform host;
     host.display.SetCursorPosition(40, 12);
     host.display.SetCursorShape(2, 5);
@@ -164,7 +164,7 @@ TEST(HostVideoBios, CursorPositionAndShape) {
     }
 }
 
-TEST(HostVideoBios, ProbesAnswerAsTheAdapter) {
+TEST(DisplayVideoBios, ProbesAnswerAsTheAdapter) {
     struct Case {
         Adapter adapter;
         std::uint8_t mode;
@@ -184,7 +184,7 @@ TEST(HostVideoBios, ProbesAnswerAsTheAdapter) {
     }
 }
 
-TEST(HostPorts, BlinkControlPerAdapter) {
+TEST(DisplayPorts, BlinkControlPerAdapter) {
     HeadlessPlatform cga(25, Adapter::kCga);
     EXPECT_FALSE(cga.display.BrightBackgrounds());
     cga.display.PortOut(kPortCgaModeControl, 0x09);
@@ -207,7 +207,7 @@ TEST(HostPorts, BlinkControlPerAdapter) {
     EXPECT_FALSE(cga.display.BrightBackgrounds());
 }
 
-TEST(HostPorts, StatusReadsFollowTheSequenceAndAreLogged) {
+TEST(DisplayPorts, StatusReadsFollowTheSequenceAndAreLogged) {
     HeadlessPlatform host(25, Adapter::kCga);
     EXPECT_EQ(host.display.PortIn(kPortCgaStatus), 0x09);
     host.display.SetCgaStatusSequence({0x00, 0x01});
@@ -219,7 +219,7 @@ TEST(HostPorts, StatusReadsFollowTheSequenceAndAreLogged) {
     EXPECT_EQ(host.display.PortLog()[1].value, 0x00);
 }
 
-TEST(HostResize, KeepsCellsBlanksNewRowsAndFlagsTheChange) {
+TEST(DisplayResize, KeepsCellsBlanksNewRowsAndFlagsTheChange) {
     HeadlessPlatform host;
     LetterRows(host);
     host.display.SetWindow(5, 5, 20, 10);
