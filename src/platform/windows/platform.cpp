@@ -80,7 +80,8 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::Open() {
 }
 
 WindowsPlatform::WindowsPlatform(Adapter adapter)
-    : display_(*this, ScreenRowsFor(console_.Rows()), adapter), printer_(_wgetenv(L"TOME_LPT1")) {
+    : display_(ScreenRowsFor(console_.Rows()), adapter, display_adapter_),
+      printer_(_wgetenv(L"TOME_LPT1")) {
     current_platform = this;
     current_console = &console_;
     wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -179,7 +180,7 @@ void WindowsPlatform::ConsoleExit::EndProcess(int exit_code) {
 // console's rows (24 to 255).
 void WindowsPlatform::Resized() {
     const int rows = display_.Rows();
-    display_.ResizeScreen(ScreenRowsFor(console_.ReadSize()));
+    display_.Resize(ScreenRowsFor(console_.ReadSize()));
     if (display_.Rows() != rows) resize_announced_ = false;
     InvalidateAll();
 }
@@ -255,14 +256,14 @@ std::uint64_t WindowsPlatform::ConsoleClock::NowMilliseconds() {
     return GetTickCount64();
 }
 
-void WindowsPlatform::ConsoleDisplay::Bell() {
+void WindowsPlatform::ConsoleDisplayAdapter::RingBell() {
     DWORD written = 0;
     HANDLE buffer = platform.console_.Taken() ? platform.console_.ScreenBuffer()
                                               : platform.console_.UserBuffer();
     if (buffer) WriteConsoleW(buffer, L"\a", 1, &written, nullptr);
 }
 
-void WindowsPlatform::ConsoleDisplay::SetTitle(std::string_view title) {
+void WindowsPlatform::ConsoleDisplayAdapter::ShowTitle(std::string_view title) {
     std::wstring wide;
     for (const char ch : title)
         wide.push_back(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(ch))));

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/expanded_memory.h"
 #include "platform/memory_arena.h"
 #include "platform/program_start.h"
@@ -90,15 +91,13 @@ class WindowsPlatform {
     void EndFromOutside(int exit_code);
 
   private:
-    // The cell buffer shown in the reader's screen buffer.
-    struct ConsoleDisplay : Display {
-        ConsoleDisplay(WindowsPlatform& p, int rows, Adapter adapter)
-            : Display(rows, adapter), platform(p) {}
-        void Bell() override;
-        void Present() override { platform.Present(); }
-        void Refresh() override { platform.InvalidateAll(); }
-        void SetTitle(std::string_view title) override;
-        using Display::ResizeScreen;
+    // The display's changed cells written to the reader's screen buffer.
+    struct ConsoleDisplayAdapter : DisplayAdapter {
+        explicit ConsoleDisplayAdapter(WindowsPlatform& p) : platform(p) {}
+        void PresentCells(Display& display) override;
+        void RepaintAll() override { platform.InvalidateAll(); }
+        void RingBell() override;
+        void ShowTitle(std::string_view title) override;
         WindowsPlatform& platform;
     };
     struct ConsoleKeys : KeyInput {
@@ -170,7 +169,8 @@ class WindowsPlatform {
     bool shown_cursor_visible_ = false;
     std::vector<std::uint8_t> lent_cells_;  // the console as last printed while lent
 
-    ConsoleDisplay display_;
+    ConsoleDisplayAdapter display_adapter_{*this};
+    Display display_;
     ConsoleKeys keys_{*this};
     ConsoleClock clock_{*this};
     ConsoleExit exit_{*this};

@@ -32,6 +32,11 @@ std::uint16_t WindowsPlatform::ConsoleAttribute(std::uint8_t attr) const {
     return display_.BrightBackgrounds() ? attr : attr & 0x7F;
 }
 
+void WindowsPlatform::ConsoleDisplayAdapter::PresentCells(Display& display) {
+    (void)display;  // the platform's own
+    platform.Present();
+}
+
 void WindowsPlatform::Present() {
     if (lent_) {
         PrintLentRows(display_.Rows());
