@@ -7,7 +7,6 @@
 // figures are medians. wine runs in a prefix of its own with one server kept
 // for the run.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,23 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using tome::e2e::BuildPath;
+using tome::e2e::FindOnPath;
 using tome::e2e::SessionOptions;
 using tome::e2e::TerminalSession;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 7, kLines = 200;
 constexpr int kTimeoutMs = 60000;
-
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
 
 SessionOptions Options(const std::string& program, std::vector<std::string> args = {}) {
     SessionOptions options;
@@ -124,13 +112,13 @@ int main() {
     if (Quiet(bind + " -o " + dir + "/native") == 0)
         subjects.push_back({"x86-64, native", Options(dir + "/native"), line1, 2, {}});
     Subject less = {
-        "less -R (peer)", Options(FindProgram("less"), {"-R", dir + "/plain.txt"}), line1, 1, {}};
+        "less -R (peer)", Options(FindOnPath("less"), {"-R", dir + "/plain.txt"}), line1, 1, {}};
     less.options.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
     subjects.push_back(less);
-    const std::string qemu = FindProgram("qemu-aarch64");
+    const std::string qemu = FindOnPath("qemu-aarch64");
     if (!qemu.empty() && Quiet(bind + " --target linux-arm64 -o " + dir + "/arm64") == 0)
         subjects.push_back({"arm64, qemu-aarch64", Options(qemu, {dir + "/arm64"}), line1, 2, {}});
-    const std::string wine = FindProgram("wine");
+    const std::string wine = FindOnPath("wine");
     bool wine_started = false;
     if (!wine.empty() && Quiet(bind + " --target windows-x86_64 -o " + dir + "/win.exe") == 0) {
         setenv("WINEPREFIX", (dir + "/wine").c_str(), 1);

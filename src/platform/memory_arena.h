@@ -6,6 +6,7 @@
 // maps them again, zero-filled, for the restore to fill.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +15,9 @@ namespace tome::platform {
 class MemoryArena {
   public:
     // An arena of at least `size` bytes, zero-filled; none yet when 0.
-    explicit MemoryArena(std::size_t size = 0);
+    explicit MemoryArena(std::size_t size = 0) {
+        if (size > 0) Map(size);
+    }
     virtual ~MemoryArena();
     MemoryArena(const MemoryArena&) = delete;
     MemoryArena& operator=(const MemoryArena&) = delete;
@@ -26,7 +29,12 @@ class MemoryArena {
     void SetUsed(std::size_t used) { used_ = used; }
     // Copies `size` bytes to the base, the arena made large enough first,
     // and marks them in use. The base where they now are.
-    std::uint8_t* Hold(const std::uint8_t* data, std::size_t size);
+    std::uint8_t* Hold(const std::uint8_t* data, std::size_t size) {
+        if (size > size_) Map(size);
+        std::copy(data, data + size, base_);
+        used_ = size;
+        return base_;
+    }
 
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.

@@ -20,10 +20,6 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 
 }  // namespace
 
-MemoryArena::MemoryArena(std::size_t size) {
-    if (size > 0) Map(size);
-}
-
 MemoryArena::~MemoryArena() {
     if (base_) munmap(base_, size_);
 }
@@ -38,13 +34,6 @@ void MemoryArena::Map(std::size_t size) {
     if (base_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
-}
-
-std::uint8_t* MemoryArena::Hold(const std::uint8_t* data, std::size_t size) {
-    if (size > size_) Map(size);
-    std::copy(data, data + size, base_);
-    used_ = size;
-    return base_;
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

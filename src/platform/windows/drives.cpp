@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include <algorithm>
+
 #include "platform/windows/files.h"
 
 namespace tome::platform {
@@ -42,7 +44,26 @@ std::wstring OwnerOnlyDescriptor() {
     return descriptor;
 }
 
+// Moves `size` bytes in pieces a single call takes, until done or a call
+// moves nothing; the bytes moved.
+template <typename Move>
+std::size_t InChunks(std::size_t size, Move move, bool valid) {
+    constexpr std::size_t kLargestCall = 1 << 30;
+    std::size_t done = 0;
+    while (valid && done < size) {
+        DWORD moved = 0;
+        const auto chunk = static_cast<DWORD>(std::min(size - done, kLargestCall));
+        if (!move(done, chunk, moved) || moved == 0) break;
+        done += moved;
+    }
+    return done;
+}
+
 }  // namespace
+
+bool WindowsDrives::Valid(int handle) const {
+    return handle >= 0 && static_cast<std::size_t>(handle) < handles_.size() && handles_[handle];
+}
 
 WindowsDrives::~WindowsDrives() {
     for (void* handle : handles_)
@@ -131,42 +152,32 @@ int WindowsDrives::CreateSwapFile(const std::string& path) {
 }
 
 bool WindowsDrives::SeekStart(int handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
-        return false;
+    if (!Valid(handle)) return false;
     LARGE_INTEGER start = {};
     return SetFilePointerEx(handles_[handle], start, nullptr, FILE_BEGIN);
 }
 
 std::size_t WindowsDrives::Write(int handle, const std::uint8_t* data, std::size_t size) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
-        return 0;
-    std::size_t done = 0;
-    while (done < size) {
-        DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 30));
-        if (!WriteFile(handles_[handle], data + done, chunk, &n, nullptr) || n == 0) break;
-        done += n;
-    }
-    return done;
+    return InChunks(
+        size,
+        [&](std::size_t done, DWORD chunk, DWORD& moved) {
+            return WriteFile(handles_[handle], data + done, chunk, &moved, nullptr);
+        },
+        Valid(handle));
 }
 
 std::size_t WindowsDrives::Read(int handle, std::uint8_t* data, std::size_t size) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
-        return 0;
-    std::size_t done = 0;
-    while (done < size) {
-        DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 30));
-        if (!ReadFile(handles_[handle], data + done, chunk, &n, nullptr) || n == 0) break;
-        done += n;
-    }
-    return done;
+    return InChunks(
+        size,
+        [&](std::size_t done, DWORD chunk, DWORD& moved) {
+            return ReadFile(handles_[handle], data + done, chunk, &moved, nullptr);
+        },
+        Valid(handle));
 }
 
 // Closing deletes the swap file.
 void WindowsDrives::Close(int handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
-        return;
+    if (!Valid(handle)) return;
     CloseHandle(handles_[handle]);
     handles_[handle] = nullptr;
 }

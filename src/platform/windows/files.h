@@ -1,9 +1,4 @@
 // Files, drives, the swap file and the printer channel through Win32.
-//
-// Names reach Windows as UTF-16: a name that is sound UTF-8 (what the
-// system itself gave, such as PATH or the temporary directory) is read as
-// UTF-8, any other as code page 437 (what was typed on the reader's screen
-// or written in the manuscript). Both agree on ASCII.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +9,9 @@
 #include "platform/dos_files.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "platform/windows/names.h"
 
 namespace tome::platform {
-
-std::wstring WideName(std::string_view name);
-std::string Utf8Name(std::wstring_view name);
 
 // The DOS error number for a Win32 error code. The first Win32 codes are
 // DOS's own and pass unchanged.
@@ -59,6 +52,8 @@ class WindowsDrives : public Drives {
     void Delete(const std::string& path) override;
 
   private:
+    bool Valid(int handle) const;
+
     std::vector<void*> handles_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <new>
 
 namespace tome::platform {
@@ -21,10 +20,6 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 
 }  // namespace
 
-MemoryArena::MemoryArena(std::size_t size) {
-    if (size > 0) Map(size);
-}
-
 MemoryArena::~MemoryArena() {
     if (base_) VirtualFree(base_, 0, MEM_RELEASE);
 }
@@ -36,13 +31,6 @@ void MemoryArena::Map(std::size_t size) {
     if (base_) VirtualFree(base_, 0, MEM_RELEASE);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
-}
-
-std::uint8_t* MemoryArena::Hold(const std::uint8_t* data, std::size_t size) {
-    if (size > size_) Map(size);
-    std::copy(data, data + size, base_);
-    used_ = size;
-    return base_;
 }
 
 // Decommitted pages stay reserved, so the regrow finds the same addresses,

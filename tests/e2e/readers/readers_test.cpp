@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,17 +48,6 @@ std::string ManualSource() {
     return out.str();
 }
 
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -90,8 +78,8 @@ class Readers : public ::testing::Environment {
                            " -o " + out.string()) == 0)
                 readers_[target] = out;
         }
-        wine_ = FindProgram("wine");
-        qemu_ = FindProgram("qemu-aarch64");
+        wine_ = FindOnPath("wine");
+        qemu_ = FindOnPath("qemu-aarch64");
         if (!wine_.empty() && readers_.count("windows-x86_64")) StartWine();
     }
 
