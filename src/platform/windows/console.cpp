@@ -91,8 +91,12 @@ int WindowsConsole::ReadSize() {
         if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) {
             const SMALL_RECT window = {0, 0, static_cast<SHORT>(columns_ - 1),
                                        static_cast<SHORT>(std::min<int>(rows_, size.Y) - 1)};
-            SetConsoleWindowInfo(screen_buffer_, TRUE, &window);
-            SetConsoleScreenBufferSize(screen_buffer_, size);
+            // A buffer never gets smaller than its window: a growing buffer
+            // goes first, a shrinking one after its window.
+            if (!SetConsoleScreenBufferSize(screen_buffer_, size)) {
+                SetConsoleWindowInfo(screen_buffer_, TRUE, &window);
+                SetConsoleScreenBufferSize(screen_buffer_, size);
+            }
         }
     }
     return rows_;
