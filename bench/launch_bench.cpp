@@ -5,7 +5,9 @@
 // page redrawn, and the reader's resident memory before and while the child
 // runs, for a direct run (-S), a swap to a file and a swap to emulated
 // expanded memory; less -R's shell escape (!) on the same text beside them.
-// Medians of several rounds.
+// Medians of several rounds. A round whose child did not start (or left no
+// note) is counted as a failure and gives no figure; any failure makes the
+// bench end unsuccessfully.
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,22 +79,32 @@ bool ScreenTakenAfter(const TerminalSession& s, const char* text) {
 
 struct Figures {
     std::vector<double> to_start, to_page, rss_before, rss_during;
+    int failures = 0;
 };
 
 struct ChildNote {
     double start = 0, rss = 0, end = 0;
 };
 
-// The page is back: the child's note is taken into the figures and the
-// program quits.
-void EndRound(TerminalSession& s, const std::string& dir, double pressed, Figures& f) {
+// The page is back (or the wait for it gave up): the child's note, when it
+// started and wrote one, is taken into the figures; else the round failed.
+// The program quits.
+void EndRound(TerminalSession& s, const std::string& dir, bool page_back, double pressed,
+              double rss_before, Figures& f) {
     const double redrawn = NowMs();
     ChildNote note;
-    std::ifstream(dir + "/child") >> note.start >> note.rss >> note.end;
+    const bool noted =
+        static_cast<bool>(std::ifstream(dir + "/child") >> note.start >> note.rss >> note.end);
     std::filesystem::remove(dir + "/child");
-    f.to_start.push_back(note.start - pressed);
-    f.to_page.push_back(redrawn - note.end);
-    f.rss_during.push_back(note.rss);
+    if (page_back && noted && note.start >= pressed && note.end >= note.start &&
+        redrawn >= note.end) {
+        f.to_start.push_back(note.start - pressed);
+        f.to_page.push_back(redrawn - note.end);
+        f.rss_before.push_back(rss_before);
+        f.rss_during.push_back(note.rss);
+    } else {
+        ++f.failures;
+    }
     s.Send("q");
     s.WaitForExit();
 }
@@ -106,16 +118,19 @@ void ReaderRound(const std::string& reader, const std::string& dir, const std::s
     options.env["TOME_SWAP_DIR"] = dir;
     if (!ems.empty()) options.env["TOME_EMS_KB"] = ems;
     TerminalSession s(options);
-    if (!s.WaitForText(kBelow)) return;
+    if (!s.WaitForText(kBelow)) {
+        ++f.failures;
+        return;
+    }
     s.Settle(100);
-    f.rss_before.push_back(ResidentKb(s.Pid()));
+    const double rss_before = ResidentKb(s.Pid());
     const double pressed = NowMs();
     s.Send("x");
-    s.WaitFor([&] { return std::filesystem::exists(dir + "/child"); });
-    s.WaitFor([&] {
+    const bool started = s.WaitFor([&] { return std::filesystem::exists(dir + "/child"); });
+    const bool back = started && s.WaitFor([&] {
         return ScreenTakenAfter(s, "Executing") && s.RowText(2) == std::string(" ") + kCaption;
     });
-    EndRound(s, dir, pressed, f);
+    EndRound(s, dir, back, pressed, rss_before, f);
 }
 
 // One round of less: "!" and the command, the child runs, less asks for
@@ -130,23 +145,35 @@ void LessRound(const std::string& text, const std::string& dir, Figures& f) {
                    {"SHELL", "/bin/sh"},
                    {"PATH", dir + ":/usr/bin:/bin"}};
     TerminalSession s(options);
-    if (!s.WaitForText(kBelow)) return;
+    if (!s.WaitForText(kBelow)) {
+        ++f.failures;
+        return;
+    }
     s.Settle(100);
-    f.rss_before.push_back(ResidentKb(s.Pid()));
+    const double rss_before = ResidentKb(s.Pid());
     s.Send("!benchchild --child " + dir);
     s.Settle(50);
     const double pressed = NowMs();
     s.Send("\r");
-    s.WaitFor([&] { return std::filesystem::exists(dir + "/child"); });
-    s.WaitForText("(press RETURN)");
-    s.Send("\r");
-    s.WaitFor([&] { return ScreenTakenAfter(s, "(press RETURN)") && s.RowText(1) == kCaption; });
-    EndRound(s, dir, pressed, f);
+    const bool started = s.WaitFor([&] { return std::filesystem::exists(dir + "/child"); });
+    bool back = started && s.WaitForText("(press RETURN)");
+    if (back) {
+        s.Send("\r");
+        back = s.WaitFor(
+            [&] { return ScreenTakenAfter(s, "(press RETURN)") && s.RowText(1) == kCaption; });
+    }
+    EndRound(s, dir, back, pressed, rss_before, f);
 }
 
 void Print(const char* name, const Figures& f) {
-    std::printf("  %-24s %10.2f %10.2f %10.0f %10.0f\n", name, Median(f.to_start),
-                Median(f.to_page), Median(f.rss_before), Median(f.rss_during));
+    if (f.to_start.empty()) {
+        std::printf("  %-24s %10s", name, "no figures");
+    } else {
+        std::printf("  %-24s %10.2f %10.2f %10.0f %10.0f", name, Median(f.to_start),
+                    Median(f.to_page), Median(f.rss_before), Median(f.rss_during));
+    }
+    if (f.failures > 0) std::printf("   %d failed: the child did not start", f.failures);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -179,5 +206,8 @@ int main(int argc, char** argv) {
     Print("tome, expanded memory", to_ems);
     Print("less -R, shell escape", less);
     std::filesystem::remove_all(dir);
-    return 0;
+    const int failures = run_direct.failures + to_file.failures + to_ems.failures + less.failures;
+    if (failures > 0)
+        std::fprintf(stderr, "%d rounds failed: their figures are left out\n", failures);
+    return failures > 0 ? 1 : 0;
 }

@@ -6,19 +6,27 @@ namespace {
 
 constexpr std::string_view kSwapNameHead = "btswap", kSwapNameTail = ".$$$";
 
+bool HasDirectoryPart(const std::string& program) {
+    return program.find_first_of("/\\") != std::string::npos;
+}
+
 }  // namespace
 
-// The program as written when an entry of that name exists, else the full
-// path of the file the search finds; empty when there is none.
+// A name with a directory part is taken as written, when an entry of that
+// name exists. A bare name is looked for beside the manual, then along PATH,
+// as written and then with .com and .exe: never in the current directory,
+// where a program planted in a downloads folder would run in place of the
+// one the manual means (unless it is the manual's own directory). The path
+// found, or empty.
 std::string ExecFrontEnd::Locate(const std::string& program) {
-    if (drives_.EntryExists(program)) return program;
-    const std::string path = drives_.GetEnv("PATH");
-    std::string found = drives_.SearchFile(program, path);
+    if (HasDirectoryPart(program)) return drives_.EntryExists(program) ? program : std::string();
+    const std::string dirs = drives_.ManualDirectory() + ":" + drives_.GetEnv("PATH");
+    std::string found = drives_.SearchFile(program, dirs);
     if (found.empty() && program.find('.') == std::string::npos) {
-        found = drives_.SearchFile(program + ".com", path);
-        if (found.empty()) found = drives_.SearchFile(program + ".exe", path);
+        found = drives_.SearchFile(program + ".com", dirs);
+        if (found.empty()) found = drives_.SearchFile(program + ".exe", dirs);
     }
-    return found.empty() ? found : drives_.ExpandPath(found);
+    return found;
 }
 
 // A name left by an interrupted run is skipped without being looked at
@@ -37,9 +45,11 @@ LaunchResult ExecFrontEnd::RunProgram(const std::string& program, const std::str
     std::string path = Locate(program);
     if (path.empty()) {
         launchResult = kLaunchNotFound;
+        // A bare name found nowhere is not started: as written, the host
+        // would take it from the current directory.
+        if (!HasDirectoryPart(program)) return launchResult;
         path = program;
     }
-    if (path.empty()) return launchResult;
     const std::string swap_path = ChooseSwapPath();
 
     if (!no_swap && hooks.PrepareSwap && hooks.PrepareSwap(arena_.Used(), swap_path)) {

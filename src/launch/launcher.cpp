@@ -1,5 +1,7 @@
 #include "launch/launcher.h"
 
+#include <utility>
+
 #include "console/keyboard.h"
 
 namespace tome::launch {
@@ -116,14 +118,28 @@ void Launcher::RunProgramLink(const std::string& text) {
         return;
     }
     viewer_.regions.HideCursor();
-    if (!link.no_pause) {
-        const int bottom = viewer_.services.display.Window().y2;
-        viewer_.status.PutCentred(1, platform::kScreenColumns, bottom,
-                                  console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
-        viewer_.keyboard.GetKey();
-    }
+    if (!link.no_pause) WaitAtReturnPrompt();
     start_.ResumeScreen();
     viewer_.EnterScreen();
+}
+
+// On the bottom row, over the child's output. A change of screen size is
+// no key: the page is not drawn there, and the prompt moves to the new
+// bottom row and goes on waiting.
+void Launcher::WaitAtReturnPrompt() {
+    auto& display = viewer_.services.display;
+    const auto redraw = std::exchange(viewer_.keyboard.redrawScreen, nullptr);
+    for (;;) {
+        const int bottom = display.Window().y2;
+        viewer_.status.PutCentred(1, platform::kScreenColumns, bottom,
+                                  console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
+        const std::uint8_t key = viewer_.keyboard.GetKey();
+        if (!viewer_.keyboard.KeyIsExtended || key != console::scan::kResize) break;
+        if (bottom <= display.Rows())
+            viewer_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey, kBlack,
+                                    ' ');
+    }
+    viewer_.keyboard.redrawScreen = redraw;
 }
 
 void Launcher::ShowFailure(LaunchResult result, const std::string& program) {

@@ -25,6 +25,7 @@ class Launcher {
     int FirstLinkShown();
     void MoveHighlight(int& line, bool forward);
     void PaintBar(int line);
+    void WaitAtReturnPrompt();
     void ShowFailure(LaunchResult result, const std::string& program);
     int ScreenRowOf(int line) const;
 

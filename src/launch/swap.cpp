@@ -119,12 +119,12 @@ LaunchResult SwapExecutor::SwapAndRun(const std::string& program, const std::str
         saved = SaveToFile();
     if (!saved) return kLaunchSwapFailed;
 
-    // The start request, built before the arena goes.
-    const std::string path = program.substr(0, kMaxStartPath);
-    const std::string tail = parameters.substr(0, kMaxCommandTail);
     if (!arena_.Shrink(0)) return kLaunchSwapFailed;
 
-    const LaunchResult result = static_cast<LaunchResult>(start_.Start(path, tail));
+    // The path and the tail live outside the arena and go on whole: a
+    // swapped run starts exactly what a direct run would, whatever their
+    // length. One the host cannot take fails with the host's own error.
+    const LaunchResult result = static_cast<LaunchResult>(start_.Start(program, parameters));
 
     if (!arena_.Regrow()) exit_.Halt(kExitNoRegrow);
     if (to_ems)

@@ -19,10 +19,6 @@
 
 namespace tome::launch {
 
-// What the start request keeps of the program path and the parameter text.
-constexpr std::size_t kMaxStartPath = 63;
-constexpr std::size_t kMaxCommandTail = 126;
-
 // Exit codes when the reader cannot be restored after a child.
 constexpr int kExitNoRegrow = 255;
 constexpr int kExitSwapFileUnreadable = 254;

@@ -21,11 +21,13 @@ class Drives {
 
     // A directory entry of any kind (file or directory) exists by this name.
     virtual bool EntryExists(const std::string& name) = 0;
-    // The name as written, then in each directory of `dirs` (":"-separated,
-    // as the host reads PATH); only a plain file counts. The path found, or
-    // empty.
+    // The name in each directory of `dirs` (":"-separated, as the host reads
+    // PATH) that is absolute: an empty, "." or other relative entry would
+    // search the current directory, and is skipped. Only a plain file
+    // counts. The path found, or empty.
     virtual std::string SearchFile(const std::string& name, const std::string& dirs) = 0;
-    virtual std::string ExpandPath(const std::string& name) = 0;
+    // The directory that holds the running reader, and so its manual.
+    virtual std::string ManualDirectory() = 0;
     virtual std::string GetEnv(const std::string& name) = 0;
     virtual std::uint8_t MediaDescriptor() = 0;
     // The directory the swap file goes to, ending in a separator.

@@ -10,6 +10,8 @@ namespace tome::testing {
 namespace {
 
 struct ExecTest : ::testing::Test {
+    // The manual's own directory is the current one, unless a test says not.
+    ExecTest() { parts.drives.manual_directory = work.path().string(); }
     TempWorkDir work;
     SwapParts parts;
 
@@ -42,25 +44,63 @@ TEST_F(ExecTest, NamesMatchInAnyCaseAndANameWithADotIsSearchedOnlyAsWritten) {
     EXPECT_EQ(Ran(), "SUB.D\\TOOL");
 }
 
-TEST_F(ExecTest, AnEntryInTheWorkingDirectoryIsStartedAsWrittenEvenADirectory) {
+TEST_F(ExecTest, ABareNameIsLookedForBesideTheManualThenAlongPathNeverInTheCurrentDirectory) {
     work.Make("prog");
-    parts.exec.RunProgram("PROG", "a b", true);
-    EXPECT_EQ(Ran(), "PROG");
+    work.Make("manual/prog");
+    work.Make("bin/prog");
+    // Empty, "." and relative entries would all name the current directory.
+    parts.drives.environment["PATH"] = "::.:manual:" + Under("bin");
+    parts.drives.manual_directory = Under("manual");
+    parts.exec.RunProgram("PROG", "", true);
+    EXPECT_EQ(Ran(), Under("manual/prog"));
+
+    parts.drives.manual_directory = Under("elsewhere");
+    parts.exec.RunProgram("PROG", "", true);
+    EXPECT_EQ(Ran(), Under("bin/prog"));
+
+    // Found nowhere else, the one in the current directory is not started.
+    std::filesystem::remove(work.path() / "bin/prog");
+    EXPECT_EQ(parts.exec.RunProgram("PROG", "", true), launch::kLaunchNotFound);
+    EXPECT_EQ(parts.start.runs.size(), 2u);
+}
+
+// The link's own name, not what it points to: a program may act by the
+// name it was started under.
+TEST_F(ExecTest, SwappedAndDirectRunsStartTheSamePathALinkUnresolved) {
+    work.Make("real/tool-1.2");
+    std::filesystem::create_directories(work.path() / "bin");
+    std::filesystem::create_symlink(work.path() / "real/tool-1.2", work.path() / "bin/tool");
+    parts.drives.environment["PATH"] = Under("bin");
+    for (bool no_swap : {true, false}) {
+        EXPECT_EQ(parts.exec.RunProgram("TOOL", "x", no_swap), launch::kLaunchRan);
+        EXPECT_EQ(Ran(), Under("bin/tool"));
+    }
+    EXPECT_EQ(parts.drives.created.size(), 1u) << "the second run was swapped";
+}
+
+TEST_F(ExecTest, ANameWithADirectoryPartIsStartedAsWrittenEvenADirectory) {
+    work.Make("prog");
+    parts.exec.RunProgram("./PROG", "a b", true);
+    EXPECT_EQ(Ran(), "./PROG");
     EXPECT_EQ(parts.start.runs.back().args, (std::vector<std::string>{"a", "b"}));
 
     work.Make("TOOL/");
     parts.start.code = platform::kDosAccessDenied;
-    EXPECT_EQ(parts.exec.RunProgram("TOOL", "", true), platform::kDosAccessDenied);
-    EXPECT_EQ(Ran(), "TOOL");
+    EXPECT_EQ(parts.exec.RunProgram(".\\TOOL", "", true), platform::kDosAccessDenied);
+    EXPECT_EQ(Ran(), ".\\TOOL");
 }
 
-TEST_F(ExecTest, AMissingProgramIsStillStartedAndGivesTwo) {
-    EXPECT_EQ(parts.exec.RunProgram("NOSUCH", "", false), launch::kLaunchNotFound);
+TEST_F(ExecTest, AMissingPathIsStillStartedAndGivesTwoAMissingBareNameIsNot) {
+    EXPECT_EQ(parts.exec.RunProgram("SUB\\NOSUCH", "", false), launch::kLaunchNotFound);
     ASSERT_EQ(parts.start.runs.size(), 1u);
-    EXPECT_EQ(Ran(), "NOSUCH");
+    EXPECT_EQ(Ran(), "SUB\\NOSUCH");
     // The image went out to the swap file and came back.
     EXPECT_EQ(parts.drives.created.size(), 1u);
     EXPECT_EQ(parts.drives.deleted, parts.drives.created);
+
+    EXPECT_EQ(parts.exec.RunProgram("NOSUCH", "", false), launch::kLaunchNotFound);
+    EXPECT_EQ(parts.start.runs.size(), 1u);
+    EXPECT_EQ(parts.drives.created.size(), 1u);
 }
 
 TEST_F(ExecTest, TheSwapDigitSkipsNamesInUseAndIsKept) {

@@ -33,9 +33,12 @@ struct SwapParts {
     launch::ExecFrontEnd exec{host.services()};
 };
 
-// The reader with its launcher, in a fresh working directory.
+// The reader with its launcher, in a fresh working directory that is also
+// the manual's.
 struct LaunchRig : ViewerRig {
-    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder) {}
+    explicit LaunchRig(const ImageBuilder& builder) : ViewerRig(builder) {
+        host.drives.manual_directory = work.path().string();
+    }
     TempWorkDir work;
     platform::HeadlessProgramStart& start = host.program_start;
 };

@@ -31,7 +31,8 @@ struct LauncherTest : ::testing::Test {
     }
     std::vector<std::string> Ran() {
         std::vector<std::string> paths;
-        for (const auto& run : rig->start.runs) paths.push_back(run.path);
+        for (const auto& run : rig->start.runs)
+            paths.push_back(std::filesystem::path(run.path).filename().string());
         return paths;
     }
     std::unique_ptr<LaunchRig> rig;
@@ -44,7 +45,7 @@ TEST_F(LauncherTest, OneLinkRunsAtOnceAndTheSamePageComesBack) {
     const std::string page_row = rig->Row(2);
     rig->host.keys.PushKeys("x ");  // X, then the key after the closing prompt
     rig->Loop();
-    EXPECT_EQ(Ran(), std::vector<std::string>{"ONE"});
+    EXPECT_EQ(Ran(), std::vector<std::string>{"one"});
     EXPECT_EQ(rig->start.runs[0].args, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(rig->view().topLine, 2);
     EXPECT_EQ(rig->Row(2), page_row);
@@ -93,14 +94,14 @@ TEST_F(LauncherTest, SeveralLinksBringThePickListWhichWrapsBothWays) {
         host.keys.PushKey(' ');
     };
     rig->Loop();
-    EXPECT_EQ(Ran(), std::vector<std::string>{"TWO"});
+    EXPECT_EQ(Ran(), std::vector<std::string>{"two"});
 
     rig->host.keys.PushKey('X');
     rig->host.keys.PushExtended(scan::kLeft);
     rig->host.keys.PushKey('x');
     rig->host.keys.PushKey(' ');
     rig->Loop();
-    EXPECT_EQ(Ran(), (std::vector<std::string>{"TWO", "THREE"}));
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"two", "three"}));
 }
 
 TEST_F(LauncherTest, AResizeRepaintsThePromptAndTheBarOnTheNewPage) {
@@ -137,7 +138,7 @@ TEST_F(LauncherTest, AResizeRepaintsThePromptAndTheBarOnTheNewPage) {
     };
     rig->Loop();
     EXPECT_EQ(idles, 4);
-    EXPECT_EQ(Ran(), std::vector<std::string>{"ONE"});
+    EXPECT_EQ(Ran(), std::vector<std::string>{"one"});
 }
 
 TEST_F(LauncherTest, EscRunsNothingAndRedrawsThePage) {

@@ -19,6 +19,7 @@ constexpr std::size_t kUsed = 70000;  // more than four EMS pages, two file chun
 struct SwapTest : ::testing::Test {
     explicit SwapTest(std::size_t ems_kb = 0) : parts(ems_kb) {
         work.Make("prog");
+        parts.drives.manual_directory = work.path().string();
         parts.arena.SetUsed(kUsed);
         for (std::size_t i = 0; i < kUsed; ++i)
             parts.arena.Base()[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
@@ -124,14 +125,17 @@ TEST_F(SwapTest, AFailedSaveOrShrinkRunsNothingAndLosesNothing) {
     EXPECT_EQ(parts.drives.deleted.size(), 2u);
 }
 
-TEST_F(SwapTest, TheStartRequestCutsThePathAndTheTail) {
-    const std::string long_path(70, 'p'), long_tail(130, 't');
+TEST_F(SwapTest, TheStartRequestKeepsTheWholePathAndTail) {
+    // Longer than the fixed fields of a DOS start request: nothing is cut.
+    const std::string long_path = "./" + std::string(150, 'p');
+    const std::string long_tail = std::string(130, 't') + " " + std::string(200, 'u');
     ASSERT_TRUE(swap.PrepareSwap(kUsed, "./btswap1.$$$"));
     swap.SwapAndRun(long_path, long_tail);
     swap.ReleaseSwap();
     ASSERT_EQ(parts.start.runs.size(), 1u);
-    EXPECT_EQ(parts.start.runs[0].path, std::string(63, 'p'));
-    EXPECT_EQ(parts.start.runs[0].args, std::vector<std::string>{std::string(126, 't')});
+    EXPECT_EQ(parts.start.runs[0].path, long_path);
+    EXPECT_EQ(parts.start.runs[0].args,
+              (std::vector<std::string>{std::string(130, 't'), std::string(200, 'u')}));
 }
 
 TEST_F(EmsSwapTest, RestoreFailuresEndTheProgramAndStillReleaseTheSwap) {

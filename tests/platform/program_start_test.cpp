@@ -35,6 +35,10 @@ TEST(DosCodes, ErrnoMapsToTheCodesTheLauncherReports) {
     EXPECT_EQ(DosCodeForErrno(EACCES), kDosAccessDenied);
     EXPECT_EQ(DosCodeForErrno(ENOMEM), kDosNotEnoughMemory);
     EXPECT_EQ(DosCodeForErrno(ENOEXEC), kDosBadFormat);
+    // A path or argument list longer than the host takes: its own error,
+    // shown as "not found" and "not enough memory".
+    EXPECT_EQ(DosCodeForErrno(ENAMETOOLONG), kDosFileNotFound);
+    EXPECT_EQ(DosCodeForErrno(E2BIG), kDosNotEnoughMemory);
 }
 
 }  // namespace

@@ -26,7 +26,11 @@ class HeadlessDrives : public PosixDrives {
 
     std::vector<std::string> created, deleted;
 
+    // The directory of the manual, searched first for a bare name.
+    std::string manual_directory;
+
     std::string GetEnv(const std::string& name) override;
+    std::string ManualDirectory() override { return manual_directory; }
     std::string SwapDirectory() override { return swap_directory; }
     std::int64_t FreeSpace(const std::string&) override { return free_space; }
     int CreateSwapFile(const std::string& path) override;

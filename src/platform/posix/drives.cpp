@@ -103,15 +103,13 @@ bool PosixDrives::EntryExists(const std::string& name) {
 }
 
 std::string PosixDrives::SearchFile(const std::string& name, const std::string& dirs) {
-    const std::string as_written = ResolveHostName(name);
-    if (IsPlainFile(as_written)) return as_written;
     std::size_t at = 0;
     while (at <= dirs.size()) {
         std::size_t end = dirs.find(':', at);
         if (end == std::string::npos) end = dirs.size();
         std::string dir = dirs.substr(at, end - at);
         at = end + 1;
-        if (dir.empty()) continue;
+        if (dir.empty() || dir[0] != '/') continue;
         if (dir.back() != '/') dir += '/';
         const std::string candidate = ResolveHostName(dir + name);
         if (IsPlainFile(candidate)) return candidate;
@@ -119,10 +117,11 @@ std::string PosixDrives::SearchFile(const std::string& name, const std::string& 
     return {};
 }
 
-std::string PosixDrives::ExpandPath(const std::string& name) {
-    char full[PATH_MAX];
-    if (realpath(ResolveHostName(name).c_str(), full)) return full;
-    return name;
+std::string PosixDrives::ManualDirectory() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    return DirectoryOf(std::string(self, static_cast<std::size_t>(n)));
 }
 
 std::string PosixDrives::GetEnv(const std::string& name) {

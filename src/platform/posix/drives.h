@@ -15,7 +15,7 @@ class PosixDrives : public Drives {
   public:
     bool EntryExists(const std::string& name) override;
     std::string SearchFile(const std::string& name, const std::string& dirs) override;
-    std::string ExpandPath(const std::string& name) override;
+    std::string ManualDirectory() override;
     std::string GetEnv(const std::string& name) override;
     std::uint8_t MediaDescriptor() override { return kMediaFixedDisk; }
     std::string SwapDirectory() override;

@@ -70,22 +70,40 @@ int PosixProgramStart::Start(const std::string& path, const std::string& tail) {
     // A child that took the foreground and then failed to start leaves it
     // with no one: it comes back to the reader.
     if (error != 0) SetForeground(tty_fd, getpgrp());
-    const int code = error == 0 ? WaitForChild(child) : DosCodeForErrno(error);
+    const int ending = error == 0 ? WaitForChild(child) : 0;
     loan_.TakeBackKeys();
-    return code;
+    // Ended from outside while the child ran: the child has gone, and so
+    // does the reader, through the exit chain.
+    if (ending != 0) loan_.EndBySignal(ending);
+    return error == 0 ? 0 : DosCodeForErrno(error);
 }
 
 // The child holds the foreground until it ends. When Ctrl+Z stops it, the
 // reader stops too, so the shell gets the terminal; after "fg" the child
-// gets it again and goes on.
+// gets it again and goes on. A signal that would end the reader meanwhile
+// goes on to the child's group, and the reader ends by it once the child
+// has (the signal is returned); a second one ends the reader at once.
 int PosixProgramStart::WaitForChild(int child) {
     const int fd = loan_.TerminalFd();
     SetForeground(fd, child);
+    int ending = 0;
     for (;;) {
         int status = 0;
-        if (waitpid(child, &status, WUNTRACED) < 0) {
-            if (errno == EINTR) continue;
-            break;
+        const pid_t done = waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) break;
+        if (done == 0) {
+            for (int sig : loan_.AwaitSignals()) {
+                if (ending != 0) {
+                    // The child is not going: the reader takes the terminal
+                    // back to put its modes back, and goes.
+                    SetForeground(fd, getpgrp());
+                    loan_.EndBySignal(sig);
+                }
+                ending = sig;
+                kill(-child, sig);
+            }
+            continue;
         }
         if (!WIFSTOPPED(status)) break;
         SetForeground(fd, getpgrp());
@@ -94,7 +112,7 @@ int PosixProgramStart::WaitForChild(int child) {
         kill(-child, SIGCONT);
     }
     SetForeground(fd, getpgrp());
-    return 0;
+    return ending;
 }
 
 }  // namespace tome::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/program_start.h"
 
@@ -20,6 +21,12 @@ class TerminalLoan {
     // After the child ends: a clean state put back and keys read again,
     // what the child printed still on view.
     virtual void TakeBackKeys() = 0;
+    // While the child runs: sleeps until a signal comes (the child's end or
+    // stop is one) and returns those that would end the program, oldest
+    // first.
+    virtual std::vector<int> AwaitSignals() = 0;
+    // Ends the program by such a signal, through the exit chain.
+    [[noreturn]] virtual void EndBySignal(int sig) = 0;
     // The end of the loan: the next Present takes the screen again.
     virtual void EndLoan() = 0;
 };

@@ -36,7 +36,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 void TerminalDisplayAdapter::PresentCells(Display& display) {
     if (session_.Lent()) {
-        lend_.PrintChangedRows(display.Rows());
+        lend_.PrintChangedRows(false);
         return;
     }
     if (!session_.Taken()) session_.TakeScreen();

@@ -42,6 +42,12 @@ class KeyDecoder {
 
     bool HasKey() const { return !keys_.empty(); }
     std::uint8_t TakeKey();
+    // Drops the keys not taken yet and the bytes held back.
+    void Clear() {
+        held_.clear();
+        keys_.clear();
+        skipping_sequence_ = false;
+    }
 
   private:
     void Decode(bool timed_out);

@@ -8,6 +8,7 @@
 #include "platform/posix/write_all.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/session.h"
+#include "platform/terminal/signals.h"
 
 namespace tome::platform {
 
@@ -15,18 +16,32 @@ namespace {
 
 // What a child may have left switched on: the alternate screen (left without
 // restoring a cursor saved by someone else), mouse reports, bracketed paste,
-// application cursor keys and keypad, colours, a hidden cursor.
+// application cursor keys and keypad, colours, a hidden cursor, a scroll
+// region (reset where the cursor stands), insert mode and the line-drawing
+// set in G0 or shifted to G1.
 constexpr std::string_view kCleanState =
     "\033[?1047l\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?1015l"
-    "\033[?2004l\033[?1l\033>\033[0m\033[?25h\r";
+    "\033[?2004l\033[?1l\033>\033[0m\033[?25h\r"
+    "\0337\033[r\0338\033[4l\033(B\033)B\017";
 
 // PC colour numbers in the terminal's order (red and blue swap places).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string ColourFor(std::uint8_t attr) {
+// The console's attribute as the program finds it, light grey on black:
+// on the normal screen, that is the terminal's own colours.
+constexpr std::uint8_t kConsoleStartAttr = 0x07;
+
+std::string ColourFor(std::uint8_t attr, ColourDepth depth) {
+    if (attr == kConsoleStartAttr) return "";
     const int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
-    return "\033[" + std::to_string((fore & 8 ? 90 : 30) + kAnsiColour[fore & 7]) + ";" +
-           std::to_string(40 + kAnsiColour[back]) + "m";
+    if (depth == ColourDepth::kMonochrome) return fore & 8 ? "\033[1m" : "";
+    const std::string bright = fore & 8 ? (depth == ColourDepth::kEight ? "1;3" : "9") : "3";
+    return "\033[" + bright + std::to_string(kAnsiColour[fore & 7]) + ";4" +
+           std::to_string(kAnsiColour[back]) + "m";
+}
+
+std::string MoveTo(int row, int col) {
+    return "\033[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
 }  // namespace
@@ -35,43 +50,88 @@ int TerminalLend::TerminalFd() const {
     return session_.Fd();
 }
 
-// Leading blanks plain, the rest of a row in its first cell's colours.
-void TerminalLend::PrintChangedRows(int last_row) {
+// Each row on its own row of the terminal: what lies between its first and
+// last non-blank cell, in the colours of the first. A row cleared meanwhile
+// is erased, unless the terminal has just been.
+void TerminalLend::PrintChangedRows(bool cleared) {
+    // After a resize: rows gone are forgotten, new ones came blank.
+    const std::size_t size = display_.VideoMemorySize();
+    while (lent_cells_.size() < size) {
+        lent_cells_.push_back(' ');
+        lent_cells_.push_back(kConsoleStartAttr);
+    }
+    lent_cells_.resize(size);
     std::string out;
-    for (int row = 1; row <= last_row; ++row) {
+    for (int row = 1; row <= display_.Rows(); ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
         const std::uint8_t* cells = display_.VideoMemory() + at;
         if (std::equal(cells, cells + kRowBytes, lent_cells_.begin() + at)) continue;
         std::copy(cells, cells + kRowBytes, lent_cells_.begin() + at);
         const std::string text = display_.RowText(row);
         const std::size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
+        if (first == std::string::npos) {
+            if (!cleared) out += MoveTo(row, 1) + "\033[2K";
+            continue;
+        }
         const std::size_t end = text.find_last_not_of(' ') + 1;
-        out += "\r\n" + std::string(first, ' ') + ColourFor(cells[first * 2 + 1]);
-        for (std::size_t i = first; i < end; ++i)
-            AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(text[i])));
+        out += MoveTo(row, static_cast<int>(first) + 1) +
+               ColourFor(cells[first * 2 + 1], session_.Depth());
+        for (std::size_t i = first; i < end; ++i) {
+            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(text[i]));
+            if (session_.Utf8())
+                AppendUtf8(out, ch);
+            else
+                out += ch < 0x80 ? static_cast<char>(ch) : '?';
+        }
         out += "\033[0m";
     }
+    if (out.empty() && !cleared) return;
+    if (display_.CursorVisible())
+        out += MoveTo(display_.CursorRowOnScreen(), display_.CursorColumn()) + "\033[?25h";
+    else
+        out += "\033[?25l";
     WriteAll(session_.Fd(), out);
 }
 
+// The console was cleared for the child: so is the terminal. Keys typed
+// before the child starts never act after it.
 void TerminalLend::Lend() {
     if (session_.Taken()) session_.GiveBackScreen();
-    lent_cells_.assign(display_.VideoMemorySize(), 0);
+    session_.DropKeys();
     session_.SetLent(true);
-    // The console's lines so far ("Executing ..."), the last one ended.
-    PrintChangedRows(display_.CursorRowOnScreen() - 1);
-    WriteAll(session_.Fd(), "\r\n");
-    lent_cells_.assign(display_.VideoMemory(), display_.VideoMemory() + display_.VideoMemorySize());
+    terminal_signals::CatchChild(true);
+    WriteAll(session_.Fd(), "\033[0m\033[H\033[2J");
+    lent_cells_.assign(display_.VideoMemorySize(), 0);
+    PrintChangedRows(true);
 }
 
+// Keys typed while the child ran were the child's to read: a prompt waits
+// for one pressed after the child ended.
 void TerminalLend::TakeBackKeys() {
+    terminal_signals::CatchChild(false);
     WriteAll(session_.Fd(), kCleanState);
+    session_.DropKeys();
     if (TerminalScreen* screen = session_.Screen()) screen->KeysOnly();
 }
 
+std::vector<int> TerminalLend::AwaitSignals() {
+    session_.WaitForInput(-1, false);
+    std::vector<int> ending = terminal_signals::TakeSignals();
+    ending.erase(std::remove_if(ending.begin(), ending.end(),
+                                [](int sig) { return !terminal_signals::IsTerminating(sig); }),
+                 ending.end());
+    return ending;
+}
+
+void TerminalLend::EndBySignal(int sig) {
+    session_.EndBySignal(sig);
+}
+
+// The cursor is shown before the screen is taken, since taking it saves
+// the cursor as it is for the way back.
 void TerminalLend::EndLoan() {
     if (!session_.Lent()) return;
+    WriteAll(session_.Fd(), "\033[?25h");
     session_.SetLent(false);
     lent_cells_.clear();
     session_.InvalidateAll();

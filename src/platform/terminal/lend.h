@@ -1,7 +1,9 @@
-// The terminal lent to a child program. Lend gives it back as for the shell
-// and prints the console's lines on the normal screen; TakeBackKeys puts a
-// clean state back after the child and reads keys again, its output still
-// on view; while lent, console lines that change are printed below it.
+// The terminal lent to a child program. Lend gives it back as for the shell,
+// clears it and prints the console's lines ("Executing ...") where they
+// stand on the console; keys typed so far are dropped. While lent, console
+// rows that change are printed in their place (the closing prompt on the
+// last row). TakeBackKeys puts a clean state back after the child and reads
+// keys again, those typed meanwhile dropped, its output still on view.
 // EndLoan ends the loan: the next Present takes the screen again.
 #pragma once
 
@@ -23,10 +25,13 @@ class TerminalLend : public TerminalLoan {
     int TerminalFd() const override;
     void Lend() override;
     void TakeBackKeys() override;
+    std::vector<int> AwaitSignals() override;
+    [[noreturn]] void EndBySignal(int sig) override;
     void EndLoan() override;
 
-    // Rows of the console up to `last_row` that changed since last printed.
-    void PrintChangedRows(int last_row);
+    // The console's rows that changed since last printed, then its cursor;
+    // `cleared`: the terminal has just been cleared.
+    void PrintChangedRows(bool cleared);
 
   private:
     TerminalSession& session_;

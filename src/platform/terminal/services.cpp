@@ -9,6 +9,7 @@ namespace tome::platform {
 // Input is read only while no key is decoded: more of it would not change
 // the answer.
 bool TerminalKeys::KeyPressed() {
+    if (session_.TakeDroppedKeys()) decoder_.Clear();
     session_.HandleSignals();
     if (!decoder_.HasKey()) session_.ReadInput(decoder_);
     decoder_.Expire(MonotonicMilliseconds());
@@ -23,6 +24,7 @@ std::uint8_t TerminalKeys::ReadKey() {
 // Input that is there ends the wait at once; the next KeyPressed reads it.
 void TerminalKeys::Idle() {
     display_.Present();
+    if (session_.TakeDroppedKeys()) decoder_.Clear();
     session_.HandleSignals();
     decoder_.Expire(MonotonicMilliseconds());
     if (decoder_.HasKey()) return;

@@ -1,6 +1,7 @@
 #include "platform/terminal/session.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 #include "platform/posix/write_all.h"
 #include "platform/terminal/probe.h"
@@ -18,6 +21,10 @@
 namespace tome::platform {
 
 namespace {
+
+// The way out while the terminal is lent: plain colours, the cursor shown,
+// on a line of its own.
+constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 
 TerminalSession* current_session = nullptr;
 ExitChain* current_exit = nullptr;
@@ -133,6 +140,12 @@ void TerminalSession::GiveBackScreen() {
 // stays visible on a terminal without an alternate screen), then the
 // terminal is given back.
 void TerminalSession::RestoreTerminal() {
+    if (lent_) {
+        terminal_signals::Disarm();
+        SetLent(false);
+        WriteAll(tty_fd_, kLentRestore);
+        if (screen_) tcsetattr(tty_fd_, TCSADRAIN, &screen_->OriginalModes());
+    }
     if (!taken_) return;
     display_->Present();
     GiveBackScreen();
@@ -162,6 +175,8 @@ void TerminalSession::HandleSignals() {
                 // and the screen.
                 if (taken_) screen_->Reclaim();
                 Resized();
+                break;
+            case SIGCHLD:  // a child program's end, already waited for
                 break;
             default:
                 EndBySignal(sig);
@@ -211,6 +226,23 @@ void TerminalSession::Suspend() {
     GiveBackScreen();
     raise(SIGTSTP);
     if (was_taken) TakeScreen();
+}
+
+void TerminalSession::SetLent(bool lent) {
+    lent_ = lent;
+    tty_ready_ = false;
+    if (lent && screen_)
+        terminal_signals::Arm(tty_fd_, std::string(kLentRestore), screen_->OriginalModes());
+}
+
+void TerminalSession::DropKeys() {
+    tcflush(tty_fd_, TCIFLUSH);
+    tty_ready_ = false;
+    keys_dropped_ = true;
+}
+
+bool TerminalSession::TakeDroppedKeys() {
+    return std::exchange(keys_dropped_, false);
 }
 
 void TerminalSession::EndBySignal(int sig) {

@@ -53,6 +53,7 @@ class TerminalSession {
 
     int Fd() const { return tty_fd_; }
     bool Utf8() const { return utf8_; }
+    ColourDepth Depth() const { return depth_; }
     int TerminalRows() const { return term_rows_; }
     int TerminalColumns() const { return term_cols_; }
     bool TooSmall() const;
@@ -62,7 +63,8 @@ class TerminalSession {
     TerminalScreen* Screen() const { return screen_.get(); }
 
     // The bottom of the exit chain: the last state of the screen shown, then
-    // the terminal given back.
+    // the terminal given back; while lent, the modes the reader found put
+    // back, whatever the child or a prompt after it left.
     void RestoreTerminal();
     // Takes the screen, or ends the program with the reason it cannot.
     void TakeScreen();
@@ -76,11 +78,13 @@ class TerminalSession {
     void Bell();
     void WriteStdout(std::string_view text);
 
-    // The terminal lent to a child program: input is still read meanwhile.
-    void SetLent(bool lent) {
-        lent_ = lent;
-        tty_ready_ = false;
-    }
+    // The terminal lent to a child program: input is still read meanwhile,
+    // and a crash puts back the modes the reader found.
+    void SetLent(bool lent);
+    // Keys typed so far are dropped: those the terminal holds and those
+    // read but not yet taken (the keyboard asks TakeDroppedKeys).
+    void DropKeys();
+    bool TakeDroppedKeys();
 
     // Acts on the signals that came: a resize, a stop, the end.
     void HandleSignals();
@@ -98,13 +102,14 @@ class TerminalSession {
     // The end of the process: the terminal given back, then the ending
     // signal raised again or the exit code returned to the system.
     [[noreturn]] void EndProcess(int exit_code);
+    // Ends the program by a signal, through the exit chain.
+    [[noreturn]] void EndBySignal(int sig);
 
   private:
     [[noreturn]] void CannotTakeScreen(const std::string& why);
     void ArmCrashRestore();
     void Resized();
     void Suspend();
-    [[noreturn]] void EndBySignal(int sig);
 
     std::shared_ptr<TerminfoSession> terminfo_;  // kept for the run; freed last
     int tty_fd_;
@@ -118,6 +123,7 @@ class TerminalSession {
     std::unique_ptr<TerminalScreen> screen_;
     bool taken_ = false;
     bool lent_ = false;
+    bool keys_dropped_ = false;
     // The last wait returned for terminal input that has not been read since.
     bool tty_ready_ = false;
     std::string held_stdout_;

@@ -42,10 +42,14 @@ struct sigaction previous_crash_actions[NSIG];
 // The stack crash handlers run on, so that a stack overflow is handled too.
 alignas(16) char alternate_stack[64 * 1024];
 
+}  // namespace
+
 bool IsTerminating(int sig) {
     return std::find(kTerminatingSignals.begin(), kTerminatingSignals.end(), sig) !=
            kTerminatingSignals.end();
 }
+
+namespace {
 
 void OnWake(int sig) {
     const int saved_errno = errno;
@@ -140,6 +144,14 @@ void CatchStop(bool on) {
         CatchWith(SIGTSTP, OnWake);
     } else {
         signal(SIGTSTP, SIG_DFL);
+    }
+}
+
+void CatchChild(bool on) {
+    if (on) {
+        CatchWith(SIGCHLD, OnWake);
+    } else {
+        signal(SIGCHLD, SIG_DFL);
     }
 }
 

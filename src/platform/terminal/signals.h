@@ -29,6 +29,13 @@ std::vector<int> TakeSignals();
 // the program at once, as usual.
 void CatchStop(bool on);
 
+// SIGCHLD wakes the host only while it waits for a child program of its
+// own, so that an ending signal is not held up by the wait.
+void CatchChild(bool on);
+
+// SIGTERM, SIGHUP, SIGINT or SIGQUIT: the signals that end the program.
+bool IsTerminating(int sig);
+
 // What a crash writes to `fd` and the tty modes it restores there. Until
 // Disarm, a crash (or a second terminating signal while the first waits)
 // puts the terminal back this way.

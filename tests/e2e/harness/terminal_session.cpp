@@ -216,6 +216,7 @@ TerminalSession::TerminalSession(SessionOptions options)
         login_tty(dup(slave_));
         const rlimit no_core = {0, 0};  // crash tests leave no core files
         setrlimit(RLIMIT_CORE, &no_core);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);

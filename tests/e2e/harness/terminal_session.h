@@ -53,6 +53,8 @@ struct SessionOptions {
     // Set in the program's environment, over the test's own. LINES, COLUMNS
     // and NO_COLOR are removed from it first, and LC_ALL is C.UTF-8.
     std::map<std::string, std::string> env;
+    // The program's working directory; empty: the test's own.
+    std::string cwd;
 };
 
 // A colour as the program asked for it.
