@@ -125,6 +125,8 @@ int main() {
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         unsetenv("DISPLAY");
+        fs::create_directories(dir +
+                               "/wine");  // the kept server starts only in a folder that is there
         Quiet("wineserver -p");
         wine_started = Quiet(wine + " wineboot -i") == 0;
         if (wine_started)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/windows/names.h"
 
@@ -34,6 +35,34 @@ TEST(WindowsNames, Utf16ComesBackAsUtf8) {
     EXPECT_EQ(Utf8Name(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xf0\x9f\x98\x80");
     for (const std::string name : {"plain.txt", "caf\xc3\xa9", "\xe2\x95\x94 box"})
         EXPECT_EQ(Utf8Name(WideName(name)), name) << name;
+}
+
+TEST(WindowsNames, SearchListsSplitAtSemicolonsAndAtColonsThatNameNoDrive) {
+    using Dirs = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string list;
+        Dirs dirs;
+    };
+    const Case cases[] = {
+        {"PATH",
+         "C:\\Windows\\system32;C:\\Windows;;D:/tools",
+         {"C:\\Windows\\system32", "C:\\Windows", "D:/tools"}},
+        {"the manual's directory first, with a colon",
+         "Z:\\tmp\\manual:C:\\Windows;C:\\bin",
+         {"Z:\\tmp\\manual", "C:\\Windows", "C:\\bin"}},
+        {"a quoted directory with a semicolon", "\"C:\\a;b\";C:\\c", {"C:\\a;b", "C:\\c"}},
+        {"relative entries stay, for the caller to skip", ".;bin:C:\\x", {".", "bin", "C:\\x"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitDirectoryList(c.list), c.dirs) << c.name;
+}
+
+TEST(WindowsNames, OnlyNamesThatDependOnNoCurrentDirectoryAreAbsolute) {
+    for (const char* name : {"C:\\Windows", "d:/tools", "\\\\server\\share"})
+        EXPECT_TRUE(IsAbsoluteWindowsPath(name)) << name;
+    for (const char* name : {"", ".", "bin", "C:bin", "\\Windows", "/tmp", "\\\\\\x", "1:\\x"})
+        EXPECT_FALSE(IsAbsoluteWindowsPath(name)) << name;
 }
 
 }  // namespace

@@ -75,32 +75,28 @@ bool WindowsDrives::EntryExists(const std::string& name) {
 }
 
 std::string WindowsDrives::SearchFile(const std::string& name, const std::string& dirs) {
-    if (IsPlainFile(WideName(name))) return name;
-    std::size_t at = 0;
-    while (at <= dirs.size()) {
-        std::size_t end = dirs.find(';', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(at, end - at);
-        at = end + 1;
-        // A directory in quotes, as PATH may hold one with a ";" in it.
-        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"')
-            dir = dir.substr(1, dir.size() - 2);
-        if (dir.empty()) continue;
+    for (std::string dir : SplitDirectoryList(dirs)) {
+        if (!IsAbsoluteWindowsPath(dir)) continue;
         if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
         if (IsPlainFile(WideName(dir + name))) return dir + name;
     }
     return {};
 }
 
-std::string WindowsDrives::ExpandPath(const std::string& name) {
-    const std::wstring wide = WideName(name);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return name;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return name;
-    full.resize(length);
-    return Utf8Name(full);
+std::string WindowsDrives::ManualDirectory() {
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length == 0) return {};
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    const std::size_t slash = self.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::string() : Utf8Name(self.substr(0, slash));
 }
 
 std::string WindowsDrives::GetEnv(const std::string& name) {

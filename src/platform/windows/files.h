@@ -34,9 +34,9 @@ class WindowsDrives : public Drives {
   public:
     ~WindowsDrives() override;
     bool EntryExists(const std::string& name) override;
-    // `dirs` is ";"-separated, as Windows writes PATH.
+    // `dirs` as SplitDirectoryList reads it.
     std::string SearchFile(const std::string& name, const std::string& dirs) override;
-    std::string ExpandPath(const std::string& name) override;
+    std::string ManualDirectory() override;
     std::string GetEnv(const std::string& name) override;
     std::uint8_t MediaDescriptor() override { return kMediaFixedDisk; }
     // TOME_SWAP_DIR, else the user's temporary directory (%TEMP%).

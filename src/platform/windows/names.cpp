@@ -1,5 +1,7 @@
 #include "platform/windows/names.h"
 
+#include <cctype>
+
 #include "platform/cp437.h"
 
 namespace tome::platform {
@@ -58,6 +60,35 @@ std::string Utf8Name(std::wstring_view name) {
         AppendUtf8(out, ch);
     }
     return out;
+}
+
+std::vector<std::string> SplitDirectoryList(std::string_view dirs) {
+    std::vector<std::string> found;
+    std::string dir;
+    bool quoted = false;
+    auto end_entry = [&] {
+        if (!dir.empty()) found.push_back(dir);
+        dir.clear();
+    };
+    for (const char ch : dirs) {
+        if (ch == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (ch == ';' || (ch == ':' && dir.size() != 1))) {
+            end_entry();
+        } else {
+            dir += ch;
+        }
+    }
+    end_entry();
+    return found;
+}
+
+bool IsAbsoluteWindowsPath(std::string_view name) {
+    auto separator = [](char ch) { return ch == '\\' || ch == '/'; };
+    if (name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' &&
+        separator(name[2]))
+        return true;
+    return name.size() >= 3 && separator(name[0]) && separator(name[1]) && !separator(name[2]);
 }
 
 }  // namespace tome::platform

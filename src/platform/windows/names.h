@@ -8,11 +8,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tome::platform {
 
 std::wstring WideName(std::string_view name);
 // A UTF-16 name as UTF-8; a lone surrogate is kept as its own code.
 std::string Utf8Name(std::wstring_view name);
+
+// The directories of a search list: ";" separates, as Windows writes PATH,
+// and so does ":" where it is not a drive's (the list the launcher makes
+// puts the manual's directory first with ":"); a directory in double quotes
+// may hold a ";". Empty entries are dropped.
+std::vector<std::string> SplitDirectoryList(std::string_view dirs);
+
+// A name that does not depend on the current directory or drive: "C:\..."
+// (or with "/"), or a network name "\\server\share\...".
+bool IsAbsoluteWindowsPath(std::string_view name);
 
 }  // namespace tome::platform

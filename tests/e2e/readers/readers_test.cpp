@@ -122,6 +122,7 @@ class Readers : public ::testing::Environment {
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         unsetenv("DISPLAY");
+        fs::create_directories(prefix);  // the kept server starts only in a folder that is there
         RunQuietly("wineserver -p");
         wine_started_ = RunQuietly(wine_ + " wineboot -i") == 0;
     }
