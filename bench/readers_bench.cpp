@@ -4,8 +4,8 @@
 // wine beside the x86-64 reader natively, with less -R on the same text as
 // the peer. Each program runs in the end-to-end harness (an 80 x 25
 // pseudo-terminal read back through libvterm); the rounds alternate, and the
-// figures are medians. wine runs in a prefix of its own with one server kept
-// for the run.
+// figures are medians. wine runs in a prefix of its own with one server and
+// one idle program kept for the run.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -120,6 +120,7 @@ int main() {
         subjects.push_back({"arm64, qemu-aarch64", Options(qemu, {dir + "/arm64"}), line1, 2, {}});
     const std::string wine = FindOnPath("wine");
     bool wine_started = false;
+    FILE* idle = nullptr;
     if (!wine.empty() && Quiet(bind + " --target windows-x86_64 -o " + dir + "/win.exe") == 0) {
         setenv("WINEPREFIX", (dir + "/wine").c_str(), 1);
         setenv("WINEDEBUG", "-all", 1);
@@ -129,6 +130,9 @@ int main() {
                                "/wine");  // the kept server starts only in a folder that is there
         Quiet("wineserver -p");
         wine_started = Quiet(wine + " wineboot -i") == 0;
+        // As on Windows, the system's services are up when a reader starts:
+        // one idle program keeps them for the run.
+        if (wine_started) idle = popen((wine + " cmd >/dev/null 2>&1").c_str(), "w");
         if (wine_started)
             subjects.push_back({"windows, wine", Options(wine, {dir + "/win.exe"}), line1, 2, {}});
     }
@@ -136,6 +140,7 @@ int main() {
     for (int round = 0; round < kRounds; ++round)
         for (Subject& subject : subjects) RunRound(subject);
     if (wine_started) Quiet("wineserver -k");
+    if (idle) pclose(idle);
     fs::remove_all(dir);
 
     std::printf("Start-up to the first full screen (80 x 25, %d lines), median of %d rounds:\n",

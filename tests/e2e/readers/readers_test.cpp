@@ -6,7 +6,8 @@
 //
 // The Windows reader runs in a wine prefix made once for the run in a
 // temporary folder, with one wine server kept for the run and ended with
-// "wineserver -k". What wine's console does not do (resizing, Ctrl+C as a
+// "wineserver -k"; an idle program kept for the run spares each reader the
+// start of wine's own services. What wine's console does not do (resizing, Ctrl+C as a
 // console event, a light grey cell's background) is not asserted.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -85,6 +86,7 @@ class Readers : public ::testing::Environment {
 
     void TearDown() override {
         if (wine_started_) RunQuietly("wineserver -k");
+        if (idle_) pclose(idle_);
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
@@ -125,12 +127,16 @@ class Readers : public ::testing::Environment {
         fs::create_directories(prefix);  // the kept server starts only in a folder that is there
         RunQuietly("wineserver -p");
         wine_started_ = RunQuietly(wine_ + " wineboot -i") == 0;
+        // One idle program for the run keeps wine's own services up between
+        // the readers; it waits on its input until the server is ended.
+        if (wine_started_) idle_ = popen((wine_ + " cmd >/dev/null 2>&1").c_str(), "w");
     }
 
     fs::path dir_;
     std::map<std::string, fs::path> readers_;
     std::string wine_, qemu_;
     bool wine_started_ = false;
+    FILE* idle_ = nullptr;  // the idle program's input
 };
 
 Readers* readers = nullptr;
