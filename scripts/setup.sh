@@ -44,3 +44,9 @@ mapfile -t wanted < <(missing "${bare_packages[@]}")
 ((${#wanted[@]} == 0)) || install --no-install-recommends "${wanted[@]}"
 # Node.js and npm for the web page's tests, where the machine has none.
 command -v npm >/dev/null || install nodejs npm
+# The web page's tests drive the system's chromium with playwright-core, as
+# pinned in tests/web/package-lock.json; no browser is downloaded.
+web_tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+if [ ! -d "$web_tests/node_modules/playwright-core" ]; then
+    (cd "$web_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi

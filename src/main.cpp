@@ -1,23 +1,28 @@
 // The reader's program entry: checks the manuscript it carries, starts the
 // layers in order on the terminal (or the Windows console), runs the text
 // view and ends with exit code 0. The platform gives the terminal back on
-// every way out.
+// every way out. Into a pipe or a file it writes the manuscript as plain
+// text instead.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/plain_text.h"
 #include "platform/memory_arena.h"
 #ifdef _WIN32
 #include "platform/windows/platform.h"
+#include "platform/windows/standard_output.h"
 #else
+#include "platform/posix/standard_output.h"
 #include "platform/terminal/platform.h"
 #endif
 #include "reader/reader.h"
 #include "reader/usage.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 
 namespace {
 
@@ -52,6 +57,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ProgramName(argv[0]).size()),
                      ProgramName(argv[0]).data(), problem.c_str());
         return 1;
+    }
+
+    // Into a pipe or a file the manuscript goes as plain text.
+    if (!platform::StandardOutputIsTerminal()) {
+        viewer::ManuscriptImage image(bytes);
+        viewer::LineDecoder decoder(image);
+        return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;
     }
 
     std::unique_ptr<HostPlatform> host = HostPlatform::Open();

@@ -38,6 +38,7 @@ tome_test(output LIBS tome_reader tome_platform_headless)
 tome_test(launch LIBS tome_reader tome_platform_headless)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/web/web.cmake)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.

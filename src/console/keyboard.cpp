@@ -45,6 +45,17 @@ std::uint8_t Keyboard::GetKey() {
     return KeyIsExtended ? keys_.ReadKey() : key;
 }
 
+bool Keyboard::EscWaiting(const std::function<void()>& repaint) {
+    // The key test comes first: it also takes in a change of size.
+    if (!keys_.KeyPressed() && !video_.display().ResizePending()) return false;
+    const std::uint8_t key = GetKey();
+    if (KeyIsExtended && key == scan::kResize) {
+        if (repaint) repaint();
+        return false;
+    }
+    return !KeyIsExtended && key == kKeyEsc;
+}
+
 void Keyboard::ConsoleWriteAt(int col, int row, std::string_view text) {
     regions_.MoveTo(col, row);
     video_.display().WriteText(text);
@@ -52,51 +63,53 @@ void Keyboard::ConsoleWriteAt(int col, int row, std::string_view text) {
 
 namespace {
 
-// The state of one run of the line editor.
+// The state of one run of the line editor: the text, the cursor index p
+// (1-based) and the first character in view when the text is longer than
+// the field, which then scrolls to keep the cursor in it.
 struct EditState {
     Keyboard& kb;
     Regions& regions;
-    int start_col, row, field;
+    int start_col, row, field, limit;
     std::string text;
-    int p = 1;  // cursor index, 1-based
+    int p = 1;
+    int first = 0;  // characters scrolled out on the left
 
     int Length() const { return static_cast<int>(text.size()); }
-    void MoveToColumn(int col) { regions.MoveTo(col, row); }
-    void MoveBy(int columns) { MoveToColumn(regions.CursorCol() + columns); }
 
-    // Removes the character at p and blanks the cell it frees at the end.
-    void DeleteAtCursor() {
-        const int c = regions.CursorCol();
-        if (p <= Length()) text.erase(static_cast<std::size_t>(p - 1), 1);
-        kb.ConsoleWriteAt(start_col, row, text + " ");
-        MoveToColumn(c);
+    // The field as it stands, and the cursor on its cell.
+    // A default that fills the text leaves the cursor behind it; the view
+    // then ends with the text.
+    void Show() {
+        const int at = std::min(p, limit) - 1;
+        if (at < first) first = at;
+        if (at >= first + field) first = at + 1 - field;
+        // Text taken away on the right scrolls back into view.
+        first = std::max(0, std::min(first, Length() + 1 - field));
+        const std::string shown =
+            text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(field));
+        kb.ConsoleWriteAt(start_col, row,
+                          shown + FillText(' ', field - static_cast<int>(shown.size())));
+        regions.MoveTo(start_col + p - 1 - first, row);
     }
 
+    void DeleteAtCursor() {
+        if (p <= Length()) text.erase(static_cast<std::size_t>(p - 1), 1);
+    }
+
+    // The last place of the text is written over again and again.
     void Overwrite(char ch) {
-        const int c = regions.CursorCol();
         if (p <= Length())
             text[static_cast<std::size_t>(p - 1)] = ch;
         else
             text.push_back(ch);
-        kb.ConsoleWriteAt(c, row, std::string(1, ch));
-        // The last cell of the field is written over again and again.
-        if (p == field)
-            MoveToColumn(c);
-        else
-            ++p;
+        if (p < limit) ++p;
     }
 
+    // A full text takes no more.
     void Insert(char ch) {
-        if (Length() >= field) return;
-        const int c = regions.CursorCol();
+        if (Length() >= limit) return;
         text.insert(static_cast<std::size_t>(p - 1), 1, ch);
-        kb.ConsoleWriteAt(start_col, row, text);
-        if (p == field) {
-            MoveToColumn(c);
-        } else {
-            ++p;
-            MoveToColumn(c + 1);
-        }
+        if (p < limit) ++p;
     }
 
     void ExtendedKey(std::uint8_t scan_code) {
@@ -108,30 +121,17 @@ struct EditState {
                 kb.InsertMode = !kb.InsertMode;
                 break;
             case scan::kLeft:
-                if (p > 1) {
-                    MoveBy(-1);
-                    --p;
-                }
+                if (p > 1) --p;
                 break;
             case scan::kRight:
-                if (p < field && p < Length() + 1) {
-                    MoveBy(1);
-                    ++p;
-                }
+                if (p < limit && p < Length() + 1) ++p;
                 break;
             case scan::kHome:
-                MoveToColumn(start_col);
                 p = 1;
                 break;
             case scan::kEnd:
-                // On a full field the cursor rests on the last character.
-                if (Length() < field) {
-                    MoveToColumn(start_col + Length());
-                    p = Length() + 1;
-                } else {
-                    MoveToColumn(start_col + Length() - 1);
-                    p = Length();
-                }
+                // On a full text the cursor rests on the last character.
+                p = Length() < limit ? Length() + 1 : Length();
                 break;
             default:
                 break;
@@ -160,22 +160,24 @@ void Keyboard::ShowEditCursor() {
 // first key keeps it for editing. Ends on Enter or Esc, or on Up or Down.
 std::string Keyboard::EditLine(int col, int row, int field_length, std::string_view default_text,
                                std::uint8_t& exit_key) {
-    return Edit(col, row, field_length, default_text, exit_key, nullptr);
+    return Edit(col, row, field_length, field_length, default_text, exit_key, nullptr);
 }
 
 // After a change of screen size the field (and the caller's frame around
 // it, such as a prompt) is painted again, the cursor where it was. The field
 // keeps its distance from the bottom of the screen, where the status row is.
-std::string Keyboard::Edit(int col, int row, int field_length, std::string_view default_text,
-                           std::uint8_t& exit_key, const std::function<void(int)>& paint_frame) {
+std::string Keyboard::Edit(int col, int row, int field_length, int text_limit,
+                           std::string_view default_text, std::uint8_t& exit_key,
+                           const std::function<void(int)>& paint_frame) {
     platform::Display& display = video_.display();
     int screen_rows = display.Rows();
-    const std::string starting(default_text.substr(
-        0, std::min<std::size_t>(default_text.size(), field_length > 0 ? field_length : 0)));
-    EditState e{*this, regions_, col, row, field_length, starting};
-    ConsoleWriteAt(col, row, e.text);
-    ShowEditCursor();
+    const int limit = std::max(text_limit, field_length);
+    const std::string starting(
+        default_text.substr(0, static_cast<std::size_t>(std::max(limit, 0))));
+    EditState e{*this, regions_, col, row, field_length, limit, starting};
     e.p = e.Length() + 1;
+    e.Show();
+    ShowEditCursor();
 
     bool first_key = true;
     std::uint8_t key;
@@ -187,43 +189,43 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
             screen_rows = display.Rows();
             e.row = row;
             if (paint_frame) paint_frame(row);
-            ConsoleWriteAt(col, row, e.text + FillText(' ', field_length - e.Length()));
+            e.Show();
             display.SetTextAttr(attr);
-            regions_.MoveTo(col + e.p - 1, row);
             ShowEditCursor();
+            continue;
+        }
+        if (KeyIsExtended && key == scan::kUntypable) {
+            display.Bell();
             continue;
         }
         const bool typable = IsTypable(key, KeyIsExtended);
         if (first_key && typable) {
             e.text.clear();
             e.p = 1;
-            ConsoleWriteAt(col, row, FillText(' ', field_length));
-            regions_.MoveTo(col, row);
         }
         first_key = false;
 
         if (typable) {
-            if (e.p <= field_length) {
-                if (InsertMode)
-                    e.Insert(static_cast<char>(key));
-                else
-                    e.Overwrite(static_cast<char>(key));
-            }
+            if (InsertMode)
+                e.Insert(static_cast<char>(key));
+            else
+                e.Overwrite(static_cast<char>(key));
         } else if (KeyIsExtended) {
             e.ExtendedKey(key);
         } else if (key == kKeyBackspace) {
             if (e.p > 1) {
                 --e.p;
                 e.DeleteAtCursor();
-                e.MoveBy(-1);
             }
         } else if (key == kKeyEsc) {
             e.text = starting;
-            ConsoleWriteAt(col, row, e.text);
-            video_.display().WriteText(FillText(' ', field_length - e.Length()));
+            e.p = e.Length() + 1;
         }
+        e.Show();
     } while (!EndsEdit(key, KeyIsExtended));
 
+    // Esc leaves the position behind the field.
+    if (!KeyIsExtended && key == kKeyEsc) regions_.MoveTo(col + field_length, row);
     exit_key = key;
     return e.text;
 }
@@ -231,7 +233,7 @@ std::string Keyboard::Edit(int col, int row, int field_length, std::string_view 
 // Prompt in bright white on the caller's background, the field in the field
 // colour; afterwards the whole line stands in the caller's colour.
 void Keyboard::EditField(int col, int row, int field_length, std::string_view prompt,
-                         std::string& text, std::uint8_t& exit_key) {
+                         std::string& text, std::uint8_t& exit_key, int text_limit) {
     platform::Display& host = video_.display();
     const std::uint8_t saved_attr = host.TextAttr();
     auto paint_frame = [&](int frame_row) {
@@ -244,12 +246,14 @@ void Keyboard::EditField(int col, int row, int field_length, std::string_view pr
     };
     paint_frame(row);
 
-    text =
-        Edit(col + static_cast<int>(prompt.size()), row, field_length, text, exit_key, paint_frame);
+    text = Edit(col + static_cast<int>(prompt.size()), row, field_length, text_limit, text,
+                exit_key, paint_frame);
 
+    // The line keeps the start of a text longer than the field.
     host.SetTextAttr(saved_attr);
-    ConsoleWriteAt(col, row, std::string(prompt) + text);
-    host.WriteText(FillText(' ', field_length - static_cast<int>(text.size())));
+    const std::string shown = text.substr(0, static_cast<std::size_t>(std::max(field_length, 0)));
+    ConsoleWriteAt(col, row, std::string(prompt) + shown);
+    host.WriteText(FillText(' ', field_length - static_cast<int>(shown.size())));
 }
 
 }  // namespace tome::console

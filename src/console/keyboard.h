@@ -22,12 +22,19 @@ class Keyboard {
 
     void KeyboardInit();
     std::uint8_t GetKey();
+    // Between two steps of a long job (a search, a send, a print): takes a
+    // waiting key, if any, and is true for a plain Esc. A change of screen
+    // size is taken too: the screen is redrawn, then `repaint` puts back
+    // what the job shows over it.
+    bool EscWaiting(const std::function<void()>& repaint = nullptr);
 
     void ConsoleWriteAt(int col, int row, std::string_view text);
     std::string EditLine(int col, int row, int field_length, std::string_view default_text,
                          std::uint8_t& exit_key);
+    // The prompt, then the field; the text may grow to text_limit characters
+    // (at least the field's length), scrolling in the field.
     void EditField(int col, int row, int field_length, std::string_view prompt, std::string& text,
-                   std::uint8_t& exit_key);
+                   std::uint8_t& exit_key, int text_limit = 0);
 
     bool KeyIsExtended = false;
     bool InsertMode = true;
@@ -38,8 +45,9 @@ class Keyboard {
     std::function<void()> redrawScreen;
 
   private:
-    std::string Edit(int col, int row, int field_length, std::string_view default_text,
-                     std::uint8_t& exit_key, const std::function<void(int)>& paint_frame);
+    std::string Edit(int col, int row, int field_length, int text_limit,
+                     std::string_view default_text, std::uint8_t& exit_key,
+                     const std::function<void(int)>& paint_frame);
     void ShowEditCursor();
 
     Video& video_;

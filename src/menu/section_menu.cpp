@@ -145,11 +145,90 @@ int MoveSelection(const MenuLayout& l, int n, int sel, std::uint8_t scan_code) {
     return left ? sel - l.e2 + l.c1 : sel - l.e2;
 }
 
+std::uint8_t MenuLook::ScreenAttr() const {
+    return console::Video::MakeAttr(fore, back);
+}
+
+MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen) {
+    int style = image.MenuStyle();
+    SchemeColours c = kMonoColours;
+    if (colour_screen) {
+        if (style > kMaxMenuStyle) {
+            image.setMenuStyle(1);
+            style = 1;
+        }
+        const int scheme = style % 10 == 0 ? 10 : style % 10;
+        c = kSchemes[scheme - 1];
+    }
+    MenuLook look;
+    look.fore = c.fore;
+    look.back = c.back;
+    look.highlight = console::Video::MakeAttr(c.highlightFore, c.highlightBack);
+    std::tie(look.left_bar, look.right_bar) = SideBars(style);
+    return look;
+}
+
+// In two columns the limit is 38: a title of 39 or 40 would cover the frame
+// and run into the next column.
+MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width) {
+    const int n = image.sectionCount();
+    MenuLayout layout = WorkOutLayout(n, title_width);
+    if (layout.columns == 1) return layout;
+    const int limit = ColumnTitleLimit(layout);
+    bool cut = false;
+    for (int i = 1; i <= n; ++i) {
+        const std::string title = image.sectionTitles(i);
+        if (static_cast<int>(title.size()) <= limit) continue;
+        image.setSectionTitle(i, std::string_view(title).substr(0, limit));
+        cut = true;
+    }
+    if (!cut) return layout;
+    title_width = static_cast<std::uint8_t>(limit);
+    return WorkOutLayout(n, limit);
+}
+
+namespace {
+
+void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, const MenuLook& look) {
+    const int lines = image.titlePageCount();
+    const std::uint8_t attr = look.ScreenAttr();
+    video.PutText(1, 1, attr, look.left_bar + FillText(kUpperHalf, kBannerMiddle) + look.right_bar);
+    for (int i = 1; i <= lines; ++i) {
+        video.PutText(1, i + 1, attr,
+                      look.left_bar + FillText(' ', kBannerMiddle) + look.right_bar);
+        video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, look.back,
+                           image.titlePageLines(i));
+    }
+    video.PutText(1, lines + 2, attr,
+                  look.left_bar + FillText(kLowerHalf, kBannerMiddle) + look.right_bar);
+}
+
+void DrawMenuItem(console::Video& video, const viewer::ManuscriptImage& image,
+                  const MenuLayout& layout, int k, std::uint8_t attr) {
+    video.PutText(layout.ItemColumn(k), layout.ItemRow(k), attr, image.sectionTitles(k));
+}
+
+}  // namespace
+
+void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
+                    const MenuLayout& layout, const MenuLook& look, int rows, int selection) {
+    video.FillBlock(1, 1, kScreenWidth, rows, look.fore, look.back, ' ');
+    video.DrawFrame(1, 1, kScreenWidth, rows, look.fore, look.back, console::kFrameSingle);
+    if (image.titlePageCount() > 0) DrawBanner(video, image, look);
+
+    const int n = image.sectionCount();
+    for (int k = 1; k <= n; ++k) DrawMenuItem(video, image, layout, k, look.ScreenAttr());
+    DrawMenuItem(video, image, layout, selection, look.highlight);
+    video.WriteCentred(1, kScreenWidth, rows, look.fore, look.back, kHint);
+}
+
 void SectionMenu::RunSectionMenu() {
     viewer::Viewer& v = viewer_;
     console::SetBrightBackground(v.video, v.AdapterClass());
-    ChooseColours();
-    LayOut();
+    look_ = ChooseMenuLook(v.image, v.video.IsColourScreen());
+    std::uint8_t width = v.TitleWidth();
+    layout_ = LayOutMenu(v.image, width);
+    if (width != v.TitleWidth()) v.CutTitleWidth(width);
     DrawMenu();
 
     const int n = v.image.sectionCount();
@@ -161,11 +240,11 @@ void SectionMenu::RunSectionMenu() {
             DrawMenu();  // the items keep their rows
             continue;
         }
-        DrawItem(MenuSelection, ScreenAttr());
+        DrawItem(MenuSelection, look_.ScreenAttr());
         if (extended)
             MenuSelection =
                 static_cast<std::uint8_t>(MoveSelection(layout_, n, MenuSelection, key));
-        DrawItem(MenuSelection, highlight_);
+        DrawItem(MenuSelection, look_.highlight);
         if (!extended && (key == console::kKeyEnter || key == console::kKeyEsc || key == 'Q'))
             break;
     }
@@ -181,84 +260,14 @@ void SectionMenu::RunSectionMenu() {
     v.page.DrawPage();
 }
 
-// On a colour screen the style's units pick the scheme (0 counts as 10) and
-// its tens the bars; a style above 50 becomes 1 for the rest of the run.
-void SectionMenu::ChooseColours() {
-    viewer::ManuscriptImage& image = viewer_.image;
-    int style = image.MenuStyle();
-    SchemeColours c = kMonoColours;
-    if (viewer_.video.IsColourScreen()) {
-        if (style > kMaxMenuStyle) {
-            image.setMenuStyle(1);
-            style = 1;
-        }
-        const int scheme = style % 10 == 0 ? 10 : style % 10;
-        c = kSchemes[scheme - 1];
-    }
-    fore_ = c.fore;
-    back_ = c.back;
-    highlight_ = console::Video::MakeAttr(c.highlightFore, c.highlightBack);
-    std::tie(left_bar_, right_bar_) = SideBars(style);
-}
-
-// In two or three columns titles wider than a column are cut, for the rest
-// of the run, and the layout is worked out again at the narrower width. In
-// two columns that is 38: a title of 39 or 40 would cover the frame and run
-// into the next column.
-void SectionMenu::LayOut() {
-    viewer::ManuscriptImage& image = viewer_.image;
-    const int n = image.sectionCount();
-    layout_ = WorkOutLayout(n, viewer_.TitleWidth());
-    if (layout_.columns == 1) return;
-    const int limit = ColumnTitleLimit(layout_);
-    bool cut = false;
-    for (int i = 1; i <= n; ++i) {
-        const std::string title = image.sectionTitles(i);
-        if (static_cast<int>(title.size()) <= limit) continue;
-        image.setSectionTitle(i, std::string_view(title).substr(0, limit));
-        cut = true;
-    }
-    if (!cut) return;
-    viewer_.CutTitleWidth(static_cast<std::uint8_t>(limit));
-    layout_ = WorkOutLayout(n, limit);
-}
-
 void SectionMenu::DrawMenu() {
     viewer::Viewer& v = viewer_;
-    const int rows = v.view.screenRows;
-    v.video.FillBlock(1, 1, kScreenWidth, rows, fore_, back_, ' ');
-    v.video.DrawFrame(1, 1, kScreenWidth, rows, fore_, back_, console::kFrameSingle);
-    if (v.image.titlePageCount() > 0) DrawBanner();
-
-    const int n = v.image.sectionCount();
-    for (int k = 1; k <= n; ++k) DrawItem(k, ScreenAttr());
-    DrawItem(MenuSelection, highlight_);
-
-    v.services.display.SetTextAttr(ScreenAttr());
-    v.video.WriteCentred(1, kScreenWidth, rows, fore_, back_, kHint);
-}
-
-void SectionMenu::DrawBanner() {
-    viewer::Viewer& v = viewer_;
-    const int lines = v.image.titlePageCount();
-    const std::uint8_t attr = ScreenAttr();
-    v.video.PutText(1, 1, attr, left_bar_ + FillText(kUpperHalf, kBannerMiddle) + right_bar_);
-    for (int i = 1; i <= lines; ++i) {
-        v.video.PutText(1, i + 1, attr, left_bar_ + FillText(' ', kBannerMiddle) + right_bar_);
-        v.video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, back_,
-                             v.image.titlePageLines(i));
-    }
-    v.video.PutText(1, lines + 2, attr,
-                    left_bar_ + FillText(kLowerHalf, kBannerMiddle) + right_bar_);
+    DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, MenuSelection);
+    v.services.display.SetTextAttr(look_.ScreenAttr());
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
-    viewer_.video.PutText(layout_.ItemColumn(k), layout_.ItemRow(k), attr,
-                          viewer_.image.sectionTitles(k));
-}
-
-std::uint8_t SectionMenu::ScreenAttr() const {
-    return console::Video::MakeAttr(fore_, back_);
+    DrawMenuItem(viewer_.video, viewer_.image, layout_, k, attr);
 }
 
 }  // namespace tome::menu

@@ -35,6 +35,28 @@ int ColumnTitleLimit(const MenuLayout& layout);
 // sel; keys without a movement leave it.
 int MoveSelection(const MenuLayout& layout, int n, int sel, std::uint8_t scan_code);
 
+// The menu's colours and the shading of its banner's side bars.
+struct MenuLook {
+    int fore = 15, back = 1;
+    std::uint8_t highlight = 0x30;
+    std::string left_bar, right_bar;
+
+    std::uint8_t ScreenAttr() const;
+};
+
+// On a colour screen the style's units pick the scheme (0 counts as 10) and
+// its tens the bars; a style above 50 is stored back as 1.
+MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen);
+
+// The layout for the titles as they stand, title_width wide; in two or
+// three columns the titles wider than a column are cut in the image and
+// title_width lowered to match.
+MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width);
+
+// The whole title screen with item `selection` highlighted.
+void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
+                    const MenuLayout& layout, const MenuLook& look, int rows, int selection);
+
 class SectionMenu {
   public:
     explicit SectionMenu(viewer::Viewer& viewer) : viewer_(viewer) {}
@@ -48,18 +70,12 @@ class SectionMenu {
     std::uint8_t MenuSelection = 1;
 
   private:
-    void ChooseColours();
-    void LayOut();
     void DrawMenu();
-    void DrawBanner();
     void DrawItem(int k, std::uint8_t attr);
-    std::uint8_t ScreenAttr() const;
 
     viewer::Viewer& viewer_;
     MenuLayout layout_;
-    int fore_ = 15, back_ = 1;
-    std::uint8_t highlight_ = 0x30;
-    std::string left_bar_, right_bar_;
+    MenuLook look_;
 };
 
 }  // namespace tome::menu

@@ -11,50 +11,16 @@ namespace {
 
 constexpr std::string_view kRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
-constexpr int kAnswerBack = 2;  // from behind the answer back onto its letter
-
-constexpr std::string_view kRangeAnswers = "WSC\x1b\r";
 
 }  // namespace
 
-void AskOnStatusRow(viewer::Viewer& v, std::string_view question) {
-    const int row = v.view.StatusRow();
-    v.services.display.SetTextAttr(v.colours.MessageAttr);
-    v.regions.MoveTo(1, row);
-    v.status.PutAtCursor(question);
-    v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
-    v.regions.ShowCursor();
-}
-
-std::uint8_t AnswerKey(viewer::Viewer& v, std::string_view answers,
-                       const std::function<void()>& ask) {
-    ask();
-    for (;;) {
-        const std::uint8_t key = v.keyboard.GetKey();
-        if (v.keyboard.KeyIsExtended) {
-            if (key == console::scan::kResize) ask();
-            continue;
-        }
-        const std::uint8_t upper = console::UpperCaseChar(key);
-        if (answers.find(static_cast<char>(upper)) != std::string_view::npos) return upper;
-    }
-}
-
-bool EscWaiting(viewer::Viewer& v) {
-    if (!v.services.keys.KeyPressed()) return false;
-    const std::uint8_t key = v.keyboard.GetKey();
-    return !v.keyboard.KeyIsExtended && key == console::kKeyEsc;
-}
-
 void ChooseOutputRange(viewer::Viewer& v) {
-    std::uint8_t answer = AnswerKey(v, kRangeAnswers, [&v] {
-        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr,
-                        console::FillText(' ', platform::kScreenColumns));
-        AskOnStatusRow(v, kRangeQuestion);
-    });
+    std::uint8_t answer = v.status.AskQuestion({.text = kRangeQuestion,
+                                                .answers = "WSC\x1b\r",
+                                                .attr = v.colours.MessageAttr,
+                                                .blankRow = true});
     if (answer == console::kKeyEnter) answer = 'S';
     v.status.PromptExitKey = answer == console::kKeyEsc ? console::kKeyEsc : 0;
-    v.regions.HideCursor();
     if (answer == 'S' && v.image.sectionStartCount() == 0) answer = 'W';
 
     viewer::OutputRange& range = v.range;
@@ -70,8 +36,6 @@ void ChooseOutputRange(viewer::Viewer& v) {
         range.RangeFirst = static_cast<std::uint16_t>(top);
         range.RangeLast = static_cast<std::uint16_t>(std::min(top + v.view.StatusRow() - 3, lines));
     }
-    v.status.UseNormalAttr();
-    v.status.DrawBars();
 }
 
 }  // namespace tome::output

@@ -26,6 +26,14 @@ constexpr int kHpPageEndLines = 6;
 
 constexpr char kFormFeed = viewer::kFormFeed;
 
+// The printer is waited for (the screen up to date, Esc read) once it holds
+// back more than this; the waits are short so that Esc acts at once.
+constexpr std::size_t kPrinterBacklog = 4096;
+constexpr int kPrinterWaitMs = 50;
+// How long a printing command may take to end after its print; then it
+// finishes by itself.
+constexpr int kCommandEndMs = 5000;
+
 // Decimal text to a 16-bit number, as the run-time's conversion takes it:
 // an optional sign and digits, nothing else. False when it is not a number.
 bool ParseNumber(std::string_view text, int& value) {
@@ -112,21 +120,70 @@ void Printing::PrintCommand() {
         v.status.DrawBars();
         return;
     }
+    cancelled_ = writeFailed_ = false;
+    bool printed = false;
     if (AskPrinterKind() && AskRangeAndLength()) {
         v.status.DrawBars();
         AskYesNo(kPauseQuestion, PauseEachPage);
         AskYesNo(kAltQuestion, AltLineChars);
         PrintRange();
+        printed = true;
+    }
+    const std::string_view failure = PrintFailure(FinishJob(printed));
+    v.status.DrawBars();
+    if (printed && !cancelled_ && !failure.empty()) v.status.ShowMessage(failure);
+}
+
+std::string_view PrintFailure(platform::PrintOutcome outcome) {
+    switch (outcome) {
+        case platform::PrintOutcome::kWriteFailed:
+            return "Printer write error";
+        case platform::PrintOutcome::kCommandNotFound:
+            return "Printer command not found";
+        case platform::PrintOutcome::kCommandCannotRun:
+            return "Printer command cannot run";
+        default:
+            return "";
+    }
+}
+
+// Waits while the printer holds back more than `most` bytes, with the
+// banner up and Esc read; false after Esc.
+bool Printing::WaitForPrinter(std::size_t most) {
+    while (!cancelled_ && printer_.Held() > most) {
+        if (viewer_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) {
+            cancelled_ = true;
+            break;
+        }
+        viewer_.services.display.Present();
+        printer_.WaitForPrinter(kPrinterWaitMs);
+    }
+    return !cancelled_;
+}
+
+// What is held back goes out, then a printing command gets a while to end;
+// Esc ends either wait. A print that never began is not waited for.
+platform::PrintOutcome Printing::FinishJob(bool printed) {
+    if (printed && !writeFailed_) WaitForPrinter(0);
+    printer_.CloseJob(cancelled_ || !printed);
+    platform::Clock& clock = viewer_.services.clock;
+    const std::uint64_t end = clock.NowMilliseconds() + kCommandEndMs;
+    platform::PrintOutcome outcome = printer_.Outcome();
+    while (printed && !cancelled_ && outcome == platform::PrintOutcome::kRunning &&
+           clock.NowMilliseconds() < end) {
+        if (viewer_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) break;
+        viewer_.services.display.Present();
+        printer_.WaitForPrinter(kPrinterWaitMs);
+        outcome = printer_.Outcome();
     }
     printer_.EndJob();
-    v.status.DrawBars();
+    return outcome;
 }
 
 bool Printing::AskPrinterKind() {
     viewer::Viewer& v = viewer_;
-    const std::uint8_t key = AnswerKey(v, "HE\r\x1b", [&v] { AskOnStatusRow(v, kKindQuestion); });
-    v.regions.HideCursor();
-    v.status.DrawBars();
+    const std::uint8_t key = v.status.AskQuestion(
+        {.text = kKindQuestion, .answers = "HE\r\x1b", .attr = v.colours.MessageAttr});
     if (key == console::kKeyEsc) return false;
     kind_ = key == 'H' ? PrinterKind::kHp : PrinterKind::kEpson;
     codes_ = CodesFor(kind_);
@@ -154,8 +211,8 @@ bool Printing::AskRangeAndLength() {
     }
 }
 
-// False when the print was stopped.
-bool Printing::PrintRange() {
+// Stops early after Esc, after N at a page end, or when the printer fails.
+void Printing::PrintRange() {
     viewer::Viewer& v = viewer_;
     ShowPrintingBanner();
     Send(PageLengthCode(kind_, codes_, PageLength));
@@ -163,13 +220,17 @@ bool Printing::PrintRange() {
     PrintPageTop();
     linesOnPage_ = 0;
     for (int line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
-        if (EscWaiting(v)) return false;
+        if (writeFailed_ || !WaitForPrinter(kPrinterBacklog)) return;
+        if (v.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) {
+            cancelled_ = true;
+            return;
+        }
         if (linesOnPage_ == PageLength - kPageFrameLines) {
             if (kind_ == PrinterKind::kHp)
                 for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
             else
                 Send(std::string_view(&kFormFeed, 1));
-            if (!NextPage()) return false;
+            if (!NextPage()) return;
         }
         const OutputKind kind = OutputLine(v.decoder, line, text_);
         if (kind == OutputKind::kScreenOnly) continue;
@@ -178,13 +239,12 @@ bool Printing::PrintRange() {
             if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
                 Send(std::string_view(&c, 1));
             else if (!PrintChar(b, line))
-                return false;
+                return;
         }
         PrintChar('\r', line);
         ++linesOnPage_;
     }
     for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kOutputLineEnd);
-    return true;
 }
 
 // False when the user chose not to go on after a page end.
@@ -241,7 +301,8 @@ bool Printing::PageBreak() {
 bool Printing::NextPage() {
     ++pageNumber_;
     if (PauseEachPage) {
-        printer_.Flush();
+        // The page is out before the question.
+        if (!WaitForPrinter(0)) return false;
         AskYesNo(kContinueQuestion, ContinueAnswer);
         if (!ContinueAnswer) return false;
         ShowPrintingBanner();
@@ -261,6 +322,7 @@ void Printing::PrintPageTop() {
 void Printing::ShowPrintingBanner() {
     viewer_.video.PutText(1, viewer_.view.StatusRow(),
                           console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
+    viewer_.services.display.Present();
 }
 
 void Printing::AskYesNo(std::string_view question, bool& answer) {
@@ -269,11 +331,9 @@ void Printing::AskYesNo(std::string_view question, bool& answer) {
     text += question;
     text += " ? (Y/N) ";
     text += answer ? "Y " : "N ";
-    const std::uint8_t key = AnswerKey(v, "YN\r", [&] { AskOnStatusRow(v, text); });
+    const std::uint8_t key =
+        v.status.AskQuestion({.text = text, .answers = "YN\r", .attr = v.colours.MessageAttr});
     if (key != console::kKeyEnter) answer = key == 'Y';
-    v.regions.HideCursor();
-    v.status.UseNormalAttr();
-    v.status.DrawBars();
 }
 
 }  // namespace tome::output

@@ -45,13 +45,17 @@ class Printing {
   private:
     bool AskPrinterKind();
     bool AskRangeAndLength();
-    bool PrintRange();
+    void PrintRange();
+    bool WaitForPrinter(std::size_t most);
+    platform::PrintOutcome FinishJob(bool printed);
     bool PrintChar(std::uint8_t c, int line);
     bool PageBreak();
     bool NextPage();
     void PrintPageTop();
     void ShowPrintingBanner();
-    void Send(std::string_view bytes) { printer_.Write(bytes); }
+    void Send(std::string_view bytes) {
+        if (!printer_.Write(bytes)) writeFailed_ = true;
+    }
 
     viewer::Viewer& viewer_;
     platform::Printer& printer_;
@@ -63,6 +67,12 @@ class Printing {
     int pageNumber_ = 1;
     int linesOnPage_ = 0;
     std::string text_;
+    bool cancelled_ = false;  // Esc during the print
+    bool writeFailed_ = false;
 };
+
+// What the user is told when a print did not reach the printer; empty when
+// it did (or may still: a command that goes on by itself).
+std::string_view PrintFailure(platform::PrintOutcome outcome);
 
 }  // namespace tome::output

@@ -25,6 +25,8 @@ class OutputFile {
         if (buffer_.size() >= kFileBufferSize) Flush();
     }
     bool failed() const { return error_ != 0; }
+    // After Esc: what is held back is dropped and the file taken away.
+    void Discard(std::string_view name) { files_.Discard(handle_, name); }
     // False when the file could not be written to the end.
     bool Close() {
         Flush();
@@ -87,22 +89,24 @@ void FileSender::SendToFile() {
 // The question stands until Y, N, Enter (yes) or Esc (no).
 bool FileSender::MayOverwrite() {
     viewer::Viewer& v = viewer_;
-    v.regions.ShowCursor();
-    v.regions.MoveTo(1, v.view.StatusRow());
     v.status.DrawBars();
-    const std::uint8_t key =
-        AnswerKey(v, "YN\r\x1b", [&v] { AskOnStatusRow(v, kOverwriteQuestion); });
-    v.regions.HideCursor();
-    v.status.DrawBars();
+    const std::uint8_t key = v.status.AskQuestion(
+        {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
     return key == 'Y' || key == console::kKeyEnter;
 }
 
 // Writes the range into the created file. The file is closed on every way
-// out; after Esc it is deleted, after a write error it keeps what it got.
+// out; after Esc what this send made is taken away, after a write error it
+// keeps what it got.
 void FileSender::Send(int handle) {
     viewer::Viewer& v = viewer_;
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
-    v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+    // Shown at once: the writes may keep the program from waiting for keys.
+    auto show_banner = [&] {
+        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+        v.services.display.Present();
+    };
+    show_banner();
 
     OutputFile file(files_, handle);
     file.Put(kOutputLineEnd);
@@ -114,9 +118,8 @@ void FileSender::Send(int handle) {
         bytes.clear();
         AppendFileLine(text, kind, bytes);
         file.Put(bytes);
-        if (EscWaiting(v)) {
-            file.Close();
-            files_.Delete(SendFileName);
+        if (v.keyboard.EscWaiting(show_banner)) {
+            file.Discard(SendFileName);
             v.status.DrawBars();
             v.page.DrawPage();
             return;

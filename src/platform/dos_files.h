@@ -33,7 +33,10 @@ class DosFiles {
     virtual int Write(int handle, std::string_view bytes) = 0;
     // A failure here may be the first sign of a full disk.
     virtual int Close(int handle) = 0;
-    virtual int Delete(std::string_view name) = 0;
+    // Closes the handle and takes away what a stopped send made: the file is
+    // removed only when the name stands for the very regular file the handle
+    // writes to, not for a device, a pipe or a link to one of them.
+    virtual int Discard(int handle, std::string_view name) = 0;
 };
 
 }  // namespace tome::platform

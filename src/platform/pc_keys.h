@@ -21,6 +21,9 @@ constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
 // No key: the keyboard hands a change of screen size to the loop that is
 // reading keys as this extended key, after the screen has been redrawn.
 constexpr std::uint8_t kResize = 255;
+// No key either: a character typed that has no code page 437 form, so that
+// the editor can ring the bell rather than let it vanish.
+constexpr std::uint8_t kUntypable = 254;
 }  // namespace scan
 
 }  // namespace tome::platform

@@ -3,9 +3,19 @@
 // ends with EndJob.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tome::platform {
+
+// How a print went, as far as the printer can tell.
+enum class PrintOutcome {
+    kPrinted,
+    kRunning,           // its command has not ended yet
+    kWriteFailed,       // bytes did not reach the printer
+    kCommandNotFound,   // the shell found no such command (status 127)
+    kCommandCannotRun,  // found, but it could not be run (status 126)
+};
 
 class Printer {
   public:
@@ -14,12 +24,20 @@ class Printer {
     // Whether the printer can take a print now; a destination that has to be
     // opened or started is opened or started here.
     virtual bool PrinterReady() = 0;
-    // False when the bytes did not reach the printer; the failure is then
-    // cleared, and the next write tries again.
+    // Takes bytes for the printer without waiting for it: what it does not
+    // take at once is held back. False once a write of this print has
+    // failed; what comes after is dropped.
     virtual bool Write(std::string_view bytes) = 0;
-    // Hands over what is held back, as before a pause for the user.
-    virtual void Flush() = 0;
-    // The end of the print: held bytes are sent and a started job is closed.
+    // The bytes held back that the printer has not taken yet.
+    virtual std::size_t Held() const = 0;
+    // Waits at most this long for the printer to take held bytes, or, once
+    // the print is closed, for its command to end.
+    virtual void WaitForPrinter(int milliseconds) = 0;
+    // No more bytes for this print. A cancelled print drops what is held
+    // back. A command's input ends here.
+    virtual void CloseJob(bool cancel) = 0;
+    virtual PrintOutcome Outcome() = 0;
+    // The end of the print; a command still running finishes by itself.
     virtual void EndJob() = 0;
 };
 

@@ -42,7 +42,8 @@ std::optional<std::string> InformationFor(std::string_view program,
         return "usage: " + std::string(program) +
                " [N]\n"
                "\n"
-               "Shows the manual that this program carries, full-screen in the terminal.\n"
+               "Shows the manual that this program carries, full-screen in the terminal;\n"
+               "into a pipe or a file it writes the manual as plain text.\n"
                "\n"
                "  N               the colour scheme, 0 to " +
                std::to_string(viewer::kMaxColourScheme) + ", instead of the manual's own\n" +

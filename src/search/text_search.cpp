@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "console/text.h"
@@ -11,21 +12,16 @@ namespace tome::search {
 
 namespace {
 
-constexpr std::string_view kTextPrompt = "Text to find: ";
-constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
-constexpr int kAnswerBack = 2;  // from behind the answer back onto its letter
 
 // " Searching (    ) ": the progress fills the four blanks between the
 // parentheses, from column 13.
 constexpr std::string_view kSearching = " Searching (    ) ";
 constexpr int kProgressColumn = 13;
 
-constexpr int kFailureFore = 14, kFailureBack = 0;
-// The hit: black on cyan, on a monochrome screen black on white.
-constexpr int kHitBack = 3, kMonoHitBack = 7;
-
 constexpr int kScreenWidth = platform::kScreenColumns;
+
+}  // namespace
 
 std::string_view FailureMessage(bool repeat, bool global) {
     if (repeat)
@@ -33,8 +29,6 @@ std::string_view FailureMessage(bool repeat, bool global) {
                       : "- Repeat (local) search unsuccessful -";
     return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
 }
-
-}  // namespace
 
 // Left at the text prompt, the command leaves no repeat pending; left at
 // the scope question, it does.
@@ -102,34 +96,15 @@ TextSearch::Questions TextSearch::AskQuestions() {
 bool TextSearch::AskScope() {
     viewer::Viewer& v = viewer_;
     SearchState& s = state_;
-    auto ask = [&] {
-        const int row = v.view.StatusRow();
-        v.services.display.SetTextAttr(v.colours.MessageAttr);
-        v.regions.MoveTo(1, row);
-        v.status.PutAtCursor(kScopeQuestion);
-        v.status.PutAtCursor(s.SearchGlobal ? kGlobalAnswer : kLocalAnswer);
-        v.regions.MoveTo(v.regions.CursorCol() - kAnswerBack, row);
-        v.regions.ShowCursor();
-    };
-    ask();
-
-    bool answered = true;
-    for (;;) {
-        const std::uint8_t key = console::UpperCaseChar(v.keyboard.GetKey());
-        if (v.keyboard.KeyIsExtended && key == console::scan::kResize) ask();
-        if (v.keyboard.KeyIsExtended) continue;
-        if (key == 'G') s.SearchGlobal = true;
-        if (key == 'L') s.SearchGlobal = false;
-        if (key == console::kKeyEsc) {
-            v.status.PromptExitKey = console::kKeyEsc;
-            answered = false;
-        }
-        if (key == 'G' || key == 'L' || key == console::kKeyEnter || key == console::kKeyEsc) break;
-    }
-    v.regions.HideCursor();
-    v.status.UseNormalAttr();
-    v.status.DrawBars();
-    return answered;
+    std::string question(kScopeQuestion);
+    question += s.SearchGlobal ? kGlobalAnswer : kLocalAnswer;
+    const std::uint8_t key = v.status.AskQuestion(
+        {.text = question, .answers = "GL\r\x1b", .attr = v.colours.MessageAttr});
+    if (key == 'G') s.SearchGlobal = true;
+    if (key == 'L') s.SearchGlobal = false;
+    if (key != console::kKeyEsc) return true;
+    v.status.PromptExitKey = console::kKeyEsc;
+    return false;
 }
 
 // A new search starts at the range's first line, a repeat at the line after
@@ -137,12 +112,15 @@ bool TextSearch::AskScope() {
 TextSearch::Hit TextSearch::Scan(bool repeat) {
     viewer::Viewer& v = viewer_;
     const SearchState& s = state_;
-    v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
+    auto show_searching = [&v] {
+        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
+    };
+    show_searching();
     int first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
     first = std::max(first, 1);
     for (int line = first; line <= v.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
-            if (EscWaiting()) {
+            if (v.keyboard.EscWaiting(show_searching)) {
                 v.status.DrawBars();
                 v.page.DrawPage();
                 return {true, 0, 0};
@@ -155,14 +133,6 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
         if (position > 0) return {false, line, position};
     }
     return {};
-}
-
-// A waiting key is taken; only a plain Esc stops the scan.
-bool TextSearch::EscWaiting() {
-    console::Keyboard& keyboard = viewer_.keyboard;
-    if (!viewer_.services.keys.KeyPressed()) return false;
-    const std::uint8_t key = keyboard.GetKey();
-    return !keyboard.KeyIsExtended && key == console::kKeyEsc;
 }
 
 // The share of the range passed, rounded with halves going up; a repeat
@@ -202,7 +172,7 @@ void TextSearch::PaintHit(int line, int row, int position) {
     v.drawer.DrawLine(line, row, &drawn_);
     const int length = static_cast<int>(state_.SearchKey.size());
     const std::uint8_t attr =
-        console::Video::MakeAttr(0, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
+        console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
     const int last = std::min(position + length - 1, viewer::kMaxLineText);
     for (int q = position; q <= last; ++q) {
         const int col = drawn_.column[q];

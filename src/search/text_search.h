@@ -18,6 +18,16 @@ constexpr int kFailureMilliseconds = 1500;
 // A hit from this line on stands on this screen row.
 constexpr int kHitRow = 12;
 
+constexpr std::string_view kTextPrompt = "Text to find: ";
+constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
+// An unsuccessful search is reported in yellow on black.
+constexpr int kFailureFore = 14, kFailureBack = 0;
+// The hit: black on cyan, on a monochrome screen black on white.
+constexpr int kHitFore = 0, kHitBack = 3, kMonoHitBack = 7;
+
+// The report of a search that found nothing.
+std::string_view FailureMessage(bool repeat, bool global);
+
 // Kept from one search to the next.
 struct SearchState {
     std::string SearchText;  // as the user typed it at the last F
@@ -52,7 +62,6 @@ class TextSearch {
     Questions AskQuestions();
     bool AskScope();
     Hit Scan(bool repeat);
-    bool EscWaiting();
     void ShowProgress(int line);
     void ShowHit(int line, int position);
     void PaintHit(int line, int row, int position);

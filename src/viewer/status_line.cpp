@@ -15,8 +15,6 @@ constexpr int kScreenWidth = platform::kScreenColumns;
 constexpr int kTitleWidth = 64;
 constexpr std::string_view kHintWithMenu = " <I>nfo, <M>enu ";
 constexpr std::string_view kHintInfoOnly = "         <I>nfo ";
-// The section title on the title bar is centred between these columns.
-constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
 constexpr char kSectionMark = 21;  // §
 
 // Status bar pieces.
@@ -26,7 +24,6 @@ constexpr std::string_view kArrowHint = "\x18/\x19, ";
 constexpr std::string_view kKeyHints = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
 constexpr int kOutputHintWidth = 19;
 constexpr std::string_view kQuitHint = " <Q>uit ";
-constexpr int kCounterColumn = 4;
 
 static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
                       kOutputHintWidth + kQuitHint.size() ==
@@ -51,44 +48,54 @@ std::string_view OutputHint(std::uint8_t permission) {
 
 }  // namespace
 
-std::string StatusLine::TitleBarText() const {
-    return console::PadRight(image_.docTitle(), kTitleWidth) +
-           std::string(image_.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
+std::string TitleBarText(const ManuscriptImage& image) {
+    return console::PadRight(image.docTitle(), kTitleWidth) +
+           std::string(image.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
 }
 
-std::string StatusLine::StatusBarText() const {
+std::string StatusBarText(const ManuscriptImage& image) {
     std::string text(kCounterLabel);
     text.append(kCounterWidth, ' ');
     text += kArrowHint;
     text += kKeyHints;
-    text += console::PadRight(OutputHint(image_.outputPermission()), kOutputHintWidth);
+    text += console::PadRight(OutputHint(image.outputPermission()), kOutputHintWidth);
     text += kQuitHint;
     return text;
 }
 
+std::string LineCounterText(int last, int lines) {
+    // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
+    // in binary floating point 23 of 40 lines would come out as 57.4999...
+    const long percent = (200L * last + lines) / (2L * lines);
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%5d%4ld%%", last, percent);
+    return counter;
+}
+
+std::string SectionIndicatorText(const ManuscriptImage& image, int i) {
+    std::string title = {kSectionMark, '-'};
+    title += image.sectionTitles(i);
+    return title;
+}
+
 void StatusLine::DrawBars() {
-    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText());
-    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText());
+    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
+    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_));
     UpdateIndicators();
 }
 
 void StatusLine::UpdateIndicators() {
     const int lines = image_.lineCount();
     const int last = std::min(view_.BottomLine(), lines);
-    // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
-    // in binary floating point 23 of 40 lines would come out as 57.4999...
-    const long percent = (200L * last + lines) / (2L * lines);
-    char counter[32];
-    std::snprintf(counter, sizeof counter, "%5d%4ld%%", last, percent);
-    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr, counter);
+    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
+                   LineCounterText(last, lines));
 
     const int count = image_.sectionCount();
     if (count == 0) return;
     int i = 1;
     while (i < count && image_.sectionStarts(i + 1) <= view_.topLine) ++i;
-    std::string title = {kSectionMark, '-'};
-    title += image_.sectionTitles(i);
-    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr, title);
+    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
+               SectionIndicatorText(image_, i));
 }
 
 void StatusLine::ShowMessage(std::string_view text) {
@@ -111,9 +118,37 @@ std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view d
     std::string shown_prompt = " ";
     shown_prompt += prompt;
     keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer,
-                        PromptExitKey);
+                        PromptExitKey, kMaxPromptText);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
+    UseNormalAttr();
+    DrawBars();
+    return answer;
+}
+
+std::uint8_t StatusLine::AskQuestion(const Question& q) {
+    auto ask = [&] {
+        const int row = view_.StatusRow();
+        if (q.blankRow) video_.PutText(1, row, q.attr, console::FillText(' ', kScreenWidth));
+        display_.SetTextAttr(q.attr);
+        regions_.MoveTo(1, row);
+        PutAtCursor(q.text);
+        regions_.MoveTo(regions_.CursorCol() - q.answerBack, row);
+        regions_.ShowCursor();
+    };
+    ask();
+    std::uint8_t answer;
+    for (;;) {
+        answer = console::UpperCaseChar(keyboard_.GetKey());
+        const bool extended = keyboard_.KeyIsExtended;
+        if (extended && answer == console::scan::kResize) {
+            ask();
+            continue;
+        }
+        if (extended && !q.extendedKeysAnswer) continue;
+        if (q.answers.find(static_cast<char>(answer)) != std::string_view::npos) break;
+    }
+    regions_.HideCursor();
     UseNormalAttr();
     DrawBars();
     return answer;

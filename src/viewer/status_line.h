@@ -16,9 +16,38 @@
 
 namespace tome::viewer {
 
-// The status-row prompt's input field, in characters.
+// The status-row prompt's input field, in cells; the text in it may be
+// longer (a file name, a search text) and scrolls.
 constexpr int kPromptFieldLength = 37;
+constexpr int kMaxPromptText = 80;
 constexpr int kMaxMessageLength = 80;
+
+// A question with one-letter answers on the status row.
+struct Question {
+    // Written from column 1; it ends with the default answer and a blank or two.
+    std::string_view text;
+    // The ordinary keys that answer it, letters in capitals.
+    std::string_view answers;
+    std::uint8_t attr;
+    // From behind the text back onto the default answer, in columns.
+    int answerBack = 2;
+    // The whole row blanked in attr first.
+    bool blankRow = false;
+    // Extended keys answer too, by their code alone.
+    bool extendedKeysAnswer = false;
+};
+
+// The title bar and the status bar as DrawBars writes them, before the
+// indicators.
+std::string TitleBarText(const ManuscriptImage& image);
+std::string StatusBarText(const ManuscriptImage& image);
+// The line counter: the last line shown and its percentage of the lines.
+std::string LineCounterText(int last, int lines);
+// The section title of the title bar for section i, before centring.
+std::string SectionIndicatorText(const ManuscriptImage& image, int i);
+// Where the indicators stand.
+constexpr int kCounterColumn = 4;
+constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
 
 class StatusLine {
   public:
@@ -43,6 +72,11 @@ class StatusLine {
     // answer is the edited text whatever key ended the edit; PromptExitKey
     // tells which (27 for Esc).
     std::string StatusPrompt(std::string_view prompt, std::string_view default_text);
+    // Puts the question up, the cursor on its default answer, and waits for
+    // one of its answers, which it gives in capitals; after a change of
+    // screen size the question is put up again. Then the cursor is hidden
+    // and the bars are drawn again.
+    std::uint8_t AskQuestion(const Question& question);
     void ClearStatusRow();
     void UseNormalAttr();
     // Writes text at the console's output position in its current attribute
@@ -56,9 +90,6 @@ class StatusLine {
     std::uint8_t PromptExitKey = 0;
 
   private:
-    std::string TitleBarText() const;
-    std::string StatusBarText() const;
-
     platform::Display& display_;
     console::Video& video_;
     console::Regions& regions_;

@@ -19,7 +19,6 @@ constexpr std::string_view kQuitQuestion = "  Quit? (Y/N) Y  ";
 constexpr int kQuitAnswerBack = 3;
 
 // The info panel and its lines.
-constexpr int kInfoLeft = 8, kInfoTop = 6, kInfoRight = 72, kInfoBottom = 20;
 constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 
 // The panel of keys, in a box as wide as the info panel's, a line a row
@@ -126,7 +125,7 @@ void Viewer::LeaveScreen() {
     services.display.ClrScr();
 }
 
-void Viewer::NormaliseTitles() {
+std::uint8_t NormaliseTitles(ManuscriptImage& image) {
     const int count = image.sectionCount();
     std::size_t width = 0;
     for (int i = 1; i <= count; ++i) {
@@ -135,9 +134,14 @@ void Viewer::NormaliseTitles() {
         image.setSectionTitle(i, title);
         width = std::max(width, title.size());
     }
-    title_width_ = static_cast<std::uint8_t>(width);
+    const auto title_width = static_cast<std::uint8_t>(width);
     for (int i = 1; i <= count; ++i)
-        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width_));
+        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width));
+    return title_width;
+}
+
+void Viewer::NormaliseTitles() {
+    title_width_ = viewer::NormaliseTitles(image);
 }
 
 void Viewer::CommandLoop() {
@@ -303,38 +307,26 @@ void Viewer::NextColourScheme() {
 }
 
 void Viewer::QuitQuestion() {
-    auto ask = [this] {
-        regions.MoveTo(1, view.StatusRow());
-        services.display.SetTextAttr(console::Video::MakeAttr(7, 0));
-        status.PutAtCursor(kQuitQuestion);
-        regions.MoveTo(regions.CursorCol() - kQuitAnswerBack, view.StatusRow());
-        regions.ShowCursor();
-    };
-    ask();
     // Keys count by their code alone, extended or not.
-    for (;;) {
-        const std::uint8_t key = UpperCaseKey(keyboard.GetKey());
-        if (keyboard.KeyIsExtended && key == console::scan::kResize) {
-            ask();
-            continue;
-        }
-        if (key == 'Y' || key == console::kKeyEnter) {
-            LeaveScreen();
-            services.exit.Halt(0);
-        }
-        if (key == 'N' || key == console::kKeyEsc) break;
+    const std::uint8_t key = status.AskQuestion({.text = kQuitQuestion,
+                                                 .answers = "YN\r\x1b",
+                                                 .attr = console::Video::MakeAttr(7, 0),
+                                                 .answerBack = kQuitAnswerBack,
+                                                 .extendedKeysAnswer = true});
+    if (key == 'Y' || key == console::kKeyEnter) {
+        LeaveScreen();
+        services.exit.Halt(0);
     }
-    regions.HideCursor();
-    status.DrawBars();
 }
 
 // After a change of screen size the panel is opened again over the screen
 // drawn anew, so that closing it puts back what is there now.
 void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines) {
     const bool colour = video.IsColourScreen();
-    const int fore = colour ? 15 : 7, back = colour ? 1 : 0;
+    const int fore = colour ? kPanelFore : kMonoPanelFore;
+    const int back = colour ? kPanelBack : kMonoPanelBack;
     auto open = [&] {
-        regions.OpenWindow(kInfoLeft, kInfoTop, kInfoRight, bottom, fore, back,
+        regions.OpenWindow(kPanelLeft, kPanelTop, kPanelRight, bottom, fore, back,
                            console::kFrameSingle);
         services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
         write_lines(fore, back);
@@ -348,25 +340,40 @@ void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>
     status.UseNormalAttr();
 }
 
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back) {
+    for (int i = 1; i <= image.infoCount(); ++i)
+        video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
+                           image.infoLines(i));
+}
+
+std::vector<std::string_view> KeysPanelLines(bool has_links) {
+    std::vector<std::string_view> lines;
+    for (std::string_view line : kKeysPanel)
+        if (line != kLinkKeyLine || has_links) lines.push_back(line);
+    return lines;
+}
+
+int KeysPanelBottom(const std::vector<std::string_view>& lines) {
+    return kKeysFirstRow + static_cast<int>(lines.size());
+}
+
+void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
+                    int back) {
+    int row = kKeysFirstRow;
+    for (std::string_view line : lines) video.WriteText(kInfoTextLeft, row++, fore, back, line);
+}
+
 void Viewer::ShowInfoPanel() {
-    ShowPanel(kInfoBottom, [this](int fore, int back) {
-        for (int i = 1; i <= image.infoCount(); ++i)
-            video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                               image.infoLines(i));
-    });
+    ShowPanel(kPanelBottom,
+              [this](int fore, int back) { WriteInfoLines(video, image, fore, back); });
 }
 
 // X is listed only where the manuscript has a link for it to run.
 void Viewer::ShowKeysPanel() {
     if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
-    std::vector<std::string_view> lines;
-    for (std::string_view line : kKeysPanel)
-        if (line != kLinkKeyLine || has_links_ == 1) lines.push_back(line);
-    const int bottom = kKeysFirstRow + static_cast<int>(lines.size());
-    ShowPanel(bottom, [&](int fore, int back) {
-        int row = kKeysFirstRow;
-        for (std::string_view line : lines) video.WriteText(kInfoTextLeft, row++, fore, back, line);
-    });
+    const std::vector<std::string_view> lines = KeysPanelLines(has_links_ == 1);
+    ShowPanel(KeysPanelBottom(lines),
+              [&](int fore, int back) { WriteKeysLines(video, lines, fore, back); });
 }
 
 // The screen under every loop after a change of its size: entered again at

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -32,6 +34,21 @@ struct CommandHooks {
     // Whether the manuscript holds a program link for X to run.
     std::function<bool()> HasProgramLinks;
 };
+
+// The box of the panels opened over the page (the info panel, the keys; the
+// keys' box is as tall as its lines), its colours on a colour and on a
+// monochrome screen, and what stands in it.
+constexpr int kPanelLeft = 8, kPanelTop = 6, kPanelRight = 72, kPanelBottom = 20;
+constexpr int kPanelFore = 15, kPanelBack = 1, kMonoPanelFore = 7, kMonoPanelBack = 0;
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back);
+// The keys' lines, X among them only where the manuscript has program links.
+std::vector<std::string_view> KeysPanelLines(bool has_links);
+int KeysPanelBottom(const std::vector<std::string_view>& lines);
+void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
+                    int back);
+
+// Trims the section titles and pads them to one width; returns the width.
+std::uint8_t NormaliseTitles(ManuscriptImage& image);
 
 class Viewer {
   public:

@@ -172,6 +172,67 @@ TEST(EditLine, FollowsTheEditingRules) {
     }
 }
 
+// A field of five cells that takes a text of up to twelve characters: the
+// text scrolls so that the cursor stays in the field.
+TEST(EditField, ALongerTextScrollsInTheField) {
+    const std::string home = Ext(scan::kHome), end = Ext(scan::kEnd), left = Ext(scan::kLeft),
+                      right = Ext(scan::kRight);
+    struct Case {
+        const char* name;
+        std::string default_text, keys, result;
+        std::string field;  // the five cells before Enter
+        int cursor_col;
+    } cases[] = {
+        {"typing past the field scrolls", "", "abcdefg", "abcdefg", "defg ", 14},
+        {"the text stops at its limit", "", "abcdefghijklmnop", "abcdefghijkl", "hijkl", 14},
+        {"a long default shows its end", "abcdefgh", "", "abcdefgh", "efgh ", 14},
+        {"Home shows the start again", "abcdefgh", home, "abcdefgh", "abcde", 10},
+        {"Right past the field scrolls", "abcdefgh", home + right + right + right + right + right,
+         "abcdefgh", "bcdef", 14},
+        {"Left before the view scrolls back", "abcdefgh", left + left + left + left + left,
+         "abcdefgh", "defgh", 10},
+        {"typing in the middle of a long text", "abcdefgh", home + right + "X", "aXbcdefgh",
+         "aXbcd", 12},
+        {"Backspace at the end pulls the text back into view", "abcdefgh", "\b\b", "abcdef",
+         "cdef ", 14},
+        {"End on a full text rests on its last character", std::string(12, 'x'), home + end,
+         std::string(12, 'x'), "xxxxx", 14},
+    };
+    for (const auto& c : cases) {
+        Console con;
+        con.video.FillBlock(1, 25, 80, 25, 7, 0, '.');
+        con.host.keys.PushKeys(c.keys);
+        std::string field;
+        int cursor = 0;
+        con.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            if (host.keys.KeysLeft() != 0) return;
+            field = con.Text(10, 25, 5);
+            cursor = host.display.CursorColumn();
+            host.keys.PushKeys("\r");
+            host.on_idle = nullptr;
+        };
+        std::string text = c.default_text;
+        std::uint8_t exit_key = 0;
+        con.keyboard.EditField(1, 25, 5, "Name:    ", text, exit_key, 12);
+        EXPECT_EQ(text, c.result) << c.name;
+        EXPECT_EQ(field, c.field) << c.name;
+        EXPECT_EQ(cursor, c.cursor_col) << c.name;
+        // Afterwards the line shows the start of the text, within the field.
+        EXPECT_EQ(con.Text(1, 25, 15), "Name:    " + (c.result + "     ").substr(0, 5) + ".")
+            << c.name;
+    }
+}
+
+// A character the keyboard cannot give in code page 437 rings the bell
+// instead of vanishing without a word.
+TEST(EditLine, AnUntypableCharacterRingsTheBell) {
+    Console con;
+    con.host.keys.PushKeys("a" + Ext(scan::kUntypable) + "b\r");
+    std::uint8_t exit_key = 0;
+    EXPECT_EQ(con.keyboard.EditLine(3, 2, 10, "", exit_key), "ab");
+    EXPECT_EQ(con.host.display.Bells(), 1);
+}
+
 TEST(EditLine, WritesInTheConsoleColourWithTheEditingCursor) {
     Console con;
     con.host.display.SetTextAttr(0x4E);

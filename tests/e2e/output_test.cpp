@@ -77,6 +77,22 @@ TEST_F(Output, SendToFileWritesTheText) {
     EXPECT_TRUE(session.WaitFor([&] { return Read(path) == expect; })) << Read(path);
 }
 
+// A name typed in UTF-8 is made in UTF-8; a character with no code page 437
+// form rings the bell and is not typed.
+TEST_F(Output, NamesAreMadeAsTyped) {
+    TerminalSession session(Session(dir_ + "/lpt1"));
+    Open(session);
+    session.Send("TW");
+    ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
+    const std::size_t before = session.Output().size();
+    session.Send(dir_ + "/r\u00e9sum\u00e9\u65e5.txt");
+    ASSERT_TRUE(session.WaitForText("sum\u00e9.txt")) << session.ScreenText();
+    EXPECT_NE(session.Output().find('\a', before), std::string::npos) << "the bell for \u65e5";
+    session.Send("\r");
+    const std::string path = dir_ + "/r\u00e9sum\u00e9.txt";
+    EXPECT_TRUE(session.WaitFor([&] { return Read(path).size() > 4; })) << session.ScreenText();
+}
+
 // The bytes an Epson printer gets for the manuscript at 66 lines a page: the
 // page-break mark after the margin of the last line starts page 2.
 std::string PageTop(int page) {

@@ -159,7 +159,6 @@ TEST(Printing, PauseAnsweredNoStopsAtOnce) {
                                                3) +
                                        Top(1) + "top\r\n" + Line2(Epson()) + "mid" + kFF);
     EXPECT_FALSE(rig.printing.ContinueAnswer);
-    EXPECT_GE(rig.printer.flushes, 1);  // the page is out before the question
 }
 
 TEST(Printing, PageLengthAnswers) {
@@ -212,15 +211,67 @@ TEST(Printing, EscEndsThePrintAndTheJob) {
     }
 }
 
-TEST(Printing, WriteErrorsAreIgnored) {
-    OutputRig rig(Sample());
-    rig.Start();
-    rig.printer.fail_after = 100;
-    PushPrint(rig, 'E', "");
-    rig.Loop();
-    EXPECT_GT(rig.printer.failed_writes, 0);
-    EXPECT_EQ(rig.printer.jobs[0], Long(Epson()).substr(0, rig.printer.jobs[0].size()));
-    EXPECT_FALSE(rig.printer.in_job);
+// A print that does not reach the printer says so once it has ended; a
+// command that goes on by itself is no failure.
+TEST(Printing, FailuresAreReported) {
+    using platform::PrintOutcome;
+    struct Case {
+        const char* what;
+        std::size_t fail_after;
+        PrintOutcome command;
+        int command_waits;
+        std::string message;
+    } cases[] = {
+        {"writes fail", 100, PrintOutcome::kPrinted, 0, "Printer write error"},
+        {"no such command", static_cast<std::size_t>(-1), PrintOutcome::kCommandNotFound, 0,
+         "Printer command not found"},
+        {"a command that cannot run", static_cast<std::size_t>(-1), PrintOutcome::kCommandCannotRun,
+         2, "Printer command cannot run"},
+        {"printed", static_cast<std::size_t>(-1), PrintOutcome::kPrinted, 3, ""},
+    };
+    for (const Case& c : cases) {
+        OutputRig rig(Sample());
+        rig.Start();
+        rig.printer.fail_after = c.fail_after;
+        rig.printer.command_outcome = c.command;
+        rig.printer.command_waits = c.command_waits;
+        PushPrint(rig, 'E', "");
+        rig.Loop();
+        ASSERT_EQ(rig.printer.jobs.size(), 1u) << c.what;
+        EXPECT_EQ(rig.printer.jobs[0], Long(Epson()).substr(0, rig.printer.jobs[0].size()))
+            << c.what;
+        const std::string& last = rig.status_rows.back();
+        if (c.message.empty())
+            EXPECT_EQ(last.find("Press Esc"), std::string::npos) << c.what << ": " << last;
+        else
+            EXPECT_EQ(last.find("  " + c.message + ".  Press Esc.  "), 0u)
+                << c.what << ": " << last;
+        EXPECT_FALSE(rig.printer.in_job);
+    }
+}
+
+// A printer that takes nothing holds the print up with the banner showing,
+// and Esc ends it; so it does while a command is waited for at the end.
+TEST(Printing, EscEndsTheWaitForAPrinterThatTakesNothing) {
+    for (const bool stalled : {true, false}) {
+        OutputRig rig(Sample());
+        rig.Start();
+        rig.printer.stalled = stalled;
+        rig.printer.command_waits = stalled ? 0 : 1000000;
+        std::string shown;
+        rig.printer.on_wait = [&] {
+            if (rig.printer.waits < 3) return;
+            shown = rig.StatusRow();
+            rig.host.keys.PushKey(console::kKeyEsc);
+            rig.printer.on_wait = nullptr;
+        };
+        PushPrint(rig, 'E', "");
+        rig.Loop();
+        EXPECT_EQ(shown.find("  PRINTING (press Esc to cancel)  "), 0u) << shown;
+        EXPECT_EQ(rig.printer.cancelled, stalled);
+        EXPECT_FALSE(rig.printer.in_job);
+        EXPECT_EQ(rig.StatusRow().find("Press Esc"), std::string::npos);
+    }
 }
 
 }  // namespace

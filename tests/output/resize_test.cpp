@@ -48,6 +48,40 @@ TEST(OutputResize, EachQuestionStandsAgainOnTheNewStatusRow) {
     }
 }
 
+// The line that stands while lines are sent or printed comes back on the
+// new status row after a resize.
+TEST(OutputResize, TheSendingAndPrintingLinesStandAgain) {
+    for (const bool printing : {false, true}) {
+        OutputRig rig(ImageBuilder().Lines(400));
+        rig.Start();
+        int steps = 0;
+        std::string shown;
+        auto step = [&] {
+            if (++steps == 1) {
+                rig.host.display.Resize(kNewRows);
+                rig.host.keys.PushKey('x');  // a key between lines is dropped
+            }
+            if (steps == 4) {
+                shown = rig.Row(kNewRows);
+                if (printing) rig.host.keys.PushKey(console::kKeyEsc);
+            }
+        };
+        if (printing) {
+            rig.printer.stalled = true;
+            rig.printer.on_wait = step;
+            rig.Keys("PEW\r\r\r");
+        } else {
+            rig.files.on_write = step;
+            rig.PushSend('W', "out.txt");
+        }
+        rig.Loop();
+        EXPECT_EQ(shown.find(printing ? "  PRINTING (press Esc to cancel)  "
+                                      : " . . . sending text to OUT.TXT "),
+                  0u)
+            << shown;
+    }
+}
+
 TEST(OutputResize, TheScreenRangeIsTheNewScreen) {
     OutputRig rig(ImageBuilder().Lines(100));
     rig.Start();

@@ -147,10 +147,10 @@ const std::vector<Case> kXtermCases = {
     {"UTF-8 one half", "\xc2\xbd", {171}},
     {"UTF-8 word typed whole", "caf\xc3\xa9", {'c', 'a', 'f', 130}},
     {"UTF-8 light shade", "\xe2\x96\x91", {176}},
-    {"UTF-8 without a code page 437 byte",
+    {"UTF-8 without a code page 437 byte: a key the editor rings the bell for",
      "\xe2\x82\xac"
-     "b",
-     {'b'}},
+     "b\xe6\x97\xa5",
+     {X, 254, 'b', X, 254}},
     {"several keys in one read", "x\x1b[A\x1bOPy", {'x', X, 72, X, 59, 'y'}},
 };
 
@@ -296,7 +296,7 @@ TEST(KeyDecoder, TimedOutPrefixesAreTakenAsTheyStand) {
 TEST(KeyDecoder, Latin1InputWithoutUtf8) {
     KeyDecoder decoder(FunctionKeyLayout::kLinux, false);
     decoder.Feed("\xe9\xa7\xa4", 1000);  // e acute, section sign, currency sign (none)
-    EXPECT_EQ(TakeAll(decoder), (Keys{130, 21}));
+    EXPECT_EQ(TakeAll(decoder), (Keys{130, 21, X, 254}));
 }
 
 // Every scan code a PC keyboard gives for the keys the decoder knows.
@@ -311,6 +311,7 @@ std::set<int> ValidScanCodes() {
     for (int code = 120; code <= 131; ++code) codes.insert(code);  // Alt+digits, -, =
     for (int code = 133; code <= 140; ++code) codes.insert(code);  // F11, F12
     for (int code = 159; code <= 163; ++code) codes.insert(code);
+    codes.insert(254);  // a character with no code page 437 form
     return codes;
 }
 

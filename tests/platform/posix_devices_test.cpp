@@ -1,8 +1,11 @@
 // The POSIX files and printer channel on real files, devices and commands.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,19 @@ class PosixDevices : public ::testing::Test {
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // One print as the reader makes it: written, taken out in short waits,
+    // closed, and its command waited for.
+    static PrintOutcome Print(PosixPrinter& printer, std::string_view bytes) {
+        printer.Write(bytes);
+        for (int i = 0; i < 400 && printer.Held() > 0; ++i) printer.WaitForPrinter(50);
+        printer.CloseJob(false);
+        for (int i = 0; i < 400 && printer.Outcome() == PrintOutcome::kRunning; ++i)
+            printer.WaitForPrinter(50);
+        const PrintOutcome outcome = printer.Outcome();
+        printer.EndJob();
+        return outcome;
     }
 
     tome::testing::TempDir dir_{"tome-devices"};
@@ -49,8 +65,79 @@ TEST_F(PosixDevices, FilesReportDosErrors) {
     EXPECT_EQ(files.Write(handle, "abc"), 0);
     EXPECT_EQ(files.Close(handle), 0);
     EXPECT_EQ(Read(Path("out")), "abc");
-    EXPECT_EQ(files.Delete(Path("out")), 0);
-    EXPECT_EQ(files.Delete(Path("out")), kDosFileNotFound);
+}
+
+// A send stopped with Esc takes away only the regular file that the name
+// itself stands for; what a link, a device or a pipe leads to stays.
+TEST_F(PosixDevices, DiscardRemovesOnlyTheRegularFileWritten) {
+    const std::string target = Path("target"), fifo = Path("fifo"), device = Path("null");
+    std::ofstream(target) << "kept";
+    ASSERT_EQ(symlink(target.c_str(), Path("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {Path("new"), true}, {target, true}, {Path("link"), false}, {fifo, false}, {device, false}};
+    for (const Case& c : cases) {
+        if (c.name == device && !have_device) continue;  // no right to make device nodes
+        // The pipe needs a reader to be created at all.
+        const int reader = c.name == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        PosixFiles files;
+        int handle = -1;
+        ASSERT_EQ(files.Create(c.name, handle), 0) << c.name;
+        files.Write(handle, "partial");
+        EXPECT_EQ(files.Discard(handle, c.name) == 0, c.removed) << c.name;
+        struct stat st;
+        EXPECT_EQ(lstat(c.name.c_str(), &st) == 0, !c.removed) << c.name;
+        EXPECT_EQ(fcntl(handle, F_GETFD), -1) << "closed: " << c.name;
+        if (reader >= 0) close(reader);
+        if (c.name == target) std::ofstream(target) << "kept";
+    }
+    EXPECT_EQ(Read(target), "partial");  // written through the link, not removed
+
+    // A name that came to stand for another file meanwhile keeps that file.
+    PosixFiles files;
+    int handle = -1;
+    ASSERT_EQ(files.Create(Path("moved"), handle), 0);
+    ASSERT_EQ(rename(target.c_str(), Path("moved").c_str()), 0);
+    EXPECT_NE(files.Discard(handle, Path("moved")), 0);
+    EXPECT_EQ(Read(Path("moved")), "partial");
+}
+
+// A named pipe that nobody reads cannot be created; open() does not wait.
+TEST_F(PosixDevices, NamedPipeWithoutReaderCannotBeCreated) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PosixFiles files;
+    int handle = -1;
+    EXPECT_NE(files.Create(fifo, handle), 0);
+    EXPECT_EQ(handle, -1);
+}
+
+// Names are typed in code page 437 and made in the host's character set.
+TEST_F(PosixDevices, NamesAreMadeInTheHostsCharacterSet) {
+    struct Case {
+        std::string typed, codeset, host;
+    } cases[] = {
+        {"plain.txt", "UTF-8", "plain.txt"},
+        {"r\x82sum\x82.txt", "UTF-8", "r\xc3\xa9sum\xc3\xa9.txt"},  // résumé
+        {"\xab \x9c \xe1", "UTF-8", "\xc2\xbd \xc2\xa3 \xc3\x9f"},  // ½ £ ß
+        {"\xc4\xb3", "UTF-8", "\xe2\x94\x80\xe2\x94\x82"},          // box lines
+        {"r\x82sum\x82.txt", "ANSI_X3.4-1968", "r\xc3\xa9sum\xc3\xa9.txt"},
+        {"", "UTF-8", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostFileName(c.typed, c.codeset), c.host) << c.typed;
+
+    PosixFiles files;
+    int handle = -1;
+    const std::string typed = Path("r\x82sum\x82.txt");
+    ASSERT_EQ(files.Create(typed, handle), 0);
+    files.Close(handle);
+    EXPECT_TRUE(files.Exists(typed));
+    struct stat st;
+    EXPECT_EQ(stat(Path("r\xc3\xa9sum\xc3\xa9.txt").c_str(), &st), 0) << "made in UTF-8";
 }
 
 TEST_F(PosixDevices, AFullDeviceFailsTheWrite) {
@@ -66,8 +153,7 @@ TEST_F(PosixDevices, PrinterFileIsAppendedAndKept) {
     PosixPrinter printer(lpt.c_str());
     for (const char* job : {"one ", "two"}) {
         ASSERT_TRUE(printer.PrinterReady());
-        EXPECT_TRUE(printer.Write(job));
-        printer.EndJob();
+        EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
     }
     EXPECT_EQ(Read(lpt), "one two");
 
@@ -81,22 +167,47 @@ TEST_F(PosixDevices, PrinterCommandIsOneJobPerPrint) {
     PosixPrinter printer(setting.c_str());
     for (const char* job : {"one ", "two "}) {
         ASSERT_TRUE(printer.PrinterReady());
-        printer.Write(job);
-        printer.EndJob();
+        EXPECT_EQ(Print(printer, job), PrintOutcome::kPrinted);
     }
     EXPECT_EQ(Read(Path("jobs")), "one end\ntwo end\n");
 }
 
-// A command that is gone before the print: the writes fail, and the program
-// lives on (SIGPIPE would end this test).
-TEST_F(PosixDevices, PrinterCommandThatExitsAtOnce) {
-    PosixPrinter printer("|exit 0");
+// What a print comes to on real destinations and commands. The writes never
+// wait; the print is taken out in short waits, as the reader does.
+TEST_F(PosixDevices, PrintOutcomes) {
+    const std::string plain = Path("plain");
+    std::ofstream(plain) << "not a program";
+    const std::string page(1024 * 1024, 'x');
+    struct Case {
+        std::string setting;
+        PrintOutcome outcome;
+    } cases[] = {
+        {"|cat > '" + Path("out") + "'", PrintOutcome::kPrinted},
+        {"/dev/full", PrintOutcome::kWriteFailed},
+        {"|exit 0",
+         PrintOutcome::kWriteFailed},  // gone before the print: SIGPIPE would end this test
+        {"|/no/such/command", PrintOutcome::kCommandNotFound},
+        {"|'" + plain + "'", PrintOutcome::kCommandCannotRun},
+    };
+    for (const Case& c : cases) {
+        PosixPrinter printer(c.setting.c_str());
+        ASSERT_TRUE(printer.PrinterReady()) << c.setting;
+        EXPECT_EQ(Print(printer, page), c.outcome) << c.setting;
+    }
+    EXPECT_EQ(Read(Path("out")).size(), page.size());
+}
+
+// A printer that takes nothing (a pipe nobody reads) never holds up a write.
+TEST_F(PosixDevices, WritesNeverWaitForThePrinter) {
+    PosixPrinter printer("|sleep 20");
     ASSERT_TRUE(printer.PrinterReady());
-    // More than the pipe holds: the write waits until the command is gone.
-    const std::string page(4 * 1024 * 1024, 'x');
-    EXPECT_FALSE(printer.Write(page));
-    printer.Flush();
-    printer.EndJob();
+    EXPECT_TRUE(printer.Write(std::string(1024 * 1024, 'x')));
+    EXPECT_GT(printer.Held(), 0u);
+    printer.WaitForPrinter(10);
+    printer.CloseJob(true);
+    EXPECT_EQ(printer.Held(), 0u);
+    EXPECT_EQ(printer.Outcome(), PrintOutcome::kRunning);
+    printer.EndJob();  // it ends by itself
 }
 
 TEST_F(PosixDevices, NamedPipeWithoutReaderIsNotReady) {
@@ -104,6 +215,21 @@ TEST_F(PosixDevices, NamedPipeWithoutReaderIsNotReady) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     PosixPrinter printer(fifo.c_str());
     EXPECT_FALSE(printer.PrinterReady());
+}
+
+// A print server that takes the question and never answers: after about two
+// seconds the printer is not ready, rather than a wait without end.
+TEST_F(PosixDevices, ASilentPrintServerMeansNotReady) {
+    const std::string lpstat = Path("lpstat");
+    std::ofstream(lpstat) << "#!/bin/sh\nexec sleep 60\n";
+    chmod(lpstat.c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_.path().string() + ":" + path).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    PosixPrinter printer(nullptr);
+    EXPECT_FALSE(printer.PrinterReady());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(PosixDevices, NoQueueMeansNotReady) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "viewer_rig.h"
 
@@ -154,12 +155,91 @@ TEST(StatusLineTest, StatusPromptEditsAndRedrawsTheBars) {
     EXPECT_FALSE(rig.host.display.CursorVisible());
     EXPECT_EQ(rig.host.display.TextAttr(), 0x07);
 
-    // Esc gives back the default; the field holds at most 37 characters.
+    // Esc gives back the default; the field is 37 cells wide and the text
+    // in it may be 80 characters long.
     rig.host.keys.PushKeys("abc\x1b");
     EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), "out.txt");
     EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
-    rig.host.keys.PushKeys(std::string(40, 'z') + "\r");
-    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), std::string(37, 'z'));
+    std::string name;
+    for (int i = 0; i < 9; ++i) name += "directory" + std::to_string(i);
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        shown = host.display.RowText(25);
+        host.keys.PushKeys("\r");
+        host.on_idle = nullptr;
+    };
+    rig.host.keys.PushKeys(name);
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", ""), name.substr(0, 80));
+    // Full, the field shows the last 37 characters, the cursor on the last.
+    EXPECT_EQ(shown.substr(0, 7 + 37), " File: " + name.substr(80 - 37, 37));
+}
+
+// Every one-letter question: written from column 1 in its colour with the
+// cursor on the default answer; keys upper-cased until an answer comes;
+// extended keys answer only where the question says so; put up again on the
+// new status row after a resize; the bars whole again afterwards.
+TEST(StatusLineTest, OneLetterQuestions) {
+    struct Case {
+        const char* what;
+        bool blank_row, extended_answer;
+        int answer_back;
+        std::vector<int> keys;  // negative: an extended key's scan code
+        std::uint8_t answer;
+    } cases[] = {
+        {"lower case answers", false, false, 2, {'q', 'y'}, 'Y'},
+        {"Enter and Esc as listed", false, false, 2, {'x', 13}, 13},
+        {"extended keys do not answer", false, false, 2, {-'Y', -'N', 27}, 27},
+        {"unless the question takes them", false, true, 3, {-'Y'}, 'Y'},
+        {"a blanked row", true, false, 2, {'n'}, 'N'},
+    };
+    for (const Case& c : cases) {
+        ViewerRig rig(ImageBuilder().Lines(30));
+        ASSERT_TRUE(rig.Start());
+        const std::string bars = rig.Row(25);
+        std::string asked;
+        int cursor = 0;
+        rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+            asked = host.display.RowText(25);
+            cursor = host.display.CursorColumn();
+            for (const int k : c.keys)
+                k < 0 ? host.keys.PushExtended(static_cast<std::uint8_t>(-k))
+                      : host.keys.PushKey(static_cast<std::uint8_t>(k));
+            host.on_idle = nullptr;
+        };
+        const std::string text = " Go on? (Y/N) Y ";
+        const std::uint8_t key =
+            rig.viewer.status.AskQuestion({.text = text,
+                                           .answers = "YN\r\x1b",
+                                           .attr = 0x4E,
+                                           .answerBack = c.answer_back,
+                                           .blankRow = c.blank_row,
+                                           .extendedKeysAnswer = c.extended_answer});
+        EXPECT_EQ(key, c.answer) << c.what;
+        EXPECT_EQ(asked.substr(0, text.size()), text) << c.what;
+        EXPECT_EQ(asked.substr(text.size()) == std::string(80 - text.size(), ' '), c.blank_row)
+            << c.what;
+        EXPECT_EQ(cursor, static_cast<int>(text.size()) + 1 - c.answer_back) << c.what;
+        EXPECT_EQ(rig.Row(25), bars) << c.what;
+        EXPECT_FALSE(rig.host.display.CursorVisible()) << c.what;
+    }
+
+    // A resize puts the question up again on the new status row.
+    ViewerRig rig(ImageBuilder().Lines(60));
+    ASSERT_TRUE(rig.Start());
+    int idles = 0;
+    std::string asked;
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        if (++idles == 1) {
+            host.display.Resize(30);
+            return;
+        }
+        asked = host.display.RowText(30);
+        host.keys.PushKey('y');
+        host.on_idle = nullptr;
+    };
+    EXPECT_EQ(
+        rig.viewer.status.AskQuestion({.text = " Go on? (Y/N) Y ", .answers = "YN", .attr = 0x4E}),
+        'Y');
+    EXPECT_EQ(asked.substr(0, 16), " Go on? (Y/N) Y ");
 }
 
 TEST(StatusLineTest, PutCentredAndPutAtCursor) {

@@ -245,6 +245,61 @@ TEST_F(BindCommandTest, RefusesAReaderWithoutExactlyOneBlock) {
     EXPECT_FALSE(fs::exists(Path("out")));
 }
 
+TEST_F(BindCommandTest, WritesOneWebPageFromASourceOrFromABoundReader) {
+    WriteBytes(Path("m.txt"), kRichSource);
+    WriteBytes(Path("art.ans"), kArt);
+    ASSERT_EQ(Run({"--html", Path("m.txt"), "-o", Path("from-source.html")}), 0) << err_;
+    EXPECT_NE(out_.find("from-source.html: 15 lines, 2 sections, a page of"), std::string::npos)
+        << out_;
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("manual"), "--reader", self_}), 0) << err_;
+    ASSERT_EQ(Run({"--html", Path("manual"), "-o", Path("from-reader.html")}), 0) << err_;
+    const std::vector<std::uint8_t> bytes = ReadBytes(Path("from-source.html"));
+    EXPECT_TRUE(bytes == ReadBytes(Path("from-reader.html")));
+
+    const std::string page(bytes.begin(), bytes.end());
+    // Everything is inside: nothing names another file or address.
+    for (const char* fetch : {"src=", "url(", "@import", "http:", "https:", "<link rel=style"})
+        EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+    // The text is there as text, code page 437 as its Unicode forms, each
+    // section with its anchor.
+    for (const char* text :
+         {"Bold", "italic", "\u2554\u2550\u2550 raw", "the end of the file of the section",
+          "<section id=section-1 aria-label=\"One\">", "<section id=section-2",
+          "<a href=\"#section-2\">Two</a>"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+}
+
+TEST_F(BindCommandTest, TheManuscriptsTextCannotBreakOutOfThePage) {
+    WriteBytes(Path("m.txt"),
+               "@title </script><script>\n@section </pre>\nA <b> & </script> \"quoted\"\n"
+               "@section Two\n@block </i></pre>\n");
+    ASSERT_EQ(Run({"--html", Path("m.txt"), "-o", Path("page.html")}), 0) << err_;
+    const std::vector<std::uint8_t> bytes = ReadBytes(Path("page.html"));
+    const std::string page(bytes.begin(), bytes.end());
+    // The page's own two script elements end, and nothing else does.
+    std::size_t ends = 0;
+    for (std::size_t at = page.find("</script>"); at != std::string::npos;
+         at = page.find("</script>", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 2u);
+    EXPECT_NE(page.find("aria-label=\"&lt;/pre&gt;\""), std::string::npos);
+    EXPECT_NE(page.find("A &lt;b&gt; &amp; &lt;/script&gt; &quot;quoted&quot;"), std::string::npos);
+    EXPECT_NE(page.find("<i>&lt;/i&gt;&lt;/pre&gt;</i>"), std::string::npos);
+}
+
+TEST_F(BindCommandTest, AFailedWebPageLeavesTheOutputAsItWas) {
+    WriteBytes(Path("bad.txt"), "fine\na {zz} code\n");
+    WriteBytes(Path("page.html"), "old");
+    EXPECT_EQ(Run({"--html", Path("bad.txt"), "-o", Path("page.html")}), 1);
+    EXPECT_NE(err_.find("bad.txt:2:3: unknown code"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"--html", self_, "-o", Path("page.html")}), 1);
+    EXPECT_NE(err_.find("carries no manuscript"), std::string::npos) << err_;
+    EXPECT_TRUE(ReadBytes(Path("page.html")) == std::vector<std::uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(Run({"--html", Path("bad.txt")}), 2);  // no -o
+    EXPECT_EQ(Run({"--html", "--image", Path("bad.txt"), "-o", Path("x")}), 2);
+    EXPECT_EQ(Run({"--html", Path("bad.txt"), "-o", Path("x"), "--reader", self_}), 2);
+}
+
 TEST_F(BindCommandTest, CommandLine) {
     EXPECT_EQ(Run({}), 2);
     EXPECT_EQ(Run({"a.txt"}), 2);  // no -o

@@ -20,6 +20,7 @@ int HeadlessFiles::Create(std::string_view name, int& handle) {
 int HeadlessFiles::Write(int handle, std::string_view bytes) {
     const auto file = open_.find(handle);
     if (file == open_.end()) return kDosInvalidHandle;
+    if (on_write) on_write();
     if (fail_writes) return kDosWriteFault;
     const std::size_t fits = std::min(bytes.size(), disk_free);
     contents[file->second].append(bytes.substr(0, fits));
@@ -32,7 +33,8 @@ int HeadlessFiles::Close(int handle) {
     return fail_close ? kDosWriteFault : 0;
 }
 
-int HeadlessFiles::Delete(std::string_view name) {
+int HeadlessFiles::Discard(int handle, std::string_view name) {
+    Close(handle);
     const auto file = contents.find(name);
     if (file == contents.end()) return kDosFileNotFound;
     contents.erase(file);
@@ -49,16 +51,45 @@ bool HeadlessPrinter::PrinterReady() {
 
 bool HeadlessPrinter::Write(std::string_view bytes) {
     std::string& job = jobs.back();
-    if (job.size() + bytes.size() > fail_after) {
+    if (failed_ || job.size() + held_.size() + bytes.size() > fail_after) {
+        failed_ = true;
         ++failed_writes;
         return false;
     }
-    job.append(bytes);
+    if (stalled)
+        held_.append(bytes);
+    else
+        job.append(bytes);
     return true;
+}
+
+void HeadlessPrinter::WaitForPrinter(int) {
+    ++waits;
+    if (on_wait) on_wait();
+    if (closed_ && command_waits > 0) --command_waits;
+    if (!stalled) {
+        jobs.back() += held_;
+        held_.clear();
+    }
+}
+
+void HeadlessPrinter::CloseJob(bool cancel) {
+    closed_ = true;
+    cancelled = cancel;
+    if (cancel) held_.clear();
+}
+
+PrintOutcome HeadlessPrinter::Outcome() {
+    if (closed_ && command_waits > 0) return PrintOutcome::kRunning;
+    if (command_outcome != PrintOutcome::kPrinted) return command_outcome;
+    return failed_ ? PrintOutcome::kWriteFailed : PrintOutcome::kPrinted;
 }
 
 void HeadlessPrinter::EndJob() {
     in_job = false;
+    closed_ = false;
+    failed_ = false;
+    held_.clear();
 }
 
 }  // namespace tome::platform

@@ -2,6 +2,7 @@
 // name and by print job, and switches make the devices fail.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,7 +19,7 @@ class HeadlessFiles : public DosFiles {
     int Create(std::string_view name, int& handle) override;
     int Write(int handle, std::string_view bytes) override;
     int Close(int handle) override;
-    int Delete(std::string_view name) override;
+    int Discard(int handle, std::string_view name) override;
 
     // The files by name, and the names that are directories.
     std::map<std::string, std::string, std::less<>> contents;
@@ -32,6 +33,8 @@ class HeadlessFiles : public DosFiles {
     std::size_t disk_free = static_cast<std::size_t>(-1);
     bool fail_writes = false;
     bool fail_close = false;
+    // Called on every write.
+    std::function<void()> on_write;
 
     int open_files() const { return static_cast<int>(open_.size()); }
 
@@ -44,7 +47,10 @@ class HeadlessPrinter : public Printer {
   public:
     bool PrinterReady() override;
     bool Write(std::string_view bytes) override;
-    void Flush() override { ++flushes; }
+    std::size_t Held() const override { return held_.size(); }
+    void WaitForPrinter(int milliseconds) override;
+    void CloseJob(bool cancel) override;
+    PrintOutcome Outcome() override;
     void EndJob() override;
 
     // One entry per print, the bytes that reached the printer.
@@ -53,8 +59,22 @@ class HeadlessPrinter : public Printer {
     // Writes from this byte count on fail (the bytes are lost).
     std::size_t fail_after = static_cast<std::size_t>(-1);
     int failed_writes = 0;
-    int flushes = 0;
+    // A printer that takes nothing: the bytes stay held back.
+    bool stalled = false;
+    // How the print's command ends, and for how many waits it still runs
+    // after its input has ended.
+    PrintOutcome command_outcome = PrintOutcome::kPrinted;
+    int command_waits = 0;
+    // Called on every wait for the printer.
+    std::function<void()> on_wait;
+    int waits = 0;
     bool in_job = false;
+    bool cancelled = false;
+
+  private:
+    std::string held_;
+    bool closed_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace tome::platform

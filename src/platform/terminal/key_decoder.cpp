@@ -417,7 +417,8 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view in, std::size_t start, bool a
 }
 
 // A character beyond ASCII: UTF-8, or one Latin-1 byte. It becomes its code
-// page 437 byte where there is one (when `deliver`), else it is dropped.
+// page 437 byte where there is one (when `deliver`); one with no such byte
+// comes as the extended key scan::kUntypable, so that the editor can say so.
 std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool deliver) {
     const auto lead = static_cast<unsigned char>(in[0]);
     char32_t ch = lead;
@@ -431,6 +432,7 @@ std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool del
     }
     int code = UnicodeToCp437(ch);
     if (deliver && code >= 0) PushOrdinary(static_cast<std::uint8_t>(code));
+    if (deliver && code < 0) PushExtended(scan::kUntypable);
     return length;
 }
 

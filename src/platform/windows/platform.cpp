@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/windows/console_keys.h"
+#include "platform/windows/standard_output.h"
 
 namespace tome::platform {
 
@@ -113,7 +114,7 @@ void WindowsPlatform::TakeScreen() {
 void WindowsPlatform::GiveBackScreen() {
     if (!console_.Taken()) return;
     console_.GiveBack();
-    WriteToStdout(held_stdout_);
+    WriteStandardOutput(held_stdout_);
     held_stdout_.clear();
 }
 
@@ -133,22 +134,11 @@ void WindowsPlatform::CannotTakeScreen() {
     exit_.Halt(EXIT_FAILURE);
 }
 
-void WindowsPlatform::WriteToStdout(std::string_view text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (!text.empty() && out && out != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            written == 0)
-            return;
-        text.remove_prefix(written);
-    }
-}
-
 void WindowsPlatform::ConsoleCommandLine::WriteStdout(std::string_view text) {
     if (platform.console_.Taken())
         platform.held_stdout_.append(text);
     else
-        platform.WriteToStdout(text);
+        WriteStandardOutput(text);
 }
 
 void WindowsPlatform::ChildRunning(bool running) {

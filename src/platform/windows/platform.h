@@ -137,7 +137,6 @@ class WindowsPlatform {
     void GiveBackScreen();
     void RestoreConsole();
     [[noreturn]] void CannotTakeScreen();
-    void WriteToStdout(std::string_view text);
     void ChildRunning(bool running);
     bool KeyPressed();
     void Idle();

@@ -13,6 +13,7 @@
 #include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
 #include "writer/bind/targets.h"
+#include "writer/bind/web_page.h"
 #include "writer/coding/image_writer.h"
 #include "writer/files.h"
 #include "writer/import/import_writer.h"
@@ -37,7 +38,8 @@ constexpr char kUsage[] =
     "       tome-bind --image IMAGE -o OUT [--target TARGET] [--reader READER]\n"
     "       tome-bind --target list\n"
     "       tome-bind --extract EXE -o IMAGE\n"
-    "       tome-bind --dump EXE [-o SOURCE]\n";
+    "       tome-bind --dump EXE [-o SOURCE]\n"
+    "       tome-bind --html SOURCE|EXE -o PAGE [--from FORMAT] [--width N]\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -59,6 +61,9 @@ constexpr char kHelp[] =
     "  --dump EXE           print the manuscript that EXE carries as source\n"
     "                       (to SOURCE with -o); with a document of another\n"
     "                       format, the source its import makes\n"
+    "  --html               write the manual as one web page (HTML with its\n"
+    "                       style and script inside, fetching nothing) from a\n"
+    "                       source or from a bound reader\n"
     "  --target TARGET      the system the bound reader runs on: linux-x86_64,\n"
     "                       linux-arm64 or windows-x86_64 (default: this one);\n"
     "                       --target list names those this tome-bind carries\n"
@@ -84,6 +89,7 @@ struct Options {
     std::string from;
     int width = 0;
     bool view = false;
+    bool html = false;
 };
 
 int Fail(const std::string& message) {
@@ -145,6 +151,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
         } else if (!only_files && arg == "--view") {
             options.view = true;
+        } else if (!only_files && arg == "--html") {
+            options.html = true;
         } else if (!only_files && TakeValue(argc, argv, i, "--image", value)) {
             options.mode = Mode::kImage, options.input = value, ++inputs;
         } else if (!only_files && TakeValue(argc, argv, i, "--extract", value)) {
@@ -170,6 +178,9 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         return UsageError("--target is for binding");
     if (options.view && !options.target.empty() && options.target != HostTarget().name)
         return UsageError("--view runs the reader here; bind for " + options.target + " with -o");
+    if (options.html && (options.mode != Mode::kSource || options.view || !options.reader.empty() ||
+                         !options.target.empty()))
+        return UsageError("--html takes a source or a bound reader, and an output");
     if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
         return UsageError("--view binds a source and needs no output");
     if (options.output.empty() && options.mode != Mode::kDump && !options.view)
@@ -282,7 +293,9 @@ void ReportWarnings(std::vector<Diagnostic>& warnings) {
     }
 }
 
-int BindSource(const Options& options) {
+// Codes the source into an image; returns 0, or the exit code after the
+// errors are reported.
+int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& folded) {
     Imported imported;
     Diagnostics errors;
     std::string error;
@@ -291,7 +304,6 @@ int BindSource(const Options& options) {
     // back into the document.
     const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
     Manuscript manuscript;
-    std::vector<std::uint8_t> image;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
     const bool parsed =
@@ -309,9 +321,16 @@ int BindSource(const Options& options) {
     }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
+    folded = imported.folded;
+    return 0;
+}
+
+int BindSource(const Options& options) {
+    std::vector<std::uint8_t> image;
+    int folded = 0;
+    if (int code = MakeImage(options, image, folded); code != 0) return code;
     if (int code = Bind(options, image); code != 0 || options.view) return code;
-    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, imported.folded)
-              << std::endl;
+    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, folded) << std::endl;
     return 0;
 }
 
@@ -399,6 +418,38 @@ int Dump(const Options& options) {
     return 0;
 }
 
+// A reader that carries a manuscript, rather than a source.
+bool IsBoundReader(const std::string& path) {
+    if (path == "-") return false;
+    std::vector<std::uint8_t> exe;
+    std::size_t at = 0;
+    std::string error;
+    return OpenReader(path, exe, at, error);
+}
+
+int WriteWebPage(const Options& options) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (IsBoundReader(options.input)) {
+        if (!options.from.empty()) return UsageError("--from is for a source, not a reader");
+        if (!TakeImage(options.input, image, error)) return Fail(error);
+        const std::string fault = viewer::CheckImage(image.data());
+        if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
+    } else {
+        int folded = 0;
+        if (int code = MakeImage(options, image, folded); code != 0) return code;
+    }
+    const std::string page = WebPage(image);
+    if (!platform::WriteFileSafely(
+            options.output, std::vector<std::uint8_t>(page.begin(), page.end()), false, error))
+        return Fail(error);
+    const viewer::ManuscriptImage manuscript(image.data());
+    std::cout << "tome-bind: " << options.output << ": " << manuscript.lineCount() << " lines, "
+              << int{manuscript.sectionCount()} << " sections, a page of " << page.size()
+              << " bytes" << std::endl;
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     Options options;
     bool help = false;
@@ -409,6 +460,7 @@ int Run(int argc, char** argv) {
     }
     if (!options.output.empty() && platform::SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
+    if (options.html) return WriteWebPage(options);
     if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);
     if (options.reader.empty() && (options.mode == Mode::kSource || options.mode == Mode::kImage)) {
         const ReaderTarget* target = FindTarget(options.target);

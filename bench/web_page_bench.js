@@ -1,0 +1,144 @@
+// The web page's figures: its size beside the plain text it shows, and the
+// time from the start of loading to the first drawn screen in headless
+// chromium, beside the same text as a plain .txt file opened in the same
+// browser (its first contentful paint). Medians of 7 loads.
+//
+//   node web_page_bench.js --bind TOME_BIND --guide TOME --prose TEXT
+//
+// Manuals: the built-in guide; the largest manuscript the image holds
+// (prose, sections of 200 lines, cut at the last line that fits); and a
+// 10 MB manual. Until tome-bind writes manuscripts past the image's limits,
+// the 10 MB page is the largest one's page with its blocks of lines repeated
+// (lines numbered on, the sections as they were): the page's work at that
+// size, not tome-bind's.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {execFileSync} = require('child_process');
+
+const playwright = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
+function option(name) { return process.argv[process.argv.indexOf('--' + name) + 1]; }
+const bind = option('bind'), guide = option('guide'), prose = option('prose');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tome-web-bench-'));
+const ROUNDS = 7;
+
+function html(input, name) {
+  const out = path.join(work, name + '.html');
+  execFileSync(bind, ['--html', input, '-o', out], {stdio: ['ignore', 'ignore', 'pipe']});
+  return out;
+}
+
+// Prose with a section every 200 lines, as long as the image holds.
+function largest() {
+  const text = fs.readFileSync(prose, 'utf8').replace(/[~{}]/g, '-').split('\n')
+    .map(l => l.replace(/^@/, '-').replace(/[^\x20-\x7e\t]/g, '?'));
+  let lines = [];
+  for (let copy = 0; lines.length < 20000; copy++) lines = lines.concat(text);
+  const source = path.join(work, 'largest.txt');
+  for (let keep = lines.length; keep > 0;) {
+    const out = ['@title The largest manuscript'];
+    for (let i = 0; i < keep; i++) {
+      if (i % 200 === 0 && out.length < 56 * 201) out.push('@section Chapter ' + (i / 200 + 1));
+      out.push(lines[i]);
+    }
+    fs.writeFileSync(source, out.join('\n') + '\n');
+    try {
+      return html(source, 'largest');
+    } catch (e) {
+      const fits = /last line that fits is line (\d+)/.exec(String(e.stderr)) ||
+        /line (\d+)/.exec(String(e.stderr));
+      const next = fits ? Math.min(keep - 1, Number(fits[1]) - 60) : Math.floor(keep * 0.9);
+      keep = Math.min(next, 16800 - 100);
+    }
+  }
+  throw new Error('no manuscript fits');
+}
+
+// The page with its blocks of lines repeated up to `bytes`.
+function grown(page, bytes) {
+  const text = fs.readFileSync(page, 'utf8');
+  const dataStart = text.indexOf('<script type="application/json" id=data>') + 40;
+  const dataEnd = text.indexOf('</script>', dataStart);
+  const data = JSON.parse(text.slice(dataStart, dataEnd));
+  const start = text.indexOf('<section'), end = text.lastIndexOf('</section>') + '</section>\n'.length;
+  const body = text.slice(start, end).replace(/<section[^>]*>\n|<\/section>\n/g, '');
+  const copies = Math.ceil(bytes / body.length);
+  const blocks = data.blocks.slice(), lines = data.lines, parts = [];
+  for (let c = 0; c < copies; c++) {
+    parts.push(body);
+    if (c > 0) for (const b of blocks) data.blocks.push(b + c * lines);
+  }
+  data.lines = lines * copies;
+  const out = text.slice(0, dataStart) + JSON.stringify(data).replace(/</g, '\\u003c') +
+    text.slice(dataEnd, start) + '<section id=section-1>\n' + parts.join('') + '</section>\n' +
+    text.slice(end);
+  const file = path.join(work, 'grown.html');
+  fs.writeFileSync(file, out);
+  return file;
+}
+
+const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+(async () => {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const context = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, viewport: {width: 1000, height: 800},
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync']
+  });
+  async function plainText(file) {
+    const page = await context.newPage();
+    await page.goto('file://' + file);
+    const text = await page.evaluate(() => document.getElementById('doc').textContent);
+    await page.close();
+    const txt = file.replace(/\.html$/, '.txt.plain');
+    fs.writeFileSync(txt, text);
+    return txt;
+  }
+  async function firstScreen(file, hash) {
+    const page = await context.newPage();
+    page.on('pageerror', e => console.error(file + ': ' + e.message));
+    await page.goto('file://' + file + (hash || ''));
+    await page.waitForFunction(() => window.tome && window.tome.drawnAt > 0);
+    const ms = await page.evaluate(() => window.tome.drawnAt);
+    await page.close();
+    return ms;
+  }
+  async function firstPaint(file) {
+    const page = await context.newPage();
+    await page.goto('file://' + file, {waitUntil: 'load'});
+    const ms = await page.evaluate(() => new Promise(resolve => {
+      const seen = performance.getEntriesByName('first-contentful-paint');
+      if (seen.length) return resolve(seen[0].startTime);
+      new PerformanceObserver(list => resolve(list.getEntries()[0].startTime))
+        .observe({type: 'paint', buffered: true});
+    }));
+    await page.close();
+    return ms;
+  }
+
+  const big = largest();
+  const ten = grown(big, 10 << 20);
+  const manuals = [['guide', html(guide, 'guide')], ['largest manuscript', big],
+    ['10 MB manual', ten], ['10 MB manual, #section-56', ten, '#section-56']];
+  console.log('| manual | plain text | page | page / (2 x text + 60 KB) | first screen, page | first paint, the text as .txt |');
+  console.log('|---|---|---|---|---|---|');
+  for (const [name, file, hash] of manuals) {
+    const txt = await plainText(file);
+    const page = fs.statSync(file).size, plain = Buffer.byteLength(fs.readFileSync(txt, 'utf8'));
+    const screen = [], paint = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      screen.push(await firstScreen(file, hash));
+      const copy = txt.replace(/\.plain$/, '');
+      fs.copyFileSync(txt, copy);
+      paint.push(await firstPaint(copy));
+    }
+    const kb = n => (n / 1024).toFixed(1) + ' KB';
+    console.log('| ' + name + ' | ' + kb(plain) + ' | ' + kb(page) + ' (' + (page / plain).toFixed(2) + 'x) | ' +
+      (page / (2 * plain + 60 * 1024)).toFixed(2) + ' | ' + median(screen).toFixed(0) + ' ms | ' +
+      median(paint).toFixed(0) + ' ms |');
+  }
+  await context.close();
+  fs.rmSync(work, {recursive: true, force: true});
+})();

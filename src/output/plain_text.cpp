@@ -1,0 +1,60 @@
+#include "output/plain_text.h"
+
+#include "platform/cp437.h"
+
+namespace tome::output {
+
+namespace {
+
+// A control code stands for the glyph it shows on screen, so that nothing
+// written is taken for a control by a terminal.
+void AppendLine(std::string_view text, std::string& out) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    for (const char c : text) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code >= ' ' && code < 0x7F)
+            out += c;
+        else
+            platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+    }
+    out += '\n';
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string PlainText(const viewer::LineDecoder& decoder) {
+    const viewer::ManuscriptImage& image = decoder.image();
+    std::string margin(image.leftMargin(), ' ');
+    std::string out;
+    AppendLine(Trimmed(image.docTitle()), out);
+    out += '\n';
+    int section = 1;
+    std::string text;
+    for (int n = 1; n <= image.lineCount(); ++n) {
+        while (section <= image.sectionCount() && image.sectionStarts(section) <= n) {
+            if (image.sectionStarts(section) == n) {
+                if (n > 1) out += '\n';
+                AppendLine(Trimmed(image.sectionTitles(section)), out);
+            }
+            ++section;
+        }
+        viewer::LineWalk walk(image, n);
+        if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) continue;
+        text = margin;
+        viewer::AppendLineText(walk, false, text);
+        if (!walk.IsBlock()) {
+            // Form feeds and page-break marks say where the screen pages.
+            std::erase(text, static_cast<char>(viewer::kPageBreak));
+            std::erase(text, static_cast<char>(viewer::kFormFeed));
+        }
+        AppendLine(text, out);
+    }
+    return out;
+}
+
+}  // namespace tome::output

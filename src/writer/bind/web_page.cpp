@@ -1,0 +1,530 @@
+#include "writer/bind/web_page.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "console/video.h"
+#include "launch/program_link.h"
+#include "menu/section_menu.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "search/text_search.h"
+#include "viewer/colours.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/status_line.h"
+#include "viewer/viewer.h"
+#include "writer/bind/web_page_assets.h"
+
+namespace tome::writer {
+
+namespace {
+
+using viewer::ItemKind;
+using viewer::LineItem;
+using viewer::LineWalk;
+using viewer::ManuscriptImage;
+
+// The page shows the reader as it stands on a 25-row screen.
+constexpr int kScreenRows = 25;
+constexpr int kScreenWidth = platform::kScreenColumns;
+
+// A screen nobody sees: the title screen and the panels are drawn on it by
+// the reader's own code and read back cell by cell.
+class NoHost : public platform::DisplayAdapter {
+  public:
+    void PresentCells(platform::Display&) override {}
+    void RepaintAll() override {}
+    void RingBell() override {}
+    void ShowTitle(std::string_view) override {}
+};
+struct Canvas {
+    NoHost host;
+    platform::Display display{kScreenRows, platform::Adapter::kVga, host};
+};
+
+void AppendChar(std::string& out, std::uint8_t code) {
+    platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+}
+
+// Code page 437 text as UTF-8.
+std::string Unicode(std::string_view text) {
+    std::string out;
+    for (char ch : text) AppendChar(out, static_cast<std::uint8_t>(ch));
+    return out;
+}
+
+void AppendHtml(std::string& out, std::string_view utf8) {
+    for (char ch : utf8) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
+        }
+    }
+}
+
+// A JSON string; "<" is escaped so that the data cannot end its script
+// element.
+void AppendJson(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || ch == '<') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+std::string Hex(std::uint8_t attr) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", attr);
+    return hex;
+}
+
+// One stretch of a text line in one look: highlighted or not, and a tab
+// that reaches past the last column (the script must tell its blanks from
+// characters there, which alone earn the right edge mark).
+struct Stretch {
+    bool highlight = false;
+    bool wide_tab = false;
+    std::string text;  // UTF-8
+};
+
+// A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
+// class e when the highlight lasts to the line's end and so colours the rest
+// of the row), tabs reaching past the last column in <u>.
+void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
+    std::string hidden;
+    while (!walk.AtEnd() && walk.Hidden()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase)
+            hidden += item.phrase;
+        else if (item.kind == ItemKind::kTab)
+            hidden.append(viewer::kTabWidth, ' ');
+        else if (viewer::ItemTextLength(item) > 0)
+            hidden += static_cast<char>(item.byte);
+    }
+    if (!hidden.empty()) {
+        // A program link's marker shows in the text as it stands; the
+        // screen hides it as the reader does.
+        out += walk.Prefix() == viewer::LinePrefix::kProgramLink ? "<s class=l>" : "<s>";
+        AppendHtml(out, Unicode(hidden));
+        out += "</s>";
+    }
+    std::vector<Stretch> stretches;
+    bool highlight = false;
+    int col = margin + 1;
+    auto add = [&](std::string_view text, bool wide_tab) {
+        if (stretches.empty() || stretches.back().highlight != highlight ||
+            stretches.back().wide_tab || wide_tab)
+            stretches.push_back({highlight, wide_tab, {}});
+        stretches.back().text += text;
+    };
+    add(std::string(static_cast<std::size_t>(margin), ' '), false);
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                highlight = true;
+                break;
+            case ItemKind::kHighlightOff:
+                highlight = false;
+                break;
+            case ItemKind::kTab:
+                add(std::string(viewer::kTabWidth, ' '),
+                    col + viewer::kTabWidth - 1 > kScreenWidth);
+                col += viewer::kTabWidth;
+                break;
+            case ItemKind::kPhrase:
+                add(item.phrase, false);
+                col += static_cast<int>(item.phrase.size());
+                break;
+            case ItemKind::kFormFeed:
+                add(" ", false);
+                ++col;
+                break;
+            case ItemKind::kPageBreak:
+                break;
+            default: {
+                std::string ch;
+                AppendChar(ch, item.byte);
+                add(ch, false);
+                ++col;
+            }
+        }
+    }
+    if (highlight && (stretches.back().wide_tab || !stretches.back().highlight))
+        stretches.push_back({true, false, {}});
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        const bool row_end = highlight && i + 1 == stretches.size();
+        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
+        if (s.wide_tab) out += "<u>";
+        AppendHtml(out, s.text);
+        if (s.wide_tab) out += "</u>";
+        if (s.highlight) out += "</b>";
+    }
+}
+
+// A block line: its runs in <i>, with class aXX for the attribute XX (none:
+// the text colours); an <i> always opens it, so the script knows the kind.
+void AppendBlockLine(LineWalk& walk, std::array<bool, 256>& used, std::string& out) {
+    bool open = false;
+    int open_attr = -1;
+    while (!walk.AtEnd()) {
+        const viewer::BlockRun run = walk.Next().run;
+        const int attr = walk.BlockHasAttrs() ? run.attr : -1;
+        if (!open || attr != open_attr) {
+            if (open) out += "</i>";
+            out += attr < 0 ? "<i>" : "<i class=a" + Hex(static_cast<std::uint8_t>(attr)) + ">";
+            if (attr >= 0) used[static_cast<std::size_t>(attr)] = true;
+            open = true;
+            open_attr = attr;
+        }
+        std::string ch;
+        AppendChar(ch, run.ch);
+        std::string text;
+        for (int k = 0; k < run.count; ++k) text += ch;
+        AppendHtml(out, text);
+    }
+    if (!open) out += "<i>";
+    out += "</i>";
+}
+
+void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used,
+                std::string& out) {
+    LineWalk walk(image, n);
+    if (walk.IsBlock())
+        AppendBlockLine(walk, used, out);
+    else
+        AppendTextLine(walk, image.leftMargin(), out);
+    out += '\n';
+}
+
+// The blocks of lines from..to (a newline right behind <pre> would be
+// dropped by the parser, so one is given for it).
+void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<int>& block_starts,
+                  std::array<bool, 256>& used, std::string& out) {
+    for (int first = from; first <= to; first += kWebPageBlockLines) {
+        block_starts.push_back(first);
+        out += "<pre class=k>\n";
+        const int last = std::min(to, first + kWebPageBlockLines - 1);
+        for (int n = first; n <= last; ++n) AppendLine(image, n, used, out);
+        out += "</pre>\n";
+    }
+}
+
+// JSON lists: of values already in JSON, of numbers, of texts.
+std::string JsonList(const std::vector<std::string>& jsons) {
+    std::string out = "[";
+    for (const std::string& json : jsons) out += (out.size() > 1 ? "," : "") + json;
+    return out + "]";
+}
+std::string JsonInts(const std::vector<int>& values) {
+    std::vector<std::string> jsons;
+    for (int value : values) jsons.push_back(std::to_string(value));
+    return JsonList(jsons);
+}
+std::string JsonTexts(const std::vector<std::string>& values) {
+    std::vector<std::string> jsons;
+    for (const std::string& value : values) {
+        jsons.emplace_back();
+        AppendJson(jsons.back(), value);
+    }
+    return JsonList(jsons);
+}
+
+// The page's data for its script, a JSON object built key by key.
+class JsonObject {
+  public:
+    JsonObject& Int(std::string_view key, int value) { return Raw(key, std::to_string(value)); }
+    JsonObject& Text(std::string_view key, std::string_view utf8) {
+        std::string json;
+        AppendJson(json, utf8);
+        return Raw(key, json);
+    }
+    JsonObject& Ints(std::string_view key, const std::vector<int>& values) {
+        return Raw(key, JsonInts(values));
+    }
+    JsonObject& Texts(std::string_view key, const std::vector<std::string>& values) {
+        return Raw(key, JsonTexts(values));
+    }
+    JsonObject& Raw(std::string_view key, std::string_view json) {
+        out_ += out_.empty() ? "{" : ",";
+        AppendJson(out_, key);
+        out_ += ':';
+        out_ += json;
+        return *this;
+    }
+    std::string Close() const { return out_.empty() ? "{}" : out_ + "}"; }
+
+  private:
+    std::string out_;
+};
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// The title screen as the menu draws it, its rows as text and attributes,
+// with where each item stands and where Left and Right lead from it.
+std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
+    Canvas canvas;
+    console::Video video(canvas.display);
+    video.VideoInit();
+    const menu::MenuLook look = menu::ChooseMenuLook(image, true);
+    const menu::MenuLayout layout = menu::LayOutMenu(image, title_width);
+    menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1);
+    std::vector<std::string> text, attrs;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        std::string t, a;
+        for (int col = 1; col <= kScreenWidth; ++col) {
+            AppendChar(t, canvas.display.CharAt(col, row));
+            a += Hex(canvas.display.AttrAt(col, row));
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    const int n = image.sectionCount();
+    std::vector<int> cols, rows, left, right;
+    for (int k = 1; k <= n; ++k) {
+        cols.push_back(layout.ItemColumn(k));
+        rows.push_back(layout.ItemRow(k));
+        left.push_back(menu::MoveSelection(layout, n, k, console::scan::kLeft));
+        right.push_back(menu::MoveSelection(layout, n, k, console::scan::kRight));
+    }
+    return JsonObject()
+        .Texts("text", text)
+        .Texts("attrs", attrs)
+        .Ints("cols", cols)
+        .Ints("rows", rows)
+        .Ints("left", left)
+        .Ints("right", right)
+        .Int("screen", look.ScreenAttr())
+        .Int("highlight", look.highlight)
+        .Close();
+}
+
+// A panel as the reader opens it over the page: its box (which it covers
+// whole) from its top left corner, rows of text and attributes.
+std::string PanelData(int bottom,
+                      const std::function<void(console::Video&, int, int)>& write_lines) {
+    Canvas canvas;
+    console::Video video(canvas.display);
+    video.VideoInit();
+    video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, bottom,
+                  viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
+    write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
+    std::vector<std::string> text, attrs;
+    for (int row = viewer::kPanelTop; row <= bottom; ++row) {
+        std::string t, a;
+        for (int col = viewer::kPanelLeft; col <= viewer::kPanelRight; ++col) {
+            AppendChar(t, canvas.display.CharAt(col, row));
+            a += Hex(canvas.display.AttrAt(col, row));
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    return JsonObject()
+        .Int("left", viewer::kPanelLeft)
+        .Int("top", viewer::kPanelTop)
+        .Texts("text", text)
+        .Texts("attrs", attrs)
+        .Close();
+}
+
+// The text view's attributes for every colour scheme: normal, highlight,
+// bars, messages.
+std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
+    Canvas canvas;
+    console::Video video(canvas.display);
+    viewer::Colours colours(video, image);
+    const std::uint8_t own = image.colourScheme();
+    std::vector<std::array<int, 4>> schemes;
+    for (int s = 0; s < viewer::kColourSchemeCount; ++s) {
+        colours.ApplyColourScheme(static_cast<std::uint8_t>(s));
+        image.setColourScheme(static_cast<std::uint8_t>(s));
+        colours.SetMessageAttr();
+        schemes.push_back(
+            {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
+    }
+    image.setColourScheme(own);
+    return schemes;
+}
+
+// The text: the lines in front of the first section, then each section
+// with its anchor. Notes where each block starts and the block colours used.
+std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block_starts,
+                           std::array<bool, 256>& used) {
+    std::string text;
+    const int lines = image.lineCount();
+    const int section_starts = image.sectionStartCount();
+    const int first_start = section_starts > 0 ? image.sectionStarts(1) : lines + 1;
+    if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
+    for (int i = 1; i <= section_starts; ++i) {
+        const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
+        text += "<section id=section-" + std::to_string(i);
+        if (i <= image.sectionCount()) {
+            text += " aria-label=\"";
+            AppendHtml(text, Unicode(Trimmed(image.sectionTitles(i))));
+            text += '"';
+        }
+        text += ">\n";
+        AppendBlocks(image, image.sectionStarts(i), to, block_starts, used, text);
+        text += "</section>\n";
+    }
+    return text;
+}
+
+// The manuscript's own colours for the text as it stands without script,
+// and the block colours it uses.
+std::string OwnColours(const std::array<int, 4>& scheme, const std::array<bool, 256>& used) {
+    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
+    std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
+                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) + "}\n";
+    for (int a = 0; a < 256; ++a) {
+        if (!used[static_cast<std::size_t>(a)]) continue;
+        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
+               ";background:" + colour(a >> 4) + "}\n";
+    }
+    return css;
+}
+
+// The title page and the section list as links.
+std::string TitlePage(const ManuscriptImage& image) {
+    std::string html = "<header>\n";
+    if (image.titlePageCount() > 0) {
+        html += "<h1>";
+        for (int i = 1; i <= image.titlePageCount(); ++i) {
+            if (i > 1) html += "<br>";
+            AppendHtml(html, Unicode(image.titlePageLines(i)));
+        }
+        html += "</h1>\n";
+    }
+    const int sections = std::min<int>(image.sectionCount(), image.sectionStartCount());
+    if (sections >= 1) {
+        html += "<nav aria-label=Sections><ol id=toc>\n";
+        for (int i = 1; i <= sections; ++i) {
+            html += "<li><a href=\"#section-" + std::to_string(i) + "\">";
+            AppendHtml(html, Unicode(Trimmed(image.sectionTitles(i))));
+            html += "</a></li>\n";
+        }
+        html += "</ol></nav>\n";
+    }
+    return html + "</header>\n";
+}
+
+// What the script draws the screen from, besides the text.
+JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 4>>& schemes) {
+    std::uint8_t title_width = viewer::NormaliseTitles(image);
+    const int sections = image.sectionCount();
+    JsonObject data;
+    data.Int("lines", image.lineCount())
+        .Int("margin", image.leftMargin())
+        .Int("scheme", image.colourScheme())
+        .Int("output", image.outputPermission());
+    std::vector<std::string> scheme_lists;
+    for (const std::array<int, 4>& a : schemes)
+        scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
+    data.Raw("schemes", JsonList(scheme_lists));
+    // The menu cuts titles too wide for its columns, for the title bar too.
+    data.Raw("menu", sections >= 2 ? MenuData(image, title_width) : "null");
+    data.Raw("infoPanel",
+             PanelData(viewer::kPanelBottom, [&image](console::Video& video, int fore, int back) {
+                 viewer::WriteInfoLines(video, image, fore, back);
+             }));
+    viewer::LineDecoder decoder(image);
+    const std::vector<std::string_view> keys =
+        viewer::KeysPanelLines(launch::HasLinkLines(decoder));
+    data.Raw("keysPanel", PanelData(viewer::KeysPanelBottom(keys),
+                                    [&keys](console::Video& video, int fore, int back) {
+                                        viewer::WriteKeysLines(video, keys, fore, back);
+                                    }));
+    std::vector<int> starts;
+    for (int i = 1; i <= image.sectionStartCount(); ++i) starts.push_back(image.sectionStarts(i));
+    std::vector<std::string> bar_titles;
+    for (int i = 1; i <= sections; ++i)
+        bar_titles.push_back(Unicode(viewer::SectionIndicatorText(image, i)));
+    data.Ints("starts", starts)
+        .Texts("barTitles", bar_titles)
+        .Text("titleBar", Unicode(viewer::TitleBarText(image)))
+        .Text("statusBar", Unicode(viewer::StatusBarText(image)))
+        .Text("prompt", search::kTextPrompt)
+        .Text("scope", search::kScopeQuestion)
+        .Texts("failures", {std::string(search::FailureMessage(false, true)),
+                            std::string(search::FailureMessage(false, false)),
+                            std::string(search::FailureMessage(true, true)),
+                            std::string(search::FailureMessage(true, false))})
+        .Int("failureAttr", console::Video::MakeAttr(search::kFailureFore, search::kFailureBack))
+        .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack))
+        .Int("hitRow", search::kHitRow)
+        .Int("failureMs", search::kFailureMilliseconds)
+        .Int("field", viewer::kPromptFieldLength)
+        .Int("shiftLimit", viewer::kShiftLimit)
+        .Int("shiftStep", viewer::kShiftTabStep)
+        .Ints("indicators",
+              {viewer::kCounterColumn, viewer::kSectionTitleLeft, viewer::kSectionTitleRight});
+    return data;
+}
+
+}  // namespace
+
+std::string WebPage(std::vector<std::uint8_t> bytes) {
+    ManuscriptImage image(bytes.data());
+    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
+    JsonObject data = ScreenData(image, schemes);
+    std::vector<int> block_starts;
+    std::array<bool, 256> used{};
+    const std::string text = TextOfSections(image, block_starts, used);
+    data.Ints("blocks", block_starts);
+
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=en>\n<head>\n<meta charset=utf-8>\n"
+        "<meta name=viewport content=\"width=device-width\">\n"
+        // No icon is fetched either.
+        "<link rel=icon href=\"data:,\">\n<title>";
+    const std::string title = Unicode(Trimmed(image.docTitle()));
+    AppendHtml(page, title.empty() ? "Manual" : title);
+    page += "</title>\n<style>\n";
+    page += kWebPageStyle;
+    const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
+    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], used);
+    page += "</style>\n</head>\n<body>\n";
+    // The script comes before the text, so that the screen is drawn while
+    // the rest of a large page is still read in.
+    page += "<div id=tv hidden></div>\n<div id=tools hidden></div>\n";
+    page += "<script type=\"application/json\" id=data>";
+    page += data.Close();
+    page += "</script>\n<script>\n";
+    page += kWebPageScript;
+    page += "</script>\n<main id=doc>\n";
+    page += TitlePage(image);
+    page += text;
+    page += "</main>\n</body>\n</html>\n";
+    return page;
+}
+
+}  // namespace tome::writer

@@ -1,0 +1,659 @@
+// The reader's screen in the page: a grid of 80 columns and 25 rows drawn
+// from the lines of the text below it, decoded a block at a time when a line
+// of the block comes near the screen. The script runs before the text is
+// read in: a line whose block has not come yet is drawn once it has.
+(function () {
+  'use strict';
+  var D = JSON.parse(document.getElementById('data').textContent);
+  var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, HALF = AREA >> 1, STATUS = ROWS;
+  var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
+  var tv = document.getElementById('tv');
+  var tools = document.getElementById('tools');
+  var blocks = document.getElementsByClassName('k');
+  var parsed = {}, texts = {};
+  var loading = document.readyState === 'loading', pending = false, drawn = false;
+
+  var st = {
+    mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
+    top: 1, h: 0, sel: 1, scheme: Math.min(D.scheme, D.schemes.length - 1),
+    searchText: '', searchKey: '', global: true, resume: 0,
+    rangeFirst: 1, rangeLast: D.lines, repeatOnEnter: false,
+    field: '', hit: null, cursor: null, timer: 0
+  };
+
+  function hex(a) { return (a < 16 ? '0' : '') + a.toString(16); }
+  function attrs() { return D.schemes[st.scheme]; }
+  function upper(s) { return s.replace(/[a-z]+/g, function (m) { return m.toUpperCase(); }); }
+  function pad(s, n) { while (s.length < n) s = ' ' + s; return s; }
+  function centred(left, right, n) {
+    var span = right - left + 1;
+    return n >= span ? left : left + Math.floor((span - n) / 2);
+  }
+
+  (function addColourClasses() {
+    var css = '';
+    for (var a = 0; a < 256; a++)
+      css += '.a' + hex(a) + '{color:var(--c' + (a & 15) + ');background:var(--c' + (a >> 4) + ')}';
+    var style = document.createElement('style');
+    style.textContent = css;
+    document.head.appendChild(style);
+  })();
+
+  // --- The lines.
+
+  function blockOf(n) {
+    var lo = 0, hi = D.blocks.length - 1;
+    while (lo < hi) {
+      var mid = (lo + hi + 1) >> 1;
+      if (D.blocks[mid] <= n) lo = mid; else hi = mid - 1;
+    }
+    return lo;
+  }
+
+  function newLine() { return {chars: '', attrs: [], tab: [], block: false, prefix: '', endHl: false}; }
+
+  // The lines of a block: each its characters with their attributes (the
+  // margin included), whether it is a block line, the hidden prefix, and
+  // whether its highlight lasts to the end of the row.
+  function parseBlock(b) {
+    var out = [], cur = newLine();
+    function add(text, attr, tab) {
+      cur.chars += text;
+      for (var i = 0; i < text.length; i++) { cur.attrs.push(attr); cur.tab.push(tab); }
+    }
+    function inside(el, attr) {
+      for (var c = el.firstChild; c; c = c.nextSibling) {
+        if (c.nodeType === 3) add(c.data, attr, false);
+        else add(c.textContent, attr, c.nodeName === 'U');
+      }
+    }
+    for (var node = blocks[b].firstChild; node; node = node.nextSibling) {
+      if (node.nodeType === 3) {
+        var pieces = node.data.split('\n');
+        for (var i = 0; i < pieces.length; i++) {
+          if (i > 0) { out.push(cur); cur = newLine(); }
+          add(pieces[i], NORMAL, false);
+        }
+        continue;
+      }
+      switch (node.nodeName) {
+        case 'B':
+          if (node.className === 'e') cur.endHl = true;
+          inside(node, HIGH);
+          break;
+        case 'I':
+          cur.block = true;
+          add(node.textContent, node.className ? parseInt(node.className.slice(1), 16) : NORMAL, false);
+          break;
+        case 'S':
+          cur.prefix += node.textContent;
+          break;
+        case 'U':
+          add(node.textContent, NORMAL, true);
+          break;
+      }
+    }
+    return out;
+  }
+
+  // A block is whole once the next has begun or the page is read in.
+  function blockReady(b) {
+    return !!blocks[b] && (!loading || b + 1 < blocks.length);
+  }
+
+  function getLine(n) {
+    if (n < 1 || n > D.lines) return null;
+    var b = blockOf(n);
+    if (!blockReady(b)) { pending = true; return newLine(); }
+    if (!parsed[b]) parsed[b] = parseBlock(b);
+    return parsed[b][n - D.blocks[b]];
+  }
+
+  // The text of every line of a block as search reads it.
+  function blockTexts(b) {
+    if (!texts[b]) texts[b] = upper(blocks[b].textContent).split('\n');
+    return texts[b];
+  }
+
+  // --- The screen: characters and attributes, shown row by row.
+
+  var cells = [], shown = [];
+  for (var r = 0; r < ROWS; r++) {
+    cells.push({ch: new Array(COLS), at: new Array(COLS)});
+    var div = document.createElement('div');
+    tv.appendChild(div);
+    shown.push('');
+  }
+  tv.setAttribute('role', 'application');
+  tv.setAttribute('aria-label', 'The manual as the reader shows it');
+  tv.tabIndex = 0;
+
+  function put(col, row, attr, text) {
+    var c = cells[row - 1];
+    for (var i = 0; i < text.length && col + i <= COLS; i++) {
+      if (col + i < 1) continue;
+      c.ch[col + i - 1] = text[i];
+      c.at[col + i - 1] = attr;
+    }
+  }
+  function recolour(col, row, attr, count) {
+    var c = cells[row - 1];
+    for (var i = 0; i < count; i++) if (col + i >= 1 && col + i <= COLS) c.at[col + i - 1] = attr;
+  }
+  function blankRow(row, attr) { put(1, row, attr, pad('', COLS)); }
+
+  function esc(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;'); }
+
+  // Each row as runs of one attribute; the cursor of a prompt is a run of
+  // its own.
+  function show() {
+    var cur = st.cursor;
+    for (var r = 0; r < ROWS; r++) {
+      var c = cells[r], html = '', run = '', key = null, attr = 0, mark = false;
+      for (var i = 0; i <= COLS; i++) {
+        var isCur = !!cur && cur.row === r + 1 && cur.col === i + 1;
+        var k = i < COLS ? c.at[i] + (isCur ? 'c' : '') : null;
+        if (k !== key) {
+          if (run) html += '<span class="a' + hex(attr) + (mark ? ' cur' : '') + '">' + esc(run) + '</span>';
+          run = '';
+          key = k;
+          attr = c.at[i];
+          mark = isCur;
+        }
+        if (i < COLS) run += c.ch[i];
+      }
+      if (html !== shown[r]) { tv.children[r].innerHTML = html; shown[r] = html; }
+    }
+  }
+
+  // --- The text view.
+
+  function drawLine(n, row) {
+    var a = attrs(), normal = a[0], high = a[1];
+    var line = getLine(n);
+    if (!line) { blankRow(row, normal); return; }
+    var h = st.h, chars = line.chars, len = chars.length;
+    var attrAt = function (i) {
+      var x = line.attrs[i];
+      return x === NORMAL ? normal : x === HIGH ? high : x;
+    };
+    var last = line.block || !line.endHl ? normal : high;
+    var c = cells[row - 1];
+    for (var col = 0; col < COLS; col++) {
+      var i = h + col;
+      c.ch[col] = i < len ? chars[i] : ' ';
+      c.at[col] = i < len ? attrAt(i) : last;
+    }
+    if (!line.block) {
+      // A character past the last column cuts the line off with the mark.
+      for (var j = h + COLS; j < len; j++) {
+        if (line.tab[j]) continue;
+        last = attrAt(j);
+        put(COLS, row, last, '\u00bb');
+        break;
+      }
+    }
+    if (h > 0) put(1, row, last, '\u00ab');
+  }
+
+  function bottomLine() { return st.top + AREA - 1; }
+
+  function drawPage() {
+    for (var j = 0; j < AREA; j++) drawLine(st.top + j, j + 2);
+    st.hit = null;
+  }
+
+  function sectionIndex(top) {
+    var n = D.barTitles.length, i = 1;
+    while (i < n && D.starts[i] <= top) i++;
+    return i;
+  }
+
+  function updateIndicators() {
+    var bar = attrs()[2];
+    var last = Math.min(bottomLine(), D.lines);
+    var percent = Math.floor((200 * last + D.lines) / (2 * D.lines));
+    put(D.indicators[0], STATUS, bar, pad(String(last), 5) + pad(String(percent), 4) + '%');
+    if (D.barTitles.length) {
+      var t = D.barTitles[sectionIndex(st.top) - 1];
+      put(centred(D.indicators[1], D.indicators[2], t.length), 1, bar, t);
+    }
+  }
+
+  function drawBars() {
+    var bar = attrs()[2];
+    put(1, 1, bar, D.titleBar);
+    put(1, STATUS, bar, D.statusBar);
+    updateIndicators();
+  }
+
+  function textView() {
+    st.mode = 'text';
+    st.cursor = null;
+    pending = false;
+    drawBars();
+    drawPage();
+    linksOnScreen();
+    show();
+    if (pending) setTimeout(function () { if (st.mode === 'text') textView(); }, 20);
+    else shown_();
+  }
+
+  // The first whole screen, for whoever measures it.
+  function shown_() {
+    if (drawn) return;
+    drawn = true;
+    window.tome.drawnAt = performance.now();
+  }
+
+  // What needs the whole text waits until it is read in.
+  function whenLoaded(fn) {
+    if (!loading) return fn();
+    document.addEventListener('DOMContentLoaded', fn);
+  }
+
+  function setTop(n) { st.top = Math.max(1, n); }
+
+  // The section range that holds the top line; lines in front of the first
+  // section count as the first.
+  function sectionFirst() {
+    var s = D.starts, c = s.length, t = st.top;
+    if (c > 0 && t < s[0]) return s[0];
+    for (var i = 0; i < c - 1; i++) if (s[i] <= t && t < s[i + 1]) return s[i];
+    return c > 0 ? s[c - 1] : 1;
+  }
+  function sectionLast() {
+    var s = D.starts, c = s.length, t = st.top;
+    if (c > 0 && t < s[0]) return c > 1 ? s[1] - 1 : D.lines;
+    for (var i = 0; i < c - 1; i++) if (s[i + 1] > t) return s[i + 1] - 1;
+    return D.lines;
+  }
+
+  var moves = {
+    down: function () { if (bottomLine() < D.lines) st.top++; },
+    up: function () { if (st.top > 1) st.top--; },
+    pageDown: function () { if (bottomLine() < D.lines) st.top += STEP; },
+    pageUp: function () { if (st.top > 1) st.top = st.top < AREA ? 1 : st.top - STEP; },
+    start: function () { st.top = 1; },
+    end: function () { if (AREA < D.lines) st.top = D.lines - STEP; },
+    halfDown: function () {
+      if (bottomLine() < D.lines) st.top = Math.min(st.top + HALF, D.lines - STEP);
+    },
+    halfUp: function () { if (st.top > 1) st.top = Math.max(1, st.top - HALF); },
+    right: function () { if (st.h <= D.shiftLimit) st.h++; },
+    left: function () { if (st.h > 0) st.h--; },
+    rightTab: function () { if (st.h <= D.shiftLimit) st.h += D.shiftStep; },
+    leftTab: function () { st.h = st.h >= D.shiftStep ? st.h - D.shiftStep : 0; }
+  };
+
+  // --- The section menu.
+
+  function drawMenu() {
+    var m = D.menu;
+    for (var r = 0; r < ROWS; r++) {
+      var c = cells[r];
+      for (var i = 0; i < COLS; i++) {
+        c.ch[i] = m.text[r][i];
+        c.at[i] = parseInt(m.attrs[r].substr(2 * i, 2), 16);
+      }
+    }
+    recolour(m.cols[0], m.rows[0], m.screen, D.barTitles[0].length - 2);
+    recolour(m.cols[st.sel - 1], m.rows[st.sel - 1], m.highlight, D.barTitles[0].length - 2);
+  }
+
+  function openMenu() {
+    if (!D.menu) return;
+    st.mode = 'menu';
+    st.cursor = null;
+    drawMenu();
+    linksOnScreen();
+    show();
+    shown_();
+  }
+
+  function openSection(k) {
+    st.sel = k;
+    setTop(D.starts[k - 1] || 1);
+    textView();
+  }
+
+  function menuKey(e) {
+    var m = D.menu, n = D.barTitles.length, k = e.key;
+    if (k === 'ArrowUp') st.sel = st.sel === 1 ? n : st.sel - 1;
+    else if (k === 'ArrowDown') st.sel = st.sel === n ? 1 : st.sel + 1;
+    else if (k === 'Home') st.sel = 1;
+    else if (k === 'End') st.sel = n;
+    else if (k === 'ArrowLeft') st.sel = m.left[st.sel - 1];
+    else if (k === 'ArrowRight') st.sel = m.right[st.sel - 1];
+    else if (k === 'Enter') {
+      history.replaceState(null, '', '#section-' + st.sel);
+      openSection(st.sel);
+      return true;
+    } else if (k === 'Escape') { textView(); return true; }
+    else return false;
+    drawMenu();
+    show();
+    return true;
+  }
+
+  // --- Search.
+
+  function promptRow() {
+    var a = attrs()[3];
+    var text = ' ' + D.prompt;
+    var field = st.field + pad('', D.field - st.field.length);
+    put(1, STATUS, a, text + field);
+    st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
+  }
+
+  function startSearch() {
+    st.mode = 'prompt';
+    st.field = st.searchText;
+    promptRow();
+    show();
+  }
+
+  function promptKey(e) {
+    var k = e.key;
+    if (k === 'Escape') {
+      st.repeatOnEnter = false;
+      textView();
+      return true;
+    }
+    if (k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') {
+      st.searchText = st.field;
+      st.searchKey = upper(st.field);
+      st.repeatOnEnter = true;
+      st.mode = 'scope';
+      var a = attrs()[3], q = D.scope;
+      put(1, STATUS, a, q + (st.global ? 'G ' : 'L '));
+      st.cursor = {col: q.length + 1, row: STATUS};
+      show();
+      return true;
+    }
+    if (k === 'Backspace') st.field = st.field.slice(0, -1);
+    else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) {
+      if (st.field.length < D.field) st.field += k;
+    } else return false;
+    promptRow();
+    show();
+    return true;
+  }
+
+  function scopeKey(e) {
+    var k = e.key.length === 1 ? e.key.toUpperCase() : e.key;
+    if (k !== 'G' && k !== 'L' && k !== 'Enter' && k !== 'Escape') return true;
+    if (k === 'G') st.global = true;
+    if (k === 'L') st.global = false;
+    st.rangeFirst = st.global ? 1 : sectionFirst();
+    st.rangeLast = st.global ? D.lines : sectionLast();
+    st.cursor = null;
+    st.mode = 'text';
+    if (k === 'Escape') { textView(); return true; }
+    whenLoaded(function () { scan(false); });
+    return true;
+  }
+
+  function repeatSearch() {
+    if (st.searchText) whenLoaded(function () { scan(true); });
+  }
+
+  // Where the line's text holds the key, as the reader reads a line: the
+  // margin in front of a text line is not part of it.
+  function findInLine(n, text, key) {
+    for (var at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+      var line = getLine(n), i = at - line.prefix.length;
+      if (line.block || i < 0 || i >= D.margin) return at;
+    }
+    return -1;
+  }
+
+  // Lines from the first of the range (a repeat: from the line after the
+  // last hit) to its last; the first that holds the text is shown.
+  function scan(repeat) {
+    var from = repeat && st.resume > 0 ? st.resume : st.rangeFirst;
+    var key = st.searchKey, hit = 0, at = -1;
+    for (var n = Math.max(from, 1); key && n <= st.rangeLast && !hit;) {
+      var b = blockOf(n), lines = blockTexts(b), base = D.blocks[b];
+      // The text ends with a line end: the last piece is no line.
+      var end = Math.min(st.rangeLast, base + lines.length - 2);
+      for (; n <= end; n++) {
+        at = findInLine(n, lines[n - base], key);
+        if (at >= 0) { hit = n; break; }
+      }
+      if (!hit) n = end + 1;
+    }
+    if (!hit) { fail(repeat); return; }
+    st.resume = hit + 1;
+    // The hit stands on its row, or where it is near the start.
+    st.top = Math.max(1, hit - (D.hitRow - 2));
+    textView();
+    var line = getLine(hit), row = hit - st.top + 2;
+    for (var k = 0; k < key.length; k++) {
+      var i = at + k - line.prefix.length;
+      var col = i - st.h + 1;
+      if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
+    }
+    st.hit = hit;
+    show();
+  }
+
+  function fail(repeat) {
+    var msg = D.failures[(repeat ? 2 : 0) + (st.global ? 0 : 1)];
+    blankRow(STATUS, attrs()[0]);
+    put(centred(1, COLS, msg.length), STATUS, D.failureAttr, msg);
+    show();
+    clearTimeout(st.timer);
+    st.timer = setTimeout(function () {
+      if (st.mode === 'text') { drawBars(); show(); }
+    }, D.failureMs);
+  }
+
+  // --- Panels over the page (the info panel, the keys), until a key.
+
+  function panel(p) {
+    for (var r = 0; r < p.text.length; r++) {
+      var c = cells[p.top + r - 1];
+      for (var i = 0; i < p.text[r].length; i++) {
+        c.ch[p.left + i - 1] = p.text[r][i];
+        c.at[p.left + i - 1] = parseInt(p.attrs[r].substr(2 * i, 2), 16);
+      }
+    }
+    st.mode = 'panel';
+    show();
+  }
+
+  // --- Saving, colours, program links.
+
+  function saveSection() {
+    var first = sectionFirst(), last = sectionLast(), out = [];
+    for (var n = first; n <= last; n++) {
+      var line = getLine(n);
+      if (line.prefix.slice(0, 3) === '-C-') continue;  // for the screen only
+      out.push(line.chars.replace(/\s+$/, ''));
+    }
+    var blob = new Blob([out.join('\n') + '\n'], {type: 'text/plain;charset=utf-8'});
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = D.starts.length ? 'section-' + sectionIndex(st.top) + '.txt' : 'manual.txt';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 1000);
+  }
+
+  function applyScheme(s) {
+    st.scheme = s;
+    var a = attrs(), root = document.documentElement.style;
+    root.setProperty('--nf', 'var(--c' + (a[0] & 15) + ')');
+    root.setProperty('--nb', 'var(--c' + (a[0] >> 4) + ')');
+    root.setProperty('--hf', 'var(--c' + (a[1] & 15) + ')');
+    root.setProperty('--hb', 'var(--c' + (a[1] >> 4) + ')');
+    chooser.value = String(s);
+    if (st.mode === 'menu') return;
+    var hit = st.hit;
+    textView();
+    if (hit) st.hit = hit;
+  }
+
+  var chooser = document.createElement('select');
+  chooser.setAttribute('aria-label', 'Colours');
+  for (var s = 0; s < D.schemes.length; s++) {
+    var o = document.createElement('option');
+    o.value = String(s);
+    o.textContent = 'Colours ' + s;
+    chooser.appendChild(o);
+  }
+  chooser.addEventListener('change', function () { applyScheme(Number(chooser.value)); tv.focus(); });
+  var label = document.createElement('span');
+  label.className = 'hint';
+  label.textContent = ' Keys as in the reader; H for a list. ';
+  var linkList = document.createElement('ul');
+  linkList.setAttribute('aria-label', 'Program links');
+  tools.appendChild(chooser);
+  tools.appendChild(label);
+  tools.appendChild(linkList);
+
+  function copy(text) {
+    if (navigator.clipboard && window.isSecureContext)
+      return navigator.clipboard.writeText(text);
+    var field = document.createElement('textarea');
+    field.value = text;
+    document.body.appendChild(field);
+    field.select();
+    try { document.execCommand('copy'); } catch (err) { /* nothing to copy with */ }
+    field.remove();
+  }
+
+  // The program links on the screen, each with its command to copy; the
+  // page never starts a program.
+  function linksOnScreen() {
+    linkList.textContent = '';
+    if (st.mode !== 'text') return;
+    for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
+      var line = getLine(n), m = /^\[X[^:\]]*:([^\]]*)\]/.exec(line.prefix);
+      if (!m) continue;
+      var li = document.createElement('li'), code = document.createElement('code');
+      var button = document.createElement('button');
+      code.textContent = m[1].trim();
+      button.textContent = 'Copy';
+      button.addEventListener('click', copy.bind(null, code.textContent));
+      li.appendChild(document.createTextNode(line.chars.trim() + ': '));
+      li.appendChild(code);
+      li.appendChild(document.createTextNode(' '));
+      li.appendChild(button);
+      linkList.appendChild(li);
+    }
+  }
+
+  // --- Keys.
+
+  function textKey(e) {
+    var k = e.key, lower = k.length === 1 ? k.toLowerCase() : k;
+    if (st.repeatOnEnter && !(k === 'F10')) {
+      st.repeatOnEnter = k === 'Enter';
+      if (st.repeatOnEnter) { repeatSearch(); return true; }
+    }
+    if (e.altKey && lower === 'c' || e.altKey && e.code === 'KeyC') {
+      applyScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
+      return true;
+    }
+    // g and G are told apart, as a pager's users expect; Ctrl+B is a page
+    // back (Ctrl+F, Ctrl+D and Ctrl+U stay the browser's).
+    if (k === 'g' || k === 'G') lower = k === 'g' ? 'Home' : 'End';
+    if (e.ctrlKey && lower === 'b') lower = 'PageUp';
+    if (e.ctrlKey && k === 'PageUp') lower = 'Home';
+    if (e.ctrlKey && k === 'PageDown') lower = 'End';
+    if (e.ctrlKey && k === 'ArrowRight') lower = 'Tab';
+    if (e.ctrlKey && k === 'ArrowLeft') lower = 'ShiftTab';
+    if (k === 'Tab' && e.shiftKey || k === 'Delete') lower = 'ShiftTab';
+    var move = {
+      ArrowDown: 'down', ' ': 'down', j: 'down', ArrowUp: 'up', k: 'up',
+      PageDown: 'pageDown', PageUp: 'pageUp', b: 'pageUp', d: 'halfDown', u: 'halfUp',
+      Home: 'start', '<': 'start',
+      End: 'end', '>': 'end', ArrowRight: 'right', ArrowLeft: 'left', Tab: 'rightTab',
+      ShiftTab: 'leftTab'
+    }[lower];
+    if (move && !(e.ctrlKey && lower.length === 1)) {
+      moves[move]();
+      textView();
+      return true;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) return false;
+    switch (lower) {
+      case 'f': case '/': startSearch(); return true;
+      case 'r': case 'n': repeatSearch(); return true;
+      case 'm': case 'F10': case 'Escape': openMenu(); return true;
+      case 'i': panel(D.infoPanel); return true;
+      case 'h': case '?': panel(D.keysPanel); return true;
+      case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
+      case 'p': if (D.output === 1 || D.output === 3) window.print(); return true;
+      case 'x': var b = linkList.querySelector('button'); if (b) b.focus(); return true;
+    }
+    return false;
+  }
+
+  document.addEventListener('keydown', function (e) {
+    var t = e.target;
+    if (t && t !== tv && t !== document.body && t !== document.documentElement) return;
+    var done;
+    switch (st.mode) {
+      case 'menu': done = menuKey(e); break;
+      case 'prompt': done = promptKey(e); break;
+      case 'scope': done = scopeKey(e); break;
+      case 'panel': done = true; textView(); break;
+      default: done = textKey(e);
+    }
+    if (done) e.preventDefault();
+  });
+
+  // The wheel scrolls the text three lines a notch, as the reader's
+  // terminal sends arrow keys for it; a click on a menu item opens it.
+  tv.addEventListener('wheel', function (e) {
+    if (st.mode !== 'text' || !e.deltaY) return;
+    for (var i = 0; i < 3; i++) moves[e.deltaY > 0 ? 'down' : 'up']();
+    textView();
+    e.preventDefault();
+  }, {passive: false});
+  tv.addEventListener('click', function (e) {
+    if (st.mode !== 'menu') return;
+    var box = tv.getBoundingClientRect();
+    var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
+    var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    var width = D.barTitles[0].length - 2;
+    for (var k = 1; k <= D.barTitles.length; k++) {
+      var c = D.menu.cols[k - 1];
+      if (D.menu.rows[k - 1] === row && col >= c && col < c + width) {
+        history.replaceState(null, '', '#section-' + k);
+        openSection(k);
+        return;
+      }
+    }
+  });
+
+  // A link to #section-N opens that section on the screen.
+  function followHash() {
+    var m = /^#section-(\d+)$/.exec(location.hash);
+    if (!m) return false;
+    var k = Number(m[1]);
+    if (k < 1 || k > D.starts.length) return false;
+    openSection(k);
+    window.scrollTo(0, 0);
+    return true;
+  }
+  window.addEventListener('hashchange', followHash);
+
+  window.tome = {state: st, data: D, drawnAt: 0};
+  document.addEventListener('DOMContentLoaded', function () {
+    loading = false;
+    if (pending && st.mode === 'text') textView();
+  });
+  document.body.classList.add('js');
+  tv.hidden = false;
+  tools.hidden = false;
+  applyScheme(st.scheme);
+  if (!followHash()) {
+    if (D.menu) openMenu(); else textView();
+  }
+  tv.focus({preventScroll: true});
+})();

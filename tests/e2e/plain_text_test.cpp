@@ -1,0 +1,50 @@
+// The reader with its standard output in a pipe: the manuscript comes out as
+// plain UTF-8 text, and the terminal is not touched.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness/bound_reader.h"
+
+namespace tome::e2e {
+namespace {
+
+TEST(PlainText, ThroughAPipeTheManuscriptIsPlainText) {
+    const BoundReader manual(
+        "@title Pipe test\n@margin 2\n"
+        "Before the sections\n"
+        "@section First part\n"
+        "A {b}bold{/b} caf\u00e9 line   \n"
+        "-C- only on the screen\n"
+        "@block {8/0}{10*\u2500}\n"
+        "@section Second part\n"
+        "{page}After the mark \u00a7 here\n");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    // No terminal at all: standard input and the controlling terminal are
+    // not needed for this.
+    FILE* pipe = popen(("setsid '" + manual.path() + "' </dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(text,
+              "Pipe test\n"
+              "\n"
+              "  Before the sections\n"
+              "\n"
+              "First part\n"
+              "  A bold caf\u00e9 line\n"
+              "  \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n"
+              "\n"
+              "Second part\n"
+              "  After the mark \u00a7 here\n");
+}
+
+}  // namespace
+}  // namespace tome::e2e

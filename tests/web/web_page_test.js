@@ -1,0 +1,380 @@
+// The web page in a real browser: Debian's chromium, headless, driven by
+// playwright-core. The page's screens are held against the reader's own in
+// the end-to-end harness (tome-screen-dump), key for key.
+//
+//   node web_page_test.js --bind TOME_BIND --guide TOME --unbound READER --dump SCREEN_DUMP
+//
+// Exit 0 when every test passed, 1 when one failed, 77 when there is no
+// browser or no playwright-core to run them with.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const http = require('http');
+const {execFileSync} = require('child_process');
+
+const CHROMIUM = '/usr/bin/chromium';
+const HERE = __dirname;
+
+function option(name) {
+  const i = process.argv.indexOf('--' + name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error('missing --' + name);
+  return process.argv[i + 1];
+}
+
+let playwright;
+try {
+  playwright = require(path.join(HERE, 'node_modules', 'playwright-core'));
+} catch (e) {
+  console.log('SKIP: no playwright-core in tests/web/node_modules (scripts/setup.sh runs npm ci)');
+  process.exit(77);
+}
+if (!fs.existsSync(CHROMIUM)) {
+  console.log('SKIP: no ' + CHROMIUM + ' (scripts/setup.sh installs chromium)');
+  process.exit(77);
+}
+
+const bind = option('bind'), guide = option('guide'), unbound = option('unbound');
+const dumper = option('dump');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tome-web-'));
+
+// --- The manuals: the guide from its reader, the fixtures from their source.
+
+function makePage(input, name) {
+  const page = path.join(work, name + '.html');
+  execFileSync(bind, ['--html', input, '-o', page], {stdio: ['ignore', 'ignore', 'inherit']});
+  return page;
+}
+
+// A manuscript near the image's limits: 16000 lines in 16 sections, the
+// last line with a word found nowhere else.
+function largeSource() {
+  const lines = ['@title A large manuscript'];
+  for (let n = 1; n <= 16000; n++) {
+    if (n % 1000 === 1) lines.push('@section Chapter ' + ((n - 1) / 1000 + 1));
+    lines.push(n === 16000 ? 'The very last line holds the needle.' : n % 20 === 0 ? 'Line ' + n + ' of many.' : '');
+  }
+  fs.mkdirSync(path.join(work, 'fixtures'), {recursive: true});
+  fs.writeFileSync(path.join(work, 'fixtures', 'large.txt'), lines.join('\n') + '\n');
+  return path.join(work, 'fixtures', 'large.txt');
+}
+
+function makeManual(name, source) {
+  source = source || path.join(HERE, 'fixtures', name + '.txt');
+  const reader = path.join(work, name);
+  execFileSync(bind, ['--reader', unbound, source, '-o', reader], {stdio: ['ignore', 'ignore', 'inherit']});
+  return {name, reader, page: makePage(source, name)};
+}
+
+const manuals = [
+  {name: 'guide', reader: guide, page: makePage(guide, 'guide')},
+  makeManual('colours'),
+  makeManual('art'),
+  makeManual('large', largeSource())
+];
+
+// The reader's screens after the steps (see tome-screen-dump).
+function readerScreens(reader, steps) {
+  const out = execFileSync(dumper, [reader].concat(steps), {maxBuffer: 64 << 20, encoding: 'utf8'});
+  return JSON.parse(out);
+}
+
+// --- The browser.
+
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+async function browser(options) {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  return playwright.chromium.launchPersistentContext(profile, Object.assign({
+    executablePath: CHROMIUM, headless: true, args: ARGS, viewport: {width: 1000, height: 800},
+    acceptDownloads: true
+  }, options || {}));
+}
+
+let context;
+async function open(file, hash) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  page.errors = errors;
+  await page.goto('file://' + file + (hash || ''));
+  return page;
+}
+
+// The grid as the reader's dump has it: rows of text, colours per cell.
+function gridScreen(page) {
+  return page.evaluate(() => {
+    const rows = [], fore = [], back = [];
+    for (const div of document.querySelectorAll('#tv > div')) {
+      const f = [], b = [];
+      for (const span of div.children) {
+        const attr = parseInt(span.className.slice(1, 3), 16);
+        for (let i = 0; i < span.textContent.length; i++) { f.push(attr & 15); b.push(attr >> 4); }
+      }
+      rows.push(div.textContent);
+      fore.push(f);
+      back.push(b);
+    }
+    return {rows, fore, back};
+  });
+}
+
+// The keys as the harness names them, and as the browser does.
+const BROWSER_KEYS = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right: 'ArrowRight',
+  PgDn: 'PageDown', PgUp: 'PageUp', Esc: 'Escape', 'Alt+C': 'Alt+c'};
+
+// Runs the same steps in the reader and in the page and compares each
+// dumped screen: the text of every row, and the colours of every cell the
+// terminal names (the foreground only where a character shows).
+async function sameScreens(manual, steps, label) {
+  const expected = readerScreens(manual.reader, steps);
+  const page = await open(manual.page);
+  const got = [];
+  for (const step of steps) {
+    if (step.startsWith('wait:')) continue;
+    if (step === 'dump') got.push(await gridScreen(page));
+    else await page.keyboard.press(BROWSER_KEYS[step] || step);
+  }
+  check(page.errors.length === 0, label + ': script errors: ' + page.errors.join('; '));
+  await page.close();
+  check(got.length === expected.length, label + ': ' + got.length + ' screens, the reader ' + expected.length);
+  for (let s = 0; s < expected.length; s++) {
+    const e = expected[s], g = got[s];
+    for (let r = 0; r < 25; r++) {
+      check(g.rows[r] === e.rows[r],
+        label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
+      for (let c = 0; c < 80; c++) {
+        const blank = /\s/.test(e.rows[r][c] || ' ');
+        const foreOk = blank || e.fore[r][c] < 0 || g.fore[r][c] === e.fore[r][c];
+        const backOk = e.back[r][c] < 0 || g.back[r][c] === e.back[r][c];
+        if (!foreOk || !backOk) {
+          check(false, label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ' column ' + (c + 1) + ': page ' +
+            g.fore[r][c] + '/' + g.back[r][c] + ', reader ' + e.fore[r][c] + '/' + e.back[r][c]);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// --- A small runner.
+
+const tests = [];
+let failures = 0, current = '';
+function test(name, fn) { tests.push({name, fn}); }
+function check(ok, message) {
+  if (ok) return;
+  failures++;
+  console.log('  FAILED in ' + current + ': ' + message);
+}
+
+// The title screen and the first page of every section, from the menu.
+function menuWalk(manual, titles) {
+  const steps = ['wait:Select with', 'dump'];
+  titles.forEach((title, i) => {
+    steps.push('Enter', 'wait:\u00a7-' + title, 'dump', 'Esc', 'wait:Select with');
+    if (i + 1 < titles.length) steps.push('Down');
+  });
+  return steps;
+}
+
+async function sectionTitles(manual) {
+  const page = await open(manual.page);
+  const titles = await page.evaluate(() => window.tome.data.barTitles.map(t => t.slice(2).trimEnd()));
+  await page.close();
+  return titles;
+}
+
+test('every section opens as on the reader\'s screen', async () => {
+  for (const manual of manuals.slice(0, 2))
+    await sameScreens(manual, menuWalk(manual, await sectionTitles(manual)), manual.name);
+  await sameScreens(manuals[2], ['wait: L: ', 'dump'], 'art');
+});
+
+test('paging and scrolling keys move as in the reader', async () => {
+  const steps = ['wait:Select with', 'Down', 'Down', 'Enter', 'wait:Links', 'dump',
+    'PgDn', 'dump', 'Up', 'Up', 'dump', 'Home', 'dump', 'End', 'dump', 'PgUp', 'dump',
+    'Right', 'Right', 'Right', 'dump', 'Tab', 'Tab', 'dump', 'Left', 'dump', 'Shift+Tab', 'dump',
+    'i', 'wait:A fixture of the web', 'dump', 'Down', 'dump', 'h', 'wait:a line on', 'dump', 'Esc', 'dump'];
+  await sameScreens(manuals[1], steps, 'colours');
+  await sameScreens(manuals[2], ['wait: L: ', 'Space', 'j', 'dump', 'PgDn', 'k', 'dump', 'End', 'dump',
+    'b', 'dump', 'g', 'dump', 'd', 'd', 'dump', 'u', 'dump', 'G', 'dump', 'u', 'dump'], 'art');
+});
+
+test('search finds and repeats as in the reader', async () => {
+  const steps = ['wait:Select with', 'Enter', 'wait:Welcome', 'f', 'w', 'o', 'r', 'd', 'Enter', 'wait:<G>lobal',
+    'Enter', 'dump', 'r', 'dump', 'n', 'dump'];
+  await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'w', 'o', 'r', 'd',
+    'Enter', 'wait:<G>lobal', 'l', 'dump', 'r', 'dump', 'Enter', 'dump'], 'colours');
+  await sameScreens(manuals[0], steps, 'guide');
+  // The margin is no part of a line's text: " Filler" is found nowhere.
+  await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'Space', 'F', 'i', 'l',
+    'l', 'e', 'r', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:unsuccessful', 'dump'], 'colours');
+});
+
+test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {
+  await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Chapter 16', 'dump', 'End', 'dump',
+    'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
+    'PgUp', 'PgUp', 'dump'], 'large');
+});
+
+test('a search that finds nothing says so and keeps the page', async () => {
+  const page = await open(manuals[0].page);
+  await page.keyboard.press('Enter');
+  const before = await gridScreen(page);
+  for (const k of ['/', 'q', 'x', 'q', 'x', 'q', 'Enter', 'Enter']) await page.keyboard.press(k);
+  const after = await gridScreen(page);
+  check(after.rows[24].includes('- Global search unsuccessful -'), 'message: ' + after.rows[24]);
+  check(JSON.stringify(after.rows.slice(0, 24)) === JSON.stringify(before.rows.slice(0, 24)), 'the page moved');
+  await page.close();
+});
+
+test('Alt+C and the chooser change the colour scheme as in the reader', async () => {
+  await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'Alt+C', 'dump', 'Alt+C',
+    'Alt+C', 'Alt+C', 'Alt+C', 'Alt+C', 'Alt+C', 'dump'], 'colours');
+  const page = await open(manuals[2].page);
+  await page.selectOption('#tools select', '4');
+  const screen = await gridScreen(page);
+  // Scheme 4: text 7 on 0, bars 14 on 1.
+  check(screen.back[0][0] === 1 && screen.fore[0][0] === 14, 'bar colours ' + screen.fore[0][0] + '/' + screen.back[0][0]);
+  check(screen.back[24][0] === 1, 'status bar');
+  await page.close();
+});
+
+test('the menu keys and the section anchors', async () => {
+  const page = await open(manuals[0].page);
+  for (const k of ['End', 'Enter']) await page.keyboard.press(k);
+  let screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-Limits of a manuscript'), 'End, Enter: ' + screen.rows[0]);
+  for (const k of ['m', 'Home', 'ArrowUp', 'Enter']) await page.keyboard.press(k);
+  screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-Limits of a manuscript'), 'Up from the first wraps: ' + screen.rows[0]);
+  for (const k of ['Escape', 'Escape']) await page.keyboard.press(k);
+  screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-Limits of a manuscript'), 'Esc in the menu keeps the page');
+  await page.close();
+
+  const linked = await open(manuals[0].page, '#section-4');
+  screen = await gridScreen(linked);
+  check(screen.rows[0].includes('\u00a7-Finding text'), '#section-4 opens the section: ' + screen.rows[0]);
+  await linked.click('#toc a[href="#section-2"]');
+  screen = await gridScreen(linked);
+  check(screen.rows[0].includes('\u00a7-Moving around'), 'a menu link opens its section: ' + screen.rows[0]);
+  await linked.close();
+});
+
+test('the mouse: a click on a menu item opens it, the wheel scrolls', async () => {
+  const page = await open(manuals[0].page);
+  const box = await page.locator('#tv').boundingBox();
+  const cell = {w: box.width / 80, h: box.height / 25};
+  // The third item of the guide's menu stands on row 10 from column 26.
+  await page.mouse.click(box.x + 30 * cell.w, box.y + 9.5 * cell.h);
+  let screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-The section menu'), 'the click: ' + screen.rows[0]);
+  const top = await page.evaluate(() => window.tome.state.top);
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.wheel(0, 120);
+  await page.waitForFunction(t => window.tome.state.top === t + 3, top);
+  await page.close();
+});
+
+test('printing uses the print style sheet: the text alone, dark on white', async () => {
+  const page = await open(manuals[1].page);
+  await page.emulateMedia({media: 'print'});
+  check(!(await page.isVisible('#tv')) && !(await page.isVisible('#tools')), 'the screen is printed');
+  const look = await page.evaluate(() => {
+    const pre = document.querySelector('pre.k'), b = document.querySelector('pre.k b');
+    return [getComputedStyle(pre).color, getComputedStyle(pre).backgroundColor, getComputedStyle(b).fontWeight];
+  });
+  check(look[0] === 'rgb(0, 0, 0)' && look[1] === 'rgb(255, 255, 255)' && look[2] === '700', 'print look: ' + look);
+  await page.close();
+});
+
+test('program links show their command to copy and run nothing', async () => {
+  const page = await open(manuals[1].page, '#section-3');
+  const links = await page.$$eval('#tools li', items => items.map(li => li.textContent));
+  check(links.length === 2, 'links: ' + JSON.stringify(links));
+  check(links[0].includes('Say hello') && links[0].includes('ECHO hello world'), links[0]);
+  check(links[1].includes('List the files') && links[1].includes('LS -l'), links[1]);
+  await page.close();
+});
+
+test('T saves the section shown as UTF-8 text', async () => {
+  const page = await open(manuals[1].page, '#section-1');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('t')]);
+  const text = fs.readFileSync(await download.path(), 'utf8').split('\n');
+  check(text[0] === '   Plain, bold, italic and underlined words.', 'first line: ' + text[0]);
+  check(!text.some(l => l.includes('for the screen only')), 'a screen-only line was saved');
+  // Three lines, thirty fillers and the end of the last line.
+  check(text.length === 33 + 1, 'lines: ' + text.length);
+  await page.close();
+  const art = await open(manuals[2].page);
+  let saved = false;
+  art.on('download', () => { saved = true; });
+  await art.keyboard.press('t');
+  await art.waitForTimeout(300);
+  check(!saved, '@output none still saved a file');
+  await art.close();
+});
+
+test('without script the whole text and the menu links are there', async () => {
+  const noScript = await browser({javaScriptEnabled: false});
+  const page = await noScript.newPage();
+  await page.goto('file://' + manuals[0].page);
+  const space = await page.evaluate(() => ['tv', 'tools'].map(id =>
+    document.getElementById(id).getBoundingClientRect().height));
+  check(space[0] === 0 && space[1] === 0, 'the screen takes room without script: ' + space);
+  // All of it, also the blocks the browser has not laid out yet.
+  const text = await page.evaluate(() => document.getElementById('doc').textContent);
+  for (const line of ['Limits of a manuscript', 'Binding with tome-bind'])
+    check(text.includes(line), 'missing: ' + line);
+  const source = fs.readFileSync(path.join(HERE, '..', '..', 'manuscripts', 'guide.txt'), 'utf8');
+  const sample = source.split('\n').filter(l => /^[A-Z][a-z ,.]{30,}$/.test(l)).slice(0, 20);
+  for (const line of sample) check(text.includes(line), 'missing line: ' + line);
+  await page.click('#toc a[href="#section-16"]');
+  check((await page.evaluate(() => location.hash)) === '#section-16', 'the link did not go');
+  const where = await page.evaluate(() => [window.scrollY,
+    document.getElementById('section-16').getBoundingClientRect().top, window.innerHeight]);
+  check(where[0] > 0 && where[1] >= -5 && where[1] < where[2], 'section 16 is not in view: ' + where);
+  await noScript.close();
+});
+
+test('the page fetches nothing, from a file and from a server', async () => {
+  const html = fs.readFileSync(manuals[1].page);
+  const server = http.createServer((req, res) => {
+    res.writeHead(req.url === '/manual.html' ? 200 : 404, {'Content-Type': 'text/html; charset=utf-8'});
+    res.end(req.url === '/manual.html' ? html : '');
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  const url = 'http://127.0.0.1:' + server.address().port + '/manual.html';
+  for (const where of ['file://' + manuals[1].page, url]) {
+    const page = await context.newPage();
+    const requests = [];
+    page.on('request', r => requests.push(r.url()));
+    await page.goto(where);
+    for (const k of ['Enter', 'PageDown', 'i', 'x', 'Escape', 'Alt+c', 'm']) await page.keyboard.press(k);
+    await page.waitForTimeout(200);
+    check(requests.length === 1 && requests[0] === where, where + ' fetched: ' + JSON.stringify(requests));
+    await page.close();
+  }
+  server.close();
+});
+
+(async () => {
+  context = await browser();
+  for (const t of tests) {
+    current = t.name;
+    const before = failures;
+    try {
+      await t.fn();
+    } catch (e) {
+      check(false, e.stack || String(e));
+    }
+    console.log((failures === before ? 'ok     ' : 'FAILED ') + t.name);
+  }
+  await context.close();
+  fs.rmSync(work, {recursive: true, force: true});
+  console.log(failures ? failures + ' failures' : 'all passed');
+  process.exit(failures ? 1 : 0);
+})();
