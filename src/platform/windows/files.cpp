@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+
 namespace tome::platform {
 
 namespace {
-
-constexpr std::size_t kPrinterBuffer = 4096;
 
 bool WriteAllTo(HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -95,8 +95,29 @@ int WindowsFiles::Close(int handle) {
     return closed ? 0 : DosErrorForWin32(GetLastError());
 }
 
-int WindowsFiles::Delete(std::string_view name) {
-    return DeleteFileW(WideName(name).c_str()) ? 0 : DosErrorForWin32(GetLastError());
+// The name is removed only when it stands for the very file the handle
+// writes to: a plain file on a disk, not a device, a pipe or a link.
+int WindowsFiles::Discard(int handle, std::string_view name) {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
+        return kDosInvalidHandle;
+    HANDLE written = handles_[handle];
+    BY_HANDLE_FILE_INFORMATION ours = {}, named = {};
+    bool same = GetFileType(written) == FILE_TYPE_DISK &&
+                GetFileInformationByHandle(written, &ours) &&
+                !(ours.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (same) {
+        HANDLE other = CreateFileW(WideName(name).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        same = other != INVALID_HANDLE_VALUE && GetFileInformationByHandle(other, &named) &&
+               named.dwVolumeSerialNumber == ours.dwVolumeSerialNumber &&
+               named.nFileIndexHigh == ours.nFileIndexHigh &&
+               named.nFileIndexLow == ours.nFileIndexLow;
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+    const int closed = Close(handle);
+    if (!same) return closed;
+    return DeleteFileW(WideName(name).c_str()) ? closed : DosErrorForWin32(GetLastError());
 }
 
 WindowsPrinter::WindowsPrinter(const wchar_t* setting) {
@@ -178,43 +199,57 @@ bool WindowsPrinter::StartSpoolerJob() {
 }
 
 bool WindowsPrinter::Write(std::string_view bytes) {
-    held_.append(bytes);
-    return held_.size() < kPrinterBuffer || FlushHeld();
-}
-
-void WindowsPrinter::Flush() {
-    FlushHeld();
-}
-
-bool WindowsPrinter::FlushHeld() {
-    bool written = false;
+    if (failed_) return false;
     if (spooler_) {
         DWORD done = 0;
-        written = held_.empty() ||
-                  (WritePrinter(spooler_, held_.data(), static_cast<DWORD>(held_.size()), &done) &&
-                   done == held_.size());
-    } else if (file_) {
-        written = WriteAllTo(file_, held_);
+        failed_ = !bytes.empty() && (!WritePrinter(spooler_, const_cast<char*>(bytes.data()),
+                                                   static_cast<DWORD>(bytes.size()), &done) ||
+                                     done != bytes.size());
+    } else {
+        failed_ = !file_ || !WriteAllTo(file_, bytes);
     }
-    held_.clear();
-    return written;
+    return !failed_;
 }
 
-void WindowsPrinter::EndJob() {
-    FlushHeld();
+void WindowsPrinter::WaitForPrinter(int milliseconds) {
+    if (child_ && !file_)
+        WaitForSingleObject(child_, static_cast<DWORD>(std::max(milliseconds, 0)));
+}
+
+// The command's input ends, or the spooler's document. Nothing is held
+// back, so a cancelled print has nothing left to drop.
+void WindowsPrinter::CloseJob(bool cancel) {
+    (void)cancel;
     if (spooler_) {
         EndPagePrinter(spooler_);
         EndDocPrinter(spooler_);
         ClosePrinter(spooler_);
         spooler_ = nullptr;
     }
-    if (child_) {
+    if (child_ && file_) {
         CloseHandle(file_);
         file_ = nullptr;
-        WaitForSingleObject(child_, INFINITE);
+    }
+}
+
+// The command interpreter ends with 9009 for a command it cannot find.
+PrintOutcome WindowsPrinter::Outcome() {
+    constexpr DWORD kCommandNotFound = 9009;
+    if (failed_) return PrintOutcome::kWriteFailed;
+    if (!child_) return PrintOutcome::kPrinted;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(child_, &code) || code == STILL_ACTIVE) return PrintOutcome::kRunning;
+    return code == kCommandNotFound ? PrintOutcome::kCommandNotFound : PrintOutcome::kPrinted;
+}
+
+// A command still running finishes by itself.
+void WindowsPrinter::EndJob() {
+    CloseJob(false);
+    if (child_) {
         CloseHandle(child_);
         child_ = nullptr;
     }
+    failed_ = false;
 }
 
 }  // namespace tome::platform

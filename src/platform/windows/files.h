@@ -24,7 +24,7 @@ class WindowsFiles : public DosFiles {
     int Create(std::string_view name, int& handle) override;
     int Write(int handle, std::string_view bytes) override;
     int Close(int handle) override;
-    int Delete(std::string_view name) override;
+    int Discard(int handle, std::string_view name) override;
 
   private:
     std::vector<void*> handles_;  // by DOS handle; null when closed
@@ -60,7 +60,8 @@ class WindowsDrives : public Drives {
 // TOME_LPT1: a file or device (such as LPT1), kept open for the run, or
 // "|command", started through the command interpreter for each print with
 // the print on its standard input. Unset: the default printer through the
-// spooler, as raw data; not ready when there is none.
+// spooler, as raw data; not ready when there is none. Writes go through as
+// they come, so nothing is held back between them.
 class WindowsPrinter : public Printer {
   public:
     explicit WindowsPrinter(const wchar_t* setting);
@@ -70,20 +71,22 @@ class WindowsPrinter : public Printer {
 
     bool PrinterReady() override;
     bool Write(std::string_view bytes) override;
-    void Flush() override;
+    std::size_t Held() const override { return 0; }
+    void WaitForPrinter(int milliseconds) override;
+    void CloseJob(bool cancel) override;
+    PrintOutcome Outcome() override;
     void EndJob() override;
 
   private:
     bool StartCommand();
     bool StartSpoolerJob();
-    bool FlushHeld();
 
     std::wstring device_;
     std::wstring command_;
     void* file_ = nullptr;     // the device, or the command's input
     void* child_ = nullptr;    // the command's process
     void* spooler_ = nullptr;  // the default printer, while a job is open
-    std::string held_;
+    bool failed_ = false;      // a write of this print failed
 };
 
 }  // namespace tome::platform
