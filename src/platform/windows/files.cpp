@@ -7,9 +7,9 @@
 
 namespace tome::platform {
 
-namespace {
+namespace {}  // namespace
 
-bool WriteAllTo(HANDLE handle, std::string_view bytes) {
+bool WriteAllTo(void* handle, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -19,8 +19,6 @@ bool WriteAllTo(HANDLE handle, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 int DosErrorForWin32(unsigned long error) {
     switch (error) {

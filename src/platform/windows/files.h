@@ -17,6 +17,10 @@ namespace tome::platform {
 // DOS's own and pass unchanged.
 int DosErrorForWin32(unsigned long error);
 
+// Writes all of bytes to a file handle; false when a write fails or takes
+// nothing.
+bool WriteAllTo(void* handle, std::string_view bytes);
+
 class WindowsFiles : public DosFiles {
   public:
     ~WindowsFiles() override;

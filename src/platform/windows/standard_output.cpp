@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/files.h"
+
 namespace tome::platform {
 
 // A console answers for its mode; a pipe or a file does not.
@@ -13,15 +15,7 @@ bool StandardOutputIsTerminal() {
 // A reader that stops early (a pager left with q) makes the write fail; it
 // is reported, nothing more.
 bool WriteStandardOutput(std::string_view text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (!text.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            written == 0)
-            return false;
-        text.remove_prefix(written);
-    }
-    return true;
+    return WriteAllTo(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }
 
 }  // namespace tome::platform
