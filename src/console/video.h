@@ -13,8 +13,9 @@ namespace tome::console {
 constexpr std::uint16_t kMonoSegment = 0xB000;
 constexpr std::uint16_t kColourSegment = 0xB800;
 
-// Frame styles 0 to 4; 5 to 9 are the same with a shadow (OpenWindow only).
-constexpr int kFrameBlank = 0, kFrameSingle = 1, kFrameDouble = 2;
+// Frame styles 0 to 4 (0 blank, 1 single lines, 2 double lines); 5 to 9 are
+// the same with a shadow (OpenWindow only).
+constexpr int kFrameSingle = 1;
 
 class Video {
   public:

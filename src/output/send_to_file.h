@@ -11,7 +11,6 @@
 
 namespace tome::output {
 
-constexpr int kMaxFileName = 80;
 constexpr std::size_t kFileBufferSize = 1024;
 
 // Appends the file bytes of one output line, line end included. A block

@@ -41,7 +41,7 @@ struct TextWindow {
 };
 
 // One scroll of part of the screen, done by insert or delete line; the
-// terminal display turns these into terminal scrolls.
+// host's display adapter may turn these into scrolls of its own screen.
 struct ScrollEvent {
     int top = 1, bottom = 25, left = 1, right = kScreenColumns;
     int lines = 0;  // > 0: content moved up (delete line); < 0: moved down

@@ -1,11 +1,9 @@
 // Starting a child program with a command tail, as DOS function 4Bh does.
 //
-// On a terminal the program starts without a shell, with the reader's
-// environment and the tail split into arguments as a DOS C run-time splits
-// it. The terminal is lent to the child for its run (the normal screen,
-// cooked mode, the cursor shown, the terminal's foreground) and taken back
-// for keys afterwards, with what the child printed still on view; the
-// reader's own screen comes back with ResumeScreen.
+// The host lends its screen and keyboard to the child for its run and takes
+// them back for keys afterwards, with what the child printed still on view;
+// the reader's own screen comes back with ResumeScreen. (On POSIX, see
+// platform/posix/program_start.h.)
 #pragma once
 
 #include <string>

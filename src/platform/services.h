@@ -1,7 +1,7 @@
 // The platform services the layers above are written against, each behind
 // its own small interface, and the one aggregate that hands them on.
 //
-// A service with more than one implementation (terminal and headless) is an
+// A service with more than one implementation (a host's and the headless) is an
 // interface here or in its own header; adding one is a new member of
 // Services and of the implementations that build it, nothing else.
 #pragma once

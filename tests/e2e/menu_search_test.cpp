@@ -3,7 +3,6 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -116,15 +115,13 @@ TEST(MenuAndSearch, FailureStandsForItsPauseAndKeysWait) {
     ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search?")) << session.ScreenText();
     session.Send("l");
     ASSERT_TRUE(session.WaitForRow(25, "- Local search unsuccessful -")) << session.ScreenText();
-    const auto shown = std::chrono::steady_clock::now();
     const int col = static_cast<int>(session.RowText(25).find('-')) + 1;
     EXPECT_EQ(session.CellAt(col, 25).PcFore(), 14);
     EXPECT_EQ(session.CellAt(col, 25).PcBack(), 0);
-    // A key typed during the pause is kept for the text view.
+    // A key typed during the pause is kept for the text view. (The pause's
+    // length is the search tests' to check, on the headless clock.)
     session.SendKey("Down");
     ASSERT_TRUE(session.WaitForRow(25, " L:", 3000)) << session.ScreenText();
-    const auto gone = std::chrono::steady_clock::now();
-    EXPECT_GT(gone - shown, std::chrono::milliseconds(1200));
     EXPECT_TRUE(session.WaitForRow(2, "Alpha line 2")) << session.ScreenText();
 }
 

@@ -1,6 +1,8 @@
 // Starting a child program on a POSIX host: without a shell, with the
 // reader's environment, the tail split into arguments as a DOS C run-time
 // splits it, in its own process group holding the terminal's foreground.
+// The terminal is lent to the child for its run (the normal screen, cooked
+// mode, the cursor shown) and taken back for keys afterwards.
 #pragma once
 
 #include <string>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal/probe.h"
 #include "platform/posix/write_all.h"
+#include "platform/terminal/probe.h"
 
 namespace tome::platform {
 
@@ -58,20 +58,20 @@ std::string Expand(const char* capability) {
     return bytes;
 }
 
-// A capability with its parameters filled in, as terminfo does it. The
-// results are kept in a small direct-mapped store: the same moves and
-// colours come again and again, and terminfo parses the capability anew on
-// every call. A result too long for a slot is not kept.
+// A capability's colours with their parameters filled in by terminfo,
+// kept in a small direct-mapped store: the same colours come again and
+// again, and terminfo parses the capability anew on every call. A result
+// too long for a slot is not kept.
 struct KeptParam {
     const char* capability = nullptr;
     int a = 0, b = 0;
     std::uint8_t length = 0;
-    char bytes[23];
+    char bytes[15];
 };
 
-constexpr std::size_t kKeptParams = 512;
+constexpr std::size_t kKeptParams = 64;
 
-std::string FilledParam(const char* capability, int count, int a, int b) {
+std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
     static KeptParam kept[kKeptParams];
     const std::size_t slot =
         (reinterpret_cast<std::uintptr_t>(capability) / 8 + static_cast<std::size_t>(a) * 97 +
@@ -92,11 +92,17 @@ std::string FilledParam(const char* capability, int count, int a, int b) {
 }
 
 std::string Param(const char* capability, int a) {
-    return capability ? FilledParam(capability, 1, a, 0) : std::string();
+    if (!capability) return std::string();
+    std::string bytes;
+    return FillPlainCapability(capability, a, 0, bytes) ? bytes
+                                                        : FilledByTerminfo(capability, 1, a, 0);
 }
 
 std::string Param(const char* capability, int a, int b) {
-    return capability ? FilledParam(capability, 2, a, b) : std::string();
+    if (!capability) return std::string();
+    std::string bytes;
+    return FillPlainCapability(capability, a, b, bytes) ? bytes
+                                                        : FilledByTerminfo(capability, 2, a, b);
 }
 
 std::string Repeat(const char* capability, int times) {
@@ -152,6 +158,43 @@ std::string MergeSgr(const std::string& text) {
 }
 
 }  // namespace
+
+// The moves of today's terminals are of this kind; terminfo would parse
+// them anew on every call.
+bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes) {
+    int params[2] = {a, b};
+    int stack[2];
+    int depth = 0;
+    std::string raw;
+    for (const char* at = capability; *at != '\0'; ++at) {
+        if (*at != '%') {
+            raw += *at;
+            continue;
+        }
+        switch (*++at) {
+            case '%':
+                raw += '%';
+                break;
+            case 'i':
+                ++params[0];
+                ++params[1];
+                break;
+            case 'p':
+                if ((at[1] != '1' && at[1] != '2') || depth == 2) return false;
+                stack[depth++] = params[*++at - '1'];
+                break;
+            case 'd':
+                if (depth == 0) return false;
+                raw += std::to_string(stack[--depth]);
+                break;
+            default:
+                return false;
+        }
+    }
+    bytes.clear();
+    Append(bytes, raw.c_str());
+    return true;
+}
 
 std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8,
                                                      bool window_controls) {

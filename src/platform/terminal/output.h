@@ -21,6 +21,11 @@ namespace tome::platform {
 
 class TerminfoSession;
 
+// Fills in a capability of the plain kind (bytes, %i, %p1, %p2, %d and %%)
+// with parameters `a` and `b`, its padding left out, as terminfo fills it.
+// False, `bytes` untouched, for any other kind: terminfo fills those.
+bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes);
+
 class TerminalOutput {
   public:
     // Reads the capabilities from the probe's session. `window_controls`: see
