@@ -12,6 +12,8 @@
 // The program carries an empty manuscript block, so it serves as the reader
 // that tome-bind copies.
 #include <md4c.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,7 +156,7 @@ int FoldedCount(const std::string& document, SourceFormat format) {
     Imported imported;
     Diagnostics errors;
     Import(document, "d", format, imported, errors);
-    return imported.folded;
+    return imported.placements.folded();
 }
 
 void Report(const char* what, const std::string& document, SourceFormat format,
@@ -210,6 +212,63 @@ double Md4cFloorMs(const std::string& document) {
     });
 }
 
+// One line of many short runs ("*a* " again and again): the import's time
+// beside md4c's for the same line, at three sizes, so that the growth shows.
+void RunsOnOneLine() {
+    std::printf("One line of \"*a* \" runs: import, md4c alone, and their ratio\n");
+    for (std::size_t size : {64u << 10, 512u << 10, 1u << 20}) {
+        std::string line;
+        while (line.size() < size) line += "*a* ";
+        line += "\n";
+        const double import_ms = MedianMs([&] {
+            Imported imported;
+            Diagnostics errors;
+            ImportMarkdown(line, "d.md", 0, imported, errors);
+        });
+        const double floor_ms = Md4cFloorMs(line);
+        std::printf("  %5zu KB  import %8.2f ms  md4c %7.2f ms  ratio %5.1f\n", size >> 10,
+                    import_ms, floor_ms, import_ms / floor_ms);
+    }
+}
+
+// The peak memory of a child that reads a document of one paragraph and
+// does `work` with it, in bytes.
+template <typename Work>
+long PeakBytes(const std::string& document, Work work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work(document);
+        _exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// A document of one paragraph of 10 MB: the import's peak memory beside
+// md4c's reading it alone, both with the document in memory.
+void OneParagraphMemory(const std::string& prose) {
+    std::string document;
+    while (document.size() < (10u << 20)) {
+        std::istringstream words(prose);
+        for (std::string word; words >> word && document.size() < (10u << 20);)
+            document += word + " ";
+    }
+    document += "\n";
+    const long floor = PeakBytes(document, [](const std::string& d) { Md4cFloorMs(d); });
+    const long import = PeakBytes(document, [](const std::string& d) {
+        Imported imported;
+        Diagnostics errors;
+        ImportMarkdown(d, "d.md", 0, imported, errors);
+    });
+    std::printf(
+        "One paragraph of %zu MB: peak memory, import %ld MB, md4c alone %ld MB; "
+        "the import's own %.1f bytes a byte of input\n",
+        document.size() >> 20, import >> 20, floor >> 20,
+        static_cast<double>(import - floor) / static_cast<double>(document.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +298,8 @@ int main(int argc, char** argv) {
         what = "man page (synthetic, the size of tmux(1))";
     }
     Report(what, page, SourceFormat::kMan, dir, self, ".man");
+    RunsOnOneLine();
+    OneParagraphMemory(prose);
     std::filesystem::remove_all(dir);
     return 0;
 }

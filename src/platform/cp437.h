@@ -16,6 +16,21 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // characters below 32 map to themselves (tab, line ends), not to glyphs.
 int UnicodeToCp437(char32_t ch);
 
+// What a character becomes in code page 437: its own code, a plain form
+// near it (hyphens and dashes, quotes, spaces, letters without their marks,
+// arrows, box corners, ...), or the replacement mark when nothing is near.
+// A folded form never holds a code that a text line reads as a switch (the
+// highlight codes, tab, form feed, line end).
+struct Cp437Place {
+    enum Fit { kExact, kFolded, kReplaced } fit;
+    std::string codes;  // the code page 437 bytes that show the character
+};
+Cp437Place PlaceInCp437(char32_t ch);
+
+// The replacement mark, a small square, shown for a character without a
+// form of its own.
+constexpr std::uint8_t kReplacementCode = 254;
+
 // Appends `ch` to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
 

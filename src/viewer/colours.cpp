@@ -48,6 +48,11 @@ bool ParseColourNumber(std::string_view text, std::uint8_t& number) {
 
 }  // namespace
 
+TextAttrs SchemeTextAttrs(std::uint8_t scheme) {
+    const Scheme& s = kSchemes[scheme > kMaxColourScheme ? kMaxColourScheme : scheme];
+    return {s.normal, s.highlight};
+}
+
 void Colours::ApplyColourScheme(std::uint8_t scheme) {
     const Scheme& s = kSchemes[scheme > kMaxColourScheme ? kMaxColourScheme : scheme];
     NormalAttr = s.normal;

@@ -11,6 +11,13 @@ namespace tome::viewer {
 
 constexpr int kColourSchemeCount = kMaxColourScheme + 1;
 
+// The text attributes of a colour scheme, for a writer that colours block
+// lines to sit with the text; a number above the last gives the last.
+struct TextAttrs {
+    std::uint8_t normal, highlight;
+};
+TextAttrs SchemeTextAttrs(std::uint8_t scheme);
+
 class Colours {
   public:
     Colours(console::Video& video, ManuscriptImage& image) : video_(video), image_(image) {}

@@ -35,12 +35,23 @@ TEST(ImportedDocuments, AMarkdownManualReadsAndItsTildeIsFound) {
     TerminalSession session(Reading(manual.path()));
     ASSERT_TRUE(session.WaitForText("Getting started")) << session.ScreenText();
     session.SendKey("Enter");
-    ASSERT_TRUE(session.WaitForRow(2, "  A paragraph with strong words that run across"))
+    ASSERT_TRUE(session.WaitForRow(2, "  Getting started")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(4, "  A paragraph with strong words that run across"))
         << session.ScreenText();
     // The highlight is closed at the line end and opened again on the next.
-    const int strong = static_cast<int>(session.RowText(2).find("strong")) + 1;
-    EXPECT_NE(session.CellAt(strong, 2).PcFore(), session.CellAt(1, 2).PcFore());
-    EXPECT_NE(session.CellAt(1, 3).PcFore(), session.CellAt(3, 3).PcFore());
+    const int strong = static_cast<int>(session.RowText(4).find("strong")) + 1;
+    EXPECT_NE(session.CellAt(strong, 4).PcFore(), session.CellAt(3, 4).PcFore());
+    EXPECT_NE(session.CellAt(1, 5).PcFore(), session.CellAt(3, 5).PcFore());
+    // Code spans and struck text have colours of their own, apart from the
+    // text's and from the highlight's.
+    const int code = static_cast<int>(session.RowText(5).find("code spans")) + 1;
+    const int struck = static_cast<int>(session.RowText(5).find("struck")) + 1;
+    const int emphasis = static_cast<int>(session.RowText(5).find("emphasis")) + 1;
+    ASSERT_GT(code, 0);
+    for (int column : {code, struck})
+        for (int other : {1, emphasis})
+            EXPECT_NE(session.CellAt(column, 5).PcFore(), session.CellAt(other, 5).PcFore())
+                << column << " against " << other;
 
     session.Send("f");
     ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
@@ -63,10 +74,46 @@ TEST(ImportedDocuments, AManPageReadsWithItsSections) {
     TerminalSession session(Reading(manual.path()));
     ASSERT_TRUE(session.WaitForText("SYNOPSIS")) << session.ScreenText();
     EXPECT_TRUE(session.WaitForText("DESCRIPTION")) << session.ScreenText();
+    // The footer is not a section.
+    EXPECT_EQ(session.ScreenText().find("frob 1.0"), std::string::npos) << session.ScreenText();
     session.SendKey("Enter");
-    ASSERT_TRUE(session.WaitForRow(2, "       frob - turn knobs on the command line"))
+    ASSERT_TRUE(session.WaitForRow(2, "NAME")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(3, "       frob - turn knobs on the command line"))
         << session.ScreenText();
     EXPECT_NE(session.RowText(1).find("frob"), std::string::npos) << session.ScreenText();
+    // The section's heading stands on its first line, in the highlight.
+    int row = 2;
+    while (row < 24 && session.RowText(row) != "DESCRIPTION") ++row;
+    ASSERT_LT(row, 24) << session.ScreenText();
+    EXPECT_EQ(session.RowText(row - 1), "");
+    EXPECT_NE(session.CellAt(1, row).PcFore(), session.CellAt(13, row + 1).PcFore());
+    // The info panel tells the page, its source and date.
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("FROB(1), General Commands Manual")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("Date: 2024-01-01")) << session.ScreenText();
+}
+
+// Each section of a Markdown document opens with its heading; a character
+// that code page 437 lacks is folded or shown as the mark, and the bind
+// goes through.
+TEST(ImportedDocuments, HeadingsAndEveryCharacterShow) {
+    const BoundReader manual(
+        "# Doc\n\n## First part\n\nOne \u2713 done.\n\n"
+        "## Second part\n\nCosts 5 \u20AC in \u6771\u4EAC.\n",
+        "doc.md");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    TerminalSession session(Reading(manual.path()));
+    ASSERT_TRUE(session.WaitForText("Second part")) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "First part")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForRow(4, "One \u221A done.")) << session.ScreenText();
+    // The second section, picked from the menu, opens with its own heading.
+    TerminalSession second(Reading(manual.path()));
+    ASSERT_TRUE(second.WaitForText("Second part")) << second.ScreenText();
+    second.SendKey("Down");
+    second.SendKey("Enter");
+    ASSERT_TRUE(second.WaitForRow(2, "Second part")) << second.ScreenText();
+    EXPECT_TRUE(second.WaitForRow(4, "Costs 5 EUR in \u25A0\u25A0.")) << second.ScreenText();
 }
 
 // The guide's tables of codes: a row whose source doubles a brace lines up

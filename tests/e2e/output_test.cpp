@@ -29,7 +29,7 @@ std::string ManualSource() {
     return "@title Output test manuscript\n@margin 2\n@output both\n"
            "Hello {b}bold{/b} world\n"
            "-C- only on the screen\n"
-           "{page}Next\tpage\n";
+           "{page}Next{x09}page\n";
 }
 
 const std::string& Manual() {

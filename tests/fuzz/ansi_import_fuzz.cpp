@@ -8,15 +8,17 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
-#include "writer/source/ansi_import.h"
 #include "writer/coding/image_writer.h"
+#include "writer/source/ansi_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tome::writer;
     const std::string_view art(reinterpret_cast<const char*>(data), size);
     Manuscript manuscript;
     Diagnostics errors;
-    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors)) {
+    CharacterPlacements placements;
+    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors,
+                       placements)) {
         if (errors.size() == 0) tome::fuzz::Fail("art refused without a message");
         return 0;
     }

@@ -66,6 +66,7 @@ void CheckImport(std::string_view document, bool imported, const writer::Importe
     if (imported != (import_errors.size() == 0)) Fail("the import's answer and errors disagree");
     CheckPlaces(document, import_errors.kept());
     CheckPlaces(document, out.warnings);
+    CheckPlaces(document, out.placements.warnings());
     const auto source_lines = std::count(out.source.begin(), out.source.end(), '\n');
     if (static_cast<std::size_t>(source_lines) != out.origins.size() ||
         (!out.source.empty() && out.source.back() != '\n'))

@@ -42,5 +42,55 @@ TEST(SkipByteOrderMark, DropsOnlyALeadingMark) {
     EXPECT_EQ(SkipByteOrderMark("a\xEF\xBB\xBF"), "a\xEF\xBB\xBF");
 }
 
+// What a character becomes: its own code, a plain form near it, or the
+// replacement mark.
+TEST(Cp437, EveryCharacterHasAPlace) {
+    const struct {
+        char32_t ch;
+        Cp437Place::Fit fit;
+        const char* shown;  // as UTF-8
+    } cases[] = {
+        {U'é', Cp437Place::kExact, "é"},         {U'≤', Cp437Place::kExact, "≤"},
+        {U'—', Cp437Place::kFolded, "--"},       {U'“', Cp437Place::kFolded, "\""},
+        {U'⟨', Cp437Place::kFolded, "<"},        {U'⟩', Cp437Place::kFolded, ">"},
+        {U'⎪', Cp437Place::kFolded, "│"},        {U'´', Cp437Place::kFolded, "'"},
+        {U'×', Cp437Place::kFolded, "x"},        {U'✓', Cp437Place::kFolded, "√"},
+        {U'€', Cp437Place::kFolded, "EUR"},      {U'…', Cp437Place::kFolded, "..."},
+        {U'\u00AD', Cp437Place::kFolded, ""},    {U'╭', Cp437Place::kFolded, "┌"},
+        {U'ł', Cp437Place::kFolded, "l"},        {U'⇒', Cp437Place::kFolded, "=>"},
+        {U'中', Cp437Place::kReplaced, "■"},     {U'😀', Cp437Place::kReplaced, "■"},
+        {U'\uFFFD', Cp437Place::kReplaced, "■"},
+    };
+    for (const auto& c : cases) {
+        const Cp437Place place = PlaceInCp437(c.ch);
+        EXPECT_EQ(place.fit, c.fit) << static_cast<unsigned>(c.ch);
+        std::string shown;
+        for (char code : place.codes)
+            AppendUtf8(shown, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        EXPECT_EQ(shown, c.shown) << static_cast<unsigned>(c.ch);
+    }
+}
+
+// A folded form is made of characters that stand as themselves in a text
+// line: no code that the line reads as a highlight switch, tab, form feed
+// or line end, and none that the table lacks.
+TEST(Cp437, FoldedFormsAreOrdinaryCharacters) {
+    int folds = 0;
+    for (char32_t ch = 0x80; ch < 0x30000; ++ch) {
+        if (ch >= 0xD800 && ch < 0xE000) continue;
+        const Cp437Place place = PlaceInCp437(ch);
+        if (place.fit != Cp437Place::kFolded) continue;
+        ++folds;
+        for (char code : place.codes) {
+            const auto byte = static_cast<std::uint8_t>(code);
+            EXPECT_TRUE(byte >= 32 || byte == 7 || byte == 24 || byte == 25 || byte == 26 ||
+                        byte == 30 || byte == 31)
+                << static_cast<unsigned>(ch) << " folds to code " << int{byte};
+            EXPECT_NE(byte, 255) << static_cast<unsigned>(ch) << " folds to no character";
+        }
+    }
+    EXPECT_GT(folds, 300);
+}
+
 }  // namespace
 }  // namespace tome::platform

@@ -9,9 +9,11 @@ namespace {
 
 using Runs = std::vector<viewer::BlockRun>;
 
-std::vector<Runs> Import(const std::string& art, Diagnostics& errors) {
+std::vector<Runs> Import(const std::string& art, Diagnostics& errors,
+                         CharacterPlacements* placements = nullptr) {
     std::vector<SourceLine> lines;
-    ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, lines, errors);
+    CharacterPlacements own;
+    ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, lines, errors, placements ? *placements : own);
     std::vector<Runs> rows;
     for (const SourceLine& line : lines) {
         EXPECT_EQ(line.kind, LineKind::kBlockWithAttrs);
@@ -60,6 +62,10 @@ TEST(AnsiImport, RowsOfColouredRuns) {
          {{{7, 'a', 1}, {7, 'b', 1}, {7, ' ', 6}, {7, 'c', 1}}}},
         {"the end-of-file mark ends the art", "\xdb\x1aSAUCE00 garbage\n", {{{7, 0xDB, 1}}}},
         {"screen clearing is ignored", "\x1b[2J\x1b[?7hz", {{{7, 'z', 1}}}},
+        {"art in UTF-8 becomes code page 437",
+         "\x1b[33m\u2588\u2591\u2550\x1b[0m\u2554\n\u256D\u2500\u256E",
+         {{{6, 0xDB, 1}, {6, 0xB0, 1}, {6, 0xCD, 1}, {7, 0xC9, 1}},
+          {{7, 0xDA, 1}, {7, 0xC4, 1}, {7, 0xBF, 1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +73,40 @@ TEST(AnsiImport, RowsOfColouredRuns) {
         EXPECT_TRUE(Same(Import(c.art, errors), c.rows));
         EXPECT_EQ(errors.size(), 0u);
     }
+}
+
+// Art is taken as UTF-8 only when all of it is and it draws with box or
+// block characters; bytes of code page 437 art seldom read as UTF-8 at all.
+TEST(AnsiImport, Utf8ArtIsKnownByItsDrawing) {
+    const struct {
+        std::string art;
+        bool utf8;
+    } cases[] = {
+        {"\u2588\u2591 block", true},
+        {"\x1b[31m\u2554\u2550\u2557\x1b[0m\r\n", true},
+        {"\xdb\xb0 code page 437", false},
+        {"plain text", false},
+        {"\u00e9 letters without drawing", false},
+        {"\u2588 then a stray byte \xb0", false},
+        {"\xdb\x1a\u2588 behind the end mark", false},
+        {"\u2588\x1a\xb0 behind the end mark", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8Art(c.art), c.utf8) << c.art;
+}
+
+// A character of UTF-8 art without a one-cell code page 437 form keeps its
+// cell as the replacement mark, told at its row and column.
+TEST(AnsiImport, Utf8ArtKeepsItsColumns) {
+    Diagnostics errors;
+    CharacterPlacements placements;
+    const auto rows = Import("\u2588\n\u2588\u20AC\u2603\u2588", errors, &placements);
+    EXPECT_TRUE(Same(rows, {{{7, 0xDB, 1}}, {{7, 0xDB, 1}, {7, 0xFE, 2}, {7, 0xDB, 1}}}));
+    EXPECT_EQ(placements.replaced(), 2);
+    ASSERT_EQ(placements.warnings().size(), 2u);
+    EXPECT_EQ(FormatDiagnostic(placements.warnings()[0]),
+              "art.ans:2:2: '\u20AC' (U+20AC) has no one-cell code page 437 form; shown as "
+              "\u25A0");
+    EXPECT_EQ(placements.warnings()[1].place.column, 3);
 }
 
 TEST(AnsiImport, UnsupportedSequencesAreErrorsAtTheirPlace) {

@@ -49,7 +49,7 @@ const char kRichSource[] =
     "@output file\n"
     "front matter\n"
     "@section One\n"
-    "{page}{b}Bold{/b} {i}italic{/i} {u}under{/u}\tand a tab{ff}\n"
+    "{page}{b}Bold{/b} {i}italic{/i} {u}under{/u}\tand a tab{ff}{x09}a tab code\n"
     "╔══ raw ══╗ {x00}{xff}\n"
     "☺ begins with 1\n"
     "-C-screen only\n"
@@ -184,20 +184,32 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                         ":3:6: warning: the tilde makes this a block line: its highlights are "
                         "dropped\n");
 
+    // A character without a form of its own never stops a bind: it is
+    // folded or shown as the mark, counted, and its place told; --strict
+    // makes that an error.
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
-    EXPECT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 1);
-    EXPECT_EQ(err_,
-              Path("m.md") +
-                  ":5: warning: the tilde makes this a block line: its highlights are dropped\n" +
-                  Path("m.md") + ":5:15: '\u2603' (U+2603) has no code page 437 form\n");
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(", 1 character folded, 1 replaced\n"), std::string::npos) << out_;
+    EXPECT_EQ(err_, Path("m.md") +
+                        ":5:11: warning: '\u2014' (U+2014) has no code page 437 form; written as "
+                        "'--'\n" +
+                        Path("m.md") +
+                        ":5:15: warning: '\u2603' (U+2603) has no code page 437 form; shown as "
+                        "\u25A0\n");
+    EXPECT_EQ(Run({Path("m.md"), "-o", Path("strict"), "--reader", self_, "--strict"}), 1);
+    EXPECT_EQ(err_, Path("m.md") + ":5:11: '\u2014' (U+2014) has no code page 437 form; " +
+                        "written as '--'\n" + Path("m.md") +
+                        ":5:15: '\u2603' (U+2603) has no code page 437 form; shown as \u25A0\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("strict")));
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
-    EXPECT_NE(out_.find(": 1 line, 1 section, "), std::string::npos) << out_;
-    EXPECT_NE(out_.find(", 1 typographic character folded\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 character folded\n"), std::string::npos) << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
     EXPECT_EQ(out_,
-              "@title T\n@titlepage T\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
-              "@section S\n{b}a b{/b} -- c {{b}\n");
+              "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
+              "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
+              "@section S\n{b}S{/b}\n\n{b}a b{/b} -- c {{b}\n");
 }
 
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {

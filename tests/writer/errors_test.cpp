@@ -2,6 +2,7 @@
 // and naming the limit.
 #include <gtest/gtest.h>
 
+#include "platform/cp437.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer_helpers.h"
@@ -59,10 +60,8 @@ const ErrorCase kLimits[] = {
 };
 
 const ErrorCase kSyntax[] = {
-    {"typographic dash", "a – b\n", "m.txt:1:3", "no code page 437 form; write '-'"},
-    {"soft hyphen", "a­b\n", "m.txt:1:2", "; leave it out"},
-    {"no code page 437 form", "snow ☃\n", "m.txt:1:6", "no code page 437 form"},
     {"glyph that is a code", "♥ love\n", "m.txt:1:1", "is a highlight switch"},
+    {"repeat without one form", "@block {3*€}\n", "m.txt:1:11", "no single code page 437 form"},
     {"code 13", "{x0d}\n", "m.txt:1:1", "ends the line"},
     {"control character", "a\x01z\n", "m.txt:1:2", "control character U+0001"},
     {"invalid UTF-8", "ok \xff\n", "m.txt:1:4", "not valid UTF-8"},
@@ -77,8 +76,6 @@ const ErrorCase kSyntax[] = {
     {"program link", "[X DATE] now\n", "m.txt:1:1", "program link"},
     {"colour out of range", "@block {16/0}x\n", "m.txt:1:8", "each 0 to 15"},
     {"repeat of nothing", "@block {0*x}\n", "m.txt:1:8", "count 1 or more"},
-    {"tab in a block line", "@block a\tb\n", "m.txt:1:9", "tab cannot stand here"},
-    {"tab in a title", "@title a\tb\nx\n", "m.txt:1:9", "tab cannot stand here"},
     {"missing art", "@ansi no-such-art.ans\n", "m.txt:1:7", "cannot read the art file"},
 };
 
@@ -106,6 +103,33 @@ TEST(WriterErrors, SyntaxErrorsNameTheirPlace) {
     for (const ErrorCase& c : kSyntax) ExpectError(c);
 }
 
+// A source bound in memory: its warnings and its first line as the reader
+// decodes it.
+struct FirstLine {
+    std::string warnings;
+    std::string text;
+    bool block = false, with_attrs = false;
+};
+
+FirstLine BindFirstLine(const std::string& source) {
+    Manuscript manuscript;
+    Diagnostics errors;
+    std::vector<std::uint8_t> image;
+    FirstLine line;
+    EXPECT_TRUE(ParseSource(source, "m.txt", manuscript, errors));
+    if (!BuildImage(manuscript, image, errors)) {
+        ADD_FAILURE() << "not bound";
+        return line;
+    }
+    for (const Diagnostic& w : manuscript.warnings) line.warnings += FormatDiagnostic(w);
+    viewer::ManuscriptImage view(image.data());
+    viewer::LineDecoder decoder(view);
+    line.text = decoder.LineText(1, false);
+    line.block = decoder.LineIsBlock;
+    line.with_attrs = decoder.BlockHasAttrs;
+    return line;
+}
+
 // A text line that shows a tilde is stored as a block line without
 // attributes, the margin as blanks in front; what such a line cannot carry is
 // dropped with a warning.
@@ -115,7 +139,7 @@ TEST(WriterErrors, ATildeLineBecomesABlockLine) {
         const char* shown;  // the line as the reader shows it
         const char* warning;
     } cases[] = {
-        {"@margin 2\n~/.config\tand -~\n", "  ~/.config        and -~", ""},
+        {"@margin 2\n~/.config\tand -~\n", "  ~/.config       and -~", ""},
         {"{b}~/x{/b} y\n", "~/x y",
          "m.txt:1:4: the tilde makes this a block line: its highlights are dropped"},
         {"-C-~\n", "-C-~",
@@ -126,20 +150,55 @@ TEST(WriterErrors, ATildeLineBecomesABlockLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        Manuscript manuscript;
-        Diagnostics errors;
-        std::vector<std::uint8_t> image;
-        ASSERT_TRUE(ParseSource(c.source, "m.txt", manuscript, errors));
-        ASSERT_TRUE(BuildImage(manuscript, image, errors));
-        std::string warnings;
-        for (const Diagnostic& w : manuscript.warnings) warnings += FormatDiagnostic(w);
-        EXPECT_EQ(warnings, c.warning);
-        viewer::ManuscriptImage view(image.data());
-        viewer::LineDecoder decoder(view);
-        EXPECT_EQ(decoder.LineText(1, false), c.shown);
-        EXPECT_TRUE(decoder.LineIsBlock);
-        EXPECT_FALSE(decoder.BlockHasAttrs);
+        const FirstLine line = BindFirstLine(c.source);
+        EXPECT_EQ(line.warnings, c.warning);
+        EXPECT_EQ(line.text, c.shown);
+        EXPECT_TRUE(line.block);
+        EXPECT_FALSE(line.with_attrs);
     }
+}
+
+// A character without a code page 437 form of its own is folded to a plain
+// form or shown as the replacement mark, with a warning at its place; a tab
+// goes to the next stop of eight columns. None stops the bind.
+TEST(WriterErrors, EveryCharacterGetsAPlace) {
+    struct {
+        const char* source;
+        const char* shown;  // the first line as the reader shows it
+        const char* warnings;
+    } cases[] = {
+        {"a – b\n", "a - b", "m.txt:1:3: '–' (U+2013) has no code page 437 form; written as '-'"},
+        {"a\u00ADb\n", "ab", "m.txt:1:2: '\u00AD' (U+00AD) has no code page 437 form; left out"},
+        {"snow ☃\n", "snow ■", "m.txt:1:6: '☃' (U+2603) has no code page 437 form; shown as ■"},
+        {"✓€\n", "√EUR",
+         "m.txt:1:1: '✓' (U+2713) has no code page 437 form; written as '√'"
+         "m.txt:1:2: '€' (U+20AC) has no code page 437 form; written as 'EUR'"},
+        {"a\tb\n", "a       b", ""},
+        {"{b}abc{/b}\td\n", "abc     d", ""},
+        {"12345678\tx\n", "12345678        x", ""},
+        {"@block a\tb\n", "a       b", ""},
+        {"@block {2/0}a{3*-}\tb\n", "a---    b", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const FirstLine line = BindFirstLine(c.source);
+        EXPECT_EQ(line.warnings, c.warnings);
+        std::string shown;
+        for (char ch : line.text)
+            platform::AppendUtf8(shown, platform::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+        EXPECT_EQ(shown, c.shown);
+    }
+    // Only the first few places of each kind are told; all are counted.
+    Manuscript manuscript;
+    Diagnostics errors;
+    CharacterPlacements placements;
+    ASSERT_TRUE(ParseSource(std::string(20, '\t') + "€€€€€ ☃☃☃☃\n", "m.txt", manuscript, errors,
+                            &placements));
+    EXPECT_EQ(placements.folded(), 5);
+    EXPECT_EQ(placements.replaced(), 4);
+    EXPECT_EQ(placements.warnings().size(), 2u * CharacterPlacements::kShown);
+    EXPECT_EQ(placements.warnings()[0].place.column, 21);
+    EXPECT_TRUE(manuscript.warnings.empty());
 }
 
 TEST(WriterErrors, EveryLimitCanBeReached) {
@@ -201,8 +260,8 @@ TEST(WriterErrors, RefusedLinesHoldNoMemoryOfTheirText) {
         {"text line", [](std::size_t n) { return std::string(n, 'a') + "{zz}"; }},
         {"block line", [](std::size_t n) { return "@block {" + std::to_string(n) + "*a}{zz}"; }},
         {"title-page line",
-         [](std::size_t n) { return "@titlepage " + std::string(n, 'a') + "☃"; }},
-        {"info line", [](std::size_t n) { return "@info " + std::string(n, 'a') + "☃"; }},
+         [](std::size_t n) { return "@titlepage " + std::string(n, 'a') + "{zz}"; }},
+        {"info line", [](std::size_t n) { return "@info " + std::string(n, 'a') + "{zz}"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +280,7 @@ TEST(WriterErrors, RefusedLinesHoldNoMemoryOfTheirText) {
 
 TEST(WriterErrors, AllErrorsOfASourceAreReported) {
     std::vector<std::uint8_t> image;
-    const auto errors = TryBind("a ☃\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
+    const auto errors = TryBind("♥ a\n@margin 90\n{zz}\n" + std::string(300, 'w') + "\n", image);
     EXPECT_EQ(errors.size(), 4u);
 }
 

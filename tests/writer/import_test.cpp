@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "viewer/line_decode.h"
 #include "writer/import/import_writer.h"
 #include "writer_helpers.h"
 
@@ -40,7 +41,7 @@ TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
         ImportManPage(text, c.document, imported, errors);
     for (const Diagnostic& e : errors.kept()) ADD_FAILURE() << FormatDiagnostic(e);
     EXPECT_EQ(imported.source, Fixture(c.expected));
-    EXPECT_EQ(imported.folded, c.folded);
+    EXPECT_EQ(imported.placements.folded(), c.folded);
     EXPECT_EQ(static_cast<int>(imported.warnings.size()), c.warnings);
     std::string failure;
     const std::vector<std::uint8_t> image = testing::MustBind(imported.source, failure);
@@ -49,11 +50,25 @@ TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ImportFixtureTest,
-    ::testing::Values(Case{"sample.md", SourceFormat::kMarkdown, "sample.expected", 11, 1},
+    ::testing::Values(Case{"sample.md", SourceFormat::kMarkdown, "sample.expected", 11, 2},
                       Case{"page.man", SourceFormat::kMan, "page.expected", 9, 0},
                       Case{"page-sgr.man", SourceFormat::kMan, "page.expected", 9, 0}));
 
-// Text that needs laying out, and what the import makes of it.
+// The source of a Markdown import without the info lines and the title
+// that a document without a top heading gets from its file's name.
+std::string Body(const std::string& source) {
+    std::string body = source;
+    for (const std::string line :
+         {"@info Source: m.md\n", "@info Imported from Markdown by tome-bind\n", "@title m\n"})
+        if (const std::size_t at = body.find(line); at != std::string::npos)
+            body.erase(at, line.size());
+    return body;
+}
+
+// Text that needs laying out, and what the import makes of it: headings stay
+// in the text, a section's heading on its first line with a blank line
+// before it; styles that have a colour of their own make block lines in the
+// colours of the document's scheme.
 TEST(MarkdownImportTest, LaysOutTheConstructs) {
     struct {
         const char* markdown;
@@ -62,35 +77,129 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
     } cases[] = {
         // A highlight closes at the line end and opens again on the next.
         {"## S\n\none **two three four** five\n", 12,
-         "@section S\none {b}two{/b}\n{b}three four{/b}\nfive\n"},
-        // A heading holds no highlight; a section needs a line.
-        {"## A\n## B\ntext\n", 0, "@section A\n\n@section B\ntext\n"},
-        {"### Deep `x`\n", 0, "{b}Deep x{/b}\n"},
+         "@section S\n{b}S{/b}\n\none {b}two{/b}\n{b}three four{/b}\nfive\n"},
+        {"## A\n## B\ntext\n", 0, "@section A\n{b}A{/b}\n\n@section B\n{b}B{/b}\n\ntext\n"},
+        {"intro\n# Top\n\n## S\n", 0,
+         "intro\n@title Top\n@titlepage Top\n\n@section S\n{b}S{/b}\n"},
+        {"### Deep `x`\n", 0, "@block {10/0}Deep x\n"},
+        {"###### Deepest\n", 0, "@block {10/0}Deepest\n"},
+        {"a ~~gone~~ `code` **b**\n", 0, "@block {7/0}a {8/0}gone{7/0} {3/0}code{7/0} {14/0}b\n"},
+        {"@colours 10\n@margin 3\n`x`\n", 0, "@colours 10\n@margin 3\n@block {15/1}{3* }{3/1}x\n"},
+        {"```\n  x\ty\n```\n", 0, "@block {7/0}    {3/0}  x     y\n"},
         {"a {b} ~/x\n", 0, "a {{b} ~/x\n"},
+        {"**a ~/x**\n", 0, "@block {14/0}a ~/x\n"},
         {"[same](same) [mail](mailto:a@b) [anchor](#s)\n", 0, "same mail <mailto:a@b> anchor\n"},
-        {"<b>bold</b> text\n\n<div>\ndropped\n</div>\n", 0, "bold text\n"},
+        {"see https://example.org/a/long/path ok\n", 12,
+         "see\nhttps://example.org/a/long/path\nok\n"},
+        {"<b>bold</b> text\n\n<div>\nkept\n</div>\n<!-- a\nnote -->\n", 0, "bold text\n\nkept\n"},
         {"1) one\n2) two\n", 0, "1) one\n2) two\n"},
+        // A footnote's marker reads as its note does.
+        {"Said[^1] and [^x y] or [^].\n\n[^1]: The note.\n", 0,
+         "Said[1] and [^x y] or [^].\n\n[1]: The note.\n"},
         {"a  \nb\n", 0, "a\nb\n"},
+        // A column gives way down to its longest word before words are split.
+        {"| a | b |\n|---|---|\n| one two | three |\n", 15,
+         "┌─────┬───────┐\n│ {b}a{/b}   │ {b}b{/b}     │\n├─────┼───────┤\n│ one │ three │\n"
+         "│ two │       │\n└─────┴───────┘\n"},
     };
     for (const auto& c : cases) {
         Imported imported;
         Diagnostics errors;
         ImportMarkdown(c.markdown, "m.md", c.width, imported, errors);
         EXPECT_EQ(errors.size(), 0u) << c.markdown;
-        EXPECT_EQ(imported.source, c.source) << c.markdown;
+        EXPECT_EQ(Body(imported.source), c.source) << c.markdown;
+        std::string failure;
+        testing::MustBind(imported.source, failure);
+        EXPECT_EQ(failure, "") << c.markdown;
     }
 }
 
-TEST(MarkdownImportTest, ACharacterWithoutAPlainFormIsAnErrorAtItsPlace) {
+// A line whose text begins with "@", whatever highlight it opens with, is
+// written so that the source reads it back as text, never as a directive.
+TEST(ImportWriterTest, ALineStartingWithAtStaysText) {
+    const struct {
+        const char* text;
+        std::uint8_t style;
+        const char* source;
+    } cases[] = {
+        {"@ansi x", kPlain, "@@ansi x\n"},
+        {"@{u}@ansi", kUnderline, "{u}@{{u}@ansi{/u}\n"},
+        {"@b", kBold, "{b}@b{/b}\n"},
+        {"@@", kItalic, "{i}@@{/i}\n"},
+        {"@", kPlain, "@@\n"},
+        {"a@b", kPlain, "a@b\n"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        const std::string file = "m.md";
+        ImportWriter writer(file, imported, errors);
+        Cells cells;
+        writer.AddText(c.text, c.style, 1, 1, cells);
+        writer.TextLine(cells, 1);
+        EXPECT_EQ(imported.source, c.source) << c.text;
+        std::vector<std::uint8_t> image;
+        const auto failures = testing::TryBind(imported.source, image);
+        ASSERT_TRUE(failures.empty()) << c.text << ": " << FormatDiagnostic(failures[0]);
+        viewer::ManuscriptImage view(image.data());
+        viewer::LineDecoder decoder(view);
+        EXPECT_EQ(decoder.LineText(1, false), c.text);
+    }
+}
+
+// Without a top heading the title is the file's name; a title or section
+// title too long is cut at a word; each with a warning at its place.
+TEST(MarkdownImportTest, TitlesFitTheirSlots) {
+    const struct {
+        const char* markdown;
+        const char* file;
+        const char* directive;
+        const char* warning;
+    } cases[] = {
+        {"text\n", "dir/README.md", "@title README\n",
+         "dir/README.md: the document has no # heading; its title is taken from the file name"},
+        {"# A title that runs on well beyond thirty\n", "m.md",
+         "@title A title that runs on well\n",
+         "m.md:1:3: the title is 39 characters long; cut at a word to 25 (at most 30)"},
+        {"# T\n## Installing from the sources on systems without packages\n", "m.md",
+         "@section Installing from the sources on systems\n",
+         "m.md:2:4: the section title is 55 characters long; cut at a word to 38 (at most 40)"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        ImportMarkdown(c.markdown, c.file, 0, imported, errors);
+        EXPECT_NE(imported.source.find(c.directive), std::string::npos) << imported.source;
+        ASSERT_EQ(imported.warnings.size(), 1u) << c.markdown;
+        EXPECT_EQ(FormatDiagnostic(imported.warnings[0]), c.warning);
+    }
+}
+
+// A character without a code page 437 form is folded or shown as the mark
+// at its place; a zero byte is named as such, at its own column.
+TEST(MarkdownImportTest, EveryCharacterGetsAPlace) {
     Imported imported;
     Diagnostics errors;
-    EXPECT_FALSE(
-        ImportMarkdown("# T\n\nok — \xE2\x82\xAC and \xE2\x9C\x93\n", "m.md", 0, imported, errors));
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(FormatDiagnostic(errors.kept()[0]),
-              "m.md:3:6: '\xE2\x82\xAC' (U+20AC) has no code page 437 form");
-    EXPECT_EQ(errors.kept()[1].place.column, 12);
-    EXPECT_EQ(imported.folded, 1);
+    const std::string document("# T\n\nok — € ✓ 中文 x\0y\n", 31);
+    EXPECT_TRUE(ImportMarkdown(document, "m.md", 0, imported, errors));
+    EXPECT_NE(Body(imported.source).find("ok -- EUR √ ■■ x■y\n"), std::string::npos)
+        << imported.source;
+    EXPECT_EQ(imported.placements.folded(), 3);
+    EXPECT_EQ(imported.placements.replaced(), 3);
+    std::string warnings;
+    for (const Diagnostic& w : imported.placements.warnings())
+        warnings += FormatDiagnostic(w) + "\n";
+    EXPECT_EQ(warnings,
+              "m.md:3:4: '—' (U+2014) has no code page 437 form; written as '--'\n"
+              "m.md:3:6: '€' (U+20AC) has no code page 437 form; written as 'EUR'\n"
+              "m.md:3:8: '✓' (U+2713) has no code page 437 form; written as '√'\n"
+              "m.md:3:10: '中' (U+4E2D) has no code page 437 form; shown as ■\n"
+              "m.md:3:11: '文' (U+6587) has no code page 437 form; shown as ■\n"
+              "m.md:3:14: control character NUL cannot stand in a manuscript; shown as ■\n");
+    Imported first;
+    ImportMarkdown(std::string("\0a\n", 3), "m.md", 0, first, errors);
+    ASSERT_EQ(first.placements.warnings().size(), 1u);
+    EXPECT_EQ(FormatDiagnostic(first.placements.warnings()[0]).substr(0, 9), "m.md:1:1:");
 }
 
 // A table whose columns, narrowed as far as they go, are still wider than
@@ -170,14 +279,13 @@ TEST(ImportTest, AnOverlongCharacterIsMalformed) {
     const std::string overlong = "x\xC0\x8A@ansi a.ans \xE0\x80\xBB";
     Imported page, doc;
     Diagnostics page_errors, doc_errors;
-    EXPECT_FALSE(ImportManPage("NAME\n       " + overlong + "\n", "p.man", page, page_errors));
+    EXPECT_TRUE(ImportManPage("NAME\n       " + overlong + "\n", "p.man", page, page_errors));
     EXPECT_EQ(page.source.find("\n@ansi"), std::string::npos);
-    EXPECT_EQ(page.origins.size(), 4u);
-    EXPECT_EQ(page_errors.size(), 2u);
-    EXPECT_FALSE(ImportMarkdown(overlong + "\n", "m.md", 0, doc, doc_errors));
-    EXPECT_EQ(doc.source, "x?@ansi a.ans ?\n");
-    EXPECT_EQ(FormatDiagnostic(doc_errors.kept()[0]),
-              "m.md:1:2: '\xEF\xBF\xBD' (U+FFFD) has no code page 437 form");
+    EXPECT_EQ(page.placements.replaced(), 2);
+    EXPECT_TRUE(ImportMarkdown(overlong + "\n", "m.md", 0, doc, doc_errors));
+    EXPECT_NE(doc.source.find("\nx\u25A0@ansi a.ans \u25A0\n"), std::string::npos) << doc.source;
+    EXPECT_EQ(FormatDiagnostic(doc.placements.warnings()[0]),
+              "m.md:1:2: '\xEF\xBF\xBD' (U+FFFD) has no code page 437 form; shown as \u25A0");
 }
 
 // An SGR parameter of many digits turns no highlight on, however it reads
@@ -188,7 +296,81 @@ TEST(ManImportTest, ALongSgrParameterMeansNothing) {
     EXPECT_TRUE(
         ImportManPage("NAME\n       \x1B[4294967297mtool\x1B[0m - x\n", "p.man", imported, errors));
     EXPECT_EQ(imported.source,
-              "@section NAME\n@title tool - x\n@titlepage tool - x\n       tool - x\n");
+              "@section NAME\n@info Imported from a man page by tome-bind\n{b}NAME{/b}\n"
+              "@title tool - x\n@titlepage tool - x\n       tool - x\n");
+}
+
+// The running header and footer of a page, man's or mdoc's, are not text:
+// they fill the info panel. Escapes that select a character set leave
+// nothing behind; a subsection's heading has a style of its own.
+TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
+    const struct {
+        std::string page;
+        std::string source;
+    } cases[] = {
+        {"SSH(1)        General Commands Manual        SSH(1)\n\nNAME\n     ssh \u2013 "
+         "client\n\nDebian                December 4, 2020                Debian\n",
+         "@section NAME\n@info Page: SSH(1), General Commands Manual\n@info Source: Debian\n"
+         "@info Date: December 4, 2020\n@info Imported from a man page by tome-bind\n"
+         "{b}NAME{/b}\n@title ssh - client\n@titlepage ssh - client\n     ssh - client\n"},
+        {"LS(1)    User Commands    LS(1)\n\nNAME\n       \x1B[1mls\x1B(B\x1B[m - list\n\n"
+         "   \x1B[1mSub part\x1B[0m\n\tx\n\nGNU coreutils 9.1    April 2022    LS(1)\n",
+         "@section NAME\n@info Page: LS(1), User Commands\n@info Source: GNU coreutils 9.1\n"
+         "@info Date: April 2022\n@info Imported from a man page by tome-bind\n{b}NAME{/b}\n"
+         "@title ls - list\n@titlepage ls - list\n       {b}ls{/b} - list\n\n"
+         "@block {7/0}   {10/0}Sub part\n        x\n"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        EXPECT_TRUE(ImportManPage(c.page, "p.man", imported, errors));
+        EXPECT_EQ(imported.source, c.source);
+        std::string failure;
+        testing::MustBind(imported.source, failure);
+        EXPECT_EQ(failure, "");
+    }
+}
+
+// A paragraph far longer than the import gathers before laying it out comes
+// out as if laid out at once: every word once and in order, no word split
+// or joined, each line as full as the next word allows.
+TEST(MarkdownImportTest, ALongParagraphIsLaidOutAsItComes) {
+    std::string paragraph;
+    std::vector<std::string> words;
+    for (int i = 0; i < 6000; ++i) {
+        std::string word = std::string(1 + i * 7 % 11, static_cast<char>('a' + i % 26));
+        words.push_back(word);
+        paragraph += (i % 9 == 4 ? "*" + word + "*" : word) + (i % 13 == 0 ? "\n" : " ");
+    }
+    Imported imported;
+    Diagnostics errors;
+    const int width = 30;
+    ASSERT_TRUE(ImportMarkdown("@title T\n@info i\n" + paragraph, "m.md", width, imported, errors));
+    std::vector<std::string> lines, seen;
+    std::istringstream source(imported.source);
+    for (std::string line; std::getline(source, line);) {
+        if (line.starts_with("@")) continue;
+        std::string plain;
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            if (line[at] == '{')
+                at = line.find('}', at);
+            else
+                plain += line[at];
+        }
+        lines.push_back(plain);
+        std::istringstream each(plain);
+        for (std::string word; each >> word;) seen.push_back(word);
+    }
+    EXPECT_EQ(seen, words);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), static_cast<std::size_t>(width)) << i;
+        std::istringstream each(lines[i]);
+        for (std::string word; each >> word;) ++next;
+        if (i + 1 < lines.size())
+            EXPECT_GT(lines[i].size() + 1 + words[next].size(), static_cast<std::size_t>(width))
+                << "line " << i << " had room for " << words[next];
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const RoundTrip kRoundTrips[] = {
      "a \x06"
      "bold\x05, \x10it\x11 \x03un\x04"},
     {"highlights dropped", "", "a {b}bold{/b}, {i}it{/i} {u}un{/u}", false, "a bold, it un"},
-    {"tabs", "", "\tx\ty", false, "        x        y"},
+    {"tabs to the stops of eight columns", "", "\tx\ty", false, "        x       y"},
     {"page breaks", "", "{page}Chapter {page}two", false, "~Chapter ~two"},
     {"form feeds", "", "{ff}a\fb", false,
      "\x0c"

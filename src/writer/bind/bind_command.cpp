@@ -32,9 +32,9 @@ constexpr int kExitUsage = 2;
 constexpr std::size_t kMaxReaderSize = 512 << 20;
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--target TARGET]\n"
-    "                [--reader READER]\n"
-    "       tome-bind --view SOURCE [--from FORMAT] [--width N]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict]\n"
+    "                [--target TARGET] [--reader READER]\n"
+    "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
     "       tome-bind --image IMAGE -o OUT [--target TARGET] [--reader READER]\n"
     "       tome-bind --target list\n"
     "       tome-bind --extract EXE -o IMAGE\n"
@@ -53,6 +53,8 @@ constexpr char kHelp[] =
     "                       (the default for .md and .markdown) or man (a page\n"
     "                       as man renders it); SOURCE - reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "  --strict             a character without a code page 437 form is an error,\n"
+    "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image (101458 bytes: the header block,\n"
     "                       then the text stream) as it stands\n"
@@ -89,6 +91,7 @@ struct Options {
     std::string from;
     int width = 0;
     bool view = false;
+    bool strict = false;
     bool html = false;
 };
 
@@ -149,6 +152,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                 options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is a number of columns, 1 to " +
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
+        } else if (!only_files && arg == "--strict") {
+            options.strict = true;
         } else if (!only_files && arg == "--view") {
             options.view = true;
         } else if (!only_files && arg == "--html") {
@@ -293,9 +298,30 @@ void ReportWarnings(std::vector<Diagnostic>& warnings) {
     }
 }
 
+// The characters folded or replaced: their first places are warnings, or
+// errors with --strict. Returns false when they are errors.
+bool Placed(const Options& options, const CharacterPlacements& placements,
+            std::vector<Diagnostic>& warnings, Diagnostics& errors) {
+    const int count = placements.folded() + placements.replaced();
+    if (!options.strict) {
+        warnings.insert(warnings.end(), placements.warnings().begin(), placements.warnings().end());
+        return true;
+    }
+    for (const Diagnostic& place : placements.warnings()) errors.push_back(place);
+    if (count > static_cast<int>(placements.warnings().size())) {
+        Diagnostic all;
+        all.message =
+            std::to_string(count) + " characters in all have no code page 437 form (--strict)";
+        errors.push_back(std::move(all));
+    }
+    return count == 0;
+}
+
 // Codes the source into an image; returns 0, or the exit code after the
-// errors are reported.
-int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& folded) {
+// errors are reported. `placements` counts the characters folded or
+// replaced.
+int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
+              CharacterPlacements& placements) {
     Imported imported;
     Diagnostics errors;
     std::string error;
@@ -307,13 +333,17 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& fol
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
     const bool parsed =
-        ParseSource(imported.source, name, manuscript, errors) && errors.size() == 0;
+        ParseSource(imported.source, name, manuscript, errors, &placements) && errors.size() == 0;
     const bool built = BuildImage(manuscript, image, errors);
     MapToDocument(imported, name, errors.kept());
     MapToDocument(imported, name, manuscript.warnings);
+    MapToDocument(imported, name, placements.warnings());
+    placements.Add(imported.placements);
     manuscript.warnings.insert(manuscript.warnings.begin(), imported.warnings.begin(),
                                imported.warnings.end());
+    const bool placed = Placed(options, placements, manuscript.warnings, errors);
     ReportWarnings(manuscript.warnings);
+    if (!placed) return ReportErrors(errors);
     if (!built || !parsed) return ReportErrors(errors);
     for (const std::string& art : manuscript.art_files) {
         if (platform::SameFile(art, options.output))
@@ -321,16 +351,16 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image, int& fol
     }
     const std::string fault = viewer::CheckImage(image.data());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
-    folded = imported.folded;
     return 0;
 }
 
 int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
-    int folded = 0;
-    if (int code = MakeImage(options, image, folded); code != 0) return code;
+    CharacterPlacements placements;
+    if (int code = MakeImage(options, image, placements); code != 0) return code;
     if (int code = Bind(options, image); code != 0 || options.view) return code;
-    std::cout << "tome-bind: " << options.output << ": " << BindReport(image, folded) << std::endl;
+    std::cout << "tome-bind: " << options.output << ": "
+              << BindReport(image, placements.folded(), placements.replaced()) << std::endl;
     return 0;
 }
 
@@ -377,13 +407,17 @@ int DumpImport(const Options& options) {
     Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    if (!Placed(options, imported.placements, imported.warnings, errors))
+        return ReportErrors(errors);
     ReportWarnings(imported.warnings);
     if (errors.size() != 0) return ReportErrors(errors);
-    if (imported.folded > 0)
+    if (const int folded = imported.placements.folded(); folded > 0)
         std::cerr << "tome-bind: "
-                  << Counted(static_cast<std::size_t>(imported.folded),
-                             "typographic character folded", "typographic characters folded")
+                  << Counted(static_cast<std::size_t>(folded), "character folded",
+                             "characters folded")
                   << "\n";
+    if (const int replaced = imported.placements.replaced(); replaced > 0)
+        std::cerr << "tome-bind: " << replaced << " replaced by the mark\n";
     if (options.output.empty()) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
@@ -436,8 +470,8 @@ int WriteWebPage(const Options& options) {
         const std::string fault = viewer::CheckImage(image.data());
         if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     } else {
-        int folded = 0;
-        if (int code = MakeImage(options, image, folded); code != 0) return code;
+        CharacterPlacements placements;
+        if (int code = MakeImage(options, image, placements); code != 0) return code;
     }
     const std::string page = WebPage(image);
     if (!platform::WriteFileSafely(

@@ -7,7 +7,7 @@
 
 namespace tome::writer {
 
-std::string BindReport(std::vector<std::uint8_t> image, int folded) {
+std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced) {
     const viewer::ManuscriptImage manuscript(image.data());
     viewer::LineDecoder decoder(manuscript);
     const int lines = manuscript.lineCount();
@@ -28,8 +28,9 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded) {
     std::string report = Counted(static_cast<std::size_t>(lines), "line", "lines") + ", " +
                          Counted(manuscript.sectionCount(), "section", "sections") + figures;
     if (folded > 0)
-        report += ", " + Counted(static_cast<std::size_t>(folded), "typographic character folded",
-                                 "typographic characters folded");
+        report += ", " + Counted(static_cast<std::size_t>(folded), "character folded",
+                                 "characters folded");
+    if (replaced > 0) report += ", " + std::to_string(replaced) + " replaced";
     return report;
 }
 

@@ -10,8 +10,9 @@
 namespace tome::writer {
 
 // "N lines, S sections, B of 64512 coded bytes (P%), coding ratio R" for a
-// sound image, followed by the count of folded characters when there were any.
-std::string BindReport(std::vector<std::uint8_t> image, int folded);
+// sound image, followed by the counts of characters folded to a plain form
+// and replaced by the mark, when there were any.
+std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced = 0);
 
 // "1 line", "2 lines": a count with its noun, plural where it belongs.
 std::string Counted(std::size_t count, std::string_view one, std::string_view many);

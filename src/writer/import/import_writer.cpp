@@ -5,14 +5,13 @@
 #include <iostream>
 
 #include "platform/cp437.h"
+#include "viewer/colours.h"
 #include "writer/files.h"
-#include "writer/source/typography.h"
 
 namespace tome::writer {
 
 namespace {
 
-constexpr char32_t kUnknown = '?';
 // Far beyond any document that fits a manuscript, so that a wrong file is
 // refused before it is read whole.
 constexpr std::size_t kMaxDocumentSize = 64 << 20;
@@ -52,18 +51,19 @@ const char* CloseCode(std::uint8_t style) {
 }  // namespace
 
 void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells) {
-    if (ch == '\t' || ch == '\n' || platform::UnicodeToCp437(ch) >= 0) {
+    if (ch == '\t' || ch == '\n' || (ch >= ' ' && ch < 0x7F)) {
         cells.push_back({ch, style, line, column});
         return;
     }
-    if (const char* folded = FoldedForm(ch)) {
-        ++out_.folded;
-        for (std::size_t at = 0; folded[at] != '\0';)
-            cells.push_back({NextCharacter(folded, at), style, line, column});
-        return;
-    }
-    errors_.push_back({{file_, line, column}, NoCodePageForm(ch)});
-    cells.push_back({kUnknown, style, line, column});
+    const Place place{file_, line, column};
+    const std::string codes =
+        ch < ' ' || ch == 0x7F
+            ? out_.placements.Replace(
+                  "control character " + CodePointName(ch) + " cannot stand in a manuscript", place)
+            : out_.placements.Place(ch, place);
+    for (char code : codes)
+        cells.push_back(
+            {platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)), style, line, column});
 }
 
 void ImportWriter::AddText(std::string_view text, std::uint8_t style, int line, int column,
@@ -72,11 +72,43 @@ void ImportWriter::AddText(std::string_view text, std::uint8_t style, int line, 
         AddChar(NextCharacter(text, at), style, line, column, cells);
 }
 
+namespace {
+
+// Whether a text line can hold the cell as it stands: not a glyph whose code
+// the line reads as a switch.
+bool FitsTextLine(const Cell& cell) {
+    if (cell.ch == '\t') return true;
+    const auto code = static_cast<std::uint8_t>(platform::UnicodeToCp437(cell.ch));
+    return !viewer::IsHighlightOn(code) && !viewer::IsHighlightOff(code) &&
+           code != viewer::kFormFeed && code != viewer::kLineEnd && code != viewer::kTab;
+}
+
+// A foreground for a coloured style: the first of `choices` that stands
+// apart from the text, its highlight and the background.
+int Foreground(const viewer::TextAttrs& attrs, std::initializer_list<int> choices) {
+    const int back = attrs.normal >> 4;
+    for (int fore : choices)
+        if (fore != (attrs.normal & 15) && fore != (attrs.highlight & 15) && fore != back)
+            return fore;
+    return attrs.highlight & 15;
+}
+
+}  // namespace
+
 void ImportWriter::TextLine(const Cells& cells, int line) {
     std::size_t end = cells.size();
     while (end > 0 && cells[end - 1].ch == ' ') --end;
+    bool tilde = false, highlight = false, block = end > 0 && cells[0].ch == U'←';
+    for (std::size_t i = 0; i < end && !block; ++i) {
+        tilde = tilde || cells[i].ch == '~';
+        highlight = highlight || cells[i].style != kPlain;
+        block = cells[i].style >= kStrike || (tilde && highlight) || !FitsTextLine(cells[i]);
+    }
+    if (block) {
+        BlockLine(cells, end, line);
+        return;
+    }
     std::string text;
-    if (end > 0 && cells[0].ch == '@') text += '@';
     std::uint8_t style = kPlain;
     for (std::size_t i = 0; i < end; ++i) {
         if (cells[i].style != style) {
@@ -88,7 +120,56 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
         platform::AppendUtf8(text, cells[i].ch);
     }
     text += CloseCode(style);
-    SourceLine(text, end > 0 ? cells[0].line : line);
+    // Whatever the line begins with, a code or a character, an "@" in front
+    // would make it a directive.
+    if (text.starts_with('@')) text.insert(0, 1, '@');
+    SourceLine(text, end > 0 ? cells[0].line : line, end > 0 ? cells[0].column : 1);
+}
+
+void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
+    const viewer::TextAttrs attrs = viewer::SchemeTextAttrs(static_cast<std::uint8_t>(scheme_));
+    const int back = attrs.normal >> 4;
+    auto colour = [&](std::uint8_t style) {
+        switch (style) {
+            case kPlain:
+                return attrs.normal & 15;
+            case kStrike:
+                return Foreground(attrs, {8, 7, 6});
+            case kCode:
+                return Foreground(attrs, {3, 11, 2, 10, 13});
+            case kSubheading:
+                return Foreground(attrs, {10, 11, 13, 15});
+            default:
+                return attrs.highlight & 15;
+        }
+    };
+    auto code = [&](int fore) {
+        std::string colours = "{";
+        colours += std::to_string(fore);
+        colours += '/';
+        colours += std::to_string(back);
+        colours += '}';
+        return colours;
+    };
+    std::string text = "@block ";
+    int fore = -1;
+    // The margin in the text's colours, as a text line has it.
+    if (margin_ > 0) {
+        fore = attrs.normal & 15;
+        text += code(fore) + "{" + std::to_string(margin_) + "* }";
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        if (const int f = colour(cells[i].style); f != fore) {
+            fore = f;
+            text += code(fore);
+        }
+        if (cells[i].ch == '{') text += '{';
+        if (cells[i].ch == '\t')
+            text += ' ';
+        else
+            platform::AppendUtf8(text, cells[i].ch);
+    }
+    SourceLine(text, end > 0 ? cells[0].line : line, end > 0 ? cells[0].column : 1);
 }
 
 void ImportWriter::Directive(const std::string& name, const Cells& value, int line) {
@@ -100,10 +181,10 @@ void ImportWriter::Directive(const std::string& name, const Cells& value, int li
     SourceLine(text, line);
 }
 
-void ImportWriter::SourceLine(const std::string& text, int line) {
+void ImportWriter::SourceLine(const std::string& text, int line, int column) {
     out_.source += text;
     out_.source += '\n';
-    out_.origins.push_back({file_, line, 0});
+    out_.origins.push_back({file_, line, line > 0 ? std::max(column, 1) : 0});
 }
 
 std::u32string DecodeLeniently(std::string_view text) {
@@ -112,7 +193,7 @@ std::u32string DecodeLeniently(std::string_view text) {
     return chars;
 }
 
-std::vector<Cells> WrapCells(const Cells& cells, int width) {
+std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
     width = std::max(width, 1);
     std::vector<Cells> lines(1);
     Cells word;
@@ -131,8 +212,10 @@ std::vector<Cells> WrapCells(const Cells& cells, int width) {
             if (line->back().style != blank.style) blank.style = kPlain;
             line->push_back(blank);
         }
+        const bool keep = word.size() > static_cast<std::size_t>(width) &&
+                          word.size() <= static_cast<std::size_t>(std::max(whole, 0));
         for (const Cell& cell : word) {
-            if (line->size() == static_cast<std::size_t>(width)) {
+            if (!keep && line->size() == static_cast<std::size_t>(width)) {
                 lines.emplace_back();
                 line = &lines.back();
             }
@@ -152,6 +235,19 @@ std::vector<Cells> WrapCells(const Cells& cells, int width) {
     }
     place_word();
     return lines;
+}
+
+Cells CutTitle(const Cells& text, std::size_t limit, const std::string& what, ImportWriter& out) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && text[end].ch != ' ') --end;
+    if (end == 0) end = limit;
+    while (end > 0 && text[end - 1].ch == ' ') --end;
+    out.Warning(text.front().line, text.front().column,
+                "the " + what + " is " + std::to_string(text.size()) +
+                    " characters long; cut at a word to " + std::to_string(end) + " (at most " +
+                    std::to_string(limit) + ")");
+    return Cells(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void MapToDocument(const Imported& imported, const std::string& source_name,

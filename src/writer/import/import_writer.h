@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "writer/manuscript.h"
+#include "writer/source/typography.h"
 
 namespace tome::writer {
 
 enum class SourceFormat { kNative, kMarkdown, kMan };
 
-// The three highlights of a text line, and none.
-enum Style : std::uint8_t { kPlain, kBold, kItalic, kUnderline };
+// The three highlights of a text line, and none; then the styles that have
+// colours of their own (struck text, code, lower headings), which make their
+// line a block line.
+enum Style : std::uint8_t { kPlain, kBold, kItalic, kUnderline, kStrike, kCode, kSubheading };
 
 // One character of a laid-out line and where in the document it came from.
 struct Cell {
@@ -29,8 +32,8 @@ using Cells = std::vector<Cell>;
 // An imported document as source text.
 struct Imported {
     std::string source;
-    std::vector<Place> origins;  // for each source line, its place in the document
-    int folded = 0;              // typographic characters given a plain form
+    std::vector<Place> origins;      // for each source line, its place in the document
+    CharacterPlacements placements;  // characters folded or replaced
     std::vector<Diagnostic> warnings;
 };
 
@@ -39,20 +42,29 @@ class ImportWriter {
     ImportWriter(const std::string& file, Imported& out, Diagnostics& errors)
         : file_(file), out_(out), errors_(errors) {}
 
-    // Appends the UTF-8 `text` found at line:column to `cells`, folding the
-    // typographic characters; any other character without a code page 437
-    // form is an error and stands as "?".
+    // The margin and colour scheme that the document's lines are written
+    // for: block lines put the margin in front themselves and take their
+    // colours from the scheme.
+    void SetLook(int margin, int scheme) { margin_ = margin, scheme_ = scheme; }
+
+    // Appends the UTF-8 `text` found at line:column to `cells`; a character
+    // without a code page 437 form is folded to a plain form, or shown as
+    // the replacement mark, and counted.
     void AddText(std::string_view text, std::uint8_t style, int line, int column, Cells& cells);
     // Appends one character the same way.
     void AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells);
 
     // A text line: the cells with their highlights switched on and off, a
-    // brace doubled, an "@" at the start doubled; trailing blanks dropped.
+    // brace doubled, an "@" at the start doubled; trailing blanks dropped. A
+    // line with coloured styles, with a tilde beside highlights, or with a
+    // glyph whose code a text line reads as a switch is written as a block
+    // line in the scheme's colours instead.
     void TextLine(const Cells& cells, int line);
     // A directive, "@name value", the value's braces doubled.
     void Directive(const std::string& name, const Cells& value, int line);
-    // A source line as it stands.
-    void SourceLine(const std::string& text, int line);
+    // A source line as it stands; `column` is where it begins in the
+    // document.
+    void SourceLine(const std::string& text, int line, int column = 1);
 
     void Error(int line, int column, std::string message) {
         errors_.push_back({{file_, line, column}, std::move(message)});
@@ -61,18 +73,29 @@ class ImportWriter {
         out_.warnings.push_back({{file_, line, column}, std::move(message)});
     }
 
+    const std::string& file() const { return file_; }
+
   private:
+    void BlockLine(const Cells& cells, std::size_t end, int line);
+
     const std::string& file_;
     Imported& out_;
     Diagnostics& errors_;
+    int margin_ = 0, scheme_ = 0;
 };
 
 // The characters of UTF-8 text; a malformed byte reads as U+FFFD.
 std::u32string DecodeLeniently(std::string_view text);
 
 // Lines of `width` columns at most, broken at blanks; a word longer than a
-// line is cut. A cell holding '\n' forces a break.
-std::vector<Cells> WrapCells(const Cells& cells, int width);
+// line stands whole on a line of its own when it has at most `whole`
+// columns, and is cut otherwise. A cell holding '\n' forces a break.
+std::vector<Cells> WrapCells(const Cells& cells, int width, int whole = 0);
+
+// A title of at most `limit` characters: a longer one is cut behind its last
+// whole word that fits (or at the limit, when no word does), with a warning
+// that names `what` it is.
+Cells CutTitle(const Cells& text, std::size_t limit, const std::string& what, ImportWriter& out);
 
 // Puts the places of errors found in the imported source back into the
 // document they came from.

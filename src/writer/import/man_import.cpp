@@ -19,6 +19,9 @@ constexpr char32_t kBell = 0x07;
 // An SGR parameter this large means nothing here; a longer run of digits
 // stays at it.
 constexpr int kNoSgrMeaning = 1000;
+constexpr std::size_t kTabStop = 8;
+// A subsection's heading stands this far in, in bold.
+constexpr std::size_t kSubheadingIndent = 3;
 
 struct RenderedLine {
     Cells cells;
@@ -65,7 +68,11 @@ std::size_t SkipEscape(const std::u32string& chars, std::size_t i, std::uint8_t&
         while (end < chars.size() && chars[end] != kBell && chars[end] != kEscape) ++end;
         return end < chars.size() && chars[end] == kEscape ? end + 2 : end + 1;
     }
-    return i + 2;
+    // Any other escape: its intermediate bytes (a character set's "(" of
+    // ESC ( B), then its final byte.
+    std::size_t end = i + 1;
+    while (end < chars.size() && chars[end] >= 0x20 && chars[end] <= 0x2F) ++end;
+    return end + 1;
 }
 
 RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
@@ -105,8 +112,14 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
             ++i;
             continue;
         }
-        const char32_t ch = chars[i] == '\t' ? ' ' : chars[i];
-        out.AddChar(ch, chars[i] == ' ' ? std::uint8_t{kPlain} : sgr, number, column, line.cells);
+        if (chars[i] == '\t') {
+            do out.AddChar(' ', kPlain, number, column, line.cells);
+            while (line.cells.size() % kTabStop != 0);
+            ++i;
+            continue;
+        }
+        out.AddChar(chars[i], chars[i] == ' ' ? std::uint8_t{kPlain} : sgr, number, column,
+                    line.cells);
         ++i;
     }
     while (!line.cells.empty() && line.cells.back().ch == ' ') line.cells.pop_back();
@@ -145,13 +158,65 @@ void WriteTitle(const Cells& name_line, int number, ImportWriter& out) {
         std::size_t dash = 0;
         while (dash + 2 < name.size() && !(name[dash].ch == ' ' && name[dash + 1].ch == '-'))
             ++dash;
-        name.resize(std::min<std::size_t>(dash, viewer::kDocTitleLength));
+        if (dash + 2 < name.size()) name.resize(dash);
     }
-    out.Directive("title", name, number);
+    out.Directive("title", CutTitle(name, viewer::kDocTitleLength, "title", out), number);
     std::vector<Cells> banner =
         WrapCells(Plain(name_line, name_line.size()), viewer::kTitlePageLineLength);
     banner.resize(std::min<std::size_t>(banner.size(), viewer::kMaxTitlePageLines));
     for (const Cells& part : banner) out.Directive("titlepage", part, number);
+}
+
+// The fields of a running line, apart where two or more blanks stand.
+std::vector<Cells> Fields(const Cells& cells) {
+    std::vector<Cells> fields(1);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const bool gap = cells[i].ch == ' ' && i + 1 < cells.size() && cells[i + 1].ch == ' ';
+        if (gap && !fields.back().empty()) fields.emplace_back();
+        if (!gap && !(cells[i].ch == ' ' && fields.back().empty()))
+            fields.back().push_back(cells[i]);
+    }
+    if (fields.back().empty()) fields.pop_back();
+    return fields;
+}
+
+// The info panel: the page, its section's manual, its source (the version)
+// and its date, from the running header and footer.
+void WriteInfo(const Cells* header, const Cells* footer, ImportWriter& out) {
+    auto line = [&](const std::string& label, Cells value, int number) {
+        Cells text;
+        out.AddText(label, kPlain, number, 0, text);
+        text.insert(text.end(), value.begin(), value.end());
+        if (text.size() > viewer::kInfoLineLength) text.resize(viewer::kInfoLineLength);
+        out.Directive("info", Plain(text, text.size()), number);
+    };
+    if (header) {
+        const std::vector<Cells> fields = Fields(*header);
+        Cells page = fields.front();
+        if (fields.size() >= 3) {
+            page.push_back({','});
+            page.push_back({' '});
+            page.insert(page.end(), fields[1].begin(), fields[1].end());
+        }
+        line("Page: ", page, header->front().line);
+    }
+    if (footer) {
+        const std::vector<Cells> fields = Fields(*footer);
+        if (fields.size() >= 2) line("Source: ", fields.front(), footer->front().line);
+        if (fields.size() >= 3) line("Date: ", fields[fields.size() - 2], footer->front().line);
+    }
+    Cells none;
+    line("Imported from a man page by tome-bind", none, 0);
+}
+
+// A subsection's heading: three blanks, then bold words.
+bool IsSubheading(const Cells& cells) {
+    if (cells.size() <= kSubheadingIndent || cells[kSubheadingIndent].ch == ' ') return false;
+    for (std::size_t i = 0; i < kSubheadingIndent; ++i)
+        if (cells[i].ch != ' ') return false;
+    for (std::size_t i = kSubheadingIndent; i < cells.size(); ++i)
+        if (cells[i].ch != ' ' && cells[i].style != kBold) return false;
+    return true;
 }
 
 }  // namespace
@@ -175,29 +240,46 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
                     return !l.cells.empty();
                 }).base();
     std::string page;
+    const Cells* header = nullptr;
+    const Cells* footer = nullptr;
     if (first != lines.end() && IsHeading(first->cells)) {
-        const std::string header = PlainText(first->cells);
-        page = header.substr(0, header.find(' '));
-        if (header.size() > page.size() && IsRunningLine(first->cells, page)) {
+        const std::string text = PlainText(first->cells);
+        page = text.substr(0, text.find(' '));
+        if (text.size() > page.size() && IsRunningLine(first->cells, page)) {
+            header = &first->cells;
             ++first;
-            if (last > first && IsRunningLine((last - 1)->cells, page)) --last;
+            // The footer, the page's or a system's name and the date, spaced
+            // wide as no heading is.
+            if (last > first && (IsRunningLine((last - 1)->cells, page) ||
+                                 (IsHeading((last - 1)->cells) &&
+                                  PlainText((last - 1)->cells).find("   ") != std::string::npos))) {
+                --last;
+                footer = &last->cells;
+            }
         }
     }
-    bool titled = false, in_section = false, name_section = false;
-    int pending_blanks = 0, section_lines = 0;
+    bool titled = false, name_section = false;
+    int pending_blanks = 0, written = 0;
     for (auto it = first; it < last; ++it) {
         const RenderedLine& line = *it;
         if (line.cells.empty()) {
-            pending_blanks += section_lines > 0 ? 1 : 0;
+            pending_blanks += written > 0 ? 1 : 0;
             continue;
         }
         if (IsHeading(line.cells)) {
-            if (in_section && section_lines == 0) writer.SourceLine("", line.number);
-            const Cells title = Plain(line.cells, viewer::kSectionTitleLength);
+            // The heading is the section's first line, with a blank line
+            // before it at the end of the one above.
+            if (written > 0) writer.SourceLine("", line.number);
+            const Cells title = CutTitle(Plain(line.cells, line.cells.size()),
+                                         viewer::kSectionTitleLength, "section title", writer);
             writer.Directive("section", title, line.number);
+            if (written == 0) WriteInfo(header, footer, writer);
             name_section = PlainText(title) == "NAME";
-            in_section = true;
-            section_lines = pending_blanks = 0;
+            Cells heading = line.cells;
+            for (Cell& cell : heading) cell.style = kBold;
+            writer.TextLine(heading, line.number);
+            ++written;
+            pending_blanks = 0;
             continue;
         }
         if (name_section && !titled) {
@@ -206,10 +288,17 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
         }
         if (pending_blanks > 0) writer.SourceLine("", line.number);
         pending_blanks = 0;
-        writer.TextLine(line.cells, line.number);
-        ++section_lines;
+        if (IsSubheading(line.cells)) {
+            Cells heading = line.cells;
+            for (std::size_t i = kSubheadingIndent; i < heading.size(); ++i)
+                heading[i].style = kSubheading;
+            writer.TextLine(heading, line.number);
+        } else {
+            writer.TextLine(line.cells, line.number);
+        }
+        ++written;
     }
-    if (in_section && section_lines == 0) writer.SourceLine("", 0);
+    if (written == 0 && (header || footer)) WriteInfo(header, footer, writer);
     return errors.size() == errors_before;
 }
 

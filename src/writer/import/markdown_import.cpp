@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/cp437.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr int kScreenText = 76;
 constexpr int kCodeIndent = 4;
 constexpr int kMinColumn = 3;
+// The longest label of a footnote, "[^label]", that is taken for one.
+constexpr std::size_t kFootnoteLabel = 20;
+// The cells of a paragraph gathered before its first lines are laid out.
+constexpr std::size_t kLayAhead = 4096;
 constexpr char32_t kQuoteBar = U'│';
 constexpr char32_t kBullets[] = {U'•', U'-', U'·'};
 
@@ -80,6 +85,8 @@ class MarkdownLayout {
     void LeaveSpan(MD_SPANTYPE type);
     void Text(MD_TEXTTYPE type, std::string_view text);
     void EntityText(std::string_view entity, int line, int column);
+    void HtmlText(std::string_view text, int line, int column);
+    void TagDropped(int line, int column);
 
     // Line and column of a place in the document.
     void Locate(const char* at, int& line, int& column);
@@ -91,12 +98,13 @@ class MarkdownLayout {
     Cells Prefix(bool gap, int line);
     void Emit(const Cells& content, int line);
     void Gap();
-    void FlushParagraph();
+    // Lays out the paragraph gathered so far; all but its last line unless
+    // `all`.
+    void FlushParagraph(bool all = true);
     void Heading(unsigned level);
     void CodeBlock();
     void LayTable();
     void Rule();
-    void EndSection();
 
     std::string_view doc_;
     int width_;
@@ -104,6 +112,8 @@ class MarkdownLayout {
     ImportWriter& out_;
     std::vector<std::size_t> line_starts_;
     int last_line_ = 0, last_column_ = 0;
+    std::size_t last_offset_ = 0;
+    const char* text_end_ = nullptr;  // where the last text from the document ended
 
     std::vector<Frame> frames_;
     std::vector<List> lists_;
@@ -113,17 +123,19 @@ class MarkdownLayout {
     Cells inline_;
     bool in_code_ = false;
     bool in_html_ = false;
+    bool in_tag_ = false, in_comment_ = false, warned_html_ = false;
     bool in_heading_ = false;
     bool need_gap_ = false;
     bool has_title_ = false;
-    bool in_section_ = false;
     int section_lines_ = 0;
+    int emitted_ = 0;  // text lines written
     Table table_;
     bool in_table_ = false;
 };
 
 void MarkdownLayout::Run(std::size_t body_at, bool has_title) {
     has_title_ = has_title;
+    text_end_ = doc_.data() + body_at;
     MD_PARSER parser{};
     parser.abi_version = 0;
     parser.flags = MD_DIALECT_GITHUB;
@@ -134,7 +146,13 @@ void MarkdownLayout::Run(std::size_t body_at, bool has_title) {
     parser.text = OnText;
     md_parse(doc_.data() + body_at, static_cast<MD_SIZE>(doc_.size() - body_at), &parser, this);
     FlushParagraph();
-    EndSection();
+    if (!has_title_) {
+        // Without a top heading the file's name, "README", is the title.
+        Cells name;
+        out_.AddText(std::filesystem::path(out_.file()).stem().string(), kPlain, 0, 0, name);
+        out_.Warning(0, 0, "the document has no # heading; its title is taken from the file name");
+        out_.Directive("title", CutTitle(name, viewer::kDocTitleLength, "title", out_), 0);
+    }
 }
 
 // Most text lies in the document; what md4c makes up (line ends in code, the
@@ -147,10 +165,15 @@ void MarkdownLayout::Locate(const char* at, int& line, int& column) {
     const auto offset = static_cast<std::size_t>(at - doc_.data());
     const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) - 1;
     line = static_cast<int>(it - line_starts_.begin()) + 1;
+    // The parser goes forward, so the count goes on from the last place on
+    // the same line rather than from the line's start each time.
+    std::size_t from = *it;
     column = 1;
-    for (std::size_t i = *it; i < offset; ++i)
+    if (line == last_line_ && offset >= last_offset_ && last_offset_ >= from)
+        from = last_offset_, column = last_column_;
+    for (std::size_t i = from; i < offset; ++i)
         if ((static_cast<unsigned char>(doc_[i]) & 0xC0) != 0x80) ++column;
-    last_line_ = line, last_column_ = column;
+    last_line_ = line, last_column_ = column, last_offset_ = offset;
 }
 
 void MarkdownLayout::EnterBlock(MD_BLOCKTYPE type, void* detail) {
@@ -232,7 +255,9 @@ void MarkdownLayout::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
             in_code_ = false;
             break;
         case MD_BLOCK_HTML:
-            in_html_ = false;
+            in_html_ = in_tag_ = in_comment_ = false;
+            FlushParagraph();
+            need_gap_ = true;
             break;
         case MD_BLOCK_HR:
             Rule();
@@ -275,7 +300,10 @@ void MarkdownLayout::EnterSpan(MD_SPANTYPE type, void* detail) {
             styles_.push_back(kItalic);
             break;
         case MD_SPAN_CODE:
-            styles_.push_back(kUnderline);
+            styles_.push_back(kCode);
+            break;
+        case MD_SPAN_DEL:
+            styles_.push_back(kStrike);
             break;
         case MD_SPAN_A: {
             auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
@@ -293,6 +321,7 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
         case MD_SPAN_STRONG:
         case MD_SPAN_EM:
         case MD_SPAN_CODE:
+        case MD_SPAN_DEL:
             // The parser has been seen to leave a span it never entered.
             if (!styles_.empty()) styles_.pop_back();
             break;
@@ -316,9 +345,17 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
 }
 
 void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
-    if (in_html_ || type == MD_TEXT_HTML) return;
     int line = 0, column = 0;
-    Locate(text.data(), line, column);
+    // The parser hands the zero character over as text of its own; it stood
+    // where the text before it ended.
+    Locate(type == MD_TEXT_NULLCHAR ? text_end_ : text.data(), line, column);
+    if (text.data() >= doc_.data() && text.data() < doc_.data() + doc_.size())
+        text_end_ = text.data() + text.size();
+    if (in_html_) {
+        HtmlText(text, line, column);
+        return;
+    }
+    if (type == MD_TEXT_HTML) return;
     switch (type) {
         case MD_TEXT_BR:
             inline_.push_back({'\n', kPlain, line, column});
@@ -327,7 +364,8 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
             inline_.push_back({' ', kPlain, line, column});
             break;
         case MD_TEXT_NULLCHAR:
-            out_.AddChar(0xFFFD, CurrentStyle(), line, column, inline_);
+            out_.AddChar(0, CurrentStyle(), line, column, inline_);
+            if (text_end_) ++text_end_;
             break;
         case MD_TEXT_ENTITY:
             EntityText(text, line, column);
@@ -336,6 +374,52 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
             out_.AddText(text, CurrentStyle(), line, column, inline_);
             break;
     }
+    // A long paragraph is laid out as it comes, so that it never takes more
+    // memory than a few of its lines; not inside a link, whose words are
+    // still to be looked at when it ends.
+    if (inline_.size() > kLayAhead && link_starts_.empty()) FlushParagraph(false);
+}
+
+// The text of an HTML block, its tags and comments left out: the words
+// inside <details> or <div> are the document's too.
+void MarkdownLayout::HtmlText(std::string_view text, int line, int column) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (in_comment_) {
+            const std::size_t end = text.find("-->", at);
+            in_comment_ = end == std::string_view::npos;
+            at = in_comment_ ? text.size() : end + 3;
+        } else if (in_tag_) {
+            const std::size_t end = text.find('>', at);
+            in_tag_ = end == std::string_view::npos;
+            at = in_tag_ ? text.size() : end + 1;
+        } else if (text.substr(at).starts_with("<!--")) {
+            in_comment_ = true;
+            at += 4;
+            TagDropped(line, column);
+        } else if (text[at] == '<') {
+            in_tag_ = true;
+            ++at;
+            TagDropped(line, column);
+        } else {
+            std::size_t end = text.find('<', at);
+            if (end == std::string_view::npos) end = text.size();
+            // Line ends part words as blanks do.
+            for (std::size_t from = at; from < end;) {
+                std::size_t stop = text.find_first_of("\r\n", from);
+                if (stop == std::string_view::npos || stop > end) stop = end;
+                out_.AddText(text.substr(from, stop - from), kPlain, line, column, inline_);
+                if (stop < end) inline_.push_back({' ', kPlain, line, column});
+                from = stop + 1;
+            }
+            at = end;
+        }
+    }
+}
+
+void MarkdownLayout::TagDropped(int line, int column) {
+    if (warned_html_) return;
+    warned_html_ = true;
+    out_.Warning(line, column, "HTML tags are left out; the text between them is kept");
 }
 
 // "&amp;" and its kind: the named entities an author types, and numbers.
@@ -396,7 +480,7 @@ void MarkdownLayout::Emit(const Cells& content, int line) {
     Cells cells = Prefix(false, line);
     cells.insert(cells.end(), content.begin(), content.end());
     out_.TextLine(cells, line);
-    ++section_lines_;
+    ++section_lines_, ++emitted_;
 }
 
 // The blank line between blocks, put off until the next block comes, so that
@@ -405,51 +489,81 @@ void MarkdownLayout::Gap() {
     if (need_gap_ && section_lines_ > 0) {
         const int line = inline_.empty() ? 0 : inline_.front().line;
         out_.TextLine(Prefix(true, line), line);
-        ++section_lines_;
+        ++section_lines_, ++emitted_;
     }
     need_gap_ = false;
 }
 
-void MarkdownLayout::FlushParagraph() {
-    if (inline_.empty() || in_heading_ || in_code_ || in_table_) return;
-    Gap();
-    for (const Cells& line : WrapCells(inline_, width_ - PrefixWidth()))
-        Emit(line, line.empty() ? inline_.front().line : line.front().line);
-    inline_.clear();
+// A footnote's marker "[^1]" and its note "[^1]: ..." both read "[1]", so
+// that a search for the one finds the other.
+void MarkFootnotes(Cells& cells) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const bool caret = cells[i].ch == '^' && i > 0 && cells[i - 1].ch == '[' &&
+                           cells[i - 1].style == cells[i].style;
+        if (caret) {
+            std::size_t end = i + 1;
+            while (end < cells.size() && end - i <= kFootnoteLabel && cells[end].ch != ']' &&
+                   cells[end].ch != ' ' && cells[end].ch != '[')
+                ++end;
+            if (end < cells.size() && cells[end].ch == ']' && end > i + 1) continue;
+        }
+        cells[kept++] = cells[i];
+    }
+    cells.resize(kept);
 }
 
-void MarkdownLayout::EndSection() {
-    if (in_section_ && section_lines_ == 0) out_.SourceLine("", 0);
+void MarkdownLayout::FlushParagraph(bool all) {
+    if (inline_.empty() || in_heading_ || in_code_ || in_table_) return;
+    Gap();
+    MarkFootnotes(inline_);
+    // A word too long for a line, a link's address most often, keeps a line
+    // of its own whole where the reader's line is wide enough.
+    std::vector<Cells> lines =
+        WrapCells(inline_, width_ - PrefixWidth(), viewer::kMaxLineWidth - margin_ - PrefixWidth());
+    // Lines are laid out afresh from a line's start, so the last line can
+    // wait for the text that goes on after it.
+    Cells rest;
+    if (!all) {
+        rest = std::move(lines.back());
+        lines.pop_back();
+        if (inline_.back().ch == ' ') rest.push_back(inline_.back());
+    }
+    for (const Cells& line : lines)
+        Emit(line, line.empty() ? inline_.front().line : line.front().line);
+    inline_ = std::move(rest);
 }
 
 void MarkdownLayout::Heading(unsigned level) {
     Cells text;
     for (const Cell& cell : inline_)
         if (cell.ch != '\n') text.push_back(cell.ch == '\t' ? Cell{' ', kPlain, cell.line} : cell);
-    for (Cell& cell : text) cell.style = kPlain;
     const int line = text.empty() ? 0 : text.front().line;
     inline_.clear();
     if (level == 1 && !has_title_) {
         has_title_ = true;
-        Cells title(text.begin(),
-                    text.begin() + std::min<std::size_t>(text.size(), viewer::kDocTitleLength));
-        out_.Directive("title", title, line);
+        for (Cell& cell : text) cell.style = kPlain;
+        out_.Directive("title", CutTitle(text, viewer::kDocTitleLength, "title", out_), line);
         std::vector<Cells> banner = WrapCells(text, viewer::kTitlePageLineLength);
         banner.resize(std::min<std::size_t>(banner.size(), viewer::kMaxTitlePageLines));
         for (const Cells& part : banner) out_.Directive("titlepage", part, line);
         return;
     }
     if (level <= 2) {
-        EndSection();
-        text.resize(std::min<std::size_t>(text.size(), viewer::kSectionTitleLength));
-        out_.Directive("section", text, line);
-        in_section_ = true;
+        // The heading is the section's first line, with a blank line before
+        // it at the end of what came above.
+        if (emitted_ > 0) out_.SourceLine("", line);
+        for (Cell& cell : text) cell.style = kPlain;
+        out_.Directive("section",
+                       CutTitle(text, viewer::kSectionTitleLength, "section title", out_), line);
         section_lines_ = 0;
         need_gap_ = false;
-        return;
+        for (Cell& cell : text) cell.style = kBold;
+    } else {
+        Gap();
+        for (Cell& cell : text) cell.style = kSubheading;
     }
-    Gap();
-    for (Cell& cell : text) cell.style = kBold;
+    if (text.empty()) text.push_back({' ', kPlain, line});
     for (const Cells& part : WrapCells(text, width_ - PrefixWidth())) Emit(part, line);
     need_gap_ = true;
 }
@@ -474,12 +588,12 @@ void MarkdownLayout::CodeBlock() {
         if (cell.ch == '\n') {
             put_row();
         } else if (cell.ch == '\t') {
-            do row.push_back({' ', kPlain, cell.line, cell.column});
+            do row.push_back({' ', kCode, cell.line, cell.column});
             while (row.size() % 8 != 0);
         } else {
-            Cell plain = cell;
-            plain.style = kPlain;
-            row.push_back(plain);
+            Cell code = cell;
+            code.style = kCode;
+            row.push_back(code);
         }
     }
     if (!row.empty()) put_row();
@@ -499,16 +613,32 @@ void MarkdownLayout::LayTable() {
     std::size_t columns = 0;
     for (const auto& row : table_.rows) columns = std::max(columns, row.size());
     if (columns == 0) return;
-    std::vector<int> widths(columns, 1);
+    // Each column as wide as its widest cell; when the table is wider than
+    // the text, the widest column that still holds its longest word gives
+    // way first, so that words are split only where nothing else fits.
+    std::vector<int> widths(columns, 1), words(columns, 1);
     for (const auto& row : table_.rows)
-        for (std::size_t c = 0; c < row.size(); ++c)
+        for (std::size_t c = 0; c < row.size(); ++c) {
             widths[c] = std::max(widths[c], static_cast<int>(row[c].size()));
+            int word = 0;
+            for (const Cell& cell : row[c]) {
+                word = cell.ch == ' ' ? 0 : word + 1;
+                words[c] = std::max(words[c], word);
+            }
+        }
     int total = 1;
     for (int w : widths) total += w + 3;
     while (total > width_ - PrefixWidth()) {
-        auto widest = std::max_element(widths.begin(), widths.end());
-        if (*widest <= kMinColumn) break;
-        --*widest, --total;
+        std::size_t give = columns;
+        for (std::size_t c = 0; c < columns; ++c)
+            if (widths[c] > std::max(words[c], kMinColumn) &&
+                (give == columns || widths[c] > widths[give]))
+                give = c;
+        if (give == columns)
+            give = static_cast<std::size_t>(std::max_element(widths.begin(), widths.end()) -
+                                            widths.begin());
+        if (widths[give] <= kMinColumn) break;
+        --widths[give], --total;
     }
     const int line = table_.rows.front().empty() || table_.rows.front().front().empty()
                          ? 0
@@ -566,7 +696,8 @@ void MarkdownLayout::LayTable() {
 
 // The leading lines that begin with "@": settings for the manuscript, passed
 // on as they are. Returns where the document proper begins.
-std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title, int& margin) {
+std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title, bool& has_info,
+                       int& margin, int& scheme) {
     std::size_t at = 0;
     int line = 0;
     while (at < doc.size() && doc[at] == '@') {
@@ -575,6 +706,9 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
         std::string text(doc.substr(at, end - at));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.rfind("@title ", 0) == 0) has_title = true;
+        if (text.rfind("@info ", 0) == 0) has_info = true;
+        if (text.rfind("@colours ", 0) == 0)
+            scheme = std::clamp(std::atoi(text.c_str() + 9), 0, viewer::kMaxColourScheme);
         // The directive goes on as written, and the bind judges its value;
         // the layout keeps to a margin the reader can have.
         if (text.rfind("@margin ", 0) == 0)
@@ -592,9 +726,19 @@ bool ImportMarkdown(std::string_view text, const std::string& file, int width, I
     const std::size_t errors_before = errors.size();
     text = platform::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
-    bool has_title = false;
-    int margin = 0;
-    const std::size_t body = FrontBlock(text, writer, has_title, margin);
+    bool has_title = false, has_info = false;
+    int margin = 0, scheme = 0;
+    const std::size_t body = FrontBlock(text, writer, has_title, has_info, margin, scheme);
+    writer.SetLook(margin, scheme);
+    if (!has_info) {
+        Cells name, made;
+        writer.AddText("Source: " + std::filesystem::path(file).filename().string(), kPlain, 0, 0,
+                       name);
+        if (name.size() > viewer::kInfoLineLength) name.resize(viewer::kInfoLineLength);
+        writer.Directive("info", name, 0);
+        writer.AddText("Imported from Markdown by tome-bind", kPlain, 0, 0, made);
+        writer.Directive("info", made, 0);
+    }
     if (width <= 0) width = std::max(kScreenText - margin, 1);
     MarkdownLayout layout(text, width, margin, writer);
     layout.Run(body, has_title);

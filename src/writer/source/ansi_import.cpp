@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "viewer/image.h"
 #include "writer/coding/block_coder.h"
 
@@ -14,6 +15,8 @@ constexpr char kEscape = 27;
 constexpr char kEndOfArt = 26;             // a SAUCE record may follow it
 constexpr std::uint8_t kBlankAttr = 0x07;  // cells the cursor moved over
 constexpr int kTabWidth = 8;
+// The box-drawing and block characters, by which art in UTF-8 is known.
+constexpr char32_t kFirstDrawing = 0x2500, kLastDrawing = 0x259F;
 
 // ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan, white)
 // as PC colours.
@@ -191,10 +194,58 @@ bool ArtReader::Read(std::string_view art) {
 
 }  // namespace
 
+namespace {
+
+std::string OneCellMissing(std::string_view utf8, char32_t ch) {
+    std::string message = "'";
+    message += utf8;
+    message += "' (";
+    message += CodePointName(ch);
+    message += ") has no one-cell code page 437 form";
+    return message;
+}
+
+}  // namespace
+
+bool IsUtf8Art(std::string_view art) {
+    art = art.substr(0, art.find(kEndOfArt));
+    bool drawn = false;
+    for (std::size_t at = 0; at < art.size();) {
+        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
+        if (next.status != platform::Utf8Char::kGood) return false;
+        drawn = drawn || (next.ch >= kFirstDrawing && next.ch <= kLastDrawing);
+        at += next.length;
+    }
+    return drawn;
+}
+
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, Diagnostics& errors) {
+                   std::vector<SourceLine>& lines, Diagnostics& errors,
+                   CharacterPlacements& placements) {
     ArtReader reader(file, from, lines, errors);
-    return reader.Read(art);
+    if (!IsUtf8Art(art)) return reader.Read(art);
+    // One byte a character, so that the art's columns stay as they were.
+    art = art.substr(0, art.find(kEndOfArt));
+    std::string cells;
+    int line = 1, column = 1;
+    for (std::size_t at = 0; at < art.size(); ++column) {
+        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
+        at += next.length;
+        if (next.ch == '\n') line += 1, column = 0;
+        if (next.ch < 0x80) {
+            cells += static_cast<char>(next.ch);
+            continue;
+        }
+        const Place place{file, line, column};
+        std::string codes = platform::PlaceInCp437(next.ch).codes;
+        if (codes.size() == 1)
+            codes = placements.Place(next.ch, place);
+        else
+            codes = placements.Replace(
+                OneCellMissing(art.substr(at - next.length, next.length), next.ch), place);
+        cells += codes;
+    }
+    return reader.Read(cells);
 }
 
 }  // namespace tome::writer

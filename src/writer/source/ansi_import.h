@@ -1,6 +1,7 @@
-// Importing ANSI art as block lines: a file of code page 437 bytes with
-// colour (SGR) and cursor-forward escape sequences, as drawn for an 80-column
-// text screen. Each screen row becomes one block line with attributes.
+// Importing ANSI art as block lines: a file of code page 437 bytes, or of
+// UTF-8 with box and block characters, with colour (SGR) and cursor-forward
+// escape sequences, as drawn for an 80-column text screen. Each screen row
+// becomes one block line with attributes.
 #pragma once
 
 #include <string>
@@ -8,13 +9,21 @@
 #include <vector>
 
 #include "writer/manuscript.h"
+#include "writer/source/typography.h"
 
 namespace tome::writer {
 
+// Whether `art` is UTF-8 rather than code page 437: valid UTF-8 up to its
+// end mark, with at least one box-drawing or block character.
+bool IsUtf8Art(std::string_view art);
+
 // Appends the rows of `art` to `lines`, each placed at `from` (the directive
 // that imported it). Errors name `file` with the row and column of the art.
-// Returns false when there were errors.
+// Art in UTF-8 is turned into code page 437 first, a character without a
+// one-cell form there shown as the replacement mark and counted in
+// `placements`. Returns false when there were errors.
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, Diagnostics& errors);
+                   std::vector<SourceLine>& lines, Diagnostics& errors,
+                   CharacterPlacements& placements);
 
 }  // namespace tome::writer

@@ -67,7 +67,9 @@ void AppendTextByte(std::string& out, std::uint8_t b) {
             out += "{ff}";
             break;
         case kTab:
-            out += '\t';
+            // A tab in the source goes to the next stop; the code keeps the
+            // manuscript's tab, always eight blanks.
+            out += "{x09}";
             break;
         default:
             AppendCharacter(out, b);

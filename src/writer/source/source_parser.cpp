@@ -136,8 +136,9 @@ void Release(std::string& text) {
 
 class SourceParser {
   public:
-    SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors)
-        : file_(file), manuscript_(manuscript), errors_(errors) {}
+    SourceParser(const std::string& file, Manuscript& manuscript, Diagnostics& errors,
+                 CharacterPlacements& placements)
+        : file_(file), manuscript_(manuscript), errors_(errors), placements_(placements) {}
 
     void ParseLine(const LineInput& line);
 
@@ -168,11 +169,18 @@ class SourceParser {
     bool ReadPiece(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
     bool ReadCode(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
     bool ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name);
-    bool MapCharacter(const LineInput& line, std::size_t at, TextMode mode, std::uint8_t& code);
+    bool MapCharacter(const LineInput& line, std::size_t at, TextMode mode, std::string& codes);
 
     const std::string& file_;
     Manuscript& manuscript_;
     Diagnostics& errors_;
+    CharacterPlacements& placements_;
+    // The columns of the text read so far on this line, counted as the text
+    // grows, for the tab stops.
+    int ColumnsSoFar(TextMode mode, const std::string& bytes);
+    void StartColumns() { counted_bytes_ = counted_runs_ = 0, columns_ = 0; }
+    std::size_t counted_bytes_ = 0, counted_runs_ = 0;
+    int columns_ = 0;
     std::map<std::string, int> first_use_;  // directive → the source line of its first use
 
     // The block line being read.
@@ -246,37 +254,39 @@ void SourceParser::ParseDirective(const LineInput& line) {
 }
 
 bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode mode,
-                                std::uint8_t& code) {
+                                std::string& codes) {
     const char32_t ch = line.chars[at];
-    if (mode == TextMode::kTextLine && ch == '\t') {
-        code = viewer::kTab;
-        return true;
-    }
     if (mode == TextMode::kTextLine && ch == '\f') {
-        code = viewer::kFormFeed;
+        codes = static_cast<char>(viewer::kFormFeed);
         return true;
-    }
-    if (ch == '\t') {
-        Error(line, at, "a tab cannot stand here; write spaces");
-        return false;
     }
     if (ch < ' ' || ch == 0x7F) {
         Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
         return false;
     }
-    const int mapped = platform::UnicodeToCp437(ch);
-    if (mapped < 0) {
-        Error(line, at, NoCodePageForm(ch));
-        return false;
-    }
-    code = static_cast<std::uint8_t>(mapped);
-    if (mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
+    codes = ch < 0x7F ? std::string(1, static_cast<char>(ch))
+                      : placements_.Place(ch, PlaceOf(line, at));
+    const auto code = static_cast<std::uint8_t>(codes[0]);
+    if (codes.size() == 1 && mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
         Error(line, at,
               Quoted(ch) + " cannot stand in a text line: its code " + std::to_string(code) +
                   " is " + TextLineMeaning(code));
         return false;
     }
     return true;
+}
+
+int SourceParser::ColumnsSoFar(TextMode mode, const std::string& bytes) {
+    if (mode == TextMode::kBlockLine) {
+        for (; counted_runs_ < runs_.size(); ++counted_runs_)
+            columns_ += runs_[counted_runs_].count;
+        return columns_;
+    }
+    for (; counted_bytes_ < bytes.size(); ++counted_bytes_) {
+        const auto code = static_cast<std::uint8_t>(bytes[counted_bytes_]);
+        if (!viewer::IsHighlightOn(code) && !viewer::IsHighlightOff(code)) ++columns_;
+    }
+    return columns_;
 }
 
 bool SourceParser::ReadPiece(const LineInput& line, std::size_t& at, TextMode mode,
@@ -288,14 +298,19 @@ bool SourceParser::ReadPiece(const LineInput& line, std::size_t& at, TextMode mo
         return true;
     }
     if (c[at] == '{') return ReadCode(line, at, mode, bytes);
-    std::uint8_t code = 0;
-    if (!MapCharacter(line, at, mode, code)) {
+    if (c[at] == '\t') {
+        // Tabs go to the next stop of every eight columns, as the author saw
+        // them in an editor.
+        const int column = ColumnsSoFar(mode, bytes);
+        bytes.append(static_cast<std::size_t>(kTabWidth - column % kTabWidth), ' ');
         ++at;
-        return false;
+        return true;
     }
-    bytes += static_cast<char>(code);
+    std::string codes;
+    const bool ok = MapCharacter(line, at, mode, codes);
     ++at;
-    return true;
+    if (ok) bytes += codes;
+    return ok;
 }
 
 bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mode,
@@ -373,7 +388,14 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
             return false;
         }
         if (what.size() == 1) {
-            if (!MapCharacter(line, at + 2 + star, TextMode::kBlockLine, value)) return false;
+            std::string codes;
+            if (!MapCharacter(line, at + 2 + star, TextMode::kBlockLine, codes)) return false;
+            if (codes.size() != 1) {
+                Error(line, at + 2 + star,
+                      "the repeated character has no single code page 437 form; write xHH");
+                return false;
+            }
+            value = static_cast<std::uint8_t>(codes[0]);
         } else if (!ReadByteCode(what, value)) {
             Error(line, at,
                   "a repeat is written {count*character}, the character one "
@@ -390,6 +412,7 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
 }
 
 void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
+    StartColumns();
     SourceLine out;
     out.kind = LineKind::kText;
     out.place = PlaceOf(line, from);
@@ -476,14 +499,16 @@ void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
 
 void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
     runs_.clear();
+    StartColumns();
     attr_ = kDefaultBlockAttr;
     with_attrs_ = false;
     bool ok = true;
     for (std::size_t at = from; at < line.chars.size();) {
-        // A code adds its cells itself; a character comes back in `one`.
-        std::string one;
-        if (ReadPiece(line, at, TextMode::kBlockLine, one)) {
-            if (!one.empty()) AppendCells(runs_, attr_, static_cast<std::uint8_t>(one[0]), 1);
+        // A code adds its cells itself; a character, or the blanks of a tab,
+        // come back in `some`.
+        std::string some;
+        if (ReadPiece(line, at, TextMode::kBlockLine, some)) {
+            for (char code : some) AppendCells(runs_, attr_, static_cast<std::uint8_t>(code), 1);
         } else {
             ok = false;
         }
@@ -498,6 +523,7 @@ void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
 
 bool SourceParser::ParseValue(const LineInput& line, std::size_t from, Text& text) {
     text.place = PlaceOf(line, from);
+    StartColumns();
     bool ok = true;
     for (std::size_t at = from; at < line.chars.size();) {
         ok = ReadPiece(line, at, TextMode::kValue, text.bytes) && ok;
@@ -552,15 +578,16 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     }
     manuscript_.art_files.push_back(path.string());
     ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
-                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_);
+                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_, placements_);
 }
 
 }  // namespace
 
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
-                 Diagnostics& errors) {
+                 Diagnostics& errors, CharacterPlacements* placements) {
     const std::size_t errors_before = errors.size();
-    SourceParser parser(file, manuscript, errors);
+    CharacterPlacements own;
+    SourceParser parser(file, manuscript, errors, placements ? *placements : own);
     manuscript.file = file;
     source = platform::SkipByteOrderMark(source);
     LineInput line;
@@ -579,6 +606,8 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
         }
         start = end + 1;
     }
+    manuscript.warnings.insert(manuscript.warnings.end(), own.warnings().begin(),
+                               own.warnings().end());
     return errors.size() == errors_before;
 }
 

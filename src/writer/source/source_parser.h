@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "writer/manuscript.h"
+#include "writer/source/typography.h"
 
 namespace tome::writer {
 
 // Reads a source into `manuscript`. `file` names the source in messages; the
 // art files that it imports are found relative to it. Returns false when
 // there were errors; `errors` then holds them in source order. Limits
-// (lengths, counts, widths) are the image writer's to check.
+// (lengths, counts, widths) are the image writer's to check. Characters
+// folded or replaced are counted in `placements`, or without it told among
+// the manuscript's warnings.
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
-                 Diagnostics& errors);
+                 Diagnostics& errors, CharacterPlacements* placements = nullptr);
 
 }  // namespace tome::writer

@@ -2,61 +2,10 @@
 
 #include <sstream>
 
-#include "platform/cp437.h"
-
 namespace tome::writer {
 
-const char* FoldedForm(char32_t ch) {
-    switch (ch) {
-        case U'\u00A0':  // no-break space
-        case U'\u2002':  // en, em, thin and hair spaces
-        case U'\u2003':
-        case U'\u2009':
-        case U'\u200A':
-        case U'\u202F':  // narrow no-break space
-            return " ";
-        case U'\u00AD':  // soft hyphen
-        case U'\u200B':  // zero-width space
-            return "";
-        case U'\u2010':  // hyphen
-        case U'\u2011':  // non-breaking hyphen
-        case U'\u2012':  // figure dash
-        case U'\u2013':  // en dash
-        case U'\u2212':  // minus sign
-            return "-";
-        case U'\u2014':  // em dash
-        case U'\u2015':  // horizontal bar
-            return "--";
-        case U'\u2018':
-        case U'\u2019':
-        case U'\u201A':
-        case U'\u201B':
-        case U'\u2032':  // prime
-            return "'";
-        case U'\u201C':
-        case U'\u201D':
-        case U'\u201E':
-        case U'\u201F':
-        case U'\u2033':  // double prime
-            return "\"";
-        case U'\u2026':
-            return "...";
-        case U'\u00A9':
-            return "(C)";
-        case U'\u00AE':
-            return "(R)";
-        case U'\u2122':
-            return "(TM)";
-        case U'\u2023':  // triangular, hyphen and white bullets
-        case U'\u2043':
-        case U'\u25E6':
-            return "\u2022";
-        default:
-            return nullptr;
-    }
-}
-
 std::string CodePointName(char32_t ch) {
+    if (ch == 0) return "NUL";
     std::ostringstream out;
     out << "U+" << std::uppercase << std::hex;
     out.width(4);
@@ -65,13 +14,50 @@ std::string CodePointName(char32_t ch) {
     return out.str();
 }
 
-std::string NoCodePageForm(char32_t ch) {
-    std::string message = "'";
-    platform::AppendUtf8(message, ch);
-    message += "' (" + CodePointName(ch) + ") has no code page 437 form";
-    if (const char* folded = FoldedForm(ch))
-        message += *folded == '\0' ? "; leave it out" : "; write '" + std::string(folded) + "'";
-    return message;
+namespace {
+
+std::string Shown(const std::string& codes) {
+    std::string utf8;
+    for (char code : codes)
+        platform::AppendUtf8(utf8, platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    return utf8;
+}
+
+}  // namespace
+
+std::string CharacterPlacements::Place(char32_t ch, const tome::writer::Place& place) {
+    platform::Cp437Place placed = platform::PlaceInCp437(ch);
+    if (placed.fit == platform::Cp437Place::kExact) return std::move(placed.codes);
+    std::string what = "'";
+    platform::AppendUtf8(what, ch);
+    what += "' (" + CodePointName(ch) + ") has no code page 437 form";
+    if (placed.fit == platform::Cp437Place::kReplaced) return Replace(what, place);
+    ++folded_;
+    if (shown_folded_ < kShown) {
+        ++shown_folded_;
+        warnings_.push_back(
+            {place, what + (placed.codes.empty() ? "; left out"
+                                                 : "; written as '" + Shown(placed.codes) + "'")});
+    }
+    return std::move(placed.codes);
+}
+
+std::string CharacterPlacements::Replace(const std::string& why, const tome::writer::Place& place) {
+    const std::string mark(1, static_cast<char>(platform::kReplacementCode));
+    ++replaced_;
+    if (shown_replaced_ < kShown) {
+        ++shown_replaced_;
+        warnings_.push_back({place, why + "; shown as " + Shown(mark)});
+    }
+    return mark;
+}
+
+void CharacterPlacements::Add(const CharacterPlacements& other) {
+    folded_ += other.folded_;
+    replaced_ += other.replaced_;
+    shown_folded_ += other.shown_folded_;
+    shown_replaced_ += other.shown_replaced_;
+    warnings_.insert(warnings_.end(), other.warnings_.begin(), other.warnings_.end());
 }
 
 }  // namespace tome::writer
