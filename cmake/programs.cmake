@@ -2,7 +2,13 @@
 # writer (`tome-bind`). The reader is first linked without a manuscript
 # (reader/tome-unbound); tome-bind then binds the guide into a copy of it.
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_terminal)
+if(WIN32)
+  # The Windows console host; the run-time libraries go into the reader.
+  add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
+  target_link_libraries(tome-unbound PRIVATE tome_reader tome_platform_windows)
+  set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
+  target_link_options(tome-unbound PRIVATE -static -Wl,--gc-sections)
+elseif(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_terminal)
   add_executable(tome-unbound ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(tome-unbound PRIVATE tome_reader tome_platform_terminal)
   set_target_properties(tome-unbound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reader)
@@ -16,7 +22,13 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_terminal)
   endif()
 endif()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/writer/bind/tome_bind_main.cpp)
+# A cross-built reader is installed as a file of another system, which the
+# host's strip may not know: it is linked without symbols instead.
+if(TOME_READER_ONLY AND TARGET tome-unbound)
+  target_link_options(tome-unbound PRIVATE -s)
+endif()
+
+if(TARGET tome_writer_bind)
   add_executable(tome-bind ${PROJECT_SOURCE_DIR}/src/writer/bind/tome_bind_main.cpp)
   target_link_libraries(tome-bind PRIVATE tome_writer_bind)
 endif()

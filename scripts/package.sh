@@ -34,4 +34,13 @@ printf '@title Packaged\n@section One\nA {b}bound{/b} line.\n' >"$unpacked/manua
 "$bin/tome-bind" "$unpacked/manual.txt" -o "$unpacked/manual"
 "$bin/tome-bind" --dump "$unpacked/manual" | grep -qx 'A {b}bound{/b} line.'
 "$unpacked/manual" 19 | grep -qx "Valid colours 0..18"
+
+# Every other target's reader that the package carries binds the same
+# manuscript, and the manuscript comes back out of it.
+"$bin/tome-bind" --target list | while IFS=$'\t' read -r target reader; do
+    out=$unpacked/manual-$target
+    [[ $target != windows-* ]] || out=$out.exe
+    "$bin/tome-bind" "$unpacked/manual.txt" --target "$target" -o "$out"
+    "$bin/tome-bind" --dump "$out" | grep -qx 'A {b}bound{/b} line.'
+done
 echo "package: $(basename "$deb") installs, binds and reads"

@@ -1,7 +1,8 @@
 // The reader's program entry: checks the manuscript it carries, starts the
-// layers in order on the terminal, runs the text view and ends with exit
-// code 0. The terminal platform gives the terminal back on every way out.
-// Into a pipe or a file it writes the manuscript as plain text instead.
+// layers in order on the terminal (or the Windows console), runs the text
+// view and ends with exit code 0. The platform gives the terminal back on
+// every way out. Into a pipe or a file it writes the manuscript as plain
+// text instead.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,8 +11,13 @@
 
 #include "output/plain_text.h"
 #include "platform/memory_arena.h"
+#ifdef _WIN32
+#include "platform/windows/platform.h"
+#include "platform/windows/standard_output.h"
+#else
 #include "platform/posix/standard_output.h"
 #include "platform/terminal/platform.h"
+#endif
 #include "reader/reader.h"
 #include "reader/usage.h"
 #include "viewer/embedded_image.h"
@@ -20,9 +26,15 @@
 
 namespace {
 
+#ifdef _WIN32
+using HostPlatform = tome::platform::WindowsPlatform;
+#else
+using HostPlatform = tome::platform::TerminalPlatform;
+#endif
+
 std::string_view ProgramName(const char* argv0) {
     std::string_view name = argv0 ? argv0 : "tome";
-    const std::size_t slash = name.find_last_of('/');
+    const std::size_t slash = name.find_last_of("/\\");
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
@@ -70,8 +82,8 @@ int main(int argc, char** argv) {
         return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;
     }
 
-    std::unique_ptr<platform::TerminalPlatform> terminal = platform::TerminalPlatform::Open();
-    const platform::Services services = terminal->services();
+    std::unique_ptr<HostPlatform> host = HostPlatform::Open();
+    const platform::Services services = host->services();
     services.command_line.SetArguments(arguments);
     services.arena.TakeOver(manuscript);
     reader::Reader reader(services);

@@ -7,6 +7,7 @@
 // holding a part of the program's file, as the file has them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,9 @@ namespace tome::platform {
 class MemoryArena {
   public:
     // An arena of at least `size` bytes, zero-filled; none yet when 0.
-    explicit MemoryArena(std::size_t size = 0);
+    explicit MemoryArena(std::size_t size = 0) {
+        if (size > 0) Map(size);
+    }
     virtual ~MemoryArena();
     MemoryArena(const MemoryArena&) = delete;
     MemoryArena& operator=(const MemoryArena&) = delete;
@@ -28,11 +31,17 @@ class MemoryArena {
     void SetUsed(std::size_t used) { used_ = used; }
     // Copies `size` bytes to the base, the arena made large enough first,
     // and marks them in use. The base where they now are.
-    std::uint8_t* Hold(const std::uint8_t* data, std::size_t size);
+    std::uint8_t* Hold(const std::uint8_t* data, std::size_t size) {
+        if (size > size_) Map(size);
+        std::copy(data, data + size, base_);
+        used_ = size;
+        return base_;
+    }
     // Holds `size` bytes of the program's own file from `offset` (a multiple
-    // of the page size) in place: mapped, not read, so that nothing is read
-    // before it is needed; changes stay in memory. False with `error` set
-    // when the file cannot be mapped or is shorter.
+    // of the page size): where the host can, mapped in place rather than
+    // read, so that nothing is read before it is needed; changes stay in
+    // memory. False with `error` set when the file cannot be read or is
+    // shorter.
     bool HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error);
     // Takes the other arena's memory over; the other is left empty.
     void TakeOver(MemoryArena& other);

@@ -46,3 +46,14 @@ endif()
 if(TARGET test_e2e)
   target_compile_definitions(test_e2e PRIVATE TOME_STATIC_READER="${STATIC_READER}")
 endif()
+
+# The readers for the other targets, end to end under qemu and wine. One
+# test run makes one wine prefix, so the program is one test of its own.
+if(TARGET tome-readers AND TARGET tome)
+  add_executable(test_readers ${PROJECT_SOURCE_DIR}/tests/e2e/readers/readers_test.cpp)
+  set_target_properties(test_readers PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(test_readers PRIVATE tome_e2e_harness GTest::gtest)
+  add_dependencies(test_readers tome tome-bind tome-readers)
+  add_test(NAME readers_end_to_end COMMAND test_readers)
+  set_tests_properties(readers_end_to_end PROPERTIES TIMEOUT 900)
+endif()

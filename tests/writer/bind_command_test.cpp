@@ -14,6 +14,7 @@
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "writer/bind/reader_file.h"
+#include "writer/bind/targets.h"
 #include "writer/files.h"
 #include "writer_helpers.h"
 
@@ -416,6 +417,131 @@ TEST_F(BindCommandTest, ADamagedLargeImageIsRefusedWithItsReason) {
     EXPECT_NE(err_.find("not a sound image: the left margin 80 is above 79"), std::string::npos)
         << err_;
     EXPECT_TRUE(ReadBytes(Path("out")) == std::vector<std::uint8_t>({'o', 'l', 'd'}));
+}
+
+// The start of an executable for each target, as its header says.
+std::string ElfHeader(std::uint16_t machine) {
+    std::string header =
+        "\x7f"
+        "ELF\x02\x01\x01";
+    header.resize(18, '\0');
+    header += static_cast<char>(machine & 0xFF);
+    header += static_cast<char>(machine >> 8);
+    header.resize(64, '\0');
+    return header;
+}
+
+std::string PeHeader(std::uint16_t machine) {
+    std::string header = "MZ";
+    header.resize(0x3C, '\0');
+    header += std::string("\x40\0\0\0", 4);
+    header += std::string("PE\0\0", 4);
+    header += static_cast<char>(machine & 0xFF);
+    header += static_cast<char>(machine >> 8);
+    header.resize(0x80, '\0');
+    return header;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(ReaderTargets, AnExecutableIsToldByItsHeader) {
+    struct Case {
+        const char* name;
+        std::string header;
+        const char* target;  // null: none
+    };
+    const Case cases[] = {
+        {"ELF x86-64", ElfHeader(62), "linux-x86_64"},
+        {"ELF AArch64", ElfHeader(183), "linux-arm64"},
+        {"PE x86-64", PeHeader(0x8664), "windows-x86_64"},
+        {"ELF i386", ElfHeader(3), nullptr},
+        {"PE i386", PeHeader(0x14C), nullptr},
+        {"PE offset past the end", PeHeader(0x8664).substr(0, 0x42), nullptr},
+        {"a DOS program", std::string("MZ") + std::string(0x60, '\0'), nullptr},
+        {"cut short",
+         "\x7f"
+         "ELF",
+         nullptr},
+        {"a script", "#!/bin/sh\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const ReaderTarget* found = TargetOfExecutable(Bytes(c.header));
+        EXPECT_EQ(found ? std::string(found->name) : "none", c.target ? c.target : "none")
+            << c.name;
+    }
+}
+
+TEST(ReaderTargets, TheHostsReaderBesideTomeBindTheOthersInReaders) {
+    const fs::path bin = "/opt/x/bin";
+    const std::vector<fs::path> windows = ReaderPlaces(*FindTarget("windows-x86_64"), bin);
+    EXPECT_EQ(windows, (std::vector<fs::path>{bin / "readers/windows-x86_64/tome.exe",
+                                              "/opt/x/lib/tome/readers/windows-x86_64/tome.exe"}));
+    const std::vector<fs::path> host = ReaderPlaces(HostTarget(), bin);
+    ASSERT_EQ(host.size(), 3u);
+    EXPECT_EQ(host[0], bin / "tome");
+    EXPECT_EQ(FindTarget("windows"), nullptr);
+}
+
+TEST_F(BindCommandTest, TheTargetMustMatchTheReader) {
+    WriteBytes(Path("m.txt"), "@title T\nline\n");
+    // This test program is a reader for the host.
+    EXPECT_EQ(
+        Run({Path("m.txt"), "-o", Path("w.exe"), "--target", "windows-x86_64", "--reader", self_}),
+        1);
+    EXPECT_NE(
+        err_.find("not a reader for windows-x86_64 but for " + std::string(HostTarget().name)),
+        std::string::npos)
+        << err_;
+    EXPECT_FALSE(fs::exists(Path("w.exe")));
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("h"), "--target", std::string(HostTarget().name),
+                   "--reader", self_}),
+              0)
+        << err_;
+
+    // A Windows reader: its header, then the empty block.
+    WriteBytes(Path("reader.exe"),
+               PeHeader(0x8664) + Marker() + std::string(viewer::kImageSize, '\0') + "tail");
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("win"), "--target", "windows-x86_64", "--reader",
+                   Path("reader.exe")}),
+              0)
+        << err_;
+    EXPECT_NE(err_.find("warning: " + Path("win") +
+                        ": Windows starts a program by a name that "
+                        "ends in .exe"),
+              std::string::npos)
+        << err_;
+    const std::vector<std::uint8_t> bound = ReadBytes(Path("win"));
+    std::size_t at = 0;
+    std::string error;
+    ASSERT_TRUE(FindImage(bound, at, error)) << error;
+    EXPECT_EQ(at, PeHeader(0x8664).size() + Marker().size());
+    EXPECT_FALSE(viewer::ImageIsEmpty(bound.data() + at));
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("win.exe"), "--target", "windows-x86_64", "--reader",
+                   Path("reader.exe")}),
+              0);
+    EXPECT_EQ(err_, "");
+}
+
+TEST_F(BindCommandTest, TargetCommandLine) {
+    EXPECT_EQ(Run({"a.txt", "-o", "x", "--target", "dos"}), 2);
+    EXPECT_NE(err_.find("unknown target dos: linux-x86_64, linux-arm64 or windows-x86_64"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(Run({"--target", "list", "a.txt"}), 2);
+    EXPECT_EQ(Run({"--extract", "a", "-o", "b", "--target", "linux-arm64"}), 2);
+    EXPECT_EQ(Run({"--view", "a.txt", "--target", "windows-x86_64"}), 2);
+    // No reader beside this test program: the list is empty, and a bind
+    // without --reader says where it looked.
+    EXPECT_EQ(Run({"--target", "list"}), 0);
+    EXPECT_EQ(out_, "");
+    WriteBytes(Path("m.txt"), "@title T\nline\n");
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--target", "linux-arm64"}), 1);
+    EXPECT_NE(err_.find("no linux-arm64 reader came with this tome-bind (looked for "),
+              std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find("readers/linux-arm64/tome"), std::string::npos) << err_;
 }
 
 }  // namespace

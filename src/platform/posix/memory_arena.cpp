@@ -24,10 +24,6 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 
 }  // namespace
 
-MemoryArena::MemoryArena(std::size_t size) {
-    if (size > 0) Map(size);
-}
-
 MemoryArena::~MemoryArena() {
     if (base_) munmap(base_, size_);
 }
@@ -42,13 +38,6 @@ void MemoryArena::Map(std::size_t size) {
     if (base_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
-}
-
-std::uint8_t* MemoryArena::Hold(const std::uint8_t* data, std::size_t size) {
-    if (size > size_) Map(size);
-    std::copy(data, data + size, base_);
-    used_ = size;
-    return base_;
 }
 
 bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error) {

@@ -13,6 +13,7 @@
 #include "writer/bind/bind_report.h"
 #include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
+#include "writer/bind/targets.h"
 #include "writer/bind/web_page.h"
 #include "writer/coding/image_writer.h"
 #include "writer/files.h"
@@ -37,9 +38,11 @@ constexpr std::size_t kMaxImageSize = static_cast<std::size_t>(
 constexpr std::size_t kMaxReaderSize = kMaxImageSize + (std::size_t{512} << 20);
 
 constexpr char kUsage[] =
-    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict] [--reader READER]\n"
+    "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict]\n"
+    "                [--target TARGET] [--reader READER]\n"
     "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
-    "       tome-bind --image IMAGE -o OUT [--reader READER]\n"
+    "       tome-bind --image IMAGE -o OUT [--target TARGET] [--reader READER]\n"
+    "       tome-bind --target list\n"
     "       tome-bind --extract EXE -o IMAGE\n"
     "       tome-bind --dump EXE [-o SOURCE]\n"
     "       tome-bind --html SOURCE|EXE -o PAGE [--from FORMAT] [--width N]\n";
@@ -70,8 +73,12 @@ constexpr char kHelp[] =
     "  --html               write the manual as one web page (HTML with its\n"
     "                       style and script inside, fetching nothing) from a\n"
     "                       source or from a bound reader\n"
-    "  --reader READER      the reader to copy (default: the tome beside\n"
-    "                       tome-bind); any reader serves, bound or not\n"
+    "  --target TARGET      the system the bound reader runs on: linux-x86_64,\n"
+    "                       linux-arm64 or windows-x86_64 (default: this one);\n"
+    "                       --target list names those this tome-bind carries\n"
+    "  --reader READER      the reader to copy (default: the one for the target\n"
+    "                       that came with tome-bind); any reader serves, bound\n"
+    "                       or not\n"
     "  --help               show this help\n"
     "  --                   what follows is a file name, even when it begins\n"
     "                       with a dash\n"
@@ -80,13 +87,14 @@ constexpr char kHelp[] =
     "The source format is described in README.md and in the guide that tome\n"
     "shows when run as it is built.\n";
 
-enum class Mode { kSource, kImage, kExtract, kDump };
+enum class Mode { kSource, kImage, kExtract, kDump, kListTargets };
 
 struct Options {
     Mode mode = Mode::kSource;
     std::string input;
     std::string output;
     std::string reader;
+    std::string target;
     std::string from;
     int width = 0;
     bool view = false;
@@ -142,6 +150,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.output = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
             options.reader = value;
+        } else if (!only_files && TakeValue(argc, argv, i, "--target", value)) {
+            options.target = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
             options.from = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--width", value)) {
@@ -167,8 +177,21 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
             options.input = arg, ++inputs;
         }
     }
+    if (options.target == "list") {
+        if (inputs != 0 || !options.output.empty() || !options.reader.empty() || options.view)
+            return UsageError("--target list stands alone");
+        options.mode = Mode::kListTargets;
+        return 0;
+    }
     if (inputs != 1) return UsageError(inputs == 0 ? "nothing to do" : "one input at a time");
-    if (options.html && (options.mode != Mode::kSource || options.view || !options.reader.empty()))
+    if (!options.target.empty() && !FindTarget(options.target))
+        return UsageError("unknown target " + options.target + ": " + TargetNames());
+    if (!options.target.empty() && (options.mode == Mode::kExtract || options.mode == Mode::kDump))
+        return UsageError("--target is for binding");
+    if (options.view && !options.target.empty() && options.target != HostTarget().name)
+        return UsageError("--view runs the reader here; bind for " + options.target + " with -o");
+    if (options.html && (options.mode != Mode::kSource || options.view || !options.reader.empty() ||
+                         !options.target.empty()))
         return UsageError("--html takes a source or a bound reader, and an output");
     if (options.view && (options.mode != Mode::kSource || !options.output.empty()))
         return UsageError("--view binds a source and needs no output");
@@ -179,12 +202,33 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
     return 0;
 }
 
-// The tome beside this tome-bind.
-std::string DefaultReader(const char* argv0) {
+// The directory holding this tome-bind.
+std::filesystem::path SelfDirectory(const char* argv0) {
     std::error_code code;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
     if (code) self = argv0;
-    return (self.parent_path() / kReaderName).string();
+    return self.parent_path();
+}
+
+// The reader for `target` that came with this tome-bind; empty when there is
+// none, with the places looked at in `looked`.
+std::string ReaderFor(const ReaderTarget& target, const char* argv0, std::string& looked) {
+    for (const std::filesystem::path& place : ReaderPlaces(target, SelfDirectory(argv0))) {
+        std::error_code code;
+        if (std::filesystem::is_regular_file(place, code)) return place.string();
+        looked += (looked.empty() ? "" : ", ") + place.string();
+    }
+    return {};
+}
+
+int ListTargets(const char* argv0) {
+    for (const ReaderTarget& target : ReaderTargets()) {
+        std::string looked;
+        const std::string reader = ReaderFor(target, argv0, looked);
+        if (!reader.empty()) std::cout << target.name << "\t" << reader << "\n";
+    }
+    std::cout << std::flush;
+    return std::cout ? 0 : Fail("cannot write the standard output");
 }
 
 // Reports the errors in source order, whichever check found them.
@@ -244,6 +288,12 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     std::size_t at = 0;
     std::string error;
     if (!OpenReader(options.reader, exe, at, error)) return Fail(error);
+    if (const ReaderTarget* wanted = FindTarget(options.target)) {
+        const ReaderTarget* made_for = TargetOfExecutable(exe);
+        if (made_for != wanted)
+            return Fail(options.reader + ": not a reader for " + std::string(wanted->name) +
+                        (made_for ? " but for " + std::string(made_for->name) : ""));
+    }
     if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
     PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
@@ -259,6 +309,11 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     viewer::AppendedImage place;
     if (viewer::ReadAppendedPlace(exe.data() + at, place))
         platform::ForgetCachedPages(options.output, place.offset, place.size);
+    const std::filesystem::path out(options.output);
+    if (TargetOfExecutable(exe) == FindTarget("windows-x86_64") && out.extension() != ".exe" &&
+        out.extension() != ".EXE")
+        std::cerr << "tome-bind: warning: " << options.output
+                  << ": Windows starts a program by a name that ends in .exe\n";
     return 0;
 }
 
@@ -510,7 +565,17 @@ int Run(int argc, char** argv) {
     if (!options.output.empty() && platform::SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
     if (options.html) return WriteWebPage(options);
-    if (options.reader.empty()) options.reader = DefaultReader(argv[0]);
+    if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);
+    if (options.reader.empty() && (options.mode == Mode::kSource || options.mode == Mode::kImage)) {
+        const ReaderTarget* target = FindTarget(options.target);
+        if (!target) target = &HostTarget();
+        std::string looked;
+        options.reader = ReaderFor(*target, argv[0], looked);
+        if (options.reader.empty())
+            return Fail("no " + std::string(target->name) +
+                        " reader came with this tome-bind (looked for " + looked +
+                        "); name one with --reader");
+    }
     const bool binds = options.mode == Mode::kSource || options.mode == Mode::kImage;
     if (binds && !options.output.empty() && platform::SameFile(options.reader, options.output))
         return SameAsOutput(options, "the reader " + options.reader);
@@ -523,6 +588,8 @@ int Run(int argc, char** argv) {
             return Extract(options);
         case Mode::kDump:
             return Dump(options);
+        case Mode::kListTargets:
+            break;
     }
     return kExitFailure;
 }

@@ -91,6 +91,19 @@ std::string BuildPath(std::string_view relative) {
     return std::string(TOME_BUILD_DIR) + "/" + std::string(relative);
 }
 
+std::string FindOnPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (true) {
+        const std::size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(name);
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) return {};
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
 int PcColourOfIndex(int index) {
     static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (index < 0 || index > 15) return -1;

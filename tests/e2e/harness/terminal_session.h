@@ -39,6 +39,9 @@ namespace tome::e2e {
 
 // A path under the build directory (TOME_BUILD_DIR, set by the build).
 std::string BuildPath(std::string_view relative);
+// The program `name` as the PATH finds it, or empty: the harness runs a
+// program by its path.
+std::string FindOnPath(std::string_view name);
 
 constexpr int kDefaultTimeoutMs = 5000;
 
