@@ -367,9 +367,10 @@ TEST(MarkdownImportTest, ALongParagraphIsLaidOutAsItComes) {
         EXPECT_LE(lines[i].size(), static_cast<std::size_t>(width)) << i;
         std::istringstream each(lines[i]);
         for (std::string word; each >> word;) ++next;
-        if (i + 1 < lines.size())
+        if (i + 1 < lines.size()) {
             EXPECT_GT(lines[i].size() + 1 + words[next].size(), static_cast<std::size_t>(width))
                 << "line " << i << " had room for " << words[next];
+        }
     }
 }
 
