@@ -34,7 +34,9 @@ function proseLines() {
     .map(l => l.replace(/^@/, '-').replace(/[^\x20-\x7e\t]/g, '?'));
 }
 
-// Prose with a section every 200 lines, as long as the image holds.
+// Prose with a section every 200 lines, as long as the seed image holds:
+// shortened while tome-bind reports the large form (by the share of the
+// coded bytes or lines that fit).
 function largest() {
   const text = proseLines();
   let lines = [];
@@ -47,14 +49,13 @@ function largest() {
       out.push(lines[i]);
     }
     fs.writeFileSync(source, out.join('\n') + '\n');
-    try {
-      return html(source, 'largest');
-    } catch (e) {
-      const fits = /last line that fits is line (\d+)/.exec(String(e.stderr)) ||
-        /line (\d+)/.exec(String(e.stderr));
-      const next = fits ? Math.min(keep - 1, Number(fits[1]) - 60) : Math.floor(keep * 0.9);
-      keep = Math.min(next, 16800 - 100);
-    }
+    const report = execFileSync(bind, [source, '-o', path.join(work, 'largest')], {encoding: 'utf8'});
+    if (!/large form/.test(report)) return html(source, 'largest');
+    let share = 1;
+    const bytes = /(\d+) coded bytes above 64512/.exec(report), count = /(\d+) lines above 16800/.exec(report);
+    if (bytes) share = Math.min(share, 64512 / Number(bytes[1]));
+    if (count) share = Math.min(share, 16800 / Number(count[1]));
+    keep = Math.min(keep - 1, Math.floor(keep * share) - 20);
   }
   throw new Error('no manuscript fits');
 }
