@@ -11,6 +11,7 @@
 
 #include "output/plain_text.h"
 #include "platform/memory_arena.h"
+#include "viewer/colours.h"
 #ifdef _WIN32
 #include "platform/windows/platform.h"
 #include "platform/windows/standard_output.h"
@@ -75,8 +76,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Into a pipe or a file the manuscript goes as plain text.
+    // Into a pipe or a file the manuscript goes as plain text; an argument
+    // that is no colour number is answered there as on the screen.
     if (!platform::StandardOutputIsTerminal()) {
+        if (const std::string message = viewer::ColourArgumentMessage(arguments);
+            !message.empty()) {
+            std::fputs(message.c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
         viewer::LineDecoder decoder(image);
         return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;

@@ -70,12 +70,21 @@ void Colours::ChooseStartColours(platform::CommandLine& command_line, platform::
     ApplyColourScheme(video_.IsColourScreen() ? image_.colourScheme() : 0);
 
     if (command_line.Arguments().size() != 1) return;
-    std::uint8_t number = 0;
-    if (!ParseColourNumber(command_line.Arguments()[0], number) || number > kMaxColourScheme) {
-        command_line.WriteStdout("\nValid colours 0.." + std::to_string(kMaxColourScheme) + "\n");
+    if (const std::string message = ColourArgumentMessage(command_line.Arguments());
+        !message.empty()) {
+        command_line.WriteStdout(message);
         exit.Halt(0);
     }
+    std::uint8_t number = 0;
+    ParseColourNumber(command_line.Arguments()[0], number);
     ApplyColourScheme(number);
+}
+
+std::string ColourArgumentMessage(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return {};
+    std::uint8_t number = 0;
+    if (ParseColourNumber(arguments[0], number) && number <= kMaxColourScheme) return {};
+    return "\nValid colours 0.." + std::to_string(kMaxColourScheme) + "\n";
 }
 
 }  // namespace tome::viewer

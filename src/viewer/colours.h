@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/video.h"
 #include "platform/services.h"
@@ -17,6 +19,10 @@ struct TextAttrs {
     std::uint8_t normal, highlight;
 };
 TextAttrs SchemeTextAttrs(std::uint8_t scheme);
+
+// What the reader says to a single command-line argument that is no colour
+// number (the valid range), or nothing when the arguments are sound.
+std::string ColourArgumentMessage(const std::vector<std::string>& arguments);
 
 class Colours {
   public:

@@ -46,5 +46,33 @@ TEST(PlainText, ThroughAPipeTheManuscriptIsPlainText) {
               "  After the mark \u00a7 here\n");
 }
 
+// A colour argument is judged before the text goes out: a bad one gets the
+// valid range, as on the screen, and a good one the text.
+TEST(PlainText, AColourArgumentIsJudgedAsOnTheScreen) {
+    const BoundReader manual("@title Pipe test\nOne line\n");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    const struct {
+        const char* argument;
+        const char* expected;
+    } cases[] = {
+        {"19", "\nValid colours 0..18\n"},
+        {"abc", "\nValid colours 0..18\n"},
+        {"3", "Pipe test\n\nOne line\n"},
+    };
+    for (const auto& c : cases) {
+        FILE* pipe =
+            popen(("setsid '" + manual.path() + "' " + c.argument + " </dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.argument;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.argument;
+        EXPECT_EQ(text, c.expected) << c.argument;
+    }
+}
+
 }  // namespace
 }  // namespace tome::e2e
