@@ -209,6 +209,7 @@ TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
 TerminalOutput::~TerminalOutput() = default;
 
 void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
+    kept_moves_.reset();
     cup_ = terminfo.String("cup");
     csr_ = terminfo.String("csr");
     ind_ = terminfo.String("ind");
@@ -280,6 +281,26 @@ void TerminalOutput::Forget() {
 
 // --- The cursor.
 
+std::string TerminalOutput::KeptMove(const char* capability, int count, int a, int b) const {
+    if (!capability) return std::string();
+    if (!kept_moves_) kept_moves_ = std::make_unique<KeptMoveBytes[]>(kKeptMoves);
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(capability) / 8 +
+                              static_cast<std::size_t>(a) * 97 + static_cast<std::size_t>(b) * 31) %
+                             kKeptMoves;
+    KeptMoveBytes& entry = kept_moves_[slot];
+    if (entry.capability == capability && entry.a == a && entry.b == b)
+        return std::string(entry.bytes, entry.length);
+    std::string bytes = count == 2 ? Param(capability, a, b) : Param(capability, a);
+    if (bytes.size() <= sizeof entry.bytes) {
+        entry.capability = capability;
+        entry.a = a;
+        entry.b = b;
+        entry.length = static_cast<std::uint8_t>(bytes.size());
+        std::memcpy(entry.bytes, bytes.data(), bytes.size());
+    }
+    return bytes;
+}
+
 int TerminalOutput::MoveCost(int row, int col) const {
     int col_after;
     return static_cast<int>(MoveBytes(row, col, col_after).size());
@@ -296,7 +317,7 @@ std::string TerminalOutput::MoveBytes(int row, int col, int& col_after) const {
     col_after = col == kAnyColumn ? col_ : col;
     if (row == row_ && (col == kAnyColumn || col == col_)) return "";
     const int cup_col = col == kAnyColumn ? std::max(col_, 0) : col;
-    std::string best = Param(cup_, row, cup_col);
+    std::string best = KeptMove(cup_, 2, row, cup_col);
     if (row_ < 0) {
         col_after = cup_col;
         return best;
@@ -320,7 +341,7 @@ bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
         return true;
     }
     if (!region_known_) {
-        if (vpa_) bytes = Param(vpa_, row);
+        if (vpa_) bytes = KeptMove(vpa_, 1, row);
         return vpa_ != nullptr;
     }
     if (row == row_ + 1 && cud1_ && row_ != region_bottom_ && row_ + 1 < rows_)
@@ -328,9 +349,9 @@ bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
     if (row < row_ && !(row_ >= region_top_ && row < region_top_)) {
         if (cuu1_ && row_ - row <= kMaxSingleSteps)
             KeepShorter(bytes, found, Repeat(cuu1_, row_ - row));
-        if (cuu_) KeepShorter(bytes, found, Param(cuu_, row_ - row));
+        if (cuu_) KeepShorter(bytes, found, KeptMove(cuu_, 1, row_ - row));
     }
-    if (vpa_) KeepShorter(bytes, found, Param(vpa_, row));
+    if (vpa_) KeepShorter(bytes, found, KeptMove(vpa_, 1, row));
     return found;
 }
 
@@ -348,16 +369,16 @@ bool TerminalOutput::HorizontalMove(int col, std::string& bytes) const {
             return;
         }
         if (cuf1_ && n <= kMaxSingleSteps) KeepShorter(bytes, found, prefix + Repeat(cuf1_, n));
-        if (cuf_) KeepShorter(bytes, found, prefix + Param(cuf_, n));
+        if (cuf_) KeepShorter(bytes, found, prefix + KeptMove(cuf_, 1, n));
     };
     if (cr_) right_by(col, Expand(cr_));
     if (col_ >= 0 && col > col_) right_by(col - col_, "");
     if (col_ >= 0 && col < col_) {
         if (cub1_ && col_ - col <= kMaxSingleSteps)
             KeepShorter(bytes, found, Repeat(cub1_, col_ - col));
-        if (cub_) KeepShorter(bytes, found, Param(cub_, col_ - col));
+        if (cub_) KeepShorter(bytes, found, KeptMove(cub_, 1, col_ - col));
     }
-    if (hpa_) KeepShorter(bytes, found, Param(hpa_, col));
+    if (hpa_) KeepShorter(bytes, found, KeptMove(hpa_, 1, col));
     return found;
 }
 

@@ -109,6 +109,9 @@ class TerminalOutput {
     std::string MoveBytes(int row, int col, int& col_after) const;
     bool VerticalMove(int row, std::string& bytes) const;
     bool HorizontalMove(int col, std::string& bytes) const;
+    // Param for the moves, kept: the same few moves are weighed again and
+    // again for every cell that changes.
+    std::string KeptMove(const char* capability, int count, int a, int b = 0) const;
     Look PenFor(const Look& look) const;
     std::string PenChange(const Look& pen, bool& reset) const;
     void UsePen(const Look& pen);
@@ -128,6 +131,14 @@ class TerminalOutput {
     bool region_known_ = false;
     int region_top_ = 0, region_bottom_ = 0;
     int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
+    struct KeptMoveBytes {
+        const char* capability = nullptr;
+        int a = 0, b = 0;
+        std::uint8_t length = 0;
+        char bytes[15];
+    };
+    static constexpr std::size_t kKeptMoves = 256;
+    mutable std::unique_ptr<KeptMoveBytes[]> kept_moves_;
 
     // Capabilities: null where the terminal has none.
     const char *cup_ = nullptr, *csr_ = nullptr, *ind_ = nullptr, *ri_ = nullptr;
