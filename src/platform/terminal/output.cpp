@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -165,15 +167,21 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
     int params[2] = {a, b};
     int stack[2];
     int depth = 0;
-    std::string raw;
+    // Filled in a buffer of its own, which any plain move or colour fits;
+    // terminfo fills a longer one.
+    char raw[128];
+    char* end = raw;
+    char* const last = raw + sizeof raw - 1;  // room for the closing null
     for (const char* at = capability; *at != '\0'; ++at) {
         if (*at != '%') {
-            raw += *at;
+            if (end == last) return false;
+            *end++ = *at;
             continue;
         }
         switch (*++at) {
             case '%':
-                raw += '%';
+                if (end == last) return false;
+                *end++ = '%';
                 break;
             case 'i':
                 ++params[0];
@@ -183,16 +191,20 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
                 if ((at[1] != '1' && at[1] != '2') || depth == 2) return false;
                 stack[depth++] = params[*++at - '1'];
                 break;
-            case 'd':
+            case 'd': {
                 if (depth == 0) return false;
-                raw += std::to_string(stack[--depth]);
+                const auto [next, error] = std::to_chars(end, last, stack[--depth]);
+                if (error != std::errc()) return false;
+                end = next;
                 break;
+            }
             default:
                 return false;
         }
     }
+    *end = '\0';
     bytes.clear();
-    Append(bytes, raw.c_str());
+    Append(bytes, raw);
     return true;
 }
 

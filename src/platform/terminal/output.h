@@ -23,7 +23,8 @@ class TerminfoSession;
 
 // Fills in a capability of the plain kind (bytes, %i, %p1, %p2, %d and %%)
 // with parameters `a` and `b`, its padding left out, as terminfo fills it.
-// False, `bytes` untouched, for any other kind: terminfo fills those.
+// False, `bytes` untouched, for any other kind, and for one that fills to
+// more than 127 bytes: terminfo fills those.
 bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes);
 
 class TerminalOutput {
