@@ -60,29 +60,20 @@ std::string Expand(const char* capability) {
     return bytes;
 }
 
-// A capability's colours with their parameters filled in by terminfo,
-// kept in a small direct-mapped store: the same colours come again and
-// again, and terminfo parses the capability anew on every call. A result
-// too long for a slot is not kept.
-struct KeptParam {
-    const char* capability = nullptr;
-    int a = 0, b = 0;
-    std::uint8_t length = 0;
-    char bytes[15];
-};
-
-constexpr std::size_t kKeptParams = 64;
-
-std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
-    static KeptParam kept[kKeptParams];
+// A capability filled in with its parameters, from a small direct-mapped
+// store where it was kept, else by `fill` and kept there. A result too long
+// for a slot is not kept.
+template <typename Fill>
+std::string KeptOrFilled(KeptParam* kept, std::size_t slots, const char* capability, int a, int b,
+                         Fill fill) {
     const std::size_t slot =
         (reinterpret_cast<std::uintptr_t>(capability) / 8 + static_cast<std::size_t>(a) * 97 +
          static_cast<std::size_t>(b) * 7919) %
-        kKeptParams;
+        slots;
     KeptParam& entry = kept[slot];
     if (entry.capability == capability && entry.a == a && entry.b == b)
         return std::string(entry.bytes, entry.length);
-    std::string bytes = Expand(count == 2 ? tiparm(capability, a, b) : tiparm(capability, a));
+    std::string bytes = fill();
     if (bytes.size() <= sizeof entry.bytes) {
         entry.capability = capability;
         entry.a = a;
@@ -91,6 +82,17 @@ std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
         std::memcpy(entry.bytes, bytes.data(), bytes.size());
     }
     return bytes;
+}
+
+// The colours filled in by terminfo come again and again, and terminfo
+// parses the capability anew on every call.
+constexpr std::size_t kKeptParams = 64;
+
+std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
+    static KeptParam kept[kKeptParams];
+    return KeptOrFilled(kept, kKeptParams, capability, a, b, [&] {
+        return Expand(count == 2 ? tiparm(capability, a, b) : tiparm(capability, a));
+    });
 }
 
 std::string Param(const char* capability, int a) {
@@ -295,22 +297,10 @@ void TerminalOutput::Forget() {
 
 std::string TerminalOutput::KeptMove(const char* capability, int count, int a, int b) const {
     if (!capability) return std::string();
-    if (!kept_moves_) kept_moves_ = std::make_unique<KeptMoveBytes[]>(kKeptMoves);
-    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(capability) / 8 +
-                              static_cast<std::size_t>(a) * 97 + static_cast<std::size_t>(b) * 31) %
-                             kKeptMoves;
-    KeptMoveBytes& entry = kept_moves_[slot];
-    if (entry.capability == capability && entry.a == a && entry.b == b)
-        return std::string(entry.bytes, entry.length);
-    std::string bytes = count == 2 ? Param(capability, a, b) : Param(capability, a);
-    if (bytes.size() <= sizeof entry.bytes) {
-        entry.capability = capability;
-        entry.a = a;
-        entry.b = b;
-        entry.length = static_cast<std::uint8_t>(bytes.size());
-        std::memcpy(entry.bytes, bytes.data(), bytes.size());
-    }
-    return bytes;
+    if (!kept_moves_) kept_moves_ = std::make_unique<KeptParam[]>(kKeptMoves);
+    return KeptOrFilled(kept_moves_.get(), kKeptMoves, capability, a, b, [&] {
+        return count == 2 ? Param(capability, a, b) : Param(capability, a);
+    });
 }
 
 int TerminalOutput::MoveCost(int row, int col) const {

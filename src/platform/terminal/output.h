@@ -10,6 +10,7 @@
 // screen is ours; leaving the screen, and a crash, set it whole again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,14 @@ class TerminfoSession;
 // False, `bytes` untouched, for any other kind, and for one that fills to
 // more than 127 bytes: terminfo fills those.
 bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes);
+
+// A capability as filled in with parameters `a` and `b`, kept.
+struct KeptParam {
+    const char* capability = nullptr;
+    int a = 0, b = 0;
+    std::uint8_t length = 0;
+    char bytes[15];
+};
 
 class TerminalOutput {
   public:
@@ -132,14 +141,8 @@ class TerminalOutput {
     bool region_known_ = false;
     int region_top_ = 0, region_bottom_ = 0;
     int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
-    struct KeptMoveBytes {
-        const char* capability = nullptr;
-        int a = 0, b = 0;
-        std::uint8_t length = 0;
-        char bytes[15];
-    };
     static constexpr std::size_t kKeptMoves = 256;
-    mutable std::unique_ptr<KeptMoveBytes[]> kept_moves_;
+    mutable std::unique_ptr<KeptParam[]> kept_moves_;
 
     // Capabilities: null where the terminal has none.
     const char *cup_ = nullptr, *csr_ = nullptr, *ind_ = nullptr, *ri_ = nullptr;
