@@ -141,7 +141,7 @@ class TerminalOutput {
     bool region_known_ = false;
     int region_top_ = 0, region_bottom_ = 0;
     int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
-    static constexpr std::size_t kKeptMoves = 256;
+    static constexpr std::size_t kKeptMoves = 128;
     mutable std::unique_ptr<KeptParam[]> kept_moves_;
 
     // Capabilities: null where the terminal has none.
