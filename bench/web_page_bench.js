@@ -5,12 +5,11 @@
 //
 //   node web_page_bench.js --bind TOME_BIND --guide TOME --prose TEXT
 //
-// Manuals: the built-in guide; the largest manuscript the image holds
+// Manuals: the built-in guide; the largest manuscript the seed image holds
 // (prose, sections of 200 lines, cut at the last line that fits); and a
-// 10 MB manual. Until tome-bind writes manuscripts past the image's limits,
-// the 10 MB page is the largest one's page with its blocks of lines repeated
-// (lines numbered on, the sections as they were): the page's work at that
-// size, not tome-bind's.
+// 10 MB manual in the large form (the same prose repeated, a section every
+// 200 lines), opened at its start and at a section far past the first page
+// of its menu.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -29,10 +28,17 @@ function html(input, name) {
   return out;
 }
 
-// Prose with a section every 200 lines, as long as the image holds.
-function largest() {
-  const text = fs.readFileSync(prose, 'utf8').replace(/[~{}]/g, '-').split('\n')
+// The prose as lines of source text.
+function proseLines() {
+  return fs.readFileSync(prose, 'utf8').replace(/[~{}]/g, '-').split('\n')
     .map(l => l.replace(/^@/, '-').replace(/[^\x20-\x7e\t]/g, '?'));
+}
+
+// Prose with a section every 200 lines, as long as the seed image holds:
+// shortened while tome-bind reports the large form (by the share of the
+// coded bytes or lines that fit).
+function largest() {
+  const text = proseLines();
   let lines = [];
   for (let copy = 0; lines.length < 20000; copy++) lines = lines.concat(text);
   const source = path.join(work, 'largest.txt');
@@ -43,39 +49,30 @@ function largest() {
       out.push(lines[i]);
     }
     fs.writeFileSync(source, out.join('\n') + '\n');
-    try {
-      return html(source, 'largest');
-    } catch (e) {
-      const fits = /last line that fits is line (\d+)/.exec(String(e.stderr)) ||
-        /line (\d+)/.exec(String(e.stderr));
-      const next = fits ? Math.min(keep - 1, Number(fits[1]) - 60) : Math.floor(keep * 0.9);
-      keep = Math.min(next, 16800 - 100);
-    }
+    const report = execFileSync(bind, [source, '-o', path.join(work, 'largest')], {encoding: 'utf8'});
+    if (!/large form/.test(report)) return html(source, 'largest');
+    let share = 1;
+    const bytes = /(\d+) coded bytes above 64512/.exec(report), count = /(\d+) lines above 16800/.exec(report);
+    if (bytes) share = Math.min(share, 64512 / Number(bytes[1]));
+    if (count) share = Math.min(share, 16800 / Number(count[1]));
+    keep = Math.min(keep - 1, Math.floor(keep * share) - 20);
   }
   throw new Error('no manuscript fits');
 }
 
-// The page with its blocks of lines repeated up to `bytes`.
-function grown(page, bytes) {
-  const text = fs.readFileSync(page, 'utf8');
-  const dataStart = text.indexOf('<script type="application/json" id=data>') + 40;
-  const dataEnd = text.indexOf('</script>', dataStart);
-  const data = JSON.parse(text.slice(dataStart, dataEnd));
-  const start = text.indexOf('<section'), end = text.lastIndexOf('</section>') + '</section>\n'.length;
-  const body = text.slice(start, end).replace(/<section[^>]*>\n|<\/section>\n/g, '');
-  const copies = Math.ceil(bytes / body.length);
-  const blocks = data.blocks.slice(), lines = data.lines, parts = [];
-  for (let c = 0; c < copies; c++) {
-    parts.push(body);
-    if (c > 0) for (const b of blocks) data.blocks.push(b + c * lines);
+// Prose with a section every 200 lines, `bytes` of source in all.
+function tenMegabytes(bytes) {
+  const text = proseLines();
+  const out = ['@title A 10 MB manual'];
+  for (let size = 0, i = 0; size < bytes; i++) {
+    if (i % 200 === 0) out.push('@section Chapter ' + (i / 200 + 1));
+    const line = text[i % text.length];
+    out.push(line);
+    size += line.length + 1;
   }
-  data.lines = lines * copies;
-  const out = text.slice(0, dataStart) + JSON.stringify(data).replace(/</g, '\\u003c') +
-    text.slice(dataEnd, start) + '<section id=section-1>\n' + parts.join('') + '</section>\n' +
-    text.slice(end);
-  const file = path.join(work, 'grown.html');
-  fs.writeFileSync(file, out);
-  return file;
+  const source = path.join(work, 'ten.txt');
+  fs.writeFileSync(source, out.join('\n') + '\n');
+  return html(source, 'ten');
 }
 
 const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -119,9 +116,9 @@ const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)]
   }
 
   const big = largest();
-  const ten = grown(big, 10 << 20);
+  const ten = tenMegabytes(10 << 20);
   const manuals = [['guide', html(guide, 'guide')], ['largest manuscript', big],
-    ['10 MB manual', ten], ['10 MB manual, #section-56', ten, '#section-56']];
+    ['10 MB manual', ten], ['10 MB manual, #section-1000', ten, '#section-1000']];
   console.log('| manual | plain text | page | page / (2 x text + 60 KB) | first screen, page | first paint, the text as .txt |');
   console.log('|---|---|---|---|---|---|');
   for (const [name, file, hash] of manuals) {

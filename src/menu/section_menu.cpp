@@ -131,6 +131,10 @@ MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int
     return l;
 }
 
+bool MenuIsPaged(viewer::LineNumber n) {
+    return n > kMaxUnpaged;
+}
+
 int ColumnTitleLimit(const MenuLayout& layout) {
     return layout.x2 - layout.x1 - 2;
 }
@@ -273,7 +277,7 @@ void SectionMenu::RunSectionMenu() {
     console::SetBrightBackground(v.video, v.AdapterClass());
     look_ = ChooseMenuLook(v.image, v.video.IsColourScreen());
     const int n = static_cast<int>(v.image.sectionCount());
-    if (n > kMaxUnpaged) {
+    if (MenuIsPaged(n)) {
         v.CutTitleWidth(static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout())));
         layout_ = PagedLayout();
     } else {
@@ -321,14 +325,16 @@ void SectionMenu::DrawMenu() {
     v.services.display.SetTextAttr(look_.ScreenAttr());
 }
 
-// The page stands below the banner and above the row of the page indicator.
-MenuLayout SectionMenu::PagedLayout() const {
-    const viewer::Viewer& v = viewer_;
-    const int banner = v.image.titlePageCount() > 0 ? v.image.titlePageCount() + 2 : 1;
+MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel) {
+    const int banner = image.titlePageCount() > 0 ? image.titlePageCount() + 2 : 1;
     // Titles as wide as the three columns let them be.
     const int width = ColumnTitleLimit(WorkOutLayout(kMaxUnpaged + 1, 0));
-    return WorkOutPagedLayout(static_cast<int>(v.image.sectionCount()), width, banner + 2,
-                              v.view.screenRows - 3, MenuSelection);
+    return WorkOutPagedLayout(static_cast<int>(image.sectionCount()), width, banner + 2,
+                              screen_rows - 3, sel);
+}
+
+MenuLayout SectionMenu::PagedLayout() const {
+    return PagedMenuLayout(viewer_.image, viewer_.view.screenRows, MenuSelection);
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {

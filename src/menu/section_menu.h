@@ -37,6 +37,13 @@ MenuLayout WorkOutLayout(int n, int width);
 // its items between rows first_row and last_row; the page holds item `sel`.
 MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int sel);
 
+// The page of the menu of more sections than fit at once that holds item
+// `sel`: below the banner and above the row of the page indicator.
+MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel);
+
+// Whether the menu of n sections shows them a page at a time.
+bool MenuIsPaged(viewer::LineNumber n);
+
 // The widest a title may be where columns stand side by side: two columns
 // apart, less a blank between them and the frame's side.
 int ColumnTitleLimit(const MenuLayout& layout);

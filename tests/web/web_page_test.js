@@ -59,6 +59,20 @@ function largeSource() {
   return path.join(work, 'fixtures', 'large.txt');
 }
 
+// The large form: 60 sections (the menu shows them a page at a time) and
+// 100200 lines (the counter's wide line number), most of them empty, a few
+// hundred KB of coded text.
+function largeFormSource() {
+  const lines = ['@title A manuscript in the large form'];
+  for (let n = 1; n <= 100200; n++) {
+    if (n % 1670 === 1) lines.push('@section Part ' + ((n - 1) / 1670 + 1) + ' of the large form');
+    lines.push(n % 25 === 0 ? 'Line ' + n + ' of the large form.' : '');
+  }
+  fs.mkdirSync(path.join(work, 'fixtures'), {recursive: true});
+  fs.writeFileSync(path.join(work, 'fixtures', 'large-form.txt'), lines.join('\n') + '\n');
+  return path.join(work, 'fixtures', 'large-form.txt');
+}
+
 function makeManual(name, source) {
   source = source || path.join(HERE, 'fixtures', name + '.txt');
   const reader = path.join(work, name);
@@ -70,7 +84,8 @@ const manuals = [
   {name: 'guide', reader: guide, page: makePage(guide, 'guide')},
   makeManual('colours'),
   makeManual('art'),
-  makeManual('large', largeSource())
+  makeManual('large', largeSource()),
+  makeManual('large-form', largeFormSource())
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -217,6 +232,15 @@ test('a large manuscript: its far end, and a search that reaches it, as in the r
   await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Chapter 16', 'dump', 'End', 'dump',
     'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
     'PgUp', 'PgUp', 'dump'], 'large');
+});
+
+test('the large form: the paged menu, a section past 56 and the wide counter, as in the reader', async () => {
+  const manual = manuals[4];
+  await sameScreens(manual, ['wait:Select with', 'dump', 'PgDn', 'dump', 'End', 'Enter',
+    'wait:Part 60 of', 'dump', 'End', 'dump', 'Esc', 'wait:Select with', 'PgUp', 'dump'], 'large form');
+  // The page from the bound reader is the page from the source.
+  const fromReader = makePage(manual.reader, 'large-form-reader');
+  check(fs.readFileSync(fromReader).equals(fs.readFileSync(manual.page)), 'the pages differ');
 });
 
 test('a search that finds nothing says so and keeps the page', async () => {

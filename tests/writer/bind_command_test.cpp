@@ -282,6 +282,22 @@ TEST_F(BindCommandTest, WritesOneWebPageFromASourceOrFromABoundReader) {
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
+// A manuscript past every limit of the seed image: its reader carries the
+// large image behind its own bytes, and the page is read from either.
+TEST_F(BindCommandTest, WritesTheWebPageOfALargeManuscriptFromItsSourceOrItsReader) {
+    WriteBytes(Path("m.txt"), testing::Sections(57) + testing::Lines(20000, "qzq", true));
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("manual"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find("large form"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"--html", Path("m.txt"), "-o", Path("from-source.html")}), 0) << err_;
+    EXPECT_NE(out_.find("20057 lines, 57 sections, a page of"), std::string::npos) << out_;
+    ASSERT_EQ(Run({"--html", Path("manual"), "-o", Path("from-reader.html")}), 0) << err_;
+    const std::vector<std::uint8_t> bytes = ReadBytes(Path("from-source.html"));
+    EXPECT_TRUE(bytes == ReadBytes(Path("from-reader.html")));
+    const std::string page(bytes.begin(), bytes.end());
+    for (const char* text : {"<section id=section-57", "qzq20000"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+}
+
 TEST_F(BindCommandTest, TheManuscriptsTextCannotBreakOutOfThePage) {
     WriteBytes(Path("m.txt"),
                "@title </script><script>\n@section </pre>\nA <b> & </script> \"quoted\"\n"

@@ -289,40 +289,61 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-// The title screen as the menu draws it, its rows as text and attributes,
-// with where each item stands and where Left and Right lead from it.
+// The title screen as the menu draws it, its rows as text and attributes
+// (one screen for each page of a menu shown a page at a time), with where
+// each item stands and where Left, Right, PgUp and PgDn lead from it.
 std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
-    Canvas canvas;
-    console::Video video(canvas.display);
-    video.VideoInit();
     const menu::MenuLook look = menu::ChooseMenuLook(image, true);
-    const menu::MenuLayout layout = menu::LayOutMenu(image, title_width);
-    menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1);
-    std::vector<std::string> text, attrs;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        std::string t, a;
-        for (int col = 1; col <= kScreenWidth; ++col) {
-            AppendChar(t, canvas.display.CharAt(col, row));
-            a += Hex(canvas.display.AttrAt(col, row));
+    const int n = static_cast<int>(image.sectionCount());
+    const bool paged = menu::MenuIsPaged(n);
+    const auto layout_for = [&](int k) {
+        return paged ? menu::PagedMenuLayout(image, kScreenRows, k)
+                     : menu::LayOutMenu(image, title_width);
+    };
+    const menu::MenuLayout first = layout_for(1);
+    if (paged) title_width = static_cast<std::uint8_t>(menu::ColumnTitleLimit(first));
+    std::vector<std::string> screens;
+    std::vector<int> tops;
+    for (int top = 1; top <= n; top += paged ? first.PerPage() : n) {
+        Canvas canvas;
+        console::Video video(canvas.display);
+        video.VideoInit();
+        menu::DrawMenuScreen(video, image, layout_for(top), look, kScreenRows, top);
+        std::vector<std::string> text, attrs;
+        for (int row = 1; row <= kScreenRows; ++row) {
+            std::string t, a;
+            for (int col = 1; col <= kScreenWidth; ++col) {
+                AppendChar(t, canvas.display.CharAt(col, row));
+                a += Hex(canvas.display.AttrAt(col, row));
+            }
+            text.push_back(t);
+            attrs.push_back(a);
         }
-        text.push_back(t);
-        attrs.push_back(a);
+        screens.push_back(JsonObject().Texts("text", text).Texts("attrs", attrs).Close());
+        tops.push_back(top);
     }
-    const int n = image.sectionCount();
-    std::vector<int> cols, rows, left, right;
+    std::vector<int> cols, rows, pages, left, right, page_up, page_down;
     for (int k = 1; k <= n; ++k) {
+        const menu::MenuLayout layout = paged ? layout_for(k) : first;
         cols.push_back(layout.ItemColumn(k));
         rows.push_back(layout.ItemRow(k));
+        pages.push_back(paged ? (k - 1) / first.PerPage() : 0);
         left.push_back(menu::MoveSelection(layout, n, k, console::scan::kLeft));
         right.push_back(menu::MoveSelection(layout, n, k, console::scan::kRight));
+        page_up.push_back(menu::MoveSelection(layout, n, k, console::scan::kPgUp));
+        page_down.push_back(menu::MoveSelection(layout, n, k, console::scan::kPgDn));
     }
     return JsonObject()
-        .Texts("text", text)
-        .Texts("attrs", attrs)
+        .Raw("screens", JsonList(screens))
+        .Ints("tops", tops)
         .Ints("cols", cols)
         .Ints("rows", rows)
+        .Ints("pages", pages)
         .Ints("left", left)
         .Ints("right", right)
+        .Ints("pageUp", page_up)
+        .Ints("pageDown", page_down)
+        .Int("width", title_width)
         .Int("screen", look.ScreenAttr())
         .Int("highlight", look.highlight)
         .Close();
@@ -472,6 +493,12 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         .Texts("barTitles", bar_titles)
         .Text("titleBar", Unicode(viewer::TitleBarText(image)))
         .Text("statusBar", Unicode(viewer::StatusBarText(image)))
+        // The line number's columns in the counter, as wide as the reader
+        // draws it for this many lines (" 100%" behind it).
+        .Int(
+            "counterWidth",
+            static_cast<int>(viewer::LineCounterText(image.lineCount(), image.lineCount()).size()) -
+                5)
         .Text("prompt", search::kTextPrompt)
         .Text("scope", search::kScopeQuestion)
         .Texts("failures", {std::string(search::FailureMessage(false, true)),
@@ -485,6 +512,9 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         .Int("field", viewer::kPromptFieldLength)
         .Int("shiftLimit", viewer::kShiftLimit)
         .Int("shiftStep", viewer::kShiftTabStep)
+        // Section titles of every width: the indicator's span is cleared
+        // for each.
+        .Int("clearIndicator", image.sectionCount() > viewer::kMaxSectionTitles ? 1 : 0)
         .Ints("indicators",
               {viewer::kCounterColumn, viewer::kSectionTitleLeft, viewer::kSectionTitleRight});
     return data;
@@ -493,7 +523,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
 }  // namespace
 
 std::string WebPage(std::vector<std::uint8_t> bytes) {
-    ManuscriptImage image(bytes.data());
+    ManuscriptImage image(bytes.data(), bytes.size());
     const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
     JsonObject data = ScreenData(image, schemes);
     std::vector<int> block_starts;

@@ -203,19 +203,26 @@
     st.hit = null;
   }
 
+  // The last section whose start is not after top, the first when top lies
+  // in front of them all; the starts increase.
   function sectionIndex(top) {
-    var n = D.barTitles.length, i = 1;
-    while (i < n && D.starts[i] <= top) i++;
-    return i;
+    var low = 1, high = D.barTitles.length;
+    while (low < high) {
+      var mid = low + Math.floor((high - low + 1) / 2);
+      if (D.starts[mid - 1] <= top) low = mid; else high = mid - 1;
+    }
+    return low;
   }
 
   function updateIndicators() {
     var bar = attrs()[2];
     var last = Math.min(bottomLine(), D.lines);
     var percent = Math.floor((200 * last + D.lines) / (2 * D.lines));
-    put(D.indicators[0], STATUS, bar, pad(String(last), 5) + pad(String(percent), 4) + '%');
+    put(D.indicators[0], STATUS, bar, pad(String(last), D.counterWidth) + pad(String(percent), 4) + '%');
     if (D.barTitles.length) {
       var t = D.barTitles[sectionIndex(st.top) - 1];
+      if (D.clearIndicator)
+        put(D.indicators[1], 1, bar, ' '.repeat(D.indicators[2] - D.indicators[1] + 1));
       put(centred(D.indicators[1], D.indicators[2], t.length), 1, bar, t);
     }
   }
@@ -289,16 +296,18 @@
   // --- The section menu.
 
   function drawMenu() {
-    var m = D.menu;
+    var m = D.menu, page = m.pages[st.sel - 1], screen = m.screens[page];
     for (var r = 0; r < ROWS; r++) {
       var c = cells[r];
       for (var i = 0; i < COLS; i++) {
-        c.ch[i] = m.text[r][i];
-        c.at[i] = parseInt(m.attrs[r].substr(2 * i, 2), 16);
+        c.ch[i] = screen.text[r][i];
+        c.at[i] = parseInt(screen.attrs[r].substr(2 * i, 2), 16);
       }
     }
-    recolour(m.cols[0], m.rows[0], m.screen, D.barTitles[0].length - 2);
-    recolour(m.cols[st.sel - 1], m.rows[st.sel - 1], m.highlight, D.barTitles[0].length - 2);
+    // Each screen was drawn with its first item highlighted.
+    var top = m.tops[page];
+    recolour(m.cols[top - 1], m.rows[top - 1], m.screen, m.width);
+    recolour(m.cols[st.sel - 1], m.rows[st.sel - 1], m.highlight, m.width);
   }
 
   function openMenu() {
@@ -325,6 +334,8 @@
     else if (k === 'End') st.sel = n;
     else if (k === 'ArrowLeft') st.sel = m.left[st.sel - 1];
     else if (k === 'ArrowRight') st.sel = m.right[st.sel - 1];
+    else if (k === 'PageUp') st.sel = m.pageUp[st.sel - 1];
+    else if (k === 'PageDown') st.sel = m.pageDown[st.sel - 1];
     else if (k === 'Enter') {
       history.replaceState(null, '', '#section-' + st.sel);
       openSection(st.sel);
@@ -620,10 +631,10 @@
     var box = tv.getBoundingClientRect();
     var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
     var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
-    var width = D.barTitles[0].length - 2;
+    var m = D.menu, page = m.pages[st.sel - 1];
     for (var k = 1; k <= D.barTitles.length; k++) {
-      var c = D.menu.cols[k - 1];
-      if (D.menu.rows[k - 1] === row && col >= c && col < c + width) {
+      var c = m.cols[k - 1];
+      if (m.pages[k - 1] === page && m.rows[k - 1] === row && col >= c && col < c + m.width) {
         history.replaceState(null, '', '#section-' + k);
         openSection(k);
         return;
