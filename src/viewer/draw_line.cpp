@@ -23,7 +23,12 @@ struct Row {
     int q = 0;
 
     void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
-        if (count > 0) video.PutText(col, row, fill_attr, console::FillText(ch, count));
+        if (count == 1) {
+            const char one = static_cast<char>(ch);
+            video.PutText(col, row, fill_attr, std::string_view(&one, 1));
+        } else if (count > 0) {
+            video.PutText(col, row, fill_attr, console::FillText(ch, count));
+        }
     }
     void Mark(int col, std::uint8_t ch) { Fill(col, attr, ch, 1); }
     // The rest of the row from the current column, blank.

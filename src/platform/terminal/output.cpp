@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -58,29 +60,20 @@ std::string Expand(const char* capability) {
     return bytes;
 }
 
-// A capability's colours with their parameters filled in by terminfo,
-// kept in a small direct-mapped store: the same colours come again and
-// again, and terminfo parses the capability anew on every call. A result
-// too long for a slot is not kept.
-struct KeptParam {
-    const char* capability = nullptr;
-    int a = 0, b = 0;
-    std::uint8_t length = 0;
-    char bytes[15];
-};
-
-constexpr std::size_t kKeptParams = 64;
-
-std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
-    static KeptParam kept[kKeptParams];
+// A capability filled in with its parameters, from a small direct-mapped
+// store where it was kept, else by `fill` and kept there. A result too long
+// for a slot is not kept.
+template <typename Fill>
+std::string KeptOrFilled(KeptParam* kept, std::size_t slots, const char* capability, int a, int b,
+                         Fill fill) {
     const std::size_t slot =
         (reinterpret_cast<std::uintptr_t>(capability) / 8 + static_cast<std::size_t>(a) * 97 +
          static_cast<std::size_t>(b) * 7919) %
-        kKeptParams;
+        slots;
     KeptParam& entry = kept[slot];
     if (entry.capability == capability && entry.a == a && entry.b == b)
         return std::string(entry.bytes, entry.length);
-    std::string bytes = Expand(count == 2 ? tiparm(capability, a, b) : tiparm(capability, a));
+    std::string bytes = fill();
     if (bytes.size() <= sizeof entry.bytes) {
         entry.capability = capability;
         entry.a = a;
@@ -89,6 +82,17 @@ std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
         std::memcpy(entry.bytes, bytes.data(), bytes.size());
     }
     return bytes;
+}
+
+// The colours filled in by terminfo come again and again, and terminfo
+// parses the capability anew on every call.
+constexpr std::size_t kKeptParams = 64;
+
+std::string FilledByTerminfo(const char* capability, int count, int a, int b) {
+    static KeptParam kept[kKeptParams];
+    return KeptOrFilled(kept, kKeptParams, capability, a, b, [&] {
+        return Expand(count == 2 ? tiparm(capability, a, b) : tiparm(capability, a));
+    });
 }
 
 std::string Param(const char* capability, int a) {
@@ -165,15 +169,21 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
     int params[2] = {a, b};
     int stack[2];
     int depth = 0;
-    std::string raw;
+    // Filled in a buffer of its own, which any plain move or colour fits;
+    // terminfo fills a longer one.
+    char raw[128];
+    char* end = raw;
+    char* const last = raw + sizeof raw - 1;  // room for the closing null
     for (const char* at = capability; *at != '\0'; ++at) {
         if (*at != '%') {
-            raw += *at;
+            if (end == last) return false;
+            *end++ = *at;
             continue;
         }
         switch (*++at) {
             case '%':
-                raw += '%';
+                if (end == last) return false;
+                *end++ = '%';
                 break;
             case 'i':
                 ++params[0];
@@ -183,16 +193,20 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
                 if ((at[1] != '1' && at[1] != '2') || depth == 2) return false;
                 stack[depth++] = params[*++at - '1'];
                 break;
-            case 'd':
+            case 'd': {
                 if (depth == 0) return false;
-                raw += std::to_string(stack[--depth]);
+                const auto [next, error] = std::to_chars(end, last, stack[--depth]);
+                if (error != std::errc()) return false;
+                end = next;
                 break;
+            }
             default:
                 return false;
         }
     }
+    *end = '\0';
     bytes.clear();
-    Append(bytes, raw.c_str());
+    Append(bytes, raw);
     return true;
 }
 
@@ -209,6 +223,7 @@ TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
 TerminalOutput::~TerminalOutput() = default;
 
 void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
+    kept_moves_.reset();
     cup_ = terminfo.String("cup");
     csr_ = terminfo.String("csr");
     ind_ = terminfo.String("ind");
@@ -280,6 +295,14 @@ void TerminalOutput::Forget() {
 
 // --- The cursor.
 
+std::string TerminalOutput::KeptMove(const char* capability, int count, int a, int b) const {
+    if (!capability) return std::string();
+    if (!kept_moves_) kept_moves_ = std::make_unique<KeptParam[]>(kKeptMoves);
+    return KeptOrFilled(kept_moves_.get(), kKeptMoves, capability, a, b, [&] {
+        return count == 2 ? Param(capability, a, b) : Param(capability, a);
+    });
+}
+
 int TerminalOutput::MoveCost(int row, int col) const {
     int col_after;
     return static_cast<int>(MoveBytes(row, col, col_after).size());
@@ -296,7 +319,7 @@ std::string TerminalOutput::MoveBytes(int row, int col, int& col_after) const {
     col_after = col == kAnyColumn ? col_ : col;
     if (row == row_ && (col == kAnyColumn || col == col_)) return "";
     const int cup_col = col == kAnyColumn ? std::max(col_, 0) : col;
-    std::string best = Param(cup_, row, cup_col);
+    std::string best = KeptMove(cup_, 2, row, cup_col);
     if (row_ < 0) {
         col_after = cup_col;
         return best;
@@ -320,7 +343,7 @@ bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
         return true;
     }
     if (!region_known_) {
-        if (vpa_) bytes = Param(vpa_, row);
+        if (vpa_) bytes = KeptMove(vpa_, 1, row);
         return vpa_ != nullptr;
     }
     if (row == row_ + 1 && cud1_ && row_ != region_bottom_ && row_ + 1 < rows_)
@@ -328,9 +351,9 @@ bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
     if (row < row_ && !(row_ >= region_top_ && row < region_top_)) {
         if (cuu1_ && row_ - row <= kMaxSingleSteps)
             KeepShorter(bytes, found, Repeat(cuu1_, row_ - row));
-        if (cuu_) KeepShorter(bytes, found, Param(cuu_, row_ - row));
+        if (cuu_) KeepShorter(bytes, found, KeptMove(cuu_, 1, row_ - row));
     }
-    if (vpa_) KeepShorter(bytes, found, Param(vpa_, row));
+    if (vpa_) KeepShorter(bytes, found, KeptMove(vpa_, 1, row));
     return found;
 }
 
@@ -348,16 +371,16 @@ bool TerminalOutput::HorizontalMove(int col, std::string& bytes) const {
             return;
         }
         if (cuf1_ && n <= kMaxSingleSteps) KeepShorter(bytes, found, prefix + Repeat(cuf1_, n));
-        if (cuf_) KeepShorter(bytes, found, prefix + Param(cuf_, n));
+        if (cuf_) KeepShorter(bytes, found, prefix + KeptMove(cuf_, 1, n));
     };
     if (cr_) right_by(col, Expand(cr_));
     if (col_ >= 0 && col > col_) right_by(col - col_, "");
     if (col_ >= 0 && col < col_) {
         if (cub1_ && col_ - col <= kMaxSingleSteps)
             KeepShorter(bytes, found, Repeat(cub1_, col_ - col));
-        if (cub_) KeepShorter(bytes, found, Param(cub_, col_ - col));
+        if (cub_) KeepShorter(bytes, found, KeptMove(cub_, 1, col_ - col));
     }
-    if (hpa_) KeepShorter(bytes, found, Param(hpa_, col));
+    if (hpa_) KeepShorter(bytes, found, KeptMove(hpa_, 1, col));
     return found;
 }
 

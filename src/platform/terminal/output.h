@@ -10,6 +10,7 @@
 // screen is ours; leaving the screen, and a crash, set it whole again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +24,17 @@ class TerminfoSession;
 
 // Fills in a capability of the plain kind (bytes, %i, %p1, %p2, %d and %%)
 // with parameters `a` and `b`, its padding left out, as terminfo fills it.
-// False, `bytes` untouched, for any other kind: terminfo fills those.
+// False, `bytes` untouched, for any other kind, and for one that fills to
+// more than 127 bytes: terminfo fills those.
 bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes);
+
+// A capability as filled in with parameters `a` and `b`, kept.
+struct KeptParam {
+    const char* capability = nullptr;
+    int a = 0, b = 0;
+    std::uint8_t length = 0;
+    char bytes[15];
+};
 
 class TerminalOutput {
   public:
@@ -109,6 +119,9 @@ class TerminalOutput {
     std::string MoveBytes(int row, int col, int& col_after) const;
     bool VerticalMove(int row, std::string& bytes) const;
     bool HorizontalMove(int col, std::string& bytes) const;
+    // Param for the moves, kept: the same few moves are weighed again and
+    // again for every cell that changes.
+    std::string KeptMove(const char* capability, int count, int a, int b = 0) const;
     Look PenFor(const Look& look) const;
     std::string PenChange(const Look& pen, bool& reset) const;
     void UsePen(const Look& pen);
@@ -128,6 +141,8 @@ class TerminalOutput {
     bool region_known_ = false;
     int region_top_ = 0, region_bottom_ = 0;
     int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
+    static constexpr std::size_t kKeptMoves = 128;
+    mutable std::unique_ptr<KeptParam[]> kept_moves_;
 
     // Capabilities: null where the terminal has none.
     const char *cup_ = nullptr, *csr_ = nullptr, *ind_ = nullptr, *ri_ = nullptr;

@@ -169,8 +169,10 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
 Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
+    Look look;
     for (int i = 0; i < rows_ * kScreenColumns; ++i) {
-        const Look look = LookOf(cells[i * 2], cells[i * 2 + 1], rules_);
+        if (i == 0 || cells[i * 2] != cells[i * 2 - 2] || cells[i * 2 + 1] != cells[i * 2 - 1])
+            look = LookOf(cells[i * 2], cells[i * 2 + 1], rules_);
         if (IsBareBlank(look)) ++counts[look.fore + 1][look.back + 1];
     }
     Look blank;
@@ -233,8 +235,13 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     if (row_drawn_[static_cast<std::size_t>(row)] && std::memcmp(drawn, cells, kRowBytes) == 0)
         return;
     Look want[kScreenColumns];
+    // A cell like the one before it (the blanks that end most rows) looks
+    // like it.
     for (int col = 0; col < kScreenColumns; ++col)
-        want[col] = LookOf(cells[col * 2], cells[col * 2 + 1], rules_);
+        want[col] = col > 0 && cells[col * 2] == cells[col * 2 - 2] &&
+                            cells[col * 2 + 1] == cells[col * 2 - 1]
+                        ? want[col - 1]
+                        : LookOf(cells[col * 2], cells[col * 2 + 1], rules_);
     Look* have = &shown_[static_cast<std::size_t>(row * kScreenColumns)];
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
