@@ -28,7 +28,6 @@ using namespace tome::writer;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr char kReaderName[] = "tome";
 // The largest image the large form can describe; a reader may carry one on
 // top of its own bytes. Far beyond any sound reader, so that a wrong file is
 // refused before it is read whole.
