@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "viewer/line_decode.h"
+#include "viewer/phrase_table.h"
 
 namespace tome::viewer {
 
@@ -108,6 +109,10 @@ std::string Format(const char* format, long long a, long long b = 0, long long c
     return text;
 }
 
+std::string WidthFault(LineNumber n, int width) {
+    return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
+}
+
 // A length-prefixed string slot whose length byte exceeds its maximum.
 std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length,
                       const std::string& name) {
@@ -178,87 +183,103 @@ std::string CheckSections(const ManuscriptImage& image) {
     return {};
 }
 
-// Each line must start right behind the previous one and end with a 13
-// inside the stream; that keeps every decode of it inside the stream.
-std::string CheckLinePlace(const ManuscriptImage& image, LineNumber n, std::size_t expected,
-                           std::size_t& end) {
-    const std::uint8_t* stream = image.stream();
-    const std::size_t size = image.streamSize();
-    const std::size_t at = image.lineOffsets(n);
+// Line n's start, against the stream and the end of the line before it
+// (`expected`); each line must start right behind the previous one.
+std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, std::size_t size) {
     if (at >= size)
         return Format("line %lld starts at offset %lld, outside the text stream", n,
                       static_cast<long long>(at));
-    if (at != expected && n == 1)
+    if (n == 1)
         return Format("line 1 starts at offset %lld, not at the start of the text stream",
                       static_cast<long long>(at));
-    if (at != expected)
-        return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)", n,
-                      static_cast<long long>(at), n - 1, static_cast<long long>(expected));
-    const void* found = std::memchr(stream + at, kLineEnd, size - at);
-    if (!found) return Format("line %lld has no end byte within the text stream", n);
-    end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
-    return {};
+    return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)", n,
+                  static_cast<long long>(at), n - 1, static_cast<long long>(expected));
 }
 
 // The columns each byte takes inside a text line, with and without phrase
-// codes, taken from the line walk itself on a one-byte line behind a letter.
-// Summing them over the line gives the walk's width in one pass over the
-// bytes, which keeps the check cheap.
+// codes: those of the item the line walk makes of it. Summing them over the
+// line gives the walk's width in one pass over the bytes, which keeps the
+// check cheap. The line end takes none.
 struct ByteColumns {
     std::array<std::uint8_t, 256> coded{}, plain{};
 };
 
-ByteColumns MakeByteColumns() {
+constexpr ByteColumns kByteColumns = [] {
     ByteColumns columns;
     for (int b = 0; b < 256; ++b) {
         if (b == kLineEnd) continue;
-        const std::uint8_t line[] = {'x', static_cast<std::uint8_t>(b), kLineEnd};
-        columns.coded[b] = static_cast<std::uint8_t>(LineWidth(line, true, 0) - 1);
-        columns.plain[b] = static_cast<std::uint8_t>(LineWidth(line, false, 0) - 1);
+        LineItem item;
+        item.kind = LineWalk::TextKind(static_cast<std::uint8_t>(b));
+        columns.plain[b] = static_cast<std::uint8_t>(ItemColumns(item));
+        if (b >= kFirstPhraseCode && b <= kLastPhraseCode) {
+            item.kind = ItemKind::kPhrase;
+            item.phrase = Phrase(b - kFirstPhraseCode);
+        }
+        columns.coded[b] = static_cast<std::uint8_t>(ItemColumns(item));
     }
     return columns;
-}
+}();
 
-// A text line's width by the table; a block line's by its runs, which must
-// not be cut by the line's end.
-std::string CheckLineContent(const ManuscriptImage& image, const ByteColumns& columns, LineNumber n,
-                             std::size_t end) {
-    LineWalk walk(image, n);
-    // A raw marker belongs to text lines: the line kind is read behind it.
-    if (walk.IsRaw() && walk.IsBlock())
-        return Format("line %lld is marked raw but continues as a block line", n);
+// The most columns one byte of a text line takes.
+constexpr int kMaxByteColumns = [] {
+    int most = 0;
+    for (int b = 0; b < 256; ++b)
+        most = std::max({most, int{kByteColumns.coded[b]}, int{kByteColumns.plain[b]}});
+    return most;
+}();
+
+// A block line's width by its runs, which must not be cut by the line's end.
+std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
     int width = 0;
-    if (walk.IsBlock()) {
-        while (!walk.AtEnd()) {
-            const LineItem item = walk.Next();
-            if (item.run.cut) return Format("line %lld ends inside a block run", n);
-            width += ItemColumns(item);
-            if (width > kMaxLineWidth) break;
-        }
-    } else {
-        const std::array<std::uint8_t, 256>& table =
-            image.phraseCoding() != 0 && !walk.IsRaw() ? columns.coded : columns.plain;
-        const std::uint8_t* stream = image.stream();
-        width = image.leftMargin();
-        for (std::size_t at = image.lineOffsets(n) + (walk.IsRaw() ? 1 : 0); at < end; ++at)
-            width += table[stream[at]];
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.run.cut) return Format("line %lld ends inside a block run", n);
+        width += ItemColumns(item);
+        if (width > kMaxLineWidth) break;
     }
-    if (width > kMaxLineWidth)
-        return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
-    return {};
+    return width > kMaxLineWidth ? WidthFault(n, width) : std::string();
 }
 
+// Every line ends with a 13 inside the stream, which keeps every decode of it
+// inside the stream, and is at most 255 columns wide: a text line by the
+// columns of its bytes, a block line by its runs.
 std::string CheckLines(const ManuscriptImage& image) {
     const LineNumber count = image.lineCount();
     const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
     if (count < 1 || count > max_count)
         return Format("the line count %lld is outside 1..%lld", count, max_count);
-    const ByteColumns columns = MakeByteColumns();
-    std::size_t end = 0;
+    const std::uint8_t* stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const bool phrase_coding = image.phraseCoding() != 0;
+    const int margin = image.leftMargin();
+    // A text line of no more bytes than this is within the limit whatever
+    // they are.
+    const std::size_t always_narrow =
+        static_cast<std::size_t>((kMaxLineWidth - margin) / kMaxByteColumns);
+    std::size_t expected = 0, end = 0;
     for (LineNumber n = 1; n <= count; ++n) {
-        std::string fault = CheckLinePlace(image, n, n == 1 ? 0 : end + 1, end);
-        if (fault.empty()) fault = CheckLineContent(image, columns, n, end);
-        if (!fault.empty()) return fault;
+        const std::size_t at = image.lineOffsets(n);
+        if (at >= size || at != expected) return LinePlaceFault(n, at, expected, size);
+        const void* found = std::memchr(stream + at, kLineEnd, size - at);
+        if (!found) return Format("line %lld has no end byte within the text stream", n);
+        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
+        expected = end + 1;
+        LineWalk walk(stream + at, phrase_coding);
+        // A raw marker belongs to text lines: the line kind is read behind it.
+        if (walk.IsRaw() && walk.IsBlock())
+            return Format("line %lld is marked raw but continues as a block line", n);
+        if (walk.IsBlock()) {
+            std::string fault = CheckBlockLine(walk, n);
+            if (!fault.empty()) return fault;
+            continue;
+        }
+        if (end - at <= always_narrow) continue;
+        const std::array<std::uint8_t, 256>& columns =
+            phrase_coding && !walk.IsRaw() ? kByteColumns.coded : kByteColumns.plain;
+        int width = margin;
+        for (const std::uint8_t* p = stream + at + (walk.IsRaw() ? 1 : 0); p != stream + end; ++p)
+            width += columns[*p];
+        if (width > kMaxLineWidth) return WidthFault(n, width);
     }
     // The large form's stream holds the lines and nothing else.
     if (image.form() == ImageForm::kLarge && end + 1 != image.streamSize())

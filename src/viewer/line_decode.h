@@ -88,6 +88,9 @@ class LineWalk {
     bool IsRaw() const { return raw_; }
     LinePrefix Prefix() const { return prefix_; }
 
+    // The kind of a text line's byte outside the phrase codes.
+    static constexpr ItemKind TextKind(std::uint8_t byte) { return kByteKinds[byte]; }
+
     bool AtEnd() const { return s_[p_] == kLineEnd; }
     // The next item lies in the hidden prefix.
     bool Hidden() const { return p_ < hidden_end_; }
@@ -143,7 +146,7 @@ class LineWalk {
 
 // The columns an item takes on screen, and the characters it stands for in
 // the line's text (highlight codes left out).
-inline int ItemColumns(const LineItem& item) {
+constexpr int ItemColumns(const LineItem& item) {
     switch (item.kind) {
         case ItemKind::kChar:
         case ItemKind::kFormFeed:
