@@ -1,13 +1,12 @@
 // The terminal descriptions the reader carries: for each, the output sends
 // the same bytes as with this machine's terminfo entry of the same name.
-#include "platform/terminal/builtin.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/terminal/builtin.h"
 #include "platform/terminal/output.h"
 #include "platform/terminal/probe.h"
 
@@ -70,7 +69,7 @@ TEST(TerminalBuiltin, EachDescriptionSendsWhatTheSystemEntrySends) {
             continue;
         }
         del_curterm(cur_term);
-        const auto system = TerminfoSession::Load(term, null_fd);
+        const auto system = TerminfoSession::Load(term);
         for (bool utf8 : {false, true})
             EXPECT_EQ(OutputBytes(*builtin, utf8), OutputBytes(*system, utf8))
                 << "utf8 " << utf8 << ": run scripts/terminfo-table.py again";

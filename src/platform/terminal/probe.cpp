@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/locale_name.h"
 #include "platform/terminal/builtin.h"
+#include "platform/terminal/locale_name.h"
 
 namespace tome::platform {
 
@@ -24,10 +24,12 @@ int database_rows = 25, database_cols = 80;
 }  // namespace
 
 // The database's entry is the one in use when it loads; the terminal's own
-// description always wins over the one carried here.
-std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term, int fd) {
+// description always wins over the one carried here. The library is given no
+// terminal: it would only read its modes and size, which the host reads for
+// itself.
+std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term) {
     int error = 0;
-    if (setupterm(term.c_str(), fd, &error) == OK)
+    if (setupterm(term.c_str(), -1, &error) == OK)
         return std::shared_ptr<TerminfoSession>(new TerminfoSession(nullptr));
     return Builtin(term);
 }
@@ -80,13 +82,18 @@ bool TerminfoSession::Flag(const char* name) const {
 TerminalProbe ProbeTerminal() {
     TerminalProbe probe;
     // Only the character type follows the environment: numbers keep their
-    // C form whatever the user's locale.
-    // Where the locale cannot be loaded, its name still tells the character
-    // set that the terminal expects.
-    if (std::setlocale(LC_CTYPE, "") != nullptr)
-        probe.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // C form whatever the user's locale. A locale whose name says UTF-8 is
+    // not loaded: the loaded one would say UTF-8 too (and where it cannot be
+    // loaded its name is what tells the character set the terminal
+    // expects), and the files take names in UTF-8 under the C locale as
+    // under a UTF-8 one. That spares the start-up reading the locale files.
+    // Any other name is loaded, and its character set decides.
+    const char* locale = CtypeLocaleName();
+    if (NamesUtf8(locale))
+        probe.utf8 = true;
     else
-        probe.utf8 = NamesUtf8(CtypeLocaleName());
+        probe.utf8 = std::setlocale(LC_CTYPE, "") != nullptr &&
+                     std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
     probe.window_controls = HasWindowControls(probe.term);
@@ -95,7 +102,7 @@ TerminalProbe ProbeTerminal() {
         probe.problem = "there is no terminal to show the screen on";
         return probe;
     }
-    probe.terminfo = TerminfoSession::Load(probe.term, probe.fd);
+    probe.terminfo = TerminfoSession::Load(probe.term);
     if (!probe.terminfo) {
         probe.problem = "the terminal type \"" + probe.term + "\" is unknown";
     } else {

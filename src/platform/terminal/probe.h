@@ -16,7 +16,7 @@ struct BuiltinTerminal;
 class TerminfoSession {
   public:
     // Null when neither the database nor the reader knows `term`.
-    static std::shared_ptr<TerminfoSession> Load(const std::string& term, int fd);
+    static std::shared_ptr<TerminfoSession> Load(const std::string& term);
     // The description the reader carries for `term`, whatever the database
     // holds; null when it carries none.
     static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);
@@ -49,7 +49,7 @@ struct TerminalProbe {
 
 // Opens the controlling terminal and reads it, changing nothing; loads its
 // terminfo entry. Sets the program's character-type locale from the
-// environment.
+// environment, unless the locale's name says UTF-8.
 TerminalProbe ProbeTerminal();
 
 // Whether a terminal of type `term` (as in $TERM) has the window controls
