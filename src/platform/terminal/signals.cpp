@@ -37,7 +37,10 @@ char restore_sequence[512];
 std::size_t restore_length = 0;
 struct termios restore_modes;
 
-struct sigaction previous_crash_actions[NSIG];
+// The dispositions the handlers replaced: those the program started with.
+// One table for the terminating and the crash signals, whose numbers are
+// small, keeps what is written to it on one page.
+struct sigaction replaced_actions[NSIG];
 
 // The stack crash handlers run on, so that a stack overflow is handled too.
 alignas(16) char alternate_stack[64 * 1024];
@@ -52,6 +55,9 @@ bool IsTerminating(int sig) {
 namespace {
 
 void OnWake(int sig) {
+    // A signal ignored when the program started stays ignored; this one came
+    // while the handler stood in for the moment before it was put back.
+    if (IsTerminating(sig) && replaced_actions[sig].sa_handler == SIG_IGN) return;
     const int saved_errno = errno;
     if (IsTerminating(sig)) {
         if (terminate_pending) {
@@ -72,33 +78,37 @@ void OnWake(int sig) {
 void OnCrash(int sig, siginfo_t* info, void*) {
     RestoreAfterCrash();
     RemoveArmedSwapFile();
-    sigaction(sig, &previous_crash_actions[sig], nullptr);
+    sigaction(sig, &replaced_actions[sig], nullptr);
     // A signal that was sent is sent again; a fault recurs when the handler
     // returns, now meeting the previous disposition.
     if (info->si_code <= 0 || sig == SIGABRT) raise(sig);
 }
 
-void CatchWith(int sig, void (*handler)(int)) {
+void CatchWith(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
     struct sigaction action = {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
+    sigaction(sig, &action, previous);
 }
 
-bool IsIgnored(int sig) {
-    struct sigaction current;
-    sigaction(sig, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
+// A terminating signal that was ignored when the program started (as under
+// nohup) stays ignored. The handler goes in and the old disposition comes
+// back in one call, and an ignored one is put back at once.
+void CatchTerminating(int sig) {
+    CatchWith(sig, OnWake, &replaced_actions[sig]);
+    if (replaced_actions[sig].sa_handler == SIG_IGN)
+        sigaction(sig, &replaced_actions[sig], nullptr);
 }
 
+// Ours, unless the program already has one (a sanitizer's), which is then
+// put back.
 void UseAlternateStack() {
-    stack_t current;
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-    stack_t stack = {};
+    stack_t stack = {}, previous;
     stack.ss_sp = alternate_stack;
     stack.ss_size = sizeof alternate_stack;
-    sigaltstack(&stack, nullptr);
+    if (sigaltstack(&stack, &previous) == 0 && !(previous.ss_flags & SS_DISABLE))
+        sigaltstack(&previous, nullptr);
 }
 
 }  // namespace
@@ -109,8 +119,7 @@ void Install() {
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
     wake_read = fds[0];
     wake_write = fds[1];
-    for (int sig : kTerminatingSignals)
-        if (!IsIgnored(sig)) CatchWith(sig, OnWake);
+    for (int sig : kTerminatingSignals) CatchTerminating(sig);
     CatchWith(SIGWINCH, OnWake);
     CatchWith(SIGCONT, OnWake);
     UseAlternateStack();
@@ -119,7 +128,7 @@ void Install() {
         action.sa_sigaction = OnCrash;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, &previous_crash_actions[sig]);
+        sigaction(sig, &action, &replaced_actions[sig]);
     }
 }
 
