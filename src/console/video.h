@@ -59,6 +59,8 @@ class Video {
     void WaitForRetrace();
     bool CellOnScreen(std::size_t offset) const;
     void StoreByte(std::size_t offset, std::uint8_t value);
+    std::size_t WritesOnScreen(std::size_t offset, std::size_t count, std::size_t width) const;
+    bool Direct(std::size_t offset) const;
     platform::Display& display_;
 };
 

@@ -122,7 +122,12 @@ void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 }
 
 void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
-    for (int col = x1; col <= x2; ++col) PutCell(col, row, ' ', attr);
+    if (row < 1 || row > rows_) return;
+    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
+    for (int col = std::max(x1, 1); col <= std::min(x2, kScreenColumns); ++col) {
+        cells[(col - 1) * 2] = ' ';
+        cells[(col - 1) * 2 + 1] = attr;
+    }
 }
 
 void Display::SetWindow(int x1, int y1, int x2, int y2) {
