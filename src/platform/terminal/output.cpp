@@ -328,6 +328,7 @@ void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
     cub_length_ = PlainLength(cub_);
     hpa_length_ = PlainLength(hpa_);
     vpa_length_ = PlainLength(vpa_);
+    least_move_right_ = LeastMoveRightOf();
     back_colour_erase_ = terminfo.Flag("bce");
     wraps_at_once_ = terminfo.Flag("am") && !terminfo.Flag("xenl");
     sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
@@ -383,6 +384,29 @@ int TerminalOutput::KeptMoveLength(const char* capability, const PlainLength& le
         if (Holds(entry, capability, a, b)) return entry.length;
     }
     return static_cast<int>(KeptMove(capability, count, a, b).size());
+}
+
+// The shortest of the moves HorizontalCost and WeighMove weigh for a move
+// right along the row: each with the fewest digits it can have.
+int TerminalOutput::LeastMoveRightOf() const {
+    int least = -1;
+    auto keep = [&least](int cost) {
+        if (least < 0 || cost < least) least = cost;
+    };
+    auto length = [](const PlainLength& form, int a, int b) {
+        return form.Known() ? form.Of(a, b) : 0;
+    };
+    int right = -1;
+    if (cuf1_) right = cuf1_length_;
+    if (cuf_)
+        right = right < 0 ? length(cuf_length_, 1, 0) : std::min(right, length(cuf_length_, 1, 0));
+    if (right >= 0) {
+        keep(right);
+        if (cr_) keep(cr_length_ + right);
+    }
+    if (hpa_) keep(length(hpa_length_, 0, 0));
+    keep(cup_ ? length(cup_length_, 0, 0) : 0);
+    return least;
 }
 
 int TerminalOutput::MoveCost(int row, int col) const {
@@ -625,9 +649,7 @@ int TerminalOutput::PlainPutCost(const Look& look) const {
     if (line_drawing_used_ && charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
         return -1;
     if (!utf8_ || line_drawing) return 1;
-    std::string bytes;
-    AppendUtf8(bytes, look.ch);
-    return static_cast<int>(bytes.size());
+    return look.ch < 0x80 ? 1 : look.ch < 0x800 ? 2 : look.ch < 0x10000 ? 3 : 4;
 }
 
 void TerminalOutput::Text(std::string_view text) {

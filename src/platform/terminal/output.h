@@ -82,6 +82,9 @@ class TerminalOutput {
     int Row() const { return row_; }
     int Column() const { return col_; }  // -1 when not known
     int MoveCost(int row, int col) const;
+    // No move to a later column of the cursor's row costs less; 0 where
+    // that is not known.
+    int LeastMoveRight() const { return least_move_right_; }
     void MoveTo(int row, int col);
     void ShowCursor(bool visible);
 
@@ -157,6 +160,7 @@ class TerminalOutput {
         Step horizontal = Step::kNone;
     };
     Move WeighMove(int row, int col) const;
+    int LeastMoveRightOf() const;
     int VerticalCost(int row, Step& step) const;
     int HorizontalCost(int col, bool& line_start, Step& step) const;
     void AppendStep(Step step, int row, int col, bool line_start);
@@ -198,6 +202,7 @@ class TerminalOutput {
     const char* bel_ = nullptr;
     // The lengths of the moves without parameters, padding left out.
     int cr_length_ = 0, cud1_length_ = 0, cuu1_length_ = 0, cuf1_length_ = 0, cub1_length_ = 0;
+    int least_move_right_ = 0;
     // And of those with parameters, where their form tells it.
     PlainLength cup_length_{nullptr}, cuu_length_{nullptr}, cuf_length_{nullptr},
         cub_length_{nullptr}, hpa_length_{nullptr}, vpa_length_{nullptr};

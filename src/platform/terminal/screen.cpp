@@ -303,9 +303,13 @@ void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
     if (out_->Row() == row && out_->Column() == col) return;
     const int here = out_->Row() == row && out_->Column() < col ? out_->Column() : -1;
     const int from_here = here >= 0 ? RewriteCost(want, here, col) : -1;
-    const int from_start = RewriteCost(want, 0, col);
     int from = -1;
-    if (from_here >= 0 || from_start >= 0) {
+    if (from_here >= 0 && from_here < out_->LeastMoveRight()) {
+        // Fewer bytes than any move: neither a move nor rewriting from the
+        // row's start (which writes these cells too) can beat it.
+        from = here;
+    } else if (const int from_start = RewriteCost(want, 0, col);
+               from_here >= 0 || from_start >= 0) {
         int best = out_->MoveCost(row, col);
         if (from_here >= 0 && from_here < best) {
             from = here;
