@@ -172,11 +172,19 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
     CellLooks looks(rules_);
-    Look look;
+    // Where every glyph shows, a cell whose glyph is not a blank is none.
+    const bool glyphs_show = rules_.utf8 && rules_.depth != ColourDepth::kMonochrome;
+    int* count = nullptr;  // the cell's, where it is a bare blank
     for (int i = 0; i < rows_ * kScreenColumns; ++i) {
-        if (i == 0 || cells[i * 2] != cells[i * 2 - 2] || cells[i * 2 + 1] != cells[i * 2 - 1])
-            look = looks.Of(cells[i * 2], cells[i * 2 + 1]);
-        if (IsBareBlank(look)) ++counts[look.fore + 1][look.back + 1];
+        const std::uint8_t code = cells[i * 2], attr = cells[i * 2 + 1];
+        if (i > 0 && code == cells[i * 2 - 2] && attr == cells[i * 2 - 1]) {
+            if (count) ++*count;
+            continue;
+        }
+        count = nullptr;
+        if (glyphs_show && Cp437ToUnicode(code) != U' ') continue;
+        const Look look = looks.Of(code, attr);
+        if (IsBareBlank(look)) ++*(count = &counts[look.fore + 1][look.back + 1]);
     }
     Look blank;
     int most = 0;
