@@ -1,8 +1,10 @@
 // The terminal output's own filling of plain capabilities (the moves of
-// today's terminals) gives the bytes terminfo gives, for every capability of
-// every terminal description the reader carries.
+// today's terminals) gives the bytes terminfo gives, and its weighing of
+// moves what it sends, for every terminal description the reader carries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -39,17 +41,77 @@ TEST(TerminalOutput, PlainCapabilitiesAreFilledAsTerminfoFillsThem) {
                 continue;
             }
             ++plain;
+            const PlainLength length(capability);
             for (int a : values)
                 for (int b : values) {
                     ASSERT_TRUE(FillPlainCapability(capability, a, b, bytes));
                     EXPECT_EQ(bytes, ByTerminfo(capability, a, b))
                         << kBuiltinTerminals[t].name << " " << strnames[i] << " " << a << " " << b;
+                    if (length.Known()) {
+                        EXPECT_EQ(length.Of(a, b), static_cast<int>(bytes.size()))
+                            << kBuiltinTerminals[t].name << " " << strnames[i] << " " << a << " "
+                            << b;
+                    }
                 }
         }
     }
     // Both roads are taken: the moves here, the colour choices by terminfo.
     EXPECT_GT(plain, 0);
     EXPECT_GT(other, 0);
+}
+
+// What the output has gathered since the last call.
+std::string Sent(TerminalOutput& out) {
+    int ends[2];
+    if (pipe(ends) != 0) return "";
+    out.Flush(ends[1]);
+    close(ends[1]);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    close(ends[0]);
+    return bytes;
+}
+
+// The screen weighs moves by MoveCost and the cells it could write instead
+// by LeastMoveRight: for every carried terminal, from cursors known and not,
+// with the scroll region whole, set or not known, a move costs exactly what
+// it sends, and no move right along a row costs less than that least.
+TEST(TerminalOutput, AMoveCostsWhatItSends) {
+    const int rows[] = {0, 1, 4, 5, 6, 12, 22, 23, 24};
+    const int cols[] = {TerminalOutput::kAnyColumn, 0, 1, 2, 4, 5, 6, 9, 10, 40, 78, 79};
+    for (std::size_t t = 0; t < kBuiltinTerminalCount; ++t) {
+        const char* name = kBuiltinTerminals[t].name;
+        const auto terminfo = TerminfoSession::Builtin(name);
+        ASSERT_NE(terminfo, nullptr);
+        const auto out = TerminalOutput::Open(*terminfo, true, false);
+        out->Resize(25, 80);
+        // The region (0 not known, 1 whole, 2 rows 5-22), then the cursor
+        // (row -1: not known; column -1: not known).
+        auto place = [&](int region, int row, int col) {
+            out->Forget();
+            if (region == 1) out->WholeRegion();
+            if (region == 2) out->Scroll(5, 22, 1);
+            if (row >= 0) out->MoveTo(row, std::max(col, 0));
+            if (row >= 0 && col < 0) out->Text("");
+            Sent(*out);
+        };
+        for (int region = 0; region < 3; ++region)
+            for (int from_row : {-1, 0, 5, 22, 24})
+                for (int from_col : {-1, 0, 3, 79})
+                    for (int row : rows)
+                        for (int col : cols) {
+                            place(region, from_row, from_col);
+                            const int cost = out->MoveCost(row, col);
+                            out->MoveTo(row, col);
+                            EXPECT_EQ(cost, static_cast<int>(Sent(*out).size()))
+                                << name << " from " << from_row << "," << from_col << " to " << row
+                                << "," << col << " region " << region;
+                            if (from_row == row && from_col >= 0 && col > from_col) {
+                                EXPECT_GE(cost, out->LeastMoveRight()) << name;
+                            }
+                        }
+    }
 }
 
 }  // namespace

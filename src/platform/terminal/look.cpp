@@ -155,10 +155,10 @@ void SetGlyph(Look& look, std::uint8_t code, const LookRules& rules) {
     look.ch = static_cast<unsigned char>(AsciiStandIn(code));
 }
 
-}  // namespace
-
-Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
+// The look of an attribute with a blank glyph; `hidden`: it shows none.
+Look ColoursOf(std::uint8_t attr, const LookRules& rules, bool& hidden) {
     Look look;
+    hidden = false;
     int fore = attr & 0x0F, back = attr >> 4;
     if (!rules.bright_backgrounds) {
         if (back & 8) look.attrs |= kLookBlink;
@@ -166,7 +166,7 @@ Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
     }
     if (rules.depth == ColourDepth::kMonochrome) {
         if ((attr & 0x77) == 0x00) {
-            code = ' ';  // invisible
+            hidden = true;  // invisible
         } else {
             look.attrs |= MonochromeAttributes(attr);
         }
@@ -179,17 +179,26 @@ Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
         look.fore = TerminalColour(fore);
         look.back = TerminalColour(back);
     }
-    SetGlyph(look, code, rules);
     return look;
 }
 
-bool IsBareBlank(const Look& look) {
-    return look.ch == U' ' && !(look.attrs & (kLookUnderline | kLookReverse));
+}  // namespace
+
+Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
+    bool hidden;
+    Look look = ColoursOf(attr, rules, hidden);
+    SetGlyph(look, hidden ? ' ' : code, rules);
+    return look;
 }
 
-bool LookAlike(const Look& a, const Look& b) {
-    if (IsBareBlank(a) && IsBareBlank(b)) return a.back == b.back;
-    return a == b;
+Look CellLooks::Of(std::uint8_t code, std::uint8_t attr) {
+    if (attr != attr_) {
+        colours_ = ColoursOf(attr, rules_, hidden_);
+        attr_ = attr;
+    }
+    Look look = colours_;
+    SetGlyph(look, hidden_ ? ' ' : code, rules_);
+    return look;
 }
 
 }  // namespace tome::platform

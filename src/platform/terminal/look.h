@@ -46,11 +46,30 @@ struct LookRules {
 
 Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules);
 
+// LookOf for the cells of a screen, one after another: the attribute's part
+// is worked out once for each run of cells in one attribute.
+class CellLooks {
+  public:
+    explicit CellLooks(const LookRules& rules) : rules_(rules) {}
+    Look Of(std::uint8_t code, std::uint8_t attr);
+
+  private:
+    const LookRules& rules_;
+    int attr_ = -1;
+    Look colours_;         // the attribute's look, its glyph aside
+    bool hidden_ = false;  // the attribute shows no glyph
+};
+
 // A blank that shows nothing but its background: no underline, no reverse.
-bool IsBareBlank(const Look& look);
+inline bool IsBareBlank(const Look& look) {
+    return look.ch == U' ' && !(look.attrs & (kLookUnderline | kLookReverse));
+}
 
 // The two looks show the same: bare blanks on the same background do,
 // whatever their foreground, bold or blink.
-bool LookAlike(const Look& a, const Look& b);
+inline bool LookAlike(const Look& a, const Look& b) {
+    if (IsBareBlank(a) && IsBareBlank(b)) return a.back == b.back;
+    return a == b;
+}
 
 }  // namespace tome::platform

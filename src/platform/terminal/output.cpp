@@ -60,19 +60,28 @@ std::string Expand(const char* capability) {
     return bytes;
 }
 
-// A capability filled in with its parameters, from a small direct-mapped
-// store where it was kept, else by `fill` and kept there. A result too long
-// for a slot is not kept.
-template <typename Fill>
-std::string KeptOrFilled(KeptParam* kept, std::size_t slots, const char* capability, int a, int b,
-                         Fill fill) {
+// The slot of a small direct-mapped store that a capability filled in with
+// its parameters is kept in.
+KeptParam& KeptSlot(KeptParam* kept, std::size_t slots, const char* capability, int a, int b) {
     const std::size_t slot =
         (reinterpret_cast<std::uintptr_t>(capability) / 8 + static_cast<std::size_t>(a) * 97 +
          static_cast<std::size_t>(b) * 7919) %
         slots;
-    KeptParam& entry = kept[slot];
-    if (entry.capability == capability && entry.a == a && entry.b == b)
-        return std::string(entry.bytes, entry.length);
+    return kept[slot];
+}
+
+bool Holds(const KeptParam& entry, const char* capability, int a, int b) {
+    return entry.capability == capability && entry.a == a && entry.b == b;
+}
+
+// A capability filled in with its parameters, from the store where it was
+// kept, else by `fill` and kept there. A result too long for a slot is not
+// kept.
+template <typename Fill>
+std::string KeptOrFilled(KeptParam* kept, std::size_t slots, const char* capability, int a, int b,
+                         Fill fill) {
+    KeptParam& entry = KeptSlot(kept, slots, capability, a, b);
+    if (Holds(entry, capability, a, b)) return std::string(entry.bytes, entry.length);
     std::string bytes = fill();
     if (bytes.size() <= sizeof entry.bytes) {
         entry.capability = capability;
@@ -109,17 +118,21 @@ std::string Param(const char* capability, int a, int b) {
                                                         : FilledByTerminfo(capability, 2, a, b);
 }
 
-std::string Repeat(const char* capability, int times) {
-    std::string bytes;
-    for (int i = 0; i < times; ++i) Append(bytes, capability);
-    return bytes;
+void AppendRepeated(std::string& out, const char* capability, int times) {
+    for (int i = 0; i < times; ++i) Append(out, capability);
 }
 
-// Keeps the shorter of `candidate` and `best`; an empty `best` is none yet.
-void KeepShorter(std::string& best, bool& found, std::string candidate) {
-    if (!found || candidate.size() < best.size()) {
-        best = std::move(candidate);
-        found = true;
+int ExpandedLength(const char* capability) {
+    return static_cast<int>(Expand(capability).size());
+}
+
+// Keeps the cheaper of a way and the best one so far (-1: none yet); the
+// first of equal ones stays.
+template <typename Way>
+void KeepCheaper(int& best, Way& best_way, int cost, Way way) {
+    if (best < 0 || cost < best) {
+        best = cost;
+        best_way = way;
     }
 }
 
@@ -210,6 +223,53 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
     return true;
 }
 
+PlainLength::PlainLength(const char* capability) {
+    if (capability == nullptr || std::strstr(capability, "$<") != nullptr) return;
+    int stack[2];
+    int depth = 0, raised = 0;
+    for (const char* at = capability; *at != '\0'; ++at) {
+        if (*at != '%') {
+            ++bytes_;
+            continue;
+        }
+        switch (*++at) {
+            case '%':
+                ++bytes_;
+                break;
+            case 'i':
+                ++raised;
+                break;
+            case 'p':
+                if ((at[1] != '1' && at[1] != '2') || depth == 2) return;
+                stack[depth++] = (*++at - '1') | raised << 1;
+                break;
+            case 'd':
+                if (depth == 0 || numbers_ == 2) return;
+                --depth;
+                parameter_[numbers_] = static_cast<std::uint8_t>(stack[depth] & 1);
+                raised_[numbers_] = static_cast<std::uint8_t>(stack[depth] >> 1);
+                ++numbers_;
+                break;
+            default:
+                return;
+        }
+    }
+    known_ = true;
+}
+
+int PlainLength::Of(int a, int b) const {
+    int length = bytes_;
+    for (int i = 0; i < numbers_; ++i) {
+        long long n = (parameter_[i] == 0 ? a : b) + static_cast<long long>(raised_[i]);
+        if (n < 0) {
+            ++length;
+            n = -n;
+        }
+        for (++length; n >= 10; n /= 10) ++length;
+    }
+    return length;
+}
+
 std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& terminfo, bool utf8,
                                                      bool window_controls) {
     std::unique_ptr<TerminalOutput> output(new TerminalOutput(utf8, window_controls));
@@ -257,6 +317,18 @@ void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
     civis_ = terminfo.String("civis");
     cnorm_ = terminfo.String("cnorm");
     bel_ = terminfo.String("bel");
+    cr_length_ = ExpandedLength(cr_);
+    cud1_length_ = ExpandedLength(cud1_);
+    cuu1_length_ = ExpandedLength(cuu1_);
+    cuf1_length_ = ExpandedLength(cuf1_);
+    cub1_length_ = ExpandedLength(cub1_);
+    cup_length_ = PlainLength(cup_);
+    cuu_length_ = PlainLength(cuu_);
+    cuf_length_ = PlainLength(cuf_);
+    cub_length_ = PlainLength(cub_);
+    hpa_length_ = PlainLength(hpa_);
+    vpa_length_ = PlainLength(vpa_);
+    least_move_right_ = LeastMoveRightOf();
     back_colour_erase_ = terminfo.Flag("bce");
     wraps_at_once_ = terminfo.Flag("am") && !terminfo.Flag("xenl");
     sgr0_resets_charset_ = sgr0_ && rmacs_ && std::strstr(sgr0_, rmacs_) != nullptr;
@@ -303,85 +375,177 @@ std::string TerminalOutput::KeptMove(const char* capability, int count, int a, i
     });
 }
 
-int TerminalOutput::MoveCost(int row, int col) const {
-    int col_after;
-    return static_cast<int>(MoveBytes(row, col, col_after).size());
-}
-
-void TerminalOutput::MoveTo(int row, int col) {
-    int col_after;
-    out_ += MoveBytes(row, col, col_after);
-    row_ = row;
-    col_ = col_after;
-}
-
-std::string TerminalOutput::MoveBytes(int row, int col, int& col_after) const {
-    col_after = col == kAnyColumn ? col_ : col;
-    if (row == row_ && (col == kAnyColumn || col == col_)) return "";
-    const int cup_col = col == kAnyColumn ? std::max(col_, 0) : col;
-    std::string best = KeptMove(cup_, 2, row, cup_col);
-    if (row_ < 0) {
-        col_after = cup_col;
-        return best;
+int TerminalOutput::KeptMoveLength(const char* capability, const PlainLength& length, int count,
+                                   int a, int b) const {
+    if (!capability) return 0;
+    if (length.Known()) return length.Of(a, b);
+    if (kept_moves_) {
+        const KeptParam& entry = KeptSlot(kept_moves_.get(), kKeptMoves, capability, a, b);
+        if (Holds(entry, capability, a, b)) return entry.length;
     }
-    std::string vertical, horizontal;
-    if (VerticalMove(row, vertical) && (col == kAnyColumn || HorizontalMove(col, horizontal)) &&
-        vertical.size() + horizontal.size() < best.size())
-        return vertical + horizontal;
-    col_after = cup_col;
-    return best;
+    return static_cast<int>(KeptMove(capability, count, a, b).size());
+}
+
+// The shortest of the moves HorizontalCost and WeighMove weigh for a move
+// right along the row: each with the fewest digits it can have.
+int TerminalOutput::LeastMoveRightOf() const {
+    int least = -1;
+    auto keep = [&least](int cost) {
+        if (least < 0 || cost < least) least = cost;
+    };
+    auto length = [](const PlainLength& form, int a, int b) {
+        return form.Known() ? form.Of(a, b) : 0;
+    };
+    int right = -1;
+    if (cuf1_) right = cuf1_length_;
+    if (cuf_)
+        right = right < 0 ? length(cuf_length_, 1, 0) : std::min(right, length(cuf_length_, 1, 0));
+    if (right >= 0) {
+        keep(right);
+        if (cr_) keep(cr_length_ + right);
+    }
+    if (hpa_) keep(length(hpa_length_, 0, 0));
+    keep(cup_ ? length(cup_length_, 0, 0) : 0);
+    return least;
+}
+
+int TerminalOutput::MoveCost(int row, int col) const {
+    return WeighMove(row, col).cost;
+}
+
+// The cursor's address, or relative and single-column moves where they
+// are shorter.
+TerminalOutput::Move TerminalOutput::WeighMove(int row, int col) const {
+    Move move;
+    if (row == row_ && (col == kAnyColumn || col == col_)) {
+        move.absolute = false;
+        return move;
+    }
+    const int cup_col = col == kAnyColumn ? std::max(col_, 0) : col;
+    move.cost = KeptMoveLength(cup_, cup_length_, 2, row, cup_col);
+    if (row_ < 0) return move;
+    Move steps;
+    steps.absolute = false;
+    const int vertical = VerticalCost(row, steps.vertical);
+    const int horizontal =
+        col == kAnyColumn ? 0 : HorizontalCost(col, steps.line_start, steps.horizontal);
+    if (vertical >= 0 && horizontal >= 0 && vertical + horizontal < move.cost) {
+        steps.cost = vertical + horizontal;
+        return steps;
+    }
+    return move;
 }
 
 // Relative moves keep the column. A line feed at the bottom of the scroll
 // region scrolls it, and a move up from the region's top or below stops at
 // its top, so they are used only where the region is known not to be in
-// the way.
-bool TerminalOutput::VerticalMove(int row, std::string& bytes) const {
-    bool found = row == row_;
-    if (found) {
-        bytes.clear();
-        return true;
-    }
+// the way. -1 where no step gets there.
+int TerminalOutput::VerticalCost(int row, Step& step) const {
+    step = Step::kNone;
+    if (row == row_) return 0;
     if (!region_known_) {
-        if (vpa_) bytes = KeptMove(vpa_, 1, row);
-        return vpa_ != nullptr;
+        if (!vpa_) return -1;
+        step = Step::kToRow;
+        return KeptMoveLength(vpa_, vpa_length_, 1, row);
     }
+    int best = -1;
     if (row == row_ + 1 && cud1_ && row_ != region_bottom_ && row_ + 1 < rows_)
-        KeepShorter(bytes, found, Expand(cud1_));
+        KeepCheaper(best, step, cud1_length_, Step::kDown);
     if (row < row_ && !(row_ >= region_top_ && row < region_top_)) {
         if (cuu1_ && row_ - row <= kMaxSingleSteps)
-            KeepShorter(bytes, found, Repeat(cuu1_, row_ - row));
-        if (cuu_) KeepShorter(bytes, found, KeptMove(cuu_, 1, row_ - row));
+            KeepCheaper(best, step, cuu1_length_ * (row_ - row), Step::kUp);
+        if (cuu_)
+            KeepCheaper(best, step, KeptMoveLength(cuu_, cuu_length_, 1, row_ - row), Step::kUpBy);
     }
-    if (vpa_) KeepShorter(bytes, found, KeptMove(vpa_, 1, row));
-    return found;
+    if (vpa_) KeepCheaper(best, step, KeptMoveLength(vpa_, vpa_length_, 1, row), Step::kToRow);
+    return best;
 }
 
 // A column not known (just after the last column of the terminal) is left
-// only by absolute moves.
-bool TerminalOutput::HorizontalMove(int col, std::string& bytes) const {
-    bool found = col == col_;
-    if (found) {
-        bytes.clear();
-        return true;
-    }
-    auto right_by = [&](int n, const std::string& prefix) {
+// only by absolute moves. -1 where no step gets there.
+int TerminalOutput::HorizontalCost(int col, bool& line_start, Step& step) const {
+    line_start = false;
+    step = Step::kNone;
+    if (col == col_) return 0;
+    int best = -1;
+    std::pair<bool, Step> way{false, Step::kNone};
+    auto right_by = [&](int n, bool from_start) {
+        const int prefix = from_start ? cr_length_ : 0;
         if (n == 0) {
-            KeepShorter(bytes, found, prefix);
+            KeepCheaper(best, way, prefix, {from_start, Step::kNone});
             return;
         }
-        if (cuf1_ && n <= kMaxSingleSteps) KeepShorter(bytes, found, prefix + Repeat(cuf1_, n));
-        if (cuf_) KeepShorter(bytes, found, prefix + KeptMove(cuf_, 1, n));
+        if (cuf1_ && n <= kMaxSingleSteps)
+            KeepCheaper(best, way, prefix + cuf1_length_ * n, {from_start, Step::kRight});
+        if (cuf_)
+            KeepCheaper(best, way, prefix + KeptMoveLength(cuf_, cuf_length_, 1, n),
+                        {from_start, Step::kRightBy});
     };
-    if (cr_) right_by(col, Expand(cr_));
-    if (col_ >= 0 && col > col_) right_by(col - col_, "");
+    if (cr_) right_by(col, true);
+    if (col_ >= 0 && col > col_) right_by(col - col_, false);
     if (col_ >= 0 && col < col_) {
         if (cub1_ && col_ - col <= kMaxSingleSteps)
-            KeepShorter(bytes, found, Repeat(cub1_, col_ - col));
-        if (cub_) KeepShorter(bytes, found, KeptMove(cub_, 1, col_ - col));
+            KeepCheaper(best, way, cub1_length_ * (col_ - col), {false, Step::kLeft});
+        if (cub_)
+            KeepCheaper(best, way, KeptMoveLength(cub_, cub_length_, 1, col_ - col),
+                        {false, Step::kLeftBy});
     }
-    if (hpa_) KeepShorter(bytes, found, KeptMove(hpa_, 1, col));
-    return found;
+    if (hpa_)
+        KeepCheaper(best, way, KeptMoveLength(hpa_, hpa_length_, 1, col), {false, Step::kToColumn});
+    line_start = way.first;
+    step = way.second;
+    return best;
+}
+
+void TerminalOutput::MoveTo(int row, int col) {
+    const Move move = WeighMove(row, col);
+    int col_after = col == kAnyColumn ? col_ : col;
+    if (move.absolute) {
+        col_after = col == kAnyColumn ? std::max(col_, 0) : col;
+        out_ += KeptMove(cup_, 2, row, col_after);
+    } else {
+        AppendStep(move.vertical, row, col, false);
+        AppendStep(move.horizontal, row, col, move.line_start);
+    }
+    row_ = row;
+    col_ = col_after;
+}
+
+// A step of a relative move from where the cursor is.
+void TerminalOutput::AppendStep(Step step, int row, int col, bool line_start) {
+    if (line_start) Append(out_, cr_);
+    const int from_col = line_start ? 0 : col_;
+    switch (step) {
+        case Step::kNone:
+            break;
+        case Step::kDown:
+            Append(out_, cud1_);
+            break;
+        case Step::kUp:
+            AppendRepeated(out_, cuu1_, row_ - row);
+            break;
+        case Step::kUpBy:
+            out_ += KeptMove(cuu_, 1, row_ - row);
+            break;
+        case Step::kToRow:
+            out_ += KeptMove(vpa_, 1, row);
+            break;
+        case Step::kRight:
+            AppendRepeated(out_, cuf1_, col - from_col);
+            break;
+        case Step::kRightBy:
+            out_ += KeptMove(cuf_, 1, col - from_col);
+            break;
+        case Step::kLeft:
+            AppendRepeated(out_, cub1_, col_ - col);
+            break;
+        case Step::kLeftBy:
+            out_ += KeptMove(cub_, 1, col_ - col);
+            break;
+        case Step::kToColumn:
+            out_ += KeptMove(hpa_, 1, col);
+            break;
+    }
 }
 
 void TerminalOutput::ShowCursor(bool visible) {
@@ -485,9 +649,7 @@ int TerminalOutput::PlainPutCost(const Look& look) const {
     if (line_drawing_used_ && charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
         return -1;
     if (!utf8_ || line_drawing) return 1;
-    std::string bytes;
-    AppendUtf8(bytes, look.ch);
-    return static_cast<int>(bytes.size());
+    return look.ch < 0x80 ? 1 : look.ch < 0x800 ? 2 : look.ch < 0x10000 ? 3 : 4;
 }
 
 void TerminalOutput::Text(std::string_view text) {
@@ -555,7 +717,7 @@ void TerminalOutput::Scroll(int top, int bottom, int count) {
         row_ = col_ = -1;
     }
     MoveTo(count > 0 ? bottom : top, kAnyColumn);
-    out_ += Repeat(count > 0 ? ind_ : ri_, std::abs(count));
+    AppendRepeated(out_, count > 0 ? ind_ : ri_, std::abs(count));
 }
 
 void TerminalOutput::WholeRegion() {

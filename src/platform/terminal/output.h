@@ -28,6 +28,25 @@ class TerminfoSession;
 // more than 127 bytes: terminfo fills those.
 bool FillPlainCapability(const char* capability, int a, int b, std::string& bytes);
 
+// The length a capability of the plain kind fills to, known from its form
+// alone: its bytes and the digits of its parameters. Moves are weighed by
+// it many times for each one sent.
+class PlainLength {
+  public:
+    // Not `Known()` for a capability of another kind, or one with padding.
+    explicit PlainLength(const char* capability);
+    bool Known() const { return known_; }
+    int Of(int a, int b = 0) const;
+
+  private:
+    bool known_ = false;
+    int bytes_ = 0;  // besides the numbers
+    // The numbers written: which parameter, and by how much it was raised
+    // (%i) before it was taken.
+    int numbers_ = 0;
+    std::uint8_t parameter_[2] = {}, raised_[2] = {};
+};
+
 // A capability as filled in with parameters `a` and `b`, kept.
 struct KeptParam {
     const char* capability = nullptr;
@@ -63,6 +82,9 @@ class TerminalOutput {
     int Row() const { return row_; }
     int Column() const { return col_; }  // -1 when not known
     int MoveCost(int row, int col) const;
+    // No move to a later column of the cursor's row costs less; 0 where
+    // that is not known.
+    int LeastMoveRight() const { return least_move_right_; }
     void MoveTo(int row, int col);
     void ShowCursor(bool visible);
 
@@ -115,13 +137,37 @@ class TerminalOutput {
     void SendTitle();
     void ReadCapabilities(const TerminfoSession& terminfo);
     std::string LeaveBytes() const;
-    // The cheapest bytes to the cell, and the column the cursor is at after.
-    std::string MoveBytes(int row, int col, int& col_after) const;
-    bool VerticalMove(int row, std::string& bytes) const;
-    bool HorizontalMove(int col, std::string& bytes) const;
-    // Param for the moves, kept: the same few moves are weighed again and
-    // again for every cell that changes.
+    // The cheapest way to a cell, weighed without building its bytes: the
+    // same few moves are weighed again and again for every cell that
+    // changes, and only the one taken is sent.
+    enum class Step : std::uint8_t {
+        kNone,
+        kDown,      // cud1
+        kUp,        // cuu1, repeated
+        kUpBy,      // cuu
+        kToRow,     // vpa
+        kRight,     // cuf1, repeated
+        kRightBy,   // cuf
+        kLeft,      // cub1, repeated
+        kLeftBy,    // cub
+        kToColumn,  // hpa
+    };
+    struct Move {
+        int cost = 0;
+        bool absolute = true;  // cup; else the steps below
+        Step vertical = Step::kNone;
+        bool line_start = false;  // before the horizontal step
+        Step horizontal = Step::kNone;
+    };
+    Move WeighMove(int row, int col) const;
+    int LeastMoveRightOf() const;
+    int VerticalCost(int row, Step& step) const;
+    int HorizontalCost(int col, bool& line_start, Step& step) const;
+    void AppendStep(Step step, int row, int col, bool line_start);
+    // Param for the moves, kept, and its length.
     std::string KeptMove(const char* capability, int count, int a, int b = 0) const;
+    int KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
+                       int b = 0) const;
     Look PenFor(const Look& look) const;
     std::string PenChange(const Look& pen, bool& reset) const;
     void UsePen(const Look& pen);
@@ -154,6 +200,12 @@ class TerminalOutput {
     const char *smacs_ = nullptr, *rmacs_ = nullptr, *enacs_ = nullptr, *rmir_ = nullptr;
     const char *smcup_ = nullptr, *rmcup_ = nullptr, *civis_ = nullptr, *cnorm_ = nullptr;
     const char* bel_ = nullptr;
+    // The lengths of the moves without parameters, padding left out.
+    int cr_length_ = 0, cud1_length_ = 0, cuu1_length_ = 0, cuf1_length_ = 0, cub1_length_ = 0;
+    int least_move_right_ = 0;
+    // And of those with parameters, where their form tells it.
+    PlainLength cup_length_{nullptr}, cuu_length_{nullptr}, cuf_length_{nullptr},
+        cub_length_{nullptr}, hpa_length_{nullptr}, vpa_length_{nullptr};
     bool back_colour_erase_ = false;
     bool wraps_at_once_ = false;  // automatic margins without the newline glitch
     bool sgr0_resets_charset_ = false;

@@ -110,7 +110,7 @@ void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
     }
     if (bright_backgrounds != rules_.bright_backgrounds) {
         rules_.bright_backgrounds = bright_backgrounds;
-        row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+        row_drawn_.assign(row_drawn_.size(), false);
     }
     if (repaint_) {
         Repaint(cells);
@@ -159,6 +159,8 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     out_->UseFillPen(fill.fore, fill.back);
     out_->WholeRegion();
     out_->ClearScreen();
+    slots_.resize(static_cast<std::size_t>(rows_));
+    for (std::size_t row = 0; row < slots_.size(); ++row) slots_[row] = row;
     shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
     drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
@@ -169,11 +171,20 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
 Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
-    Look look;
+    CellLooks looks(rules_);
+    // Where every glyph shows, a cell whose glyph is not a blank is none.
+    const bool glyphs_show = rules_.utf8 && rules_.depth != ColourDepth::kMonochrome;
+    int* count = nullptr;  // the cell's, where it is a bare blank
     for (int i = 0; i < rows_ * kScreenColumns; ++i) {
-        if (i == 0 || cells[i * 2] != cells[i * 2 - 2] || cells[i * 2 + 1] != cells[i * 2 - 1])
-            look = LookOf(cells[i * 2], cells[i * 2 + 1], rules_);
-        if (IsBareBlank(look)) ++counts[look.fore + 1][look.back + 1];
+        const std::uint8_t code = cells[i * 2], attr = cells[i * 2 + 1];
+        if (i > 0 && code == cells[i * 2 - 2] && attr == cells[i * 2 - 1]) {
+            if (count) ++*count;
+            continue;
+        }
+        count = nullptr;
+        if (glyphs_show && Cp437ToUnicode(code) != U' ') continue;
+        const Look look = looks.Of(code, attr);
+        if (IsBareBlank(look)) ++*(count = &counts[look.fore + 1][look.back + 1]);
     }
     Look blank;
     int most = 0;
@@ -199,50 +210,36 @@ void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     const Look fill = out_->ErasesInPen() ? FillFor(scroll, cells) : out_->Pen();
     out_->UseFillPen(fill.fore, fill.back);
     out_->Scroll(top, bottom, scroll.lines > 0 ? count : -count);
-    if (scroll.lines > 0) {
-        MoveRows(top + count, top, height - count);
-    } else {
-        MoveRows(top, top + count, height - count);
-    }
+    RotateRows(top, bottom, scroll.lines > 0 ? count : -count);
     const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
     for (int row = uncovered; row < uncovered + count; ++row) {
-        std::fill_n(shown_.begin() + row * kScreenColumns, kScreenColumns, out_->Erased());
-        row_drawn_[static_cast<std::size_t>(row)] = false;
+        std::fill_n(Shown(row), kScreenColumns, out_->Erased());
+        row_drawn_[Slot(row)] = false;
     }
 }
 
-// The picture's rows from..from+count-1 move to to..to+count-1.
-void TerminalScreen::MoveRows(int from, int to, int count) {
-    auto move = [&](int row) {
-        std::copy_n(shown_.begin() + (from + row) * kScreenColumns, kScreenColumns,
-                    shown_.begin() + (to + row) * kScreenColumns);
-        std::memcpy(&drawn_[static_cast<std::size_t>((to + row) * kRowBytes)],
-                    &drawn_[static_cast<std::size_t>((from + row) * kRowBytes)], kRowBytes);
-        row_drawn_[static_cast<std::size_t>(to + row)] =
-            row_drawn_[static_cast<std::size_t>(from + row)];
-    };
-    if (from > to) {
-        for (int row = 0; row < count; ++row) move(row);
-    } else {
-        for (int row = count - 1; row >= 0; --row) move(row);
-    }
+// The picture's rows top..bottom move up by `lines`, or down where it is
+// negative; the rows they uncover take the slots of the rows moved out.
+void TerminalScreen::RotateRows(int top, int bottom, int lines) {
+    const auto first = slots_.begin() + top, last = slots_.begin() + bottom + 1;
+    std::rotate(first, lines > 0 ? first + lines : last + lines, last);
 }
 
 // Writes the cells of a row whose look differs from the terminal's, the
 // blanks at its end by erasing them where that is shorter.
 void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
-    std::uint8_t* drawn = &drawn_[static_cast<std::size_t>(row * kRowBytes)];
-    if (row_drawn_[static_cast<std::size_t>(row)] && std::memcmp(drawn, cells, kRowBytes) == 0)
-        return;
+    std::uint8_t* drawn = Drawn(row);
+    if (row_drawn_[Slot(row)] && std::memcmp(drawn, cells, kRowBytes) == 0) return;
     Look want[kScreenColumns];
     // A cell like the one before it (the blanks that end most rows) looks
     // like it.
+    CellLooks looks(rules_);
     for (int col = 0; col < kScreenColumns; ++col)
         want[col] = col > 0 && cells[col * 2] == cells[col * 2 - 2] &&
                             cells[col * 2 + 1] == cells[col * 2 - 1]
                         ? want[col - 1]
-                        : LookOf(cells[col * 2], cells[col * 2 + 1], rules_);
-    Look* have = &shown_[static_cast<std::size_t>(row * kScreenColumns)];
+                        : looks.Of(cells[col * 2], cells[col * 2 + 1]);
+    Look* have = Shown(row);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
@@ -266,7 +263,7 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
         std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
     }
     std::memcpy(drawn, cells, kRowBytes);
-    row_drawn_[static_cast<std::size_t>(row)] = true;
+    row_drawn_[Slot(row)] = true;
 }
 
 // Where to erase the rest of the row from, when its end is a run of bare
@@ -314,9 +311,13 @@ void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
     if (out_->Row() == row && out_->Column() == col) return;
     const int here = out_->Row() == row && out_->Column() < col ? out_->Column() : -1;
     const int from_here = here >= 0 ? RewriteCost(want, here, col) : -1;
-    const int from_start = RewriteCost(want, 0, col);
     int from = -1;
-    if (from_here >= 0 || from_start >= 0) {
+    if (from_here >= 0 && from_here < out_->LeastMoveRight()) {
+        // Fewer bytes than any move: neither a move nor rewriting from the
+        // row's start (which writes these cells too) can beat it.
+        from = here;
+    } else if (const int from_start = RewriteCost(want, 0, col);
+               from_here >= 0 || from_start >= 0) {
         int best = out_->MoveCost(row, col);
         if (from_here >= 0 && from_here < best) {
             from = here;

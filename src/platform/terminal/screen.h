@@ -78,7 +78,10 @@ class TerminalScreen {
     void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const std::uint8_t* cells);
     Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
     void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
-    void MoveRows(int from, int to, int count);
+    void RotateRows(int top, int bottom, int lines);
+    Look* Shown(int row) { return &shown_[Slot(row) * kScreenColumns]; }
+    std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * kRowBytes]; }
+    std::size_t Slot(int row) const { return slots_[static_cast<std::size_t>(row)]; }
     void DrawRow(int row, const std::uint8_t* cells);
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
@@ -92,13 +95,15 @@ class TerminalScreen {
     bool left_ = false;
     std::unique_ptr<TerminalOutput> out_;
     int term_rows_ = 0, term_cols_ = 0;
-    // The PC screen as the terminal shows it.
+    // The PC screen as the terminal shows it, a slot for each row: a scroll
+    // moves rows by moving their slots.
     int rows_ = 0;
     bool repaint_ = true;  // the terminal shows nothing of it yet
     bool notice_shown_ = false;
+    std::vector<std::size_t> slots_;   // each row's slot
     std::vector<Look> shown_;          // each cell's look on the terminal
     std::vector<std::uint8_t> drawn_;  // the cells last drawn
-    std::vector<bool> row_drawn_;      // rows whose look on the terminal is that of `drawn_`
+    std::vector<bool> row_drawn_;      // by slot: its look on the terminal is that of `drawn_`
     int cursor_col_ = 1, cursor_row_ = 1;
     bool cursor_visible_ = false;
 };
