@@ -52,15 +52,17 @@ int main(int argc, char** argv) {
     }
 
     // A bad manuscript is reported before the screen is touched. A seed
-    // image is copied into the arena, and the embedded block's pages go back
-    // to the system; a large one is mapped from the reader's file in place.
+    // image is held where it was loaded, or where the host cannot, copied
+    // into the arena, and the embedded block's pages go back to the system;
+    // a large one is mapped from the reader's file in place.
     std::uint8_t* block = viewer::EmbeddedImage();
     platform::MemoryArena manuscript;
     viewer::AppendedImage appended;
     std::string problem;
     if (!viewer::ReadAppendedPlace(block, appended)) {
         problem = viewer::EmbeddedImageProblem(block, viewer::kImageSize);
-        if (problem.empty()) {
+        if (problem.empty() &&
+            !manuscript.HoldInPlace(block, viewer::kImageSize, viewer::kImageRoom)) {
             manuscript.Hold(block, viewer::kImageSize);
             platform::ForgetPages(block, viewer::kImageSize);
         }

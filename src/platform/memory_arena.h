@@ -37,6 +37,13 @@ class MemoryArena {
         used_ = size;
         return base_;
     }
+    // Takes the `size` bytes at `data` as they stand, where the host can: a
+    // block of the program's own data that starts a page and has `room`
+    // bytes to itself, enough for the whole pages its bytes reach. A shrink
+    // and regrow then bring back the program's bytes, as for a part of its
+    // file. False, with nothing held, where the host cannot (then Hold
+    // copies them).
+    bool HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t room);
     // Holds `size` bytes of the program's own file from `offset` (a multiple
     // of the page size): where the host can, mapped in place rather than
     // read, so that nothing is read before it is needed; changes stay in
@@ -49,7 +56,8 @@ class MemoryArena {
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.
     virtual bool Shrink(std::size_t keep);
-    // Maps the whole arena again; released pages come back zero-filled.
+    // Maps the whole arena again; released pages come back zero-filled, or
+    // as the program has them for bytes held in place.
     virtual bool Regrow();
     bool Shrunk() const { return shrunk_; }
 
@@ -60,6 +68,7 @@ class MemoryArena {
     std::size_t size_ = 0;
     std::size_t used_ = 0;
     bool shrunk_ = false;
+    bool in_place_ = false;  // the program's own pages: not the arena's to unmap
 };
 
 // Gives the pages wholly inside a block that is no longer read back to the

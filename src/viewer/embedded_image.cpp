@@ -1,6 +1,7 @@
 #include "viewer/embedded_image.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace tome::viewer {
@@ -16,14 +17,20 @@ constexpr std::array<char, kMarkerSize> JoinMarker() {
 }
 
 // The marker is not all zero, so the whole block, image included, is stored
-// in the executable's data and not left to be zero-filled at load time.
-struct EmbeddedBlock {
+// in the executable's data and not left to be zero-filled at load time. The
+// image starts a page (the marker ends the page in front of it) and has the
+// pages it reaches to itself, so that the reader can keep it where it was
+// loaded (MemoryArena::HoldInPlace).
+struct alignas(kImagePage) EmbeddedBlock {
+    std::array<char, kImagePage - kMarkerSize> lead;
     std::array<char, kMarkerSize> marker;
     std::uint8_t image[kImageSize];
+    std::uint8_t tail[kImageRoom - kImageSize];
 };
-static_assert(sizeof(EmbeddedBlock) == kMarkerSize + kImageSize);
+static_assert(offsetof(EmbeddedBlock, image) == kImagePage &&
+              sizeof(EmbeddedBlock) == kImagePage + kImageRoom);
 
-EmbeddedBlock embedded_block = {JoinMarker(), {}};
+EmbeddedBlock embedded_block = {{}, JoinMarker(), {}, {}};
 
 }  // namespace
 

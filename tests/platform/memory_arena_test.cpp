@@ -46,6 +46,32 @@ TEST(MemoryArena, HoldsAPartOfTheProgramsFileInPlace) {
     EXPECT_EQ(other.Base()[0], file[kOffset]);
 }
 
+// Two pages of the program's data, as the embedded manuscript block is.
+alignas(4096) std::uint8_t program_pages[2 * 4096] = {7, 8, 9};
+
+TEST(MemoryArena, HoldsTheProgramsOwnPagesInPlace) {
+    constexpr std::size_t kSize = 4096 + 100;
+    {
+        MemoryArena arena;
+        ASSERT_TRUE(arena.HoldInPlace(program_pages, kSize, sizeof program_pages));
+        EXPECT_EQ(arena.Base(), program_pages);
+        EXPECT_EQ(arena.Used(), kSize);
+        arena.Base()[1] = 80;  // the reader changes a header byte
+        ASSERT_TRUE(arena.Shrink(0));
+        ASSERT_TRUE(arena.Regrow());
+        EXPECT_EQ(program_pages[1], 8) << "the pages come back as the program has them";
+        arena.Base()[2] = 90;  // the swap's restore writes them again
+    }
+    EXPECT_EQ(program_pages[2], 90) << "the pages stay the program's after the arena";
+
+    // Where the pages would reach past the room, or the bytes do not start a
+    // page, nothing is held: the caller copies.
+    MemoryArena arena;
+    EXPECT_FALSE(arena.HoldInPlace(program_pages, kSize, 4096));
+    EXPECT_FALSE(arena.HoldInPlace(program_pages + 16, 100, 4096));
+    EXPECT_EQ(arena.Base(), nullptr);
+}
+
 TEST(MemoryArena, RefusesWhatTheFileDoesNotHold) {
     const std::uintmax_t size =
         std::filesystem::file_size(std::filesystem::read_symlink("/proc/self/exe"));

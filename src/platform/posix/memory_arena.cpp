@@ -25,7 +25,7 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 }  // namespace
 
 MemoryArena::~MemoryArena() {
-    if (base_) munmap(base_, size_);
+    if (base_ && !in_place_) munmap(base_, size_);
 }
 
 // The pages come in at once: the arena is filled right after, and one call
@@ -35,9 +35,25 @@ void MemoryArena::Map(std::size_t size) {
     void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    if (base_) munmap(base_, size_);
+    if (base_ && !in_place_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
+    in_place_ = false;
+}
+
+// The image the program was loaded from stays where it is: no copy, and no
+// fresh pages to fill before the first screen.
+bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t room) {
+    const std::size_t page = PageSize();
+    if (size == 0 || reinterpret_cast<std::uintptr_t>(data) % page != 0 ||
+        RoundUp(size, page) > room)
+        return false;
+    if (base_ && !in_place_) munmap(base_, size_);
+    base_ = data;
+    size_ = RoundUp(size, page);
+    used_ = size;
+    in_place_ = true;
+    return true;
 }
 
 bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error) {
@@ -68,22 +84,24 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     // huge page or a read-ahead around them.
     madvise(mapped, RoundUp(size, PageSize()), MADV_NOHUGEPAGE);
     madvise(mapped, RoundUp(size, PageSize()), MADV_RANDOM);
-    if (base_) munmap(base_, size_);
+    if (base_ && !in_place_) munmap(base_, size_);
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = RoundUp(size, PageSize());
     used_ = size;
+    in_place_ = false;
     return true;
 }
 
 void MemoryArena::TakeOver(MemoryArena& other) {
-    if (base_) munmap(base_, size_);
+    if (base_ && !in_place_) munmap(base_, size_);
     base_ = other.base_;
     size_ = other.size_;
     used_ = other.used_;
     shrunk_ = other.shrunk_;
+    in_place_ = other.in_place_;
     other.base_ = nullptr;
     other.size_ = other.used_ = 0;
-    other.shrunk_ = false;
+    other.shrunk_ = other.in_place_ = false;
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

@@ -104,6 +104,15 @@ void MemoryArena::TakeOver(MemoryArena& other) {
     other.shrunk_ = false;
 }
 
+// The executable's own pages cannot be decommitted, as the shrink does with
+// the arena's: the bytes are copied instead.
+bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t room) {
+    (void)data;
+    (void)size;
+    (void)room;
+    return false;
+}
+
 // The block's pages belong to the executable's image and were only read:
 // the system drops them as it needs memory, with nothing to write back.
 void ForgetPages(const void* data, std::size_t size) {
