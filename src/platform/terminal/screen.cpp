@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/cp437.h"
 #include "platform/terminal/output.h"
@@ -231,15 +232,13 @@ void TerminalScreen::RotateRows(int top, int bottom, int lines) {
 void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     std::uint8_t* drawn = Drawn(row);
     if (row_drawn_[Slot(row)] && std::memcmp(drawn, cells, kRowBytes) == 0) return;
-    Look want[kScreenColumns];
-    // A cell like the one before it (the blanks that end most rows) looks
-    // like it.
+    // Each look is made in place: a row of default looks first would be
+    // written twice.
+    alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
+    Look* const want = reinterpret_cast<Look*>(storage);
     CellLooks looks(rules_, glyphs_);
     for (int col = 0; col < kScreenColumns; ++col)
-        want[col] = col > 0 && cells[col * 2] == cells[col * 2 - 2] &&
-                            cells[col * 2 + 1] == cells[col * 2 - 1]
-                        ? want[col - 1]
-                        : looks.Of(cells[col * 2], cells[col * 2 + 1]);
+        new (&want[col]) Look(looks.Of(cells[col * 2], cells[col * 2 + 1]));
     Look* have = Shown(row);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
