@@ -106,8 +106,23 @@ void Video::StoreByte(std::size_t offset, std::uint8_t value) {
     display_.VideoMemory()[offset] = value;
 }
 
+// Where the whole run lies on the screen and no retrace is waited for, the
+// cells are written straight: the same as cell by cell.
+std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
+    const std::size_t size = display_.VideoMemorySize();
+    if (AvoidSnow || offset > size || cells > (size - offset) / 2) return nullptr;
+    return display_.VideoMemory() + offset;
+}
+
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
+    if (std::uint8_t* cell = RunStart(offset, text.size())) {
+        for (unsigned char ch : text) {
+            *cell++ = ch;
+            *cell++ = attr;
+        }
+        return;
+    }
     for (unsigned char ch : text) {
         WriteCellAt(offset, ch, attr);
         offset += 2;
@@ -116,6 +131,13 @@ void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) 
 
 void Video::PutChars(int col, int row, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
+    if (std::uint8_t* cell = RunStart(offset, text.size())) {
+        for (unsigned char ch : text) {
+            *cell = ch;
+            cell += 2;
+        }
+        return;
+    }
     for (unsigned char ch : text) {
         StoreByte(offset, ch);
         offset += 2;
@@ -123,6 +145,10 @@ void Video::PutChars(int col, int row, std::string_view text) {
 }
 
 void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
+    if (std::uint8_t* cell = count > 0 ? RunStart(CellOffset(col, row), count) : nullptr) {
+        for (int i = 0; i < count; ++i) cell[i * 2 + 1] = attr;
+        return;
+    }
     std::size_t offset = CellOffset(col, row) + 1;
     for (int i = 0; i < count; ++i) {
         StoreByte(offset, attr);

@@ -58,6 +58,7 @@ class Video {
   private:
     void WaitForRetrace();
     bool CellOnScreen(std::size_t offset) const;
+    std::uint8_t* RunStart(std::size_t offset, std::size_t cells);
     void StoreByte(std::size_t offset, std::uint8_t value);
     platform::Display& display_;
 };
