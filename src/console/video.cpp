@@ -106,29 +106,20 @@ void Video::StoreByte(std::size_t offset, std::uint8_t value) {
     display_.VideoMemory()[offset] = value;
 }
 
-// Of `count` writes of `width` bytes each, two bytes apart from `offset` on,
-// those that land inside video memory: the rest are dropped.
-std::size_t Video::WritesOnScreen(std::size_t offset, std::size_t count, std::size_t width) const {
+// Where the whole run lies on the screen and no retrace is waited for, the
+// cells are written straight: the same as cell by cell.
+std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
     const std::size_t size = display_.VideoMemorySize();
-    if (size - offset < width) return 0;
-    return std::min(count, (size - offset - width) / 2 + 1);
-}
-
-// Where there is no retrace to wait for and the first write lands on the
-// screen, a run of writes goes straight in; otherwise each is placed on its
-// own.
-bool Video::Direct(std::size_t offset) const {
-    return !AvoidSnow && offset < display_.VideoMemorySize();
+    if (AvoidSnow || offset > size || cells > (size - offset) / 2) return nullptr;
+    return display_.VideoMemory() + offset;
 }
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
-    if (Direct(offset)) {
-        const std::size_t n = WritesOnScreen(offset, text.size(), 2);
-        std::uint8_t* cell = display_.VideoMemory() + offset;
-        for (std::size_t i = 0; i < n; ++i) {
-            cell[2 * i] = static_cast<std::uint8_t>(text[i]);
-            cell[2 * i + 1] = attr;
+    if (std::uint8_t* cell = RunStart(offset, text.size())) {
+        for (unsigned char ch : text) {
+            *cell++ = ch;
+            *cell++ = attr;
         }
         return;
     }
@@ -140,10 +131,11 @@ void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) 
 
 void Video::PutChars(int col, int row, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
-    if (Direct(offset)) {
-        const std::size_t n = WritesOnScreen(offset, text.size(), 1);
-        std::uint8_t* cell = display_.VideoMemory() + offset;
-        for (std::size_t i = 0; i < n; ++i) cell[2 * i] = static_cast<std::uint8_t>(text[i]);
+    if (std::uint8_t* cell = RunStart(offset, text.size())) {
+        for (unsigned char ch : text) {
+            *cell = ch;
+            cell += 2;
+        }
         return;
     }
     for (unsigned char ch : text) {
@@ -153,14 +145,11 @@ void Video::PutChars(int col, int row, std::string_view text) {
 }
 
 void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
-    std::size_t offset = CellOffset(col, row) + 1;
-    if (Direct(offset)) {
-        const std::size_t n =
-            count > 0 ? WritesOnScreen(offset, static_cast<std::size_t>(count), 1) : 0;
-        std::uint8_t* cell = display_.VideoMemory() + offset;
-        for (std::size_t i = 0; i < n; ++i) cell[2 * i] = attr;
+    if (std::uint8_t* cell = count > 0 ? RunStart(CellOffset(col, row), count) : nullptr) {
+        for (int i = 0; i < count; ++i) cell[i * 2 + 1] = attr;
         return;
     }
+    std::size_t offset = CellOffset(col, row) + 1;
     for (int i = 0; i < count; ++i) {
         StoreByte(offset, attr);
         offset += 2;

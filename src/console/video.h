@@ -58,9 +58,8 @@ class Video {
   private:
     void WaitForRetrace();
     bool CellOnScreen(std::size_t offset) const;
+    std::uint8_t* RunStart(std::size_t offset, std::size_t cells);
     void StoreByte(std::size_t offset, std::uint8_t value);
-    std::size_t WritesOnScreen(std::size_t offset, std::size_t count, std::size_t width) const;
-    bool Direct(std::size_t offset) const;
     platform::Display& display_;
 };
 

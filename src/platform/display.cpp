@@ -197,12 +197,18 @@ void Display::ScrollWindow(int lines) {
     auto row_at = [&](int row) {
         return video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes + (x1 - 1) * 2;
     };
+    // Rows of the screen's whole width lie end to end: they move at once.
+    const bool whole = span == static_cast<std::size_t>(kRowBytes);
     if (lines > 0) {
-        for (int row = top; row + n <= bottom; ++row)
+        if (whole && height > n)
+            std::memmove(row_at(top), row_at(top + n), span * static_cast<std::size_t>(height - n));
+        for (int row = top; !whole && row + n <= bottom; ++row)
             std::memmove(row_at(row), row_at(row + n), span);
         for (int row = bottom - n + 1; row <= bottom; ++row) FillRow(row, x1, x2, text_attr_);
     } else {
-        for (int row = bottom; row - n >= top; --row)
+        if (whole && height > n)
+            std::memmove(row_at(top + n), row_at(top), span * static_cast<std::size_t>(height - n));
+        for (int row = bottom; !whole && row - n >= top; --row)
             std::memmove(row_at(row), row_at(row - n), span);
         for (int row = top; row < top + n; ++row) FillRow(row, x1, x2, text_attr_);
     }

@@ -191,14 +191,20 @@ Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
     return look;
 }
 
-Look CellLooks::Of(std::uint8_t code, std::uint8_t attr) {
-    if (attr != attr_) {
-        colours_ = ColoursOf(attr, rules_, hidden_);
-        attr_ = attr;
+Glyphs GlyphsOf(const LookRules& rules) {
+    Glyphs glyphs;
+    for (int code = 0; code < 256; ++code) {
+        Look look;
+        SetGlyph(look, static_cast<std::uint8_t>(code), rules);
+        glyphs.ch[code] = look.ch;
+        glyphs.attrs[code] = look.attrs;
     }
-    Look look = colours_;
-    SetGlyph(look, hidden_ ? ' ' : code, rules_);
-    return look;
+    return glyphs;
+}
+
+void CellLooks::Learn(std::uint8_t attr) {
+    colours_ = ColoursOf(attr, rules_, hidden_);
+    attr_ = attr;
 }
 
 }  // namespace tome::platform

@@ -46,15 +46,34 @@ struct LookRules {
 
 Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules);
 
+// The glyph of each code under a set of rules, and the attribute it adds
+// (the line-drawing set).
+struct Glyphs {
+    char32_t ch[256];
+    std::uint8_t attrs[256];
+};
+Glyphs GlyphsOf(const LookRules& rules);
+
 // LookOf for the cells of a screen, one after another: the attribute's part
-// is worked out once for each run of cells in one attribute.
+// is worked out once for each run of cells in one attribute, the glyph
+// taken from the rules' glyphs.
 class CellLooks {
   public:
-    explicit CellLooks(const LookRules& rules) : rules_(rules) {}
-    Look Of(std::uint8_t code, std::uint8_t attr);
+    CellLooks(const LookRules& rules, const Glyphs& glyphs) : rules_(rules), glyphs_(glyphs) {}
+    Look Of(std::uint8_t code, std::uint8_t attr) {
+        if (attr != attr_) Learn(attr);
+        Look look = colours_;
+        const std::uint8_t shown = hidden_ ? ' ' : code;
+        look.ch = glyphs_.ch[shown];
+        look.attrs |= glyphs_.attrs[shown];
+        return look;
+    }
 
   private:
+    void Learn(std::uint8_t attr);
+
     const LookRules& rules_;
+    const Glyphs& glyphs_;
     int attr_ = -1;
     Look colours_;         // the attribute's look, its glyph aside
     bool hidden_ = false;  // the attribute shows no glyph

@@ -574,7 +574,24 @@ Look TerminalOutput::PenFor(const Look& look) const {
 }
 
 // Attributes can only be taken away all at once, with the colours.
-std::string TerminalOutput::PenChange(const Look& pen, bool& reset) const {
+const TerminalOutput::PenChange& TerminalOutput::ChangeTo(const Look& pen) const {
+    const Look from = pen_known_ ? pen_ : Look{};
+    const std::size_t slot =
+        (static_cast<std::size_t>(from.fore + 1) * 3 + static_cast<std::size_t>(from.back + 1) * 5 +
+         static_cast<std::size_t>(pen.fore + 1) * 7 + static_cast<std::size_t>(pen.back + 1) * 11 +
+         from.attrs + pen.attrs * 13u) %
+        kKeptPenChanges;
+    PenChange& kept = kept_pen_changes_[slot];
+    if (kept.from_known != pen_known_ || !(kept.from == from) || !(kept.to == pen)) {
+        kept.from_known = pen_known_;
+        kept.from = from;
+        kept.to = pen;
+        kept.bytes = PenChangeBytes(pen, kept.reset);
+    }
+    return kept;
+}
+
+std::string TerminalOutput::PenChangeBytes(const Look& pen, bool& reset) const {
     Look now = pen_;
     reset = !pen_known_ || (now.attrs & ~pen.attrs) ||
             (pen.fore == kDefaultColour && now.fore != kDefaultColour) ||
@@ -595,9 +612,9 @@ std::string TerminalOutput::PenChange(const Look& pen, bool& reset) const {
 
 void TerminalOutput::UsePen(const Look& pen) {
     if (pen_known_ && pen == pen_) return;
-    bool reset;
-    out_ += PenChange(pen, reset);
-    if (reset && sgr0_resets_charset_) charset_ = Charset::kNormal;
+    const PenChange& change = ChangeTo(pen);
+    out_ += change.bytes;
+    if (change.reset && sgr0_resets_charset_) charset_ = Charset::kNormal;
     pen_ = pen;
     pen_known_ = true;
 }
@@ -611,7 +628,7 @@ void TerminalOutput::UseCharset(bool line_drawing) {
 }
 
 void TerminalOutput::AppendGlyph(const Look& look) {
-    if (utf8_ && !(look.attrs & kLookLineDrawing)) {
+    if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
         AppendUtf8(out_, look.ch);
     } else {
         out_ += static_cast<char>(look.ch);
@@ -643,8 +660,7 @@ bool TerminalOutput::Put(const Look& look) {
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
     const Look pen = PenFor(look);
-    bool reset;
-    if (!(pen_known_ && pen == pen_) && !PenChange(pen, reset).empty()) return -1;
+    if (!(pen_known_ && pen == pen_) && !ChangeTo(pen).bytes.empty()) return -1;
     const bool line_drawing = look.attrs & kLookLineDrawing;
     if (line_drawing_used_ && charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
         return -1;
@@ -668,8 +684,7 @@ int TerminalOutput::FillPenCost(std::int16_t fore, std::int16_t back) const {
     Look pen;
     pen.fore = fore;
     pen.back = back;
-    bool reset;
-    return static_cast<int>(PenChange(pen, reset).size());
+    return static_cast<int>(ChangeTo(pen).bytes.size());
 }
 
 void TerminalOutput::UseFillPen(std::int16_t fore, std::int16_t back) {

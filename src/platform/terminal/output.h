@@ -169,7 +169,16 @@ class TerminalOutput {
     int KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
                        int b = 0) const;
     Look PenFor(const Look& look) const;
-    std::string PenChange(const Look& pen, bool& reset) const;
+    // The bytes from the pen as it is to `pen`, and whether they reset it
+    // first; kept, as the same few changes come again and again.
+    struct PenChange {
+        bool from_known = false;
+        Look from, to;
+        bool reset = false;
+        std::string bytes;
+    };
+    const PenChange& ChangeTo(const Look& pen) const;
+    std::string PenChangeBytes(const Look& pen, bool& reset) const;
     void UsePen(const Look& pen);
     void UseCharset(bool line_drawing);
     void AppendGlyph(const Look& look);
@@ -187,6 +196,8 @@ class TerminalOutput {
     bool region_known_ = false;
     int region_top_ = 0, region_bottom_ = 0;
     int cursor_shown_ = -1;  // 0 hidden, 1 shown, -1 not known
+    static constexpr std::size_t kKeptPenChanges = 8;
+    mutable PenChange kept_pen_changes_[kKeptPenChanges];
     static constexpr std::size_t kKeptMoves = 128;
     mutable std::unique_ptr<KeptParam[]> kept_moves_;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/cp437.h"
 #include "platform/terminal/output.h"
@@ -38,6 +39,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& ter
     }
     screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
+    screen->glyphs_ = GlyphsOf(screen->rules_);
     screen->SetKeyModes();
     screen->out_->EnterScreen();
     return screen;
@@ -171,9 +173,9 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
 Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
-    CellLooks looks(rules_);
+    CellLooks looks(rules_, glyphs_);
     // Where every glyph shows, a cell whose glyph is not a blank is none.
-    const bool glyphs_show = rules_.utf8 && rules_.depth != ColourDepth::kMonochrome;
+    const bool glyphs_show = rules_.depth != ColourDepth::kMonochrome;
     int* count = nullptr;  // the cell's, where it is a bare blank
     for (int i = 0; i < rows_ * kScreenColumns; ++i) {
         const std::uint8_t code = cells[i * 2], attr = cells[i * 2 + 1];
@@ -182,7 +184,7 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
             continue;
         }
         count = nullptr;
-        if (glyphs_show && Cp437ToUnicode(code) != U' ') continue;
+        if (glyphs_show && glyphs_.ch[code] != U' ') continue;
         const Look look = looks.Of(code, attr);
         if (IsBareBlank(look)) ++*(count = &counts[look.fore + 1][look.back + 1]);
     }
@@ -230,15 +232,13 @@ void TerminalScreen::RotateRows(int top, int bottom, int lines) {
 void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     std::uint8_t* drawn = Drawn(row);
     if (row_drawn_[Slot(row)] && std::memcmp(drawn, cells, kRowBytes) == 0) return;
-    Look want[kScreenColumns];
-    // A cell like the one before it (the blanks that end most rows) looks
-    // like it.
-    CellLooks looks(rules_);
+    // Each look is made in place: a row of default looks first would be
+    // written twice.
+    alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
+    Look* const want = reinterpret_cast<Look*>(storage);
+    CellLooks looks(rules_, glyphs_);
     for (int col = 0; col < kScreenColumns; ++col)
-        want[col] = col > 0 && cells[col * 2] == cells[col * 2 - 2] &&
-                            cells[col * 2 + 1] == cells[col * 2 - 1]
-                        ? want[col - 1]
-                        : looks.Of(cells[col * 2], cells[col * 2 + 1]);
+        new (&want[col]) Look(looks.Of(cells[col * 2], cells[col * 2 + 1]));
     Look* have = Shown(row);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;

@@ -90,6 +90,7 @@ class TerminalScreen {
 
     int fd_;
     LookRules rules_;
+    Glyphs glyphs_;  // by rules_
     termios original_modes_ = {};
     termios key_modes_ = {};
     bool left_ = false;
