@@ -26,9 +26,11 @@ int database_rows = 25, database_cols = 80;
 // The database's entry is the one in use when it loads; the terminal's own
 // description always wins over the one carried here. The library is given no
 // terminal: it would only read its modes and size, which the host reads for
-// itself.
+// itself. Nor does it load the entry's user-defined capabilities: the host
+// asks for standard ones only.
 std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term) {
     int error = 0;
+    use_extended_names(FALSE);
     if (setupterm(term.c_str(), -1, &error) == OK)
         return std::shared_ptr<TerminfoSession>(new TerminfoSession(nullptr));
     return Builtin(term);
