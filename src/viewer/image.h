@@ -241,9 +241,11 @@ class ManuscriptImage {
         std::size_t entry;  // the bytes of a line offset or section start
     };
 
+    // A little-endian number of `width` bytes: 2 or 4.
     std::size_t Number(std::size_t at, std::size_t width) const {
-        std::size_t value = 0;
-        for (std::size_t k = width; k-- > 0;) value = value << 8 | image_[at + k];
+        std::size_t value = image_[at] | std::size_t{image_[at + 1]} << 8;
+        if (width == 4)
+            value |= std::size_t{image_[at + 2]} << 16 | std::size_t{image_[at + 3]} << 24;
         return value;
     }
     std::string Slot(std::size_t at, int max_length) const;
