@@ -582,7 +582,8 @@ const TerminalOutput::PenChange& TerminalOutput::ChangeTo(const Look& pen) const
          from.attrs + pen.attrs * 13u) %
         kKeptPenChanges;
     PenChange& kept = kept_pen_changes_[slot];
-    if (kept.from_known != pen_known_ || !(kept.from == from) || !(kept.to == pen)) {
+    if (!kept.kept || kept.from_known != pen_known_ || !(kept.from == from) || !(kept.to == pen)) {
+        kept.kept = true;
         kept.from_known = pen_known_;
         kept.from = from;
         kept.to = pen;

@@ -172,6 +172,7 @@ class TerminalOutput {
     // The bytes from the pen as it is to `pen`, and whether they reset it
     // first; kept, as the same few changes come again and again.
     struct PenChange {
+        bool kept = false;  // the slot holds one
         bool from_known = false;
         Look from, to;
         bool reset = false;
