@@ -6,7 +6,8 @@
 // alternate between the two, the figures are medians and the ratios medians
 // of each round's ratio. The start-up is also set beside a floor: a static
 // program that only sets raw mode, writes the reader's first screen and
-// waits for q (tome-bench-floor), run in the same rounds.
+// waits for q (tome-bench-floor), run in the same rounds, with more start-ups
+// of both in turn.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ constexpr int kRows = 25, kCols = 80;
 constexpr int kWidth = 78;  // text lines fit the screen in both programs
 constexpr int kDowns = 200, kPageDowns = 50;
 constexpr int kRounds = 7;
+// Start-ups alone, the reader's and the floor's in turn, added to each round:
+// a start-up is short, and one a round leaves its ratio to chance.
+constexpr int kExtraStartUps = 4;
 constexpr int kIdleMs = 3000;
 
 struct Subject {
@@ -200,11 +204,16 @@ int main() {
     floor.options.env = {{"TOME_FLOOR_SCREEN", FirstScreenBytes(ours, text)}};
 
     Figures mine, theirs;
-    std::vector<double> floor_ms;
+    std::vector<double> floor_ms, paired_ms;  // the reader's start-ups, paired with the floor's
     for (int round = 0; round < kRounds; ++round) {
         RunRound(ours, text, mine);
+        paired_ms.push_back(mine.startup_ms.back());
         RunRound(less, text, theirs);
         RunStartUp(floor, text, floor_ms);
+        for (int i = 0; i < kExtraStartUps; ++i) {
+            RunStartUp(ours, text, paired_ms);
+            RunStartUp(floor, text, floor_ms);
+        }
     }
     std::filesystem::remove_all(dir);
 
@@ -221,9 +230,10 @@ int main() {
     PrintRow("peak resident memory, KB", mine.peak_kb, theirs.peak_kb, "%.0f");
     PrintRow("CPU while waiting 3 s for a key, ms", mine.idle_cpu_ms, theirs.idle_cpu_ms, "%.2f");
     std::printf("  %-34s %12s %12s %8s\n", "", "tome", "floor", "ratio");
-    PrintRow("start-up to first full screen, ms", mine.startup_ms, floor_ms, "%.2f");
+    PrintRow("start-up to first full screen, ms", paired_ms, floor_ms, "%.2f");
     std::printf(
         "  (%d Downs and %d PgDns a round, each sent once the last was shown; medians of "
-        "%d rounds, alternating; ratios: medians of the rounds' ratios)\n",
-        kDowns, kPageDowns, kRounds);
+        "%d rounds, alternating; ratios: medians of the rounds' ratios; beside the floor, "
+        "%d start-ups each, in turn)\n",
+        kDowns, kPageDowns, kRounds, kRounds * (kExtraStartUps + 1));
 }

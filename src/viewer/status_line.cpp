@@ -1,7 +1,7 @@
 #include "viewer/status_line.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "console/text.h"
 
@@ -78,14 +78,29 @@ std::string StatusBarText(const ManuscriptImage& image) {
     return text;
 }
 
+namespace {
+
+// `n` right-aligned in `width` columns. The counter is written on every
+// key that moves the text: no format string is parsed for it.
+void AppendRightAligned(std::string& out, long long n, int width) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const int length = static_cast<int>(end - digits);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+    out.append(digits, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 std::string LineCounterText(LineNumber last, LineNumber lines) {
     // Rounded to the nearest whole per cent, halves up, in exact arithmetic:
     // in binary floating point 23 of 40 lines would come out as 57.4999...
     const long long percent = (200LL * last + lines) / (2LL * lines);
-    char counter[40];
-    std::snprintf(counter, sizeof counter, "%*lld%4lld%%",
-                  WideCounter(lines) ? kWideNumberWidth : kNumberWidth,
-                  static_cast<long long>(last), percent);
+    std::string counter;
+    AppendRightAligned(counter, static_cast<long long>(last),
+                       WideCounter(lines) ? kWideNumberWidth : kNumberWidth);
+    AppendRightAligned(counter, percent, 4);
+    counter += '%';
     return counter;
 }
 

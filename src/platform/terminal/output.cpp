@@ -645,7 +645,10 @@ bool TerminalOutput::Put(const Look& look) {
     if (last_column && wraps_at_once_ &&
         (!region_known_ || row_ == region_bottom_ || row_ == rows_ - 1))
         return false;
-    UsePen(PenFor(look));
+    // Most cells are written in the pen as it is.
+    if (!pen_known_ || look.fore != pen_.fore || look.back != pen_.back ||
+        (look.attrs & kPenAttrs) != pen_.attrs)
+        UsePen(PenFor(look));
     UseCharset(look.attrs & kLookLineDrawing);
     AppendGlyph(look);
     if (!last_column) {

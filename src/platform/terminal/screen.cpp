@@ -246,8 +246,9 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : kScreenColumns;
     for (int col = first; col <= last && col < erase_from; ++col) {
         if (LookAlike(want[col], have[col])) continue;
-        MoveAlong(row, col, want, have);
-        if (const int run = BlankRunToErase(want, have, col, erase_from)) {
+        if (out_->Row() != row || out_->Column() != col) MoveAlong(row, col, want, have);
+        if (const int run =
+                IsBareBlank(want[col]) ? BlankRunToErase(want, have, col, erase_from) : 0) {
             out_->UseFillPen(out_->Pen().fore, want[col].back);
             out_->Erase(run);
             std::fill(have + col, have + col + run, out_->Erased());
