@@ -109,7 +109,7 @@ std::string Format(const char* format, long long a, long long b = 0, long long c
     return text;
 }
 
-std::string WidthFault(LineNumber n, int width) {
+std::string WidthFault(LineNumber n, long long width) {
     return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
 }
 
@@ -276,9 +276,15 @@ std::string CheckLines(const ManuscriptImage& image) {
         if (end - at <= always_narrow) continue;
         const std::array<std::uint8_t, 256>& columns =
             phrase_coding && !walk.IsRaw() ? kByteColumns.coded : kByteColumns.plain;
-        int width = margin;
-        for (const std::uint8_t* p = stream + at + (walk.IsRaw() ? 1 : 0); p != stream + end; ++p)
-            width += columns[*p];
+        // Four sums side by side: the check runs over every byte at start-up.
+        // Wide enough for a line of any length the large form can hold.
+        long long sums[4] = {margin, 0, 0, 0};
+        const std::uint8_t* p = stream + at + (walk.IsRaw() ? 1 : 0);
+        const std::uint8_t* const line_end = stream + end;
+        for (; line_end - p >= 4; p += 4)
+            for (int i = 0; i < 4; ++i) sums[i] += columns[p[i]];
+        for (; p != line_end; ++p) sums[0] += columns[*p];
+        const long long width = sums[0] + sums[1] + sums[2] + sums[3];
         if (width > kMaxLineWidth) return WidthFault(n, width);
     }
     // The large form's stream holds the lines and nothing else.
