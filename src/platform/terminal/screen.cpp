@@ -174,19 +174,20 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
     CellLooks looks(rules_, glyphs_);
-    // Where every glyph shows, a cell whose glyph is not a blank is none.
-    const bool glyphs_show = rules_.depth != ColourDepth::kMonochrome;
-    int* count = nullptr;  // the cell's, where it is a bare blank
-    for (int i = 0; i < rows_ * kScreenColumns; ++i) {
-        const std::uint8_t code = cells[i * 2], attr = cells[i * 2 + 1];
-        if (i > 0 && code == cells[i * 2 - 2] && attr == cells[i * 2 - 1]) {
-            if (count) ++*count;
-            continue;
-        }
-        count = nullptr;
-        if (glyphs_show && glyphs_.ch[code] != U' ') continue;
+    auto count = [&](std::uint8_t code, std::uint8_t attr, int cells_of_it) {
         const Look look = looks.Of(code, attr);
-        if (IsBareBlank(look)) ++*(count = &counts[look.fore + 1][look.back + 1]);
+        if (IsBareBlank(look)) counts[look.fore + 1][look.back + 1] += cells_of_it;
+    };
+    if (rules_.depth == ColourDepth::kMonochrome) {
+        // An attribute may hide the glyph: each cell is looked at.
+        for (int i = 0; i < rows_ * kScreenColumns; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
+    } else {
+        // Every glyph shows: the cells whose glyph is a blank, by attribute.
+        int blanks[256] = {};
+        for (int i = 0; i < rows_ * kScreenColumns; ++i)
+            if (glyphs_.ch[cells[i * 2]] == U' ') ++blanks[cells[i * 2 + 1]];
+        for (int attr = 0; attr < 256; ++attr)
+            if (blanks[attr] > 0) count(' ', static_cast<std::uint8_t>(attr), blanks[attr]);
     }
     Look blank;
     int most = 0;
