@@ -93,7 +93,7 @@ struct Manuscript {
     bool phrase_coding = true;
     std::vector<Section> sections;
     std::vector<SourceLine> lines;
-    std::vector<Diagnostic> warnings;  // what was bound, though not as written
+    std::vector<Diagnostic> warnings;    // what was bound, though not as written
     std::vector<std::string> art_files;  // the art files imported, as found
 };
 

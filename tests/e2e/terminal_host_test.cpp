@@ -326,10 +326,10 @@ TEST_P(TerminalHostEnding, SignalsEndTheProgramWithTheTerminalRestored) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostEnding,
                          ::testing::Values(Ending{"SIGTERM", SIGTERM, nullptr},
-                                         Ending{"SIGHUP", SIGHUP, nullptr},
-                                         Ending{"Ctrl+C", SIGINT, "\x03"},
-                                         Ending{"Ctrl+Backslash", SIGQUIT, "\x1c"},
-                                         Ending{"SIGABRT", SIGABRT, nullptr}),
+                                           Ending{"SIGHUP", SIGHUP, nullptr},
+                                           Ending{"Ctrl+C", SIGINT, "\x03"},
+                                           Ending{"Ctrl+Backslash", SIGQUIT, "\x1c"},
+                                           Ending{"SIGABRT", SIGABRT, nullptr}),
                          [](const auto& info) {
                              std::string name = info.param.what;
                              std::erase(name, '+');
