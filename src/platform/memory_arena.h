@@ -51,7 +51,17 @@ class MemoryArena {
     // shorter.
     bool HoldProgramPart(std::uint64_t offset, std::size_t size, std::string& error);
     // Takes the other arena's memory over; the other is left empty.
-    void TakeOver(MemoryArena& other);
+    void TakeOver(MemoryArena& other) {
+        Unmap();
+        base_ = other.base_;
+        size_ = other.size_;
+        used_ = other.used_;
+        shrunk_ = other.shrunk_;
+        in_place_ = other.in_place_;
+        other.base_ = nullptr;
+        other.size_ = other.used_ = 0;
+        other.shrunk_ = other.in_place_ = false;
+    }
 
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.
@@ -63,6 +73,8 @@ class MemoryArena {
 
   private:
     void Map(std::size_t size);
+    // Gives back what the arena mapped; the program's own pages stay.
+    void Unmap();
 
     std::uint8_t* base_ = nullptr;
     std::size_t size_ = 0;

@@ -25,6 +25,10 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 }  // namespace
 
 MemoryArena::~MemoryArena() {
+    Unmap();
+}
+
+void MemoryArena::Unmap() {
     if (base_ && !in_place_) munmap(base_, size_);
 }
 
@@ -35,7 +39,7 @@ void MemoryArena::Map(std::size_t size) {
     void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    if (base_ && !in_place_) munmap(base_, size_);
+    Unmap();
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
     in_place_ = false;
@@ -48,7 +52,7 @@ bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t 
     if (size == 0 || reinterpret_cast<std::uintptr_t>(data) % page != 0 ||
         RoundUp(size, page) > room)
         return false;
-    if (base_ && !in_place_) munmap(base_, size_);
+    Unmap();
     base_ = data;
     size_ = RoundUp(size, page);
     used_ = size;
@@ -84,24 +88,12 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     // huge page or a read-ahead around them.
     madvise(mapped, RoundUp(size, PageSize()), MADV_NOHUGEPAGE);
     madvise(mapped, RoundUp(size, PageSize()), MADV_RANDOM);
-    if (base_ && !in_place_) munmap(base_, size_);
+    Unmap();
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = RoundUp(size, PageSize());
     used_ = size;
     in_place_ = false;
     return true;
-}
-
-void MemoryArena::TakeOver(MemoryArena& other) {
-    if (base_ && !in_place_) munmap(base_, size_);
-    base_ = other.base_;
-    size_ = other.size_;
-    used_ = other.used_;
-    shrunk_ = other.shrunk_;
-    in_place_ = other.in_place_;
-    other.base_ = nullptr;
-    other.size_ = other.used_ = 0;
-    other.shrunk_ = other.in_place_ = false;
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

@@ -23,6 +23,10 @@ std::size_t RoundUp(std::size_t n, std::size_t page) {
 }  // namespace
 
 MemoryArena::~MemoryArena() {
+    Unmap();
+}
+
+void MemoryArena::Unmap() {
     if (base_) VirtualFree(base_, 0, MEM_RELEASE);
 }
 
@@ -30,7 +34,7 @@ void MemoryArena::Map(std::size_t size) {
     const std::size_t rounded = RoundUp(size, PageSize());
     void* mapped = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!mapped) throw std::bad_alloc();
-    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+    Unmap();
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
 }
@@ -91,17 +95,6 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     CloseHandle(file);
     if (ok) used_ = size;
     return ok;
-}
-
-void MemoryArena::TakeOver(MemoryArena& other) {
-    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
-    base_ = other.base_;
-    size_ = other.size_;
-    used_ = other.used_;
-    shrunk_ = other.shrunk_;
-    other.base_ = nullptr;
-    other.size_ = other.used_ = 0;
-    other.shrunk_ = false;
 }
 
 // The executable's own pages cannot be decommitted, as the shrink does with
