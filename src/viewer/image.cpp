@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -196,37 +197,114 @@ std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, s
                   static_cast<long long>(at), n - 1, static_cast<long long>(expected));
 }
 
-// The columns each byte takes inside a text line, with and without phrase
-// codes: those of the item the line walk makes of it. Summing them over the
-// line gives the walk's width in one pass over the bytes, which keeps the
-// check cheap. The line end takes none.
-struct ByteColumns {
-    std::array<std::uint8_t, 256> coded{}, plain{};
-};
+// The check reads every byte of the text at start-up, sixteen at a time: a
+// chunk of a line and, lane by lane, the columns each byte takes in it. The
+// compiler's vector extensions give the same code on every host we build
+// for, with or without vector units.
+using Chunk = std::uint8_t __attribute__((vector_size(16)));
+using SignedChunk = std::int8_t __attribute__((vector_size(16)));
+using ChunkHalves = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::size_t kChunkSize = sizeof(Chunk);
+// Each lane's place in its chunk.
+constexpr SignedChunk kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-constexpr ByteColumns kByteColumns = [] {
-    ByteColumns columns;
+// The halves of a chunk are read as numbers, lane 0 in the low byte.
+static_assert(std::endian::native == std::endian::little);
+
+// Where the phrase codes of at least 3, 4, 5 and 6 letters end. The table
+// runs from its longest entries to its shortest, so a code's phrase is 2
+// letters long plus one for each of these bounds the code lies below.
+constexpr std::array<int, 4> kPhraseBounds = [] {
+    std::array<int, 4> bounds;
+    bounds.fill(kFirstPhraseCode);
+    for (int k = 0; k < kPhraseCount; ++k)
+        for (std::size_t length = 3; length <= Phrase(k).size(); ++length)
+            bounds[length - 3] = kFirstPhraseCode + k + 1;
+    return bounds;
+}();
+// The most columns a byte other than a tab takes: the longest phrase's.
+constexpr std::size_t kMostPhraseColumns = Phrase(0).size();
+static_assert(
+    [] {
+        for (int k = 0; k < kPhraseCount; ++k)
+            if (Phrase(k).size() < 2 || Phrase(k).size() > 6 ||
+                (k > 0 && Phrase(k).size() > Phrase(k - 1).size()))
+                return false;
+        return kFirstPhraseCode + kPhraseCount - 1 == kLastPhraseCode && kLastPhraseCode == 254;
+    }(),
+    "the column count of a phrase code needs the phrases longest first, 2 to 6 letters, "
+    "on codes 127..254");
+
+// The highlight codes are 3 to 6 and 16, 17; a chunk finds them by range.
+static_assert([] {
     for (int b = 0; b < 256; ++b) {
-        if (b == kLineEnd) continue;
-        LineItem item;
-        item.kind = LineWalk::TextKind(static_cast<std::uint8_t>(b));
-        columns.plain[b] = static_cast<std::uint8_t>(ItemColumns(item));
-        if (b >= kFirstPhraseCode && b <= kLastPhraseCode) {
-            item.kind = ItemKind::kPhrase;
-            item.phrase = Phrase(b - kFirstPhraseCode);
-        }
-        columns.coded[b] = static_cast<std::uint8_t>(ItemColumns(item));
+        const auto byte = static_cast<std::uint8_t>(b);
+        const bool found = (b >= 3 && b <= 6) || b == 16 || b == 17;
+        if (found != (IsHighlightOn(byte) || IsHighlightOff(byte))) return false;
     }
-    return columns;
-}();
+    return true;
+}());
 
-// The most columns one byte of a text line takes.
-constexpr int kMaxByteColumns = [] {
-    int most = 0;
-    for (int b = 0; b < 256; ++b)
-        most = std::max({most, int{kByteColumns.coded[b]}, int{kByteColumns.plain[b]}});
-    return most;
-}();
+// The columns of each byte of a text line's chunk as the line walk counts
+// them: eight for a tab; none for a highlight code or the tilde; a phrase
+// code's phrase length where `phrases` is all ones (phrase coding, not a raw
+// line); one for any other byte. All comparisons are on signed lanes, which
+// every vector unit has.
+Chunk ChunkColumns(Chunk bytes, SignedChunk phrases) {
+    const auto b = std::bit_cast<SignedChunk>(bytes);
+    const SignedChunk none = ((b > 2) & (b < 7)) | ((b & ~1) == 16) | (b == kPageBreak);
+    const SignedChunk tab = (b == kTab) & (kTabWidth - 1);
+    // Codes 127..254 moved to -128..-1, below every other byte.
+    const auto code = std::bit_cast<SignedChunk>(Chunk(bytes + 1));
+    constexpr auto kBelow = [](int bound) { return static_cast<std::int8_t>(bound + 1 - 256); };
+    const SignedChunk letters =
+        (code < 0) + (code < kBelow(kPhraseBounds[0])) + (code < kBelow(kPhraseBounds[1])) +
+        (code < kBelow(kPhraseBounds[2])) + (code < kBelow(kPhraseBounds[3]));
+    return std::bit_cast<Chunk>(1 + none + tab - (letters & phrases));
+}
+
+// The sum of the lanes of two halves, each of whose bytes sums under 256.
+std::uint64_t SumOfLanes(std::uint64_t low, std::uint64_t high) {
+    return ((low + high) * 0x0101010101010101u) >> 56;
+}
+
+// Sixteen bytes of the stream from `p`, where `left` are left in it: the
+// stream's last chunk is padded with line ends.
+Chunk ReadChunk(const std::uint8_t* p, std::size_t left) {
+    Chunk bytes;
+    if (left >= kChunkSize) {
+        std::memcpy(&bytes, p, kChunkSize);
+    } else {
+        std::array<std::uint8_t, kChunkSize> tail;
+        tail.fill(kLineEnd);
+        std::memcpy(tail.data(), p, left);
+        std::memcpy(&bytes, tail.data(), kChunkSize);
+    }
+    return bytes;
+}
+
+// The bytes of the stream from `p` on, where `last` is its last byte.
+std::size_t ChunkLeft(const std::uint8_t* p, const std::uint8_t* last) {
+    return static_cast<std::size_t>(last - p) + 1;
+}
+
+// The columns of the text line's bytes from `p` up to its end byte at `end`;
+// `last` is the stream's last byte.
+std::uint64_t LineColumns(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* last,
+                          SignedChunk phrases) {
+    std::uint64_t columns = 0;
+    for (; end - p >= static_cast<std::ptrdiff_t>(kChunkSize); p += kChunkSize) {
+        const auto in = std::bit_cast<ChunkHalves>(ChunkColumns(ReadChunk(p, kChunkSize), phrases));
+        columns += SumOfLanes(in[0], in[1]);
+    }
+    // The last bytes, the end byte among them, which the lanes from it on
+    // leave out.
+    const auto left = static_cast<std::int8_t>(end - p);
+    const auto in =
+        std::bit_cast<ChunkHalves>(ChunkColumns(ReadChunk(p, ChunkLeft(p, last)), phrases));
+    const auto keep = std::bit_cast<ChunkHalves>(kLanes < left);
+    return columns + SumOfLanes(in[0] & keep[0], in[1] & keep[1]);
+}
 
 // A block line's width by its runs, which must not be cut by the line's end.
 std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
@@ -240,6 +318,111 @@ std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
     return width > kMaxLineWidth ? WidthFault(n, width) : std::string();
 }
 
+// The faults of a line the walk cannot pass at a glance: a block line, a raw
+// line, or a text line long enough to come near the width limit. `end` is
+// its end byte, `last` the stream's last byte.
+[[gnu::noinline]] std::string LineFault(LineNumber n, const std::uint8_t* line,
+                                        const std::uint8_t* end, const std::uint8_t* last,
+                                        bool phrase_coding, std::size_t margin) {
+    // A raw marker belongs to text lines: the line kind is read behind it.
+    const bool raw = LineWalk::IsRawLine(line, phrase_coding);
+    if (LineWalk::IsBlockMark(line[raw])) {
+        if (raw) return Format("line %lld is marked raw but continues as a block line", n);
+        LineWalk walk(line, phrase_coding);
+        return CheckBlockLine(walk, n);
+    }
+    // A raw line is read without phrase codes; the walk does not count its
+    // marker.
+    const SignedChunk phrases = SignedChunk{} - static_cast<std::int8_t>(phrase_coding && !raw);
+    const std::uint64_t width = margin + LineColumns(line + raw, end, last, phrases);
+    return width > kMaxLineWidth ? WidthFault(n, static_cast<long long>(width)) : std::string();
+}
+
+// Whether any lane of a comparison holds.
+bool Any(SignedChunk compared) {
+    const auto halves = std::bit_cast<ChunkHalves>(compared);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// One bit for each lane of a chunk compared with something: lane k's in bit k.
+std::uint32_t LaneMask(ChunkHalves compared) {
+    // The lowest bit of each lane's byte, gathered into the top byte.
+    constexpr std::uint64_t kLaneBits = 0x0101010101010101u, kGather = 0x0102040810204080u;
+    const auto low = static_cast<std::uint32_t>(((compared[0] & kLaneBits) * kGather) >> 56);
+    const auto high = static_cast<std::uint32_t>(((compared[1] & kLaneBits) * kGather) >> 56);
+    return low | high << 8;
+}
+
+// Line n's offset from a table entry of kWidth bytes.
+template <std::size_t kWidth>
+std::size_t OffsetAt(const std::uint8_t* entry) {
+    std::size_t value = 0;
+    for (std::size_t i = kWidth; i-- > 0;) value = value << 8 | entry[i];
+    return value;
+}
+
+// The lines follow each other without a gap from the stream's start, so one
+// walk over the stream, sixteen bytes at a time, finds every line end in
+// turn; the offset table must agree with it. A line with an unusual first
+// byte, or with more bytes than could ever be too wide, is looked at more
+// closely.
+template <std::size_t kWidth>
+std::string WalkLines(const ManuscriptImage& image) {
+    const std::uint8_t* const stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const std::uint8_t* const last = stream + size - 1;
+    const LineNumber count = image.lineCount();
+    const bool phrase_coding = image.phraseCoding() != 0;
+    const std::size_t margin = image.leftMargin();
+    // The bytes a text line may have without a closer look, without a tab
+    // among them and with.
+    const std::size_t narrow = (kMaxLineWidth - margin) / kMostPhraseColumns;
+    const std::size_t narrow_with_tabs = (kMaxLineWidth - margin) / kTabWidth;
+    const std::uint8_t* const table = image.LineOffsetTable();
+    const std::uint8_t* entry = table;
+    const std::uint8_t* const last_entry = entry + kWidth * static_cast<std::size_t>(count - 1);
+    const auto line_number = [&] { return static_cast<LineNumber>((entry - table) / kWidth) + 1; };
+    std::size_t start = 0;  // where the next line must start: right behind the last
+    // The tabs of the chunks the next line has touched so far, and maybe of
+    // bytes of the line before it: enough to pass a line without one.
+    SignedChunk tabs{};
+    for (std::size_t chunk = 0; chunk < size; chunk += kChunkSize) {
+        const Chunk bytes = ReadChunk(stream + chunk, size - chunk);
+        const SignedChunk tabs_here = bytes == kTab;
+        tabs |= tabs_here;
+        const auto ends = std::bit_cast<ChunkHalves>(bytes == kLineEnd);
+        if ((ends[0] | ends[1]) == 0) continue;
+        for (std::uint32_t lanes = LaneMask(ends); lanes != 0; lanes &= lanes - 1) {
+            const std::size_t end = chunk + std::countr_zero(lanes);
+            if (end >= size) break;  // the padding behind the stream
+            const std::size_t at = OffsetAt<kWidth>(entry);
+            if (at != start) return LinePlaceFault(line_number(), at, start, size);
+            const std::uint8_t* const line = stream + start;
+            const std::uint8_t first = line[0];
+            const std::size_t bytes_in_line = end - start;
+            if (LineWalk::IsBlockMark(first) || first == kRawMarker ||
+                (bytes_in_line > narrow_with_tabs && (bytes_in_line > narrow || Any(tabs)))) {
+                std::string fault =
+                    LineFault(line_number(), line, stream + end, last, phrase_coding, margin);
+                if (!fault.empty()) return fault;
+            }
+            start = end + 1;
+            tabs = tabs_here;
+            if (entry == last_entry) {
+                // The large form's stream holds the lines and nothing else.
+                if (image.form() == ImageForm::kLarge && start != size)
+                    return Format("the text stream holds %lld bytes behind its last line",
+                                  static_cast<long long>(size - start));
+                return {};
+            }
+            entry += kWidth;
+        }
+    }
+    const std::size_t at = OffsetAt<kWidth>(entry);
+    if (at >= size || at != start) return LinePlaceFault(line_number(), at, start, size);
+    return Format("line %lld has no end byte within the text stream", line_number());
+}
+
 // Every line ends with a 13 inside the stream, which keeps every decode of it
 // inside the stream, and is at most 255 columns wide: a text line by the
 // columns of its bytes, a block line by its runs.
@@ -248,50 +431,7 @@ std::string CheckLines(const ManuscriptImage& image) {
     const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
     if (count < 1 || count > max_count)
         return Format("the line count %lld is outside 1..%lld", count, max_count);
-    const std::uint8_t* stream = image.stream();
-    const std::size_t size = image.streamSize();
-    const bool phrase_coding = image.phraseCoding() != 0;
-    const int margin = image.leftMargin();
-    // A text line of no more bytes than this is within the limit whatever
-    // they are.
-    const std::size_t always_narrow =
-        static_cast<std::size_t>((kMaxLineWidth - margin) / kMaxByteColumns);
-    std::size_t expected = 0, end = 0;
-    for (LineNumber n = 1; n <= count; ++n) {
-        const std::size_t at = image.lineOffsets(n);
-        if (at >= size || at != expected) return LinePlaceFault(n, at, expected, size);
-        const void* found = std::memchr(stream + at, kLineEnd, size - at);
-        if (!found) return Format("line %lld has no end byte within the text stream", n);
-        end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - stream);
-        expected = end + 1;
-        LineWalk walk(stream + at, phrase_coding);
-        // A raw marker belongs to text lines: the line kind is read behind it.
-        if (walk.IsRaw() && walk.IsBlock())
-            return Format("line %lld is marked raw but continues as a block line", n);
-        if (walk.IsBlock()) {
-            std::string fault = CheckBlockLine(walk, n);
-            if (!fault.empty()) return fault;
-            continue;
-        }
-        if (end - at <= always_narrow) continue;
-        const std::array<std::uint8_t, 256>& columns =
-            phrase_coding && !walk.IsRaw() ? kByteColumns.coded : kByteColumns.plain;
-        // Four sums side by side: the check runs over every byte at start-up.
-        // Wide enough for a line of any length the large form can hold.
-        long long sums[4] = {margin, 0, 0, 0};
-        const std::uint8_t* p = stream + at + (walk.IsRaw() ? 1 : 0);
-        const std::uint8_t* const line_end = stream + end;
-        for (; line_end - p >= 4; p += 4)
-            for (int i = 0; i < 4; ++i) sums[i] += columns[p[i]];
-        for (; p != line_end; ++p) sums[0] += columns[*p];
-        const long long width = sums[0] + sums[1] + sums[2] + sums[3];
-        if (width > kMaxLineWidth) return WidthFault(n, width);
-    }
-    // The large form's stream holds the lines and nothing else.
-    if (image.form() == ImageForm::kLarge && end + 1 != image.streamSize())
-        return Format("the text stream holds %lld bytes behind its last line",
-                      static_cast<long long>(image.streamSize() - end - 1));
-    return {};
+    return image.OffsetWidth() == 2 ? WalkLines<2>(image) : WalkLines<4>(image);
 }
 
 // The fixed part of a large image and the sizes it gives, against the bytes

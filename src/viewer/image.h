@@ -197,6 +197,10 @@ class ManuscriptImage {
     std::size_t lineOffsets(LineNumber n) const {
         return Number(at_.lineOffsets + at_.entry * static_cast<std::size_t>(n - 1), at_.entry);
     }
+    // The line offsets as stored, each OffsetWidth() bytes: for a walk over
+    // every line.
+    const std::uint8_t* LineOffsetTable() const { return image_ + at_.lineOffsets; }
+    std::size_t OffsetWidth() const { return at_.entry; }
     LineNumber sectionStartCount() const { return sectionStartCount_; }
     LineNumber sectionStarts(LineNumber i) const {
         return static_cast<LineNumber>(

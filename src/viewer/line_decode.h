@@ -61,10 +61,10 @@ enum class LinePrefix : std::uint8_t { kNone, kScreenOnly, kProgramLink };
 class LineWalk {
   public:
     LineWalk(const std::uint8_t* line, bool phraseCoding) : s_(line) {
-        raw_ = phraseCoding && s_[0] == kRawMarker;
+        raw_ = IsRawLine(s_, phraseCoding);
         p_ = raw_ ? 1 : 0;
         with_attr_ = s_[p_] == kBlockWithAttrs;
-        block_ = with_attr_ || s_[p_] == kBlockPlain;
+        block_ = IsBlockMark(s_[p_]);
         if (block_) {
             ++p_;
             return;
@@ -82,6 +82,15 @@ class LineWalk {
     // Line n, 1..lineCount.
     LineWalk(const ManuscriptImage& image, LineNumber n)
         : LineWalk(image.Line(n), image.phraseCoding() != 0) {}
+
+    // The line kind by its first bytes: a raw marker (only with phrase
+    // coding), and behind it the mark of a block line.
+    static constexpr bool IsRawLine(const std::uint8_t* line, bool phraseCoding) {
+        return phraseCoding && line[0] == kRawMarker;
+    }
+    static constexpr bool IsBlockMark(std::uint8_t byte) {
+        return byte == kBlockWithAttrs || byte == kBlockPlain;
+    }
 
     bool IsBlock() const { return block_; }
     bool BlockHasAttrs() const { return with_attr_; }
