@@ -380,6 +380,35 @@ TEST(CheckImage, MeasuresTextLinesAsTheLineWalkDoes) {
     }
 }
 
+// Each byte value, in a line long enough to pass the limit if the byte takes
+// any column, at every place in the check's sixteen-byte chunks: the check
+// must report the width the line walk gives, phrase-coded or not, raw or not.
+TEST(CheckImage, CountsEveryByteAsTheLineWalkDoes) {
+    struct Case {
+        bool phrases;
+        bool raw;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        for (int b = 0; b < 256; ++b) {
+            if (b == kLineEnd) continue;
+            for (const int lead : {0, 7, 15}) {
+                std::string line = (c.raw ? "\x01"s : ""s) + "x" + std::string(lead, 'y') +
+                                   std::string(260, static_cast<char>(b));
+                const std::string coded = line + static_cast<char>(kLineEnd);
+                const int width =
+                    LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()), c.phrases, 3);
+                const Bytes image = ImageBuilder().Margin(3).Phrases(c.phrases).Line(line).Build();
+                SCOPED_TRACE(::testing::Message() << "byte " << b << " lead " << lead << " phrases "
+                                                  << c.phrases << " raw " << c.raw);
+                EXPECT_EQ(CheckImage(image.data(), image.size()),
+                          width > kMaxLineWidth
+                              ? "line 1 is " + std::to_string(width) + " columns wide, above 255"
+                              : "");
+            }
+        }
+    }
+}
+
 // The decoders on any line, sound or not (a block run cut short included),
 // must stop at its end byte: each line stands alone in a buffer that ends
 // right behind it.
