@@ -19,6 +19,8 @@ namespace tome::platform {
 
 namespace {
 
+constexpr std::size_t kFirstRoom = 4096;
+
 // Cancels a control sequence the terminal may be in the middle of.
 constexpr char kCancel = 0x18;
 constexpr unsigned char kDelete = 0x7F;
@@ -277,8 +279,12 @@ std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& term
     return output;
 }
 
+// Room for a whole screen's bytes from the start: the first screen is not
+// copied from buffer to buffer as it grows.
 TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
-    : utf8_(utf8), window_controls_(window_controls) {}
+    : utf8_(utf8), window_controls_(window_controls) {
+    out_.reserve(kFirstRoom);
+}
 
 TerminalOutput::~TerminalOutput() = default;
 
@@ -684,14 +690,14 @@ Look TerminalOutput::Pen() const {
     return pen_known_ ? pen_ : Look{};
 }
 
-int TerminalOutput::FillPenCost(std::int16_t fore, std::int16_t back) const {
+int TerminalOutput::FillPenCost(TerminalColour fore, TerminalColour back) const {
     Look pen;
     pen.fore = fore;
     pen.back = back;
     return static_cast<int>(ChangeTo(pen).bytes.size());
 }
 
-void TerminalOutput::UseFillPen(std::int16_t fore, std::int16_t back) {
+void TerminalOutput::UseFillPen(TerminalColour fore, TerminalColour back) {
     Look pen;
     pen.fore = fore;
     pen.back = back;

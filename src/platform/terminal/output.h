@@ -100,8 +100,8 @@ class TerminalOutput {
     // --- Erasing. The pen for a clear, an erase or a scroll: no attributes,
     // these colours. Erased() is what erased cells then show.
     Look Pen() const;  // as far as it is known
-    int FillPenCost(std::int16_t fore, std::int16_t back) const;
-    void UseFillPen(std::int16_t fore, std::int16_t back);
+    int FillPenCost(TerminalColour fore, TerminalColour back) const;
+    void UseFillPen(TerminalColour fore, TerminalColour back);
     Look Erased() const;
     void ClearScreen();  // the cursor goes home
     // Erases `count` cells from column `col` of the cursor's row, where the

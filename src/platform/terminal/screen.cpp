@@ -195,8 +195,8 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
         for (int back = 0; back < 17; ++back)
             if (counts[fore][back] > most) {
                 most = counts[fore][back];
-                blank.fore = static_cast<std::int16_t>(fore - 1);
-                blank.back = static_cast<std::int16_t>(back - 1);
+                blank.fore = static_cast<TerminalColour>(fore - 1);
+                blank.back = static_cast<TerminalColour>(back - 1);
             }
     return blank;
 }
