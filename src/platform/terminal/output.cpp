@@ -38,8 +38,6 @@ constexpr char kWheelAsScroll[] = "\x1b[?1007l";
 // Up to this many single-step moves are tried before the counted ones.
 constexpr int kMaxSingleSteps = 4;
 
-constexpr std::uint8_t kPenAttrs = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
-
 // Appends a capability without its padding ("$<5>"): delays for the
 // terminals of old, which the terminal emulators of today do not need.
 void Append(std::string& out, const char* capability) {
@@ -666,6 +664,11 @@ bool TerminalOutput::Put(const Look& look) {
         col_ = -1;
     }
     return true;
+}
+
+void TerminalOutput::PutPlain(const Look* looks, int count) {
+    for (int i = 0; i < count; ++i) out_ += static_cast<char>(looks[i].ch);
+    col_ += count;
 }
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
