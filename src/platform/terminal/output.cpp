@@ -667,7 +667,10 @@ bool TerminalOutput::Put(const Look& look) {
 }
 
 void TerminalOutput::PutPlain(const Look* looks, int count) {
-    for (int i = 0; i < count; ++i) out_ += static_cast<char>(looks[i].ch);
+    const std::size_t at = out_.size();
+    out_.resize(at + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out_[at + static_cast<std::size_t>(i)] = static_cast<char>(looks[i].ch);
     col_ += count;
 }
 
