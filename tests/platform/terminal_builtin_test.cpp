@@ -25,10 +25,10 @@ std::string OutputBytes(const TerminfoSession& terminfo, bool utf8) {
     out->EnterScreen();
     out->ClearScreen();
     out->ShowCursor(false);
-    for (std::int16_t colour = 0; colour < 16; ++colour) {
+    for (TerminalColour colour = 0; colour < 16; ++colour) {
         out->MoveTo(colour, colour * 3);
         const std::uint8_t attrs = static_cast<std::uint8_t>(colour % 16);
-        out->Put({U'é', attrs, colour, static_cast<std::int16_t>(15 - colour)});
+        out->Put({U'é', attrs, colour, static_cast<TerminalColour>(15 - colour)});
         out->Put({'q', kLookLineDrawing, kDefaultColour, colour});
         out->MoveTo(colour + 1, colour);
         out->MoveTo(colour, 79);
