@@ -356,9 +356,9 @@ std::uint32_t LaneMask(ChunkHalves compared) {
 // Line n's offset from a table entry of kWidth bytes.
 template <std::size_t kWidth>
 std::size_t OffsetAt(const std::uint8_t* entry) {
-    std::size_t value = 0;
-    for (std::size_t i = kWidth; i-- > 0;) value = value << 8 | entry[i];
-    return value;
+    const std::size_t low = entry[0] | std::size_t{entry[1]} << 8;
+    if constexpr (kWidth == 2) return low;
+    return low | std::size_t{entry[2]} << 16 | std::size_t{entry[3]} << 24;
 }
 
 // The lines follow each other without a gap from the stream's start, so one
@@ -367,7 +367,7 @@ std::size_t OffsetAt(const std::uint8_t* entry) {
 // byte, or with more bytes than could ever be too wide, is looked at more
 // closely.
 template <std::size_t kWidth>
-std::string WalkLines(const ManuscriptImage& image) {
+[[gnu::noinline]] std::string WalkLines(const ManuscriptImage& image) {
     const std::uint8_t* const stream = image.stream();
     const std::size_t size = image.streamSize();
     const std::uint8_t* const last = stream + size - 1;
