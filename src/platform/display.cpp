@@ -26,10 +26,13 @@ Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText),
       video_(static_cast<std::size_t>(rows_) * kRowBytes) {
-    for (std::size_t i = 0; i < video_.size(); i += 2) {
+    // The first row blank, and each further row a copy of it.
+    for (std::size_t i = 0; i < kRowBytes; i += 2) {
         video_[i] = ' ';
         video_[i + 1] = kBlankAttr;
     }
+    for (std::size_t at = kRowBytes; at < video_.size(); at += kRowBytes)
+        std::copy_n(video_.begin(), kRowBytes, video_.begin() + static_cast<std::ptrdiff_t>(at));
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     if (adapter == Adapter::kMda) {
         cursor_start_ = 12;
