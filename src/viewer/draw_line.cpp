@@ -38,9 +38,9 @@ struct Row {
     }
     // The next character of the text, shown in column col (none when 0).
     void Record(int col) {
+        if (!drawn) return;  // the count matters only to the record
         ++q;
-        if (drawn && col != 0 && q <= kMaxLineText)
-            drawn->column[q] = static_cast<std::uint8_t>(col);
+        if (col != 0 && q <= kMaxLineText) drawn->column[q] = static_cast<std::uint8_t>(col);
     }
     // Characters of the text that show nowhere.
     void Pass(int count) { q += count; }
