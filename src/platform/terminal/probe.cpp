@@ -119,7 +119,8 @@ template <typename Value, std::size_t N>
 const LoadedCapability<Value>* FindLoaded(const LoadedCapability<Value> (&table)[N],
                                           const char* name) {
     for (const LoadedCapability<Value>& capability : table)
-        if (std::strcmp(capability.name, name) == 0) return &capability;
+        if (capability.name[0] == name[0] && std::strcmp(capability.name, name) == 0)
+            return &capability;
     return nullptr;
 }
 
