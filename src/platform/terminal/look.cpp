@@ -9,10 +9,10 @@ namespace {
 // The terminal colour of each PC colour 0-7 (black, blue, green, cyan, red,
 // magenta, brown, light grey), in the terminal's order (black, red, green,
 // yellow, blue, magenta, cyan, white); the bright ones are 8 further on.
-constexpr std::int16_t kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr TerminalColour kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::int16_t TerminalColour(int pc_colour) {
-    return static_cast<std::int16_t>(kTerminalColour[pc_colour & 7] + (pc_colour & 8));
+TerminalColour TerminalColourOf(int pc_colour) {
+    return static_cast<TerminalColour>(kTerminalColour[pc_colour & 7] + (pc_colour & 8));
 }
 
 // Plain ASCII stand-ins for codes 0-31 and 127-255, where neither UTF-8 nor
@@ -176,8 +176,8 @@ Look ColoursOf(std::uint8_t attr, const LookRules& rules, bool& hidden) {
             fore &= 7;
             back &= 7;
         }
-        look.fore = TerminalColour(fore);
-        look.back = TerminalColour(back);
+        look.fore = TerminalColourOf(fore);
+        look.back = TerminalColourOf(back);
     }
     return look;
 }

@@ -22,13 +22,17 @@ enum : std::uint8_t {
     kLookLineDrawing = 16,  // the glyph is a character of the line-drawing set
 };
 
-// The terminal's own foreground or background.
-constexpr std::int16_t kDefaultColour = -1;
+// A terminal colour: one of the 16 the PC colours map to, or the terminal's
+// own foreground or background.
+using TerminalColour = std::int8_t;
+constexpr TerminalColour kDefaultColour = -1;
 
+// Eight bytes: a screen's worth of looks stays small, and looks compare in a
+// word or two.
 struct Look {
     char32_t ch = U' ';
     std::uint8_t attrs = 0;
-    std::int16_t fore = kDefaultColour, back = kDefaultColour;  // terminal colours
+    TerminalColour fore = kDefaultColour, back = kDefaultColour;
 
     bool operator==(const Look&) const = default;
 };

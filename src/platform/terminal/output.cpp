@@ -19,6 +19,8 @@ namespace tome::platform {
 
 namespace {
 
+constexpr std::size_t kFirstRoom = 4096;
+
 // Cancels a control sequence the terminal may be in the middle of.
 constexpr char kCancel = 0x18;
 constexpr unsigned char kDelete = 0x7F;
@@ -35,8 +37,6 @@ constexpr char kWheelAsScroll[] = "\x1b[?1007l";
 
 // Up to this many single-step moves are tried before the counted ones.
 constexpr int kMaxSingleSteps = 4;
-
-constexpr std::uint8_t kPenAttrs = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
 
 // Appends a capability without its padding ("$<5>"): delays for the
 // terminals of old, which the terminal emulators of today do not need.
@@ -277,8 +277,12 @@ std::unique_ptr<TerminalOutput> TerminalOutput::Open(const TerminfoSession& term
     return output;
 }
 
+// Room for a whole screen's bytes from the start: the first screen is not
+// copied from buffer to buffer as it grows.
 TerminalOutput::TerminalOutput(bool utf8, bool window_controls)
-    : utf8_(utf8), window_controls_(window_controls) {}
+    : utf8_(utf8), window_controls_(window_controls) {
+    out_.reserve(kFirstRoom);
+}
 
 TerminalOutput::~TerminalOutput() = default;
 
@@ -662,6 +666,14 @@ bool TerminalOutput::Put(const Look& look) {
     return true;
 }
 
+void TerminalOutput::PutPlain(const Look* looks, int count) {
+    const std::size_t at = out_.size();
+    out_.resize(at + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out_[at + static_cast<std::size_t>(i)] = static_cast<char>(looks[i].ch);
+    col_ += count;
+}
+
 int TerminalOutput::PlainPutCost(const Look& look) const {
     const Look pen = PenFor(look);
     if (!(pen_known_ && pen == pen_) && !ChangeTo(pen).bytes.empty()) return -1;
@@ -684,14 +696,14 @@ Look TerminalOutput::Pen() const {
     return pen_known_ ? pen_ : Look{};
 }
 
-int TerminalOutput::FillPenCost(std::int16_t fore, std::int16_t back) const {
+int TerminalOutput::FillPenCost(TerminalColour fore, TerminalColour back) const {
     Look pen;
     pen.fore = fore;
     pen.back = back;
     return static_cast<int>(ChangeTo(pen).bytes.size());
 }
 
-void TerminalOutput::UseFillPen(std::int16_t fore, std::int16_t back) {
+void TerminalOutput::UseFillPen(TerminalColour fore, TerminalColour back) {
     Look pen;
     pen.fore = fore;
     pen.back = back;

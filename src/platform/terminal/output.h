@@ -94,14 +94,28 @@ class TerminalOutput {
     // The bytes Put sends for `look` when it needs no change of pen or
     // character set; -1 when it does.
     int PlainPutCost(const Look& look) const;
+    // Put's quickest kind of cell: a glyph of one byte, in the pen and the
+    // character set as they are. PutPlain writes `count` of them from the
+    // cursor, which must stay short of the last column: the same bytes as a
+    // Put for each.
+    bool PutsPlain(const Look& look) const {
+        return pen_known_ && look.fore == pen_.fore && look.back == pen_.back &&
+               (look.attrs & kPenAttrs) == pen_.attrs && look.ch < 0x80 &&
+               !(look.attrs & kLookLineDrawing) &&
+               (!line_drawing_used_ || charset_ == Charset::kNormal);
+    }
+    void PutPlain(const Look* looks, int count);
+    // The last column Put may write plainly: the one before the terminal's
+    // last.
+    int LastPlainColumn() const { return cols_ - 2; }
     // Plain text at the cursor, with the pen as it is.
     void Text(std::string_view text);
 
     // --- Erasing. The pen for a clear, an erase or a scroll: no attributes,
     // these colours. Erased() is what erased cells then show.
     Look Pen() const;  // as far as it is known
-    int FillPenCost(std::int16_t fore, std::int16_t back) const;
-    void UseFillPen(std::int16_t fore, std::int16_t back);
+    int FillPenCost(TerminalColour fore, TerminalColour back) const;
+    void UseFillPen(TerminalColour fore, TerminalColour back);
     Look Erased() const;
     void ClearScreen();  // the cursor goes home
     // Erases `count` cells from column `col` of the cursor's row, where the
@@ -132,6 +146,9 @@ class TerminalOutput {
 
   private:
     enum class Charset { kUnknown, kNormal, kLineDrawing };
+    // The attributes a pen carries.
+    static constexpr std::uint8_t kPenAttrs =
+        kLookBold | kLookBlink | kLookUnderline | kLookReverse;
 
     TerminalOutput(bool utf8, bool window_controls);
     void SendTitle();

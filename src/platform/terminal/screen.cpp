@@ -195,8 +195,8 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
         for (int back = 0; back < 17; ++back)
             if (counts[fore][back] > most) {
                 most = counts[fore][back];
-                blank.fore = static_cast<std::int16_t>(fore - 1);
-                blank.back = static_cast<std::int16_t>(back - 1);
+                blank.fore = static_cast<TerminalColour>(fore - 1);
+                blank.back = static_cast<TerminalColour>(back - 1);
             }
     return blank;
 }
@@ -256,6 +256,13 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
             col += run - 1;
         } else if (out_->Put(want[col])) {
             have[col] = want[col];
+            // The cells after it that this loop would put one by one in the
+            // same pen go out in one go.
+            if (const int run = PlainRun(col + 1, std::min(last + 1, erase_from), want, have)) {
+                out_->PutPlain(want + col + 1, run);
+                std::copy_n(want + col + 1, run, have + col + 1);
+                col += run;
+            }
         }
     }
     if (erase_from < kScreenColumns) {
@@ -266,6 +273,31 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     }
     std::memcpy(drawn, cells, kRowBytes);
     row_drawn_[Slot(row)] = true;
+}
+
+// How many cells from `start` (up to `end`) the row loop would write one
+// after another with plain puts, the cursor at `start`: changed cells that
+// need no erase, and the unchanged ones between them that it rewrites to get
+// past them because that is shorter than any move. It stops short of
+// anything that it weighs otherwise, which it is then left to weigh.
+int TerminalScreen::PlainRun(int start, int end, const Look* want, const Look* have) const {
+    const int stop = std::min(end, out_->LastPlainColumn() + 1);
+    int col = start;
+    while (col < stop && out_->PutsPlain(want[col])) {
+        if (!LookAlike(want[col], have[col])) {
+            if (IsBareBlank(want[col])) break;
+            ++col;
+            continue;
+        }
+        int next = col + 1;
+        while (next < end && LookAlike(want[next], have[next])) ++next;
+        const int gap = next - col;
+        if (next >= end || gap >= out_->LeastMoveRight() || gap > kMaxRewrite) break;
+        for (int c = col + 1; c < next; ++c)
+            if (!out_->PutsPlain(want[c])) return col - start;
+        col = next;
+    }
+    return col - start;
 }
 
 // Where to erase the rest of the row from, when its end is a run of bare

@@ -85,6 +85,7 @@ class TerminalScreen {
     void DrawRow(int row, const std::uint8_t* cells);
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
+    int PlainRun(int start, int end, const Look* want, const Look* have) const;
     void MoveAlong(int row, int col, const Look* want, Look* have);
     int RewriteCost(const Look* want, int start, int col) const;
 

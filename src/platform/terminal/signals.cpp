@@ -39,8 +39,13 @@ struct termios restore_modes;
 
 // The dispositions the handlers replaced: those the program started with.
 // One table for the terminating and the crash signals, whose numbers are
-// small, keeps what is written to it on one page.
-struct sigaction replaced_actions[NSIG];
+// small, as long as the highest of them: what is written to it fits on a
+// page.
+constexpr int kReplacedSlots =
+    std::max(*std::max_element(kTerminatingSignals.begin(), kTerminatingSignals.end()),
+             *std::max_element(kCrashSignals.begin(), kCrashSignals.end())) +
+    1;
+struct sigaction replaced_actions[kReplacedSlots];
 
 // The stack crash handlers run on, so that a stack overflow is handled too.
 alignas(16) char alternate_stack[64 * 1024];
