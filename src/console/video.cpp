@@ -156,6 +156,18 @@ void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
     }
 }
 
+void Video::PutCells(int col, int row, const std::uint8_t* cells, std::size_t count) {
+    std::size_t offset = CellOffset(col, row);
+    if (std::uint8_t* cell = RunStart(offset, count)) {
+        std::copy_n(cells, count * 2, cell);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        WriteCellAt(offset, cells[i * 2], cells[i * 2 + 1]);
+        offset += 2;
+    }
+}
+
 void Video::WriteText(int col, int row, int fore, int back, std::string_view text) {
     PutText(col, row, MakeAttr(fore, back), CutToScreenWidth(text));
 }
@@ -178,6 +190,19 @@ void Video::RecolourBlock(int x1, int y1, int x2, int y2, int fore, int back) {
 }
 
 void Video::FillBlock(int x1, int y1, int x2, int y2, int fore, int back, std::uint8_t ch) {
+    const int width = x2 - x1 + 1;
+    if (!AvoidSnow && width >= 1 && width <= kMaxTextWidth) {
+        // One row of cells made once and put on each row: the same as the
+        // attributes and then the characters, where no retrace is waited for.
+        std::array<std::uint8_t, platform::kRowBytes> cells;
+        const std::uint8_t attr = MakeAttr(fore, back);
+        for (int i = 0; i < width; ++i) {
+            cells[i * 2] = ch;
+            cells[i * 2 + 1] = attr;
+        }
+        for (int y = y1; y <= y2; ++y) PutCells(x1, y, cells.data(), width);
+        return;
+    }
     RecolourBlock(x1, y1, x2, y2, fore, back);
     const std::string run = RepeatChar(x2 - x1 + 1, ch);
     for (int y = y1; y <= y2; ++y) PutChars(x1, y, run);

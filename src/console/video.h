@@ -32,6 +32,8 @@ class Video {
     void PutText(int col, int row, std::uint8_t attr, std::string_view text);
     void PutChars(int col, int row, std::string_view text);
     void PutAttrRun(int col, int row, std::uint8_t attr, int count);
+    // count cells laid out as in video memory, character then attribute.
+    void PutCells(int col, int row, const std::uint8_t* cells, std::size_t count);
     void WriteText(int col, int row, int fore, int back, std::string_view text);
     void WriteCentred(int left_col, int right_col, int row, int fore, int back,
                       std::string_view text);

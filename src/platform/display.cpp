@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,18 +19,31 @@ int ClampRows(int rows) {
     return std::clamp(rows, 1, kMaxScreenRows);
 }
 
+constexpr std::array<std::uint8_t, kRowBytes> kBlankRow = [] {
+    std::array<std::uint8_t, kRowBytes> row{};
+    for (std::size_t i = 0; i < kRowBytes; i += 2) {
+        row[i] = ' ';
+        row[i + 1] = kBlankAttr;
+    }
+    return row;
+}();
+
+// Blank rows (7 on 0) put at the end of the video memory until it holds
+// `rows` rows, a row at a time, so that each byte is written once.
+void AddBlankRows(std::vector<std::uint8_t>& video, int rows) {
+    const std::size_t size = static_cast<std::size_t>(rows) * kRowBytes;
+    video.reserve(size);
+    while (video.size() < size) video.insert(video.end(), kBlankRow.begin(), kBlankRow.end());
+}
+
 }  // namespace
 
 Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
     : host_(host),
       rows_(ClampRows(rows)),
       adapter_(adapter),
-      video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText),
-      video_(static_cast<std::size_t>(rows_) * kRowBytes) {
-    for (std::size_t i = 0; i < video_.size(); i += 2) {
-        video_[i] = ' ';
-        video_[i + 1] = kBlankAttr;
-    }
+      video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText) {
+    AddBlankRows(video_, rows_);
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     if (adapter == Adapter::kMda) {
         cursor_start_ = 12;
@@ -244,11 +258,10 @@ std::vector<ScrollEvent> Display::TakeScrolls() {
 void Display::Resize(int rows) {
     rows = ClampRows(rows);
     if (rows == rows_) return;
-    video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
-    for (std::size_t i = static_cast<std::size_t>(rows_) * kRowBytes; i < video_.size(); i += 2) {
-        video_[i] = ' ';
-        video_[i + 1] = kBlankAttr;
-    }
+    if (rows < rows_)
+        video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
+    else
+        AddBlankRows(video_, rows);
     rows_ = rows;
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     cursor_row_ = std::min(cursor_row_, rows_);

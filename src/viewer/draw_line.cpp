@@ -1,8 +1,8 @@
 #include "viewer/draw_line.h"
 
 #include <algorithm>
+#include <string>
 
-#include "console/text.h"
 #include "viewer/page.h"
 
 namespace tome::viewer {
@@ -13,33 +13,34 @@ constexpr int kLastColumn = platform::kScreenColumns;
 
 // The row being drawn: the current column (it may pass the last one), the
 // current attribute, and the characters of the line's text drawn so far,
-// with their columns kept where a record is asked for.
+// with their columns kept where a record is asked for. The row's cells are
+// made here and put into video memory in one go when the line is drawn;
+// everything written to them stays within columns 1..80.
 struct Row {
-    console::Video& video;
-    int row;
     int c;
     std::uint8_t attr;
     DrawnColumns* drawn;
     int q = 0;
+    std::array<std::uint8_t, platform::kRowBytes> cells{};
 
-    void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
-        if (count == 1) {
-            const char one = static_cast<char>(ch);
-            video.PutText(col, row, fill_attr, std::string_view(&one, 1));
-        } else if (count > 0) {
-            video.PutText(col, row, fill_attr, console::FillText(ch, count));
-        }
+    void Put(int col, std::uint8_t put_attr, std::uint8_t ch) {
+        std::uint8_t* cell = &cells[static_cast<std::size_t>(col - 1) * 2];
+        cell[0] = ch;
+        cell[1] = put_attr;
     }
-    void Mark(int col, std::uint8_t ch) { Fill(col, attr, ch, 1); }
+    void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
+        for (int i = 0; i < count; ++i) Put(col + i, fill_attr, ch);
+    }
+    void Mark(int col, std::uint8_t ch) { Put(col, attr, ch); }
     // The rest of the row from the current column, blank.
     void BlankRest() {
         if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
     }
     // The next character of the text, shown in column col (none when 0).
     void Record(int col) {
+        if (!drawn) return;  // the count matters only to the record
         ++q;
-        if (drawn && col != 0 && q <= kMaxLineText)
-            drawn->column[q] = static_cast<std::uint8_t>(col);
+        if (col != 0 && q <= kMaxLineText) drawn->column[q] = static_cast<std::uint8_t>(col);
     }
     // Characters of the text that show nowhere.
     void Pass(int count) { q += count; }
@@ -52,7 +53,7 @@ struct Row {
             return false;
         }
         Record(c);
-        Fill(c++, attr, ch == kFormFeed ? ' ' : ch, 1);
+        Put(c++, attr, ch == kFormFeed ? ' ' : ch);
         return true;
     }
 };
@@ -134,20 +135,19 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
     }
 }
 
-}  // namespace
-
-void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
-    const ManuscriptImage& image = decoder_.image();
-    const std::uint8_t normal = colours_.NormalAttr;
-    if (drawn) drawn->column.fill(0);
-    Row row{video_, r, 1, normal, drawn};
+// Makes the row's cells for line n, as drawn over the whole row, and sets
+// the decoder's line-kind flags.
+void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, LineNumber n,
+                 Row& row) {
+    const ManuscriptImage& image = decoder.image();
+    const std::uint8_t normal = colours.NormalAttr;
     if (n < 1 || n > image.lineCount()) {
         row.BlankRest();
         return;
     }
 
     LineWalk line(image, n);
-    decoder_.SetLineKind(line);
+    decoder.SetLineKind(line);
     int indent = 0;
     if (!line.IsBlock()) {
         // The hidden prefix takes no column.
@@ -155,11 +155,10 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
         indent = image.leftMargin();
     }
 
-    const int h_offset = view_ ? view_->hOffset : 0;
     row.c = indent + 1;
     if (h_offset > 0) {
         std::uint8_t fill_char = ' ', fill_attr = normal;
-        const int w = SkipScrolledPart(line, indent, h_offset, colours_, row, fill_char, fill_attr);
+        const int w = SkipScrolledPart(line, indent, h_offset, colours, row, fill_char, fill_attr);
         if (line.AtEnd() && w <= h_offset) {
             // Nothing of the line is visible.
             row.c = 1;
@@ -172,13 +171,27 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     }
 
     // The text drawn next covers the margin wherever it starts earlier.
-    if (!line.IsBlock()) video_.PutText(1, r, normal, decoder_.marginText);
+    if (!line.IsBlock()) {
+        const std::string& margin = decoder.marginText;
+        const int width = std::min(static_cast<int>(margin.size()), kLastColumn);
+        for (int i = 0; i < width; ++i)
+            row.Put(i + 1, normal, static_cast<std::uint8_t>(margin[i]));
+    }
     if (line.IsBlock())
         DrawRuns(line, row, normal);
     else
-        DrawText(line, row, colours_);
+        DrawText(line, row, colours);
     row.BlankRest();
     if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
+}
+
+}  // namespace
+
+void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
+    if (drawn) drawn->column.fill(0);
+    Row row{1, colours_.NormalAttr, drawn};
+    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, row);
+    video_.PutCells(1, r, row.cells.data(), kLastColumn);
 }
 
 }  // namespace tome::viewer

@@ -77,6 +77,17 @@ TEST(PutText, RunsOnIntoTheNextRowAndDropsWhatFallsOffTheScreen) {
     con.video.PutText(1, 0, 0x1F, "?");  // above the screen
     con.video.PutText(1, 26, 0x1F, "?");
     EXPECT_EQ(con.host.display.VideoMemorySize(), 25u * 160);
+
+    // Cells laid out as in video memory go the same way.
+    const std::uint8_t cells[] = {'p', 0x2A, 'q', 0x2B, 'r', 0x2C};
+    con.video.PutCells(80, 23, cells, 3);
+    EXPECT_EQ(con.Text(80, 23, 1) + con.Text(1, 24, 2), "pqr");
+    EXPECT_EQ(con.host.display.AttrAt(2, 24), 0x2C);
+    con.video.PutCells(79, 25, cells, 3);  // the last falls off the end
+    EXPECT_EQ(con.Text(79, 25, 2), "pq");
+    EXPECT_EQ(con.host.display.AttrAt(80, 25), 0x2B);
+    con.video.PutCells(1, 0, cells, 1);
+    EXPECT_EQ(con.host.display.VideoMemorySize(), 25u * 160);
 }
 
 TEST(PutChars, KeepAttributesAndPutAttrRunKeepsCharacters) {
@@ -272,6 +283,12 @@ TEST(SnowAvoidance, OneWaitPerCellOrByteAndNoneOffACga) {
         {"PutText", [](Console& c) { c.video.PutText(1, 1, 0x1F, "abc"); }, 3},
         {"PutChars", [](Console& c) { c.video.PutChars(1, 1, "abcd"); }, 4},
         {"PutAttrRun", [](Console& c) { c.video.PutAttrRun(1, 1, 0x1F, 5); }, 5},
+        {"PutCells",
+         [](Console& c) {
+             const std::uint8_t cells[] = {'a', 0x1F, 'b', 0x1F};
+             c.video.PutCells(1, 1, cells, 2);
+         },
+         2},
         {"DrawBox", [](Console& c) { c.video.DrawBox(1, 1, 4, 3, 15, 1, 1); }, 12 + 6},
         {"SaveBlock",
          [](Console& c) {

@@ -81,6 +81,48 @@ TEST(TerminalBuiltin, EachDescriptionSendsWhatTheSystemEntrySends) {
     if (!missing.empty()) GTEST_SKIP() << "no terminfo entry here for" << missing;
 }
 
+// The capabilities the host reads from a loaded entry are those the library
+// gives for their names.
+TEST(TerminalBuiltin, ALoadedEntryGivesWhatTheLibraryGives) {
+    const char* const strings[] = {"acsc",  "bel",  "blink", "bold",  "civis", "clear", "cnorm",
+                                   "cr",    "csr",  "cub",   "cub1",  "cud1",  "cuf",   "cuf1",
+                                   "cup",   "cuu",  "cuu1",  "ech",   "el",    "enacs", "hpa",
+                                   "ind",   "rev",  "ri",    "rmacs", "rmcup", "rmir",  "setab",
+                                   "setaf", "sgr0", "smacs", "smcup", "smul",  "vpa",   "kcuu1"};
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i) {
+        const std::string term = kBuiltinTerminals[i].name;
+        SCOPED_TRACE(term);
+        int error = 0;
+        if (setupterm(term.c_str(), -1, &error) != OK) continue;  // none on this machine
+        TERMINAL* const library = cur_term;
+        const auto system = TerminfoSession::Load(term);
+        TERMINAL* const loaded = cur_term;
+        for (const char* name : strings) {
+            set_curterm(library);
+            const char* value = tigetstr(name);
+            const std::string want =
+                value && value != reinterpret_cast<char*>(-1) ? value : "(none)";
+            set_curterm(loaded);
+            const char* held = system->String(name);
+            EXPECT_EQ(held ? std::string(held) : "(none)", want) << name;
+        }
+        for (const char* name : {"colors", "cols", "lines"}) {
+            set_curterm(library);
+            const int want = tigetnum(name);
+            set_curterm(loaded);
+            EXPECT_EQ(system->Number(name), want < 0 ? -1 : want) << name;
+        }
+        for (const char* name : {"am", "bce", "xenl", "km"}) {
+            set_curterm(library);
+            const bool want = tigetflag(name) > 0;
+            set_curterm(loaded);
+            EXPECT_EQ(system->Flag(name), want) << name;
+        }
+        del_curterm(library);
+        set_curterm(loaded);
+    }
+}
+
 TEST(TerminalBuiltin, OnlyTheCommonTerminalsAreCarried) {
     EXPECT_NE(TerminfoSession::Builtin("xterm-256color"), nullptr);
     EXPECT_EQ(TerminfoSession::Builtin("xterm-25"), nullptr);

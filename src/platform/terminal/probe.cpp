@@ -57,9 +57,80 @@ TerminfoSession::~TerminfoSession() {
     if (!builtin_) del_curterm(cur_term);
 }
 
+namespace {
+
+// The capabilities the host reads, as the loaded entry holds them. Found
+// here, they spare the library building its table of every capability name,
+// which its own lookup does on the first call; any other name goes to it.
+template <typename Value>
+struct LoadedCapability {
+    const char* name;
+    Value (*value)();
+};
+
+constexpr LoadedCapability<const char*> kLoadedStrings[] = {
+    {"acsc", []() -> const char* { return acs_chars; }},
+    {"bel", []() -> const char* { return bell; }},
+    {"blink", []() -> const char* { return enter_blink_mode; }},
+    {"bold", []() -> const char* { return enter_bold_mode; }},
+    {"civis", []() -> const char* { return cursor_invisible; }},
+    {"clear", []() -> const char* { return clear_screen; }},
+    {"cnorm", []() -> const char* { return cursor_normal; }},
+    {"cr", []() -> const char* { return carriage_return; }},
+    {"csr", []() -> const char* { return change_scroll_region; }},
+    {"cub", []() -> const char* { return parm_left_cursor; }},
+    {"cub1", []() -> const char* { return cursor_left; }},
+    {"cud1", []() -> const char* { return cursor_down; }},
+    {"cuf", []() -> const char* { return parm_right_cursor; }},
+    {"cuf1", []() -> const char* { return cursor_right; }},
+    {"cup", []() -> const char* { return cursor_address; }},
+    {"cuu", []() -> const char* { return parm_up_cursor; }},
+    {"cuu1", []() -> const char* { return cursor_up; }},
+    {"ech", []() -> const char* { return erase_chars; }},
+    {"el", []() -> const char* { return clr_eol; }},
+    {"enacs", []() -> const char* { return ena_acs; }},
+    {"hpa", []() -> const char* { return column_address; }},
+    {"ind", []() -> const char* { return scroll_forward; }},
+    {"rev", []() -> const char* { return enter_reverse_mode; }},
+    {"ri", []() -> const char* { return scroll_reverse; }},
+    {"rmacs", []() -> const char* { return exit_alt_charset_mode; }},
+    {"rmcup", []() -> const char* { return exit_ca_mode; }},
+    {"rmir", []() -> const char* { return exit_insert_mode; }},
+    {"setab", []() -> const char* { return set_a_background; }},
+    {"setaf", []() -> const char* { return set_a_foreground; }},
+    {"sgr0", []() -> const char* { return exit_attribute_mode; }},
+    {"smacs", []() -> const char* { return enter_alt_charset_mode; }},
+    {"smcup", []() -> const char* { return enter_ca_mode; }},
+    {"smul", []() -> const char* { return enter_underline_mode; }},
+    {"vpa", []() -> const char* { return row_address; }},
+};
+constexpr LoadedCapability<int> kLoadedNumbers[] = {
+    {"colors", []() -> int { return max_colors; }},
+    {"cols", []() -> int { return columns; }},
+    {"lines", []() -> int { return lines; }},
+};
+constexpr LoadedCapability<bool> kLoadedFlags[] = {
+    {"am", []() -> bool { return auto_right_margin; }},
+    {"bce", []() -> bool { return back_color_erase; }},
+    {"xenl", []() -> bool { return eat_newline_glitch; }},
+};
+
+template <typename Value, std::size_t N>
+const LoadedCapability<Value>* FindLoaded(const LoadedCapability<Value> (&table)[N],
+                                          const char* name) {
+    for (const LoadedCapability<Value>& capability : table)
+        if (capability.name[0] == name[0] && std::strcmp(capability.name, name) == 0)
+            return &capability;
+    return nullptr;
+}
+
+}  // namespace
+
 const char* TerminfoSession::String(const char* name) const {
     if (!builtin_) {
-        const char* value = tigetstr(name);
+        const auto* loaded = FindLoaded(kLoadedStrings, name);
+        const char* value = loaded ? loaded->value() : tigetstr(name);
+        // A capability the entry cancels is none.
         return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
     }
     for (const BuiltinString& string : builtin_->strings)
@@ -68,14 +139,22 @@ const char* TerminfoSession::String(const char* name) const {
 }
 
 int TerminfoSession::Number(const char* name) const {
-    if (!builtin_) return tigetnum(name);
+    if (!builtin_) {
+        const auto* loaded = FindLoaded(kLoadedNumbers, name);
+        if (!loaded) return tigetnum(name);
+        const int value = loaded->value();
+        return value >= 0 ? value : -1;  // absent or cancelled
+    }
     for (const BuiltinNumber& number : builtin_->numbers)
         if (number.name && std::strcmp(number.name, name) == 0) return number.value;
     return -1;
 }
 
 bool TerminfoSession::Flag(const char* name) const {
-    if (!builtin_) return tigetflag(name) > 0;
+    if (!builtin_) {
+        const auto* loaded = FindLoaded(kLoadedFlags, name);
+        return loaded ? loaded->value() : tigetflag(name) > 0;
+    }
     for (const char* flag : builtin_->flags)
         if (flag && std::strcmp(flag, name) == 0) return true;
     return false;
