@@ -2,11 +2,15 @@
 """Writes src/platform/terminal/builtin_table.cpp: the descriptions of the
 common terminals that the reader carries for a system without a terminfo
 database, made from `infocmp -1 -x` of this machine's database and holding
-only the capabilities the reader reads.
+only the capabilities the reader reads. Each also names the compiled entry it
+was made from by its size and digest, with the database's directories as
+`infocmp -D` lists them, so that the reader can tell when a system's entry is
+that very file.
 
     scripts/terminfo-table.py | clang-format --assume-filename=x.cpp \
         > src/platform/terminal/builtin_table.cpp
 """
+import os
 import re
 import subprocess
 import sys
@@ -58,6 +62,42 @@ def literal(value):
     return '"' + "".join(out) + '"'
 
 
+MASK = (1 << 64) - 1
+
+
+def mix(x):
+    """The 64-bit finaliser the reader's EntryDigest applies to each word."""
+    x ^= x >> 33
+    x = (x * 0xFF51AFD7ED558CCD) & MASK
+    x ^= x >> 33
+    x = (x * 0xC4CEB9FE1A85EC53) & MASK
+    x ^= x >> 33
+    return x
+
+
+def digest(data):
+    """EntryDigest: the size, then each 8 bytes as a little-endian word."""
+    h = len(data)
+    for at in range(0, len(data), 8):
+        h = mix(h ^ int.from_bytes(data[at:at + 8].ljust(8, b"\0"), "little"))
+    return h
+
+
+def database_dirs():
+    return subprocess.run(["infocmp", "-D"], capture_output=True, text=True,
+                          check=True).stdout.split()
+
+
+def compiled_entry(name, dirs):
+    """The bytes of the first compiled entry of `name` the library finds."""
+    for directory in dirs:
+        path = os.path.join(directory, name[0], name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                return f.read()
+    sys.exit("no compiled entry for " + name)
+
+
 def entry(name):
     text = subprocess.run(["infocmp", "-1", "-x", name], capture_output=True, text=True,
                           check=True).stdout
@@ -81,13 +121,20 @@ def main():
     print("// The common terminals' descriptions, for a system without a terminfo")
     print("// database. Made by scripts/terminfo-table.py from `infocmp -1 -x`; run it")
     print("// again rather than editing this file.")
-    print('#include "platform/terminal_builtin.h"\n\n#include <iterator>')
+    print('#include <iterator>\n\n#include "platform/terminal/builtin.h"')
     print()
     print("namespace tome::platform {")
+    print()
+    dirs = database_dirs()
+    print("const char* const kDatabaseDirs[] = {%s};" % ", ".join(literal(d) for d in dirs))
+    print("const std::size_t kDatabaseDirCount = std::size(kDatabaseDirs);")
     print()
     print("const BuiltinTerminal kBuiltinTerminals[] = {")
     for name in TERMINALS:
         strings, numbers, flags = entry(name)
+        compiled = compiled_entry(name, dirs)
+        if len(compiled) > 8192:  # kLargestComparedEntry
+            sys.exit("the entry of %s is larger than the reader reads" % name)
         print("    {%s," % literal(name))
         print("     {")
         for key in STRINGS:
@@ -96,7 +143,9 @@ def main():
         print("     },")
         print("     {%s}," % ", ".join("{%s, %d}" % (literal(k), numbers[k])
                                       for k in NUMBERS if k in numbers))
-        print("     {%s}}," % ", ".join(literal(k) for k in FLAGS if k in flags))
+        print("     {%s}," % ", ".join(literal(k) for k in FLAGS if k in flags))
+        print("     %d," % len(compiled))
+        print("     0x%016xu}," % digest(compiled))
     print("};")
     print()
     print("const std::size_t kBuiltinTerminalCount = std::size(kBuiltinTerminals);")

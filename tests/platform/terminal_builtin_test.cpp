@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/builtin.h"
 #include "platform/terminal/output.h"
 #include "platform/terminal/probe.h"
+#include "support/temp_dir.h"
 
 // Last: its macros (lines, columns) would break the headers above.
 #include <curses.h>
@@ -69,7 +78,7 @@ TEST(TerminalBuiltin, EachDescriptionSendsWhatTheSystemEntrySends) {
             continue;
         }
         del_curterm(cur_term);
-        const auto system = TerminfoSession::Load(term);
+        const auto system = TerminfoSession::LoadByLibrary(term);
         for (bool utf8 : {false, true})
             EXPECT_EQ(OutputBytes(*builtin, utf8), OutputBytes(*system, utf8))
                 << "utf8 " << utf8 << ": run scripts/terminfo-table.py again";
@@ -95,7 +104,7 @@ TEST(TerminalBuiltin, ALoadedEntryGivesWhatTheLibraryGives) {
         int error = 0;
         if (setupterm(term.c_str(), -1, &error) != OK) continue;  // none on this machine
         TERMINAL* const library = cur_term;
-        const auto system = TerminfoSession::Load(term);
+        const auto system = TerminfoSession::LoadByLibrary(term);
         TERMINAL* const loaded = cur_term;
         for (const char* name : strings) {
             set_curterm(library);
@@ -120,6 +129,99 @@ TEST(TerminalBuiltin, ALoadedEntryGivesWhatTheLibraryGives) {
         }
         del_curterm(library);
         set_curterm(loaded);
+    }
+}
+
+// The bytes of this machine's compiled entry for `term`, as the library
+// finds it in its own directories; none where there is none.
+std::optional<std::string> SystemEntry(const std::string& term) {
+    for (std::size_t i = 0; i < kDatabaseDirCount; ++i) {
+        std::ifstream in(std::string(kDatabaseDirs[i]) + "/" + term[0] + "/" + term,
+                         std::ios::binary);
+        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return std::nullopt;
+}
+
+// A compiled entry with a letter of its long name in the other case: another
+// file that the library reads as the same description.
+std::string Respelt(std::string entry, const std::string& term) {
+    const std::size_t at = 12 + term.size() + 2;  // the header, the name, '|', a letter
+    entry[at] = static_cast<char>(entry[at] ^ 0x20);
+    return entry;
+}
+
+// Sets the environment variables for the scope, putting back what was there.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* was = std::getenv(name);
+            saved_.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+  private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The carried description stands in for the database's entry only where the
+// library would load the very file it was made from; any other entry the
+// search meets first wins, as the library reads it.
+TEST(TerminalBuiltin, StandsInOnlyForTheFileItWasMadeFrom) {
+    const std::string term = "xterm-256color";
+    const std::optional<std::string> own = SystemEntry(term), other = SystemEntry("vt100");
+    if (!own || !other) GTEST_SKIP() << "no xterm-256color and vt100 entries here";
+    // Made from this machine's database, the table names its entries.
+    const BuiltinTerminal& carried =
+        *std::find_if(kBuiltinTerminals, kBuiltinTerminals + kBuiltinTerminalCount,
+                      [&](const BuiltinTerminal& t) { return t.name == term; });
+    EXPECT_EQ(carried.entry_size, own->size()) << "run scripts/terminfo-table.py again";
+    EXPECT_EQ(EntryDigest(reinterpret_cast<const unsigned char*>(own->data()), own->size()),
+              carried.entry_digest)
+        << "run scripts/terminfo-table.py again";
+
+    testing::TempDir home("home"), chosen("terminfo");
+    chosen.Make("x/" + term, *other);
+    struct Case {
+        const char* what;
+        std::optional<std::string> in_home;  // the user's own entry of that name
+        bool chosen_database;                // TERMINFO names another database
+        bool carried;
+        int colours;  // 256 from xterm-256color, none from vt100
+    };
+    const Case cases[] = {
+        {"the system's entry", std::nullopt, false, true, 256},
+        {"the user's copy of it", *own, false, true, 256},
+        {"the user's own entry", *other, false, false, -1},
+        {"the user's entry with its name spelt otherwise", Respelt(*own, term), false, false, 256},
+        {"a database of the user's choosing", std::nullopt, true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.path() / ".terminfo");
+        if (c.in_home) home.Make(".terminfo/x/" + term, *c.in_home);
+        ScopedEnvironment environment(
+            {{"HOME", home.path().c_str()},
+             {"TERMINFO", c.chosen_database ? chosen.path().c_str() : nullptr},
+             {"TERMINFO_DIRS", nullptr},
+             {"TERMCAP", nullptr}});
+        const auto session = TerminfoSession::Load(term);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->Carried(), c.carried);
+        EXPECT_EQ(session->Number("colors"), c.colours);
     }
 }
 

@@ -7,6 +7,9 @@
 
 namespace tome::platform {
 
+const char* const kDatabaseDirs[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+const std::size_t kDatabaseDirCount = std::size(kDatabaseDirs);
+
 const BuiltinTerminal kBuiltinTerminals[] = {
     {"xterm-256color",
      {
@@ -45,7 +48,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 256}, {"cols", 80}, {"lines", 24}},
-     {"am", "bce", "xenl"}},
+     {"am", "bce", "xenl"},
+     3912,
+     0x5d8e3c7e9bbba30eu},
     {"xterm",
      {
          {"acsc", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -83,7 +88,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 8}, {"cols", 80}, {"lines", 24}},
-     {"am", "bce", "xenl"}},
+     {"am", "bce", "xenl"},
+     3832,
+     0x0bc8bad0b6a06d08u},
     {"screen-256color",
      {
          {"acsc", "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -121,7 +128,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 256}, {"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     1747,
+     0xeae7561a469e8f81u},
     {"screen",
      {
          {"acsc", "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -159,7 +168,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 8}, {"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     1607,
+     0xe30244a0a4854792u},
     {"tmux-256color",
      {
          {"acsc", "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -197,7 +208,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 256}, {"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     3313,
+     0xb532a5caccb2b71eu},
     {"tmux",
      {
          {"acsc", "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -235,7 +248,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 8}, {"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     3171,
+     0x0343d508581c70b6u},
     {"linux",
      {
          {"acsc", "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -272,7 +287,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 8}},
-     {"am", "bce", "xenl"}},
+     {"am", "bce", "xenl"},
+     1740,
+     0xf54a084bc8d71f6bu},
     {"rxvt-unicode-256color",
      {
          {"acsc", "+C,D-A.B0E``aaffgghFiGjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -311,7 +328,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"vpa", "\033[%i%p1%dd"},
      },
      {{"colors", 256}, {"cols", 80}, {"lines", 24}},
-     {"am", "bce", "xenl"}},
+     {"am", "bce", "xenl"},
+     2534,
+     0x537ee088735dc427u},
     {"vt220",
      {
          {"acsc", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -344,7 +363,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"smul", "\033[4m"},
      },
      {{"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     1391,
+     0x8361648dbb6fc95eu},
     {"vt100",
      {
          {"acsc", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
@@ -373,7 +394,9 @@ const BuiltinTerminal kBuiltinTerminals[] = {
          {"smul", "\033[4m$<2>"},
      },
      {{"cols", 80}, {"lines", 24}},
-     {"am", "xenl"}},
+     {"am", "xenl"},
+     1282,
+     0x347a149eb7a96b16u},
 };
 
 const std::size_t kBuiltinTerminalCount = std::size(kBuiltinTerminals);

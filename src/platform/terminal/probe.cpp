@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +24,107 @@ namespace {
 
 int database_rows = 25, database_cols = 80;
 
+// Capability names differ mostly in their first letter.
+bool SameName(const char* a, const char* b) {
+    return a[0] == b[0] && std::strcmp(a, b) == 0;
+}
+
+const BuiltinTerminal* CarriedTerminal(const std::string& term) {
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i)
+        if (term == kBuiltinTerminals[i].name) return &kBuiltinTerminals[i];
+    return nullptr;
+}
+
+// Whether the file at `path` holds exactly the compiled entry `carried` was
+// made from; `found` tells whether there is a file there at all.
+bool HoldsCarriedEntry(const std::string& path, const BuiltinTerminal& carried, bool& found) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    found = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
+    if (fd < 0) return false;
+    std::array<unsigned char, kLargestComparedEntry + 1> bytes;
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            size = bytes.size();  // unread: not taken for the carried entry
+            break;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return size == carried.entry_size && EntryDigest(bytes.data(), size) == carried.entry_digest;
+}
+
+// The carried description of `term` where the library would load the very
+// entry it was made from: the first file of that name along the library's
+// search (the user's own directory, then the system's) is that file, by size
+// and digest, or there is none and the library would find nothing. Where the
+// environment chooses the database, or the program runs with other ids than
+// its user's (the library then ignores the environment), the library is left
+// to search it.
+const BuiltinTerminal* CarriedEntryInUse(const std::string& term) {
+    const BuiltinTerminal* carried = CarriedTerminal(term);
+    if (carried == nullptr) return nullptr;
+    for (const char* chooses : {"TERMINFO", "TERMINFO_DIRS", "TERMCAP"})
+        if (std::getenv(chooses) != nullptr) return nullptr;
+    if (getuid() != geteuid() || getgid() != getegid()) return nullptr;
+    const std::string leaf = std::string(1, term[0]) + "/" + term;
+    bool found = false;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        const bool same =
+            HoldsCarriedEntry(std::string(home) + "/.terminfo/" + leaf, *carried, found);
+        if (found) return same ? carried : nullptr;
+    }
+    for (std::size_t i = 0; i < kDatabaseDirCount; ++i) {
+        const bool same =
+            HoldsCarriedEntry(std::string(kDatabaseDirs[i]) + "/" + leaf, *carried, found);
+        if (found) return same ? carried : nullptr;
+    }
+    return carried;
+}
+
 }  // namespace
 
-// The database's entry is the one in use when it loads; the terminal's own
-// description always wins over the one carried here. The library is given no
-// terminal: it would only read its modes and size, which the host reads for
-// itself. Nor does it load the entry's user-defined capabilities: the host
-// asks for standard ones only.
+std::uint64_t EntryDigest(const unsigned char* bytes, std::size_t size) {
+    const auto mix = [](std::uint64_t x) {
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDu;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53u;
+        return x ^ (x >> 33);
+    };
+    std::uint64_t digest = size;
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        digest = mix(digest ^ word);
+    }
+    if (at < size) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; at + k < size; ++k) word |= std::uint64_t{bytes[at + k]} << (8 * k);
+        digest = mix(digest ^ word);
+    }
+    return digest;
+}
+
+// The database's entry is the one in use; the terminal's own description
+// always wins over the one carried here. Where the entry the library would
+// load is the very file a carried description was made from, the carried one
+// is that entry, and the library is spared reading and converting it.
 std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term) {
+    if (const BuiltinTerminal* carried = CarriedEntryInUse(term))
+        return std::shared_ptr<TerminfoSession>(new TerminfoSession(carried));
+    return LoadByLibrary(term);
+}
+
+// The library is given no terminal: it would only read its modes and size,
+// which the host reads for itself. Nor does it load the entry's user-defined
+// capabilities: the host asks for standard ones only.
+std::shared_ptr<TerminfoSession> TerminfoSession::LoadByLibrary(const std::string& term) {
     int error = 0;
     use_extended_names(FALSE);
     if (setupterm(term.c_str(), -1, &error) == OK)
@@ -37,10 +133,8 @@ std::shared_ptr<TerminfoSession> TerminfoSession::Load(const std::string& term) 
 }
 
 std::shared_ptr<TerminfoSession> TerminfoSession::Builtin(const std::string& term) {
-    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i)
-        if (term == kBuiltinTerminals[i].name)
-            return std::shared_ptr<TerminfoSession>(new TerminfoSession(&kBuiltinTerminals[i]));
-    return nullptr;
+    const BuiltinTerminal* carried = CarriedTerminal(term);
+    return carried ? std::shared_ptr<TerminfoSession>(new TerminfoSession(carried)) : nullptr;
 }
 
 // The terminal database has no capability for the title stack or the
@@ -119,8 +213,7 @@ template <typename Value, std::size_t N>
 const LoadedCapability<Value>* FindLoaded(const LoadedCapability<Value> (&table)[N],
                                           const char* name) {
     for (const LoadedCapability<Value>& capability : table)
-        if (capability.name[0] == name[0] && std::strcmp(capability.name, name) == 0)
-            return &capability;
+        if (SameName(capability.name, name)) return &capability;
     return nullptr;
 }
 
@@ -133,8 +226,10 @@ const char* TerminfoSession::String(const char* name) const {
         // A capability the entry cancels is none.
         return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
     }
-    for (const BuiltinString& string : builtin_->strings)
-        if (string.name && std::strcmp(string.name, name) == 0) return string.value;
+    for (const BuiltinString& string : builtin_->strings) {
+        if (!string.name) break;
+        if (SameName(string.name, name)) return string.value;
+    }
     return nullptr;
 }
 
@@ -145,8 +240,10 @@ int TerminfoSession::Number(const char* name) const {
         const int value = loaded->value();
         return value >= 0 ? value : -1;  // absent or cancelled
     }
-    for (const BuiltinNumber& number : builtin_->numbers)
-        if (number.name && std::strcmp(number.name, name) == 0) return number.value;
+    for (const BuiltinNumber& number : builtin_->numbers) {
+        if (!number.name) break;
+        if (SameName(number.name, name)) return number.value;
+    }
     return -1;
 }
 
@@ -155,8 +252,10 @@ bool TerminfoSession::Flag(const char* name) const {
         const auto* loaded = FindLoaded(kLoadedFlags, name);
         return loaded ? loaded->value() : tigetflag(name) > 0;
     }
-    for (const char* flag : builtin_->flags)
-        if (flag && std::strcmp(flag, name) == 0) return true;
+    for (const char* flag : builtin_->flags) {
+        if (!flag) break;
+        if (SameName(flag, name)) return true;
+    }
     return false;
 }
 

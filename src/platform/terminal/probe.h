@@ -15,8 +15,13 @@ struct BuiltinTerminal;
 // reader carries for a common terminal. Freed with the last holder.
 class TerminfoSession {
   public:
-    // Null when neither the database nor the reader knows `term`.
+    // Null when neither the database nor the reader knows `term`. Where the
+    // database's entry is the very file a carried description was made
+    // from, the session is that description.
     static std::shared_ptr<TerminfoSession> Load(const std::string& term);
+    // The library's reading of the database's entry, or the carried
+    // description where the database has none; null where neither has one.
+    static std::shared_ptr<TerminfoSession> LoadByLibrary(const std::string& term);
     // The description the reader carries for `term`, whatever the database
     // holds; null when it carries none.
     static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);
@@ -27,6 +32,8 @@ class TerminfoSession {
     const char* String(const char* name) const;  // null when the terminal has none
     int Number(const char* name) const;          // -1 when the terminal has none
     bool Flag(const char* name) const;
+    // The description is the one the reader carries, not the library's.
+    bool Carried() const { return builtin_ != nullptr; }
 
   private:
     explicit TerminfoSession(const BuiltinTerminal* builtin) : builtin_(builtin) {}
