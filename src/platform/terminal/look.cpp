@@ -194,16 +194,17 @@ Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules) {
 Glyphs GlyphsOf(const LookRules& rules) {
     Glyphs glyphs;
     for (int code = 0; code < 256; ++code) {
-        Look look;
+        Look look{0, 0, 0, 0};
         SetGlyph(look, static_cast<std::uint8_t>(code), rules);
-        glyphs.ch[code] = look.ch;
-        glyphs.attrs[code] = look.attrs;
+        glyphs.part[code] = look.Bits();
     }
     return glyphs;
 }
 
 void CellLooks::Learn(std::uint8_t attr) {
-    colours_ = ColoursOf(attr, rules_, hidden_);
+    Look colours = ColoursOf(attr, rules_, hidden_);
+    colours.ch = 0;
+    colours_ = colours.Bits();
     attr_ = attr;
 }
 

@@ -2,7 +2,10 @@
 // terminal colours and its attributes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace tome::platform {
 
@@ -27,15 +30,18 @@ enum : std::uint8_t {
 using TerminalColour = std::int8_t;
 constexpr TerminalColour kDefaultColour = -1;
 
-// Eight bytes: a screen's worth of looks stays small, and looks compare in a
-// word or two.
+// Eight bytes: a screen's worth of looks stays small, and a look is read,
+// compared and masked as one word.
 struct Look {
     char32_t ch = U' ';
     std::uint8_t attrs = 0;
     TerminalColour fore = kDefaultColour, back = kDefaultColour;
+    std::uint8_t unused = 0;  // fills the word: no byte of it is padding
 
-    bool operator==(const Look&) const = default;
+    constexpr std::uint64_t Bits() const { return std::bit_cast<std::uint64_t>(*this); }
+    bool operator==(const Look& other) const { return Bits() == other.Bits(); }
 };
+static_assert(sizeof(Look) == 8 && std::has_unique_object_representations_v<Look>);
 
 // What decides a cell's look besides the cell.
 struct LookRules {
@@ -51,10 +57,11 @@ struct LookRules {
 Look LookOf(std::uint8_t code, std::uint8_t attr, const LookRules& rules);
 
 // The glyph of each code under a set of rules, and the attribute it adds
-// (the line-drawing set).
+// (the line-drawing set): the part of a look's word they make, the colours
+// none, so that a cell's look is its attribute's part and its glyph's.
 struct Glyphs {
-    char32_t ch[256];
-    std::uint8_t attrs[256];
+    std::uint64_t part[256];
+    char32_t Char(std::uint8_t code) const { return std::bit_cast<Look>(part[code]).ch; }
 };
 Glyphs GlyphsOf(const LookRules& rules);
 
@@ -64,35 +71,49 @@ Glyphs GlyphsOf(const LookRules& rules);
 class CellLooks {
   public:
     CellLooks(const LookRules& rules, const Glyphs& glyphs) : rules_(rules), glyphs_(glyphs) {}
-    Look Of(std::uint8_t code, std::uint8_t attr) {
-        if (attr != attr_) Learn(attr);
-        Look look = colours_;
-        const std::uint8_t shown = hidden_ ? ' ' : code;
-        look.ch = glyphs_.ch[shown];
-        look.attrs |= glyphs_.attrs[shown];
-        return look;
+    Look Of(std::uint8_t code, std::uint8_t attr) { return std::bit_cast<Look>(Word(code, attr)); }
+    // The looks of `count` cells (character, attribute pairs) into
+    // `looks`, each stored as one word.
+    void Row(const std::uint8_t* cells, int count, Look* looks) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t word = Word(cells[i * 2], cells[i * 2 + 1]);
+            std::memcpy(static_cast<void*>(looks + i), &word, sizeof word);  // one store
+        }
     }
 
   private:
+    std::uint64_t Word(std::uint8_t code, std::uint8_t attr) {
+        if (attr != attr_) Learn(attr);
+        return colours_ | glyphs_.part[hidden_ ? ' ' : code];
+    }
     void Learn(std::uint8_t attr);
 
     const LookRules& rules_;
     const Glyphs& glyphs_;
     int attr_ = -1;
-    Look colours_;         // the attribute's look, its glyph aside
-    bool hidden_ = false;  // the attribute shows no glyph
+    std::uint64_t colours_ = 0;  // the attribute's part of the look: no glyph
+    bool hidden_ = false;        // the attribute shows no glyph
 };
 
 // A blank that shows nothing but its background: no underline, no reverse.
+// By the look's word: its glyph and those two attributes, masked, are a
+// blank's and nothing else.
+constexpr std::uint64_t kBareBlankMask =
+    Look{0xFFFFFFFF, kLookUnderline | kLookReverse, 0, 0}.Bits();
+constexpr std::uint64_t kBareBlankBits = Look{U' ', 0, 0, 0}.Bits();
+constexpr std::uint64_t kBackgroundMask = Look{0, 0, 0, -1}.Bits();
+
 inline bool IsBareBlank(const Look& look) {
-    return look.ch == U' ' && !(look.attrs & (kLookUnderline | kLookReverse));
+    return (look.Bits() & kBareBlankMask) == kBareBlankBits;
 }
 
 // The two looks show the same: bare blanks on the same background do,
 // whatever their foreground, bold or blink.
 inline bool LookAlike(const Look& a, const Look& b) {
-    if (IsBareBlank(a) && IsBareBlank(b)) return a.back == b.back;
-    return a == b;
+    const std::uint64_t x = a.Bits(), y = b.Bits();
+    if (x == y) return true;
+    return (x & kBareBlankMask) == kBareBlankBits && (y & kBareBlankMask) == kBareBlankBits &&
+           ((x ^ y) & kBackgroundMask) == 0;
 }
 
 }  // namespace tome::platform

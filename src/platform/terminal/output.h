@@ -98,11 +98,28 @@ class TerminalOutput {
     // character set as they are. PutPlain writes `count` of them from the
     // cursor, which must stay short of the last column: the same bytes as a
     // Put for each.
-    bool PutsPlain(const Look& look) const {
-        return pen_known_ && look.fore == pen_.fore && look.back == pen_.back &&
-               (look.attrs & kPenAttrs) == pen_.attrs && look.ch < 0x80 &&
-               !(look.attrs & kLookLineDrawing) &&
-               (!line_drawing_used_ || charset_ == Charset::kNormal);
+    class PlainCells {
+      public:
+        // By the look's word: a glyph below 0x80, no line-drawing attribute,
+        // and the pen's attributes and colours (a pen holds no other
+        // attribute).
+        bool Of(const Look& look) const {
+            constexpr std::uint64_t kMask =
+                Look{0xFFFFFF80, kPenAttrs | kLookLineDrawing, -1, -1}.Bits();
+            return (look.Bits() & kMask) == bits_;
+        }
+
+      private:
+        friend class TerminalOutput;
+        std::uint64_t bits_ = ~std::uint64_t{0};  // outside the mask: no look is plain
+    };
+    // Which cells are of that kind as the output stands: taken once for the
+    // cells of a run, as nothing is sent between them.
+    PlainCells Plain() const {
+        PlainCells plain;
+        if (pen_known_ && (!line_drawing_used_ || charset_ == Charset::kNormal))
+            plain.bits_ = Look{0, pen_.attrs, pen_.fore, pen_.back}.Bits();
+        return plain;
     }
     void PutPlain(const Look* looks, int count);
     // The last column Put may write plainly: the one before the terminal's

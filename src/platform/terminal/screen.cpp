@@ -185,7 +185,7 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
         // Every glyph shows: the cells whose glyph is a blank, by attribute.
         int blanks[256] = {};
         for (int i = 0; i < rows_ * kScreenColumns; ++i)
-            if (glyphs_.ch[cells[i * 2]] == U' ') ++blanks[cells[i * 2 + 1]];
+            if (glyphs_.Char(cells[i * 2]) == U' ') ++blanks[cells[i * 2 + 1]];
         for (int attr = 0; attr < 256; ++attr)
             if (blanks[attr] > 0) count(' ', static_cast<std::uint8_t>(attr), blanks[attr]);
     }
@@ -237,9 +237,7 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     // written twice.
     alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
     Look* const want = reinterpret_cast<Look*>(storage);
-    CellLooks looks(rules_, glyphs_);
-    for (int col = 0; col < kScreenColumns; ++col)
-        new (&want[col]) Look(looks.Of(cells[col * 2], cells[col * 2 + 1]));
+    CellLooks(rules_, glyphs_).Row(cells, kScreenColumns, want);
     Look* have = Shown(row);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
@@ -282,8 +280,9 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
 // anything that it weighs otherwise, which it is then left to weigh.
 int TerminalScreen::PlainRun(int start, int end, const Look* want, const Look* have) const {
     const int stop = std::min(end, out_->LastPlainColumn() + 1);
+    const TerminalOutput::PlainCells plain = out_->Plain();
     int col = start;
-    while (col < stop && out_->PutsPlain(want[col])) {
+    while (col < stop && plain.Of(want[col])) {
         if (!LookAlike(want[col], have[col])) {
             if (IsBareBlank(want[col])) break;
             ++col;
@@ -294,7 +293,7 @@ int TerminalScreen::PlainRun(int start, int end, const Look* want, const Look* h
         const int gap = next - col;
         if (next >= end || gap >= out_->LeastMoveRight() || gap > kMaxRewrite) break;
         for (int c = col + 1; c < next; ++c)
-            if (!out_->PutsPlain(want[c])) return col - start;
+            if (!plain.Of(want[c])) return col - start;
         col = next;
     }
     return col - start;
