@@ -417,9 +417,30 @@ int TerminalOutput::MoveCost(int row, int col) const {
     return WeighMove(row, col).cost;
 }
 
+TerminalOutput::Move TerminalOutput::WeighMove(int row, int col) const {
+    for (const WeighedMove& weighed : weighed_)
+        if (weighed.from_row == row_ && weighed.from_col == col_ && weighed.row == row &&
+            weighed.col == col && weighed.region_known == region_known_ &&
+            weighed.region_top == region_top_ && weighed.region_bottom == region_bottom_ &&
+            weighed.rows == rows_)
+            return weighed.move;
+    WeighedMove& weighed = weighed_[next_weighed_];
+    next_weighed_ = (next_weighed_ + 1) % std::size(weighed_);
+    weighed = {row_,
+               col_,
+               row,
+               col,
+               region_known_,
+               region_top_,
+               region_bottom_,
+               rows_,
+               WeighMoveAnew(row, col)};
+    return weighed.move;
+}
+
 // The cursor's address, or relative and single-column moves where they
 // are shorter.
-TerminalOutput::Move TerminalOutput::WeighMove(int row, int col) const {
+TerminalOutput::Move TerminalOutput::WeighMoveAnew(int row, int col) const {
     Move move;
     if (row == row_ && (col == kAnyColumn || col == col_)) {
         move.absolute = false;

@@ -194,6 +194,7 @@ class TerminalOutput {
         Step horizontal = Step::kNone;
     };
     Move WeighMove(int row, int col) const;
+    Move WeighMoveAnew(int row, int col) const;
     int LeastMoveRightOf() const;
     int VerticalCost(int row, Step& step) const;
     int HorizontalCost(int col, bool& line_start, Step& step) const;
@@ -235,6 +236,16 @@ class TerminalOutput {
     mutable PenChange kept_pen_changes_[kKeptPenChanges];
     static constexpr std::size_t kKeptMoves = 128;
     mutable std::unique_ptr<KeptParam[]> kept_moves_;
+    // The last moves weighed, with what they were weighed from: a move is
+    // mostly weighed for its cost and then again to be sent.
+    struct WeighedMove {
+        int from_row = -2, from_col = 0, row = 0, col = 0;
+        bool region_known = false;
+        int region_top = 0, region_bottom = 0, rows = 0;
+        Move move;
+    };
+    mutable WeighedMove weighed_[2];
+    mutable std::size_t next_weighed_ = 0;
 
     // Capabilities: null where the terminal has none.
     const char *cup_ = nullptr, *csr_ = nullptr, *ind_ = nullptr, *ri_ = nullptr;
