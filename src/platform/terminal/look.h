@@ -75,9 +75,16 @@ class CellLooks {
     // The looks of `count` cells (character, attribute pairs) into
     // `looks`, each stored as one word.
     void Row(const std::uint8_t* cells, int count, Look* looks) {
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t word = Word(cells[i * 2], cells[i * 2 + 1]);
-            std::memcpy(static_cast<void*>(looks + i), &word, sizeof word);  // one store
+        for (int i = 0; i < count;) {
+            // A run of cells in one attribute.
+            const std::uint8_t attr = cells[i * 2 + 1];
+            if (attr != attr_) Learn(attr);
+            const std::uint64_t colours = colours_;
+            const bool hidden = hidden_;
+            do {
+                const std::uint64_t word = colours | glyphs_.part[hidden ? ' ' : cells[i * 2]];
+                std::memcpy(static_cast<void*>(looks + i), &word, sizeof word);  // one store
+            } while (++i < count && cells[i * 2 + 1] == attr);
         }
     }
 
