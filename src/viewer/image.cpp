@@ -423,6 +423,172 @@ template <std::size_t kWidth>
     return Format("line %lld has no end byte within the text stream", line_number());
 }
 
+// The sum of the lanes of a chunk of counts, each up to 255.
+std::size_t SumOfCounts(Chunk counts) {
+    constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu, kWords = 0x0001000100010001u;
+    const auto in = std::bit_cast<ChunkHalves>(counts);
+    // Eight 16-bit sums of two lanes each, four from each half, then their
+    // sum in the top word.
+    const ChunkHalves pairs = (in & kEven) + (in >> 8 & kEven);
+    return static_cast<std::size_t>(((pairs[0] + pairs[1]) * kWords) >> 48);
+}
+
+// The lanes kept of a chunk that holds `left` bytes of interest, 0..16: the
+// sixteen bytes from 16 - left on.
+constexpr std::array<std::uint8_t, 2 * kChunkSize> kKeptLanes = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+Chunk FirstLanes(std::size_t left) {
+    return ReadChunk(kKeptLanes.data() + kChunkSize - left, kChunkSize);
+}
+
+// The line ends among the stream's first `bytes` bytes, and whether there is
+// a tab among them (or among the few bytes behind them).
+struct EndCount {
+    std::size_t ends;
+    bool tabs;
+};
+
+EndCount CountEnds(const std::uint8_t* stream, std::size_t bytes, std::size_t size) {
+    // Two chunks a step; a lane counts the ends and tabs of at most 127 steps
+    // before the lanes are read, so that it never overflows.
+    constexpr std::size_t kStep = 2 * kChunkSize, kMostSteps = 127;
+    EndCount count{0, false};
+    std::size_t at = 0;
+    const std::size_t steps_end = bytes - bytes % kStep;
+    while (at < steps_end) {
+        const std::size_t stop = std::min(steps_end, at + kMostSteps * kStep);
+        Chunk ends{}, tabs{};
+        for (; at < stop; at += kStep) {
+            const Chunk first = ReadChunk(stream + at, kChunkSize);
+            const Chunk second = ReadChunk(stream + at + kChunkSize, kChunkSize);
+            ends -= (first == kLineEnd) + (second == kLineEnd);
+            tabs -= (first == kTab) + (second == kTab);
+        }
+        count.ends += SumOfCounts(ends);
+        count.tabs |= Any(std::bit_cast<SignedChunk>(tabs));
+    }
+    // The last bytes, at most two chunks, the lanes behind them left out.
+    for (; at < bytes; at += kChunkSize) {
+        const Chunk chunk = ReadChunk(stream + at, size - at);
+        const Chunk keep = FirstLanes(std::min(bytes - at, kChunkSize));
+        count.ends += SumOfCounts(Chunk{} - ((chunk == kLineEnd) & keep));
+        count.tabs |= Any(chunk == kTab);
+    }
+    return count;
+}
+
+// What the quick pass needs to look closer at a line.
+struct LineContext {
+    const std::uint8_t* stream;
+    const std::uint8_t* last;  // the stream's last byte
+    std::size_t last_start;    // the last line's start
+    bool phrase_coding;
+    std::size_t margin;
+};
+
+// Whether a text line's bytes from `p` up to its end byte at `end` take at
+// most `room` columns (at most 255) by a bound of each byte: eight for a tab,
+// six for a byte that may be a phrase code, one for any other. `last` is the
+// stream's last byte.
+bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* last,
+                 std::size_t room) {
+    const auto bytes = static_cast<std::size_t>(end - p);
+    if (bytes > room) return false;
+    // The columns above one of each byte; a lane gathers at most 16 chunks'
+    // worth of them, each at most 7, as no more bytes fit in the room.
+    const auto more = [](Chunk chunk) {
+        const auto b = std::bit_cast<SignedChunk>(chunk);
+        return std::bit_cast<Chunk>(((b < 0) & (kMostPhraseColumns - 1)) |
+                                    ((b == kTab) & (kTabWidth - 1)));
+    };
+    Chunk extra{};
+    for (; end - p > static_cast<std::ptrdiff_t>(kChunkSize); p += kChunkSize)
+        extra += more(ReadChunk(p, kChunkSize));
+    extra += more(ReadChunk(p, ChunkLeft(p, last))) & FirstLanes(static_cast<std::size_t>(end - p));
+    return bytes + SumOfCounts(extra) <= room;
+}
+
+// Whether the line from `start` up to its end byte at `end` passes, for a
+// line the quick pass cannot pass at a glance.
+bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
+    const std::uint8_t* const line = lines.stream + start;
+    if (!LineWalk::IsBlockMark(line[0]) && line[0] != kRawMarker &&
+        FitsByBound(line, lines.stream + end, lines.last, kMaxLineWidth - lines.margin))
+        return true;
+    return LineFault(0, line, lines.stream + end, lines.last, lines.phrase_coding, lines.margin)
+        .empty();
+}
+
+// The same for a line that is not the last, whose follower starts at `next`:
+// behind it, not behind the last line's start, and right behind a line end.
+[[gnu::noinline]] bool LineBeforeHolds(const LineContext& lines, std::size_t start,
+                                       std::size_t next) {
+    return next > start && next <= lines.last_start && lines.stream[next - 1] == kLineEnd &&
+           LineHolds(lines, start, next - 1);
+}
+
+// The first bytes that need a closer look at their line: the block marks and
+// the raw marker.
+constexpr std::array<bool, 256> kMarkedLine = [] {
+    std::array<bool, 256> marked{};
+    marked[kBlockPlain] = marked[kBlockWithAttrs] = marked[kRawMarker] = true;
+    return marked;
+}();
+
+// A quick pass that passes the lines of a sound image, with fewer steps per
+// line than the walk that names a fault: false wherever it cannot, and the
+// walk then looks. Its reasoning: the offset table rises from 0, and the byte
+// in front of each line's start is a line end; the stream holds as many line
+// ends in front of the last line as there are lines before it, so those are
+// all of them, and each line ends right in front of the next.
+template <std::size_t kWidth>
+[[gnu::noinline]] bool LinesPass(const ManuscriptImage& image) {
+    const std::uint8_t* const stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const auto count = static_cast<std::size_t>(image.lineCount());
+    const std::uint8_t* entry = image.LineOffsetTable();
+    const std::uint8_t* const last_entry = entry + kWidth * (count - 1);
+    const LineContext lines{stream, stream + size - 1, OffsetAt<kWidth>(last_entry),
+                            image.phraseCoding() != 0, image.leftMargin()};
+    if (OffsetAt<kWidth>(entry) != 0 || lines.last_start >= size) return false;
+    const auto* const last_end = static_cast<const std::uint8_t*>(
+        std::memchr(stream + lines.last_start, kLineEnd, size - lines.last_start));
+    if (last_end == nullptr) return false;
+    // The large form's stream holds the lines and nothing else.
+    if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
+    const EndCount before = CountEnds(stream, lines.last_start, size);
+    if (before.ends != count - 1) return false;
+    // The bytes a text line may have without a closer look.
+    const std::size_t narrow =
+        (kMaxLineWidth - lines.margin) / (before.tabs ? kTabWidth : kMostPhraseColumns);
+    const auto glance = [&](std::size_t start, std::size_t next) {
+        // Out of order, the bytes between wrap round to more than narrow.
+        return next - start - 1 <= narrow && stream[next - 1] == kLineEnd &&
+               !kMarkedLine[stream[start]];
+    };
+    std::size_t start = 0;
+    // While a line starts far enough in front of the last one, a follower at
+    // most narrow + 1 bytes on does not start behind it.
+    if (lines.last_start > narrow) {
+        for (const std::size_t far = lines.last_start - narrow - 1; start <= far;) {
+            entry += kWidth;
+            const std::size_t next = OffsetAt<kWidth>(entry);
+            if (!glance(start, next) && !LineBeforeHolds(lines, start, next)) return false;
+            start = next;
+        }
+    }
+    while (entry != last_entry) {
+        entry += kWidth;
+        const std::size_t next = OffsetAt<kWidth>(entry);
+        if ((next > lines.last_start || !glance(start, next)) &&
+            !LineBeforeHolds(lines, start, next))
+            return false;
+        start = next;
+    }
+    return LineHolds(lines, start, static_cast<std::size_t>(last_end - stream));
+}
+
 // Every line ends with a 13 inside the stream, which keeps every decode of it
 // inside the stream, and is at most 255 columns wide: a text line by the
 // columns of its bytes, a block line by its runs.
@@ -431,7 +597,8 @@ std::string CheckLines(const ManuscriptImage& image) {
     const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
     if (count < 1 || count > max_count)
         return Format("the line count %lld is outside 1..%lld", count, max_count);
-    return image.OffsetWidth() == 2 ? WalkLines<2>(image) : WalkLines<4>(image);
+    if (image.OffsetWidth() == 2) return LinesPass<2>(image) ? std::string() : WalkLines<2>(image);
+    return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
 // The fixed part of a large image and the sizes it gives, against the bytes
