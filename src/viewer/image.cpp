@@ -268,18 +268,21 @@ std::uint64_t SumOfLanes(std::uint64_t low, std::uint64_t high) {
     return ((low + high) * 0x0101010101010101u) >> 56;
 }
 
+// The stream's last bytes, fewer than a chunk, padded with line ends: out of
+// the way of the loops that read whole chunks.
+[[gnu::noinline]] Chunk ReadShortChunk(const std::uint8_t* p, std::size_t left) {
+    std::array<std::uint8_t, kChunkSize> tail;
+    tail.fill(kLineEnd);
+    std::memcpy(tail.data(), p, left);
+    return std::bit_cast<Chunk>(tail);
+}
+
 // Sixteen bytes of the stream from `p`, where `left` are left in it: the
 // stream's last chunk is padded with line ends.
 Chunk ReadChunk(const std::uint8_t* p, std::size_t left) {
+    if (left < kChunkSize) return ReadShortChunk(p, left);
     Chunk bytes;
-    if (left >= kChunkSize) {
-        std::memcpy(&bytes, p, kChunkSize);
-    } else {
-        std::array<std::uint8_t, kChunkSize> tail;
-        tail.fill(kLineEnd);
-        std::memcpy(tail.data(), p, left);
-        std::memcpy(&bytes, tail.data(), kChunkSize);
-    }
+    std::memcpy(&bytes, p, kChunkSize);
     return bytes;
 }
 
@@ -442,41 +445,49 @@ Chunk FirstLanes(std::size_t left) {
     return ReadChunk(kKeptLanes.data() + kChunkSize - left, kChunkSize);
 }
 
-// The line ends among the stream's first `bytes` bytes, and whether there is
-// a tab among them (or among the few bytes behind them).
-struct EndCount {
-    std::size_t ends;
-    bool tabs;
-};
-
-EndCount CountEnds(const std::uint8_t* stream, std::size_t bytes, std::size_t size) {
-    // Two chunks a step; a lane counts the ends and tabs of at most 127 steps
-    // before the lanes are read, so that it never overflows.
+// The bytes among the stream's first `bytes` that `match` picks (a lane of
+// all ones for each).
+template <typename Match>
+std::size_t CountBytes(const std::uint8_t* stream, std::size_t bytes, std::size_t size,
+                       Match match) {
+    // Two chunks a step; a lane counts at most 127 steps before the lanes
+    // are added up, so that it never overflows.
     constexpr std::size_t kStep = 2 * kChunkSize, kMostSteps = 127;
-    EndCount count{0, false};
-    std::size_t at = 0;
+    std::size_t count = 0, at = 0;
     const std::size_t steps_end = bytes - bytes % kStep;
     while (at < steps_end) {
         const std::size_t stop = std::min(steps_end, at + kMostSteps * kStep);
-        Chunk ends{}, tabs{};
-        for (; at < stop; at += kStep) {
-            const Chunk first = ReadChunk(stream + at, kChunkSize);
-            const Chunk second = ReadChunk(stream + at + kChunkSize, kChunkSize);
-            ends -= (first == kLineEnd) + (second == kLineEnd);
-            tabs -= (first == kTab) + (second == kTab);
-        }
-        count.ends += SumOfCounts(ends);
-        count.tabs |= Any(std::bit_cast<SignedChunk>(tabs));
+        Chunk counts{};
+        for (; at < stop; at += kStep)
+            counts -= match(ReadChunk(stream + at, kChunkSize)) +
+                      match(ReadChunk(stream + at + kChunkSize, kChunkSize));
+        count += SumOfCounts(counts);
     }
     // The last bytes, at most two chunks, the lanes behind them left out.
     for (; at < bytes; at += kChunkSize) {
-        const Chunk chunk = ReadChunk(stream + at, size - at);
         const Chunk keep = FirstLanes(std::min(bytes - at, kChunkSize));
-        count.ends += SumOfCounts(Chunk{} - ((chunk == kLineEnd) & keep));
-        count.tabs |= Any(chunk == kTab);
+        count += SumOfCounts(Chunk{} - (match(ReadChunk(stream + at, size - at)) & keep));
     }
     return count;
 }
+
+// A line end, and a tab: the two bytes that differ from 13 at most in the
+// bit of 4.
+Chunk IsLineEnd(Chunk bytes) {
+    return bytes == kLineEnd;
+}
+Chunk IsLineEndOrTab(Chunk bytes) {
+    static_assert((kTab | 4) == kLineEnd && (kLineEnd | 4) == kLineEnd);
+    return (bytes | 4) == kLineEnd;
+}
+
+// The first bytes that need a closer look at their line: the block marks and
+// the raw marker.
+constexpr std::array<bool, 256> kMarkedLine = [] {
+    std::array<bool, 256> marked{};
+    marked[kBlockPlain] = marked[kBlockWithAttrs] = marked[kRawMarker] = true;
+    return marked;
+}();
 
 // What the quick pass needs to look closer at a line.
 struct LineContext {
@@ -494,30 +505,36 @@ struct LineContext {
 bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* last,
                  std::size_t room) {
     const auto bytes = static_cast<std::size_t>(end - p);
-    if (bytes > room) return false;
+    if (bytes == 0 || bytes > room) return bytes == 0;
     // The columns above one of each byte; a lane gathers at most 16 chunks'
     // worth of them, each at most 7, as no more bytes fit in the room.
     const auto more = [](Chunk chunk) {
         const auto b = std::bit_cast<SignedChunk>(chunk);
-        return std::bit_cast<Chunk>(((b < 0) & (kMostPhraseColumns - 1)) |
+        return std::bit_cast<Chunk>(((b < 0) & (kMostPhraseColumns - 1)) +
                                     ((b == kTab) & (kTabWidth - 1)));
     };
     Chunk extra{};
-    for (; end - p > static_cast<std::ptrdiff_t>(kChunkSize); p += kChunkSize)
-        extra += more(ReadChunk(p, kChunkSize));
+    // The whole chunks in front of the one that holds the end byte.
+    const std::uint8_t* const tail = p + ((bytes - 1) & ~(kChunkSize - 1));
+    for (; p != tail; p += kChunkSize) extra += more(ReadChunk(p, kChunkSize));
     extra += more(ReadChunk(p, ChunkLeft(p, last))) & FirstLanes(static_cast<std::size_t>(end - p));
     return bytes + SumOfCounts(extra) <= room;
+}
+
+// The walk's measure of a line, out of the quick pass's way.
+[[gnu::noinline]] bool LineFaultless(const LineContext& lines, std::size_t start, std::size_t end) {
+    return LineFault(0, lines.stream + start, lines.stream + end, lines.last, lines.phrase_coding,
+                     lines.margin)
+        .empty();
 }
 
 // Whether the line from `start` up to its end byte at `end` passes, for a
 // line the quick pass cannot pass at a glance.
 bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
     const std::uint8_t* const line = lines.stream + start;
-    if (!LineWalk::IsBlockMark(line[0]) && line[0] != kRawMarker &&
-        FitsByBound(line, lines.stream + end, lines.last, kMaxLineWidth - lines.margin))
-        return true;
-    return LineFault(0, line, lines.stream + end, lines.last, lines.phrase_coding, lines.margin)
-        .empty();
+    return (!kMarkedLine[line[0]] &&
+            FitsByBound(line, lines.stream + end, lines.last, kMaxLineWidth - lines.margin)) ||
+           LineFaultless(lines, start, end);
 }
 
 // The same for a line that is not the last, whose follower starts at `next`:
@@ -527,14 +544,6 @@ bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
     return next > start && next <= lines.last_start && lines.stream[next - 1] == kLineEnd &&
            LineHolds(lines, start, next - 1);
 }
-
-// The first bytes that need a closer look at their line: the block marks and
-// the raw marker.
-constexpr std::array<bool, 256> kMarkedLine = [] {
-    std::array<bool, 256> marked{};
-    marked[kBlockPlain] = marked[kBlockWithAttrs] = marked[kRawMarker] = true;
-    return marked;
-}();
 
 // A quick pass that passes the lines of a sound image, with fewer steps per
 // line than the walk that names a fault: false wherever it cannot, and the
@@ -557,11 +566,16 @@ template <std::size_t kWidth>
     if (last_end == nullptr) return false;
     // The large form's stream holds the lines and nothing else.
     if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
-    const EndCount before = CountEnds(stream, lines.last_start, size);
-    if (before.ends != count - 1) return false;
+    // The line ends in front of the last line, counted with the tabs: a
+    // tab-free text, as most are, is counted once.
+    bool tabs = false;
+    if (CountBytes(stream, lines.last_start, size, IsLineEndOrTab) != count - 1) {
+        tabs = true;
+        if (CountBytes(stream, lines.last_start, size, IsLineEnd) != count - 1) return false;
+    }
     // The bytes a text line may have without a closer look.
     const std::size_t narrow =
-        (kMaxLineWidth - lines.margin) / (before.tabs ? kTabWidth : kMostPhraseColumns);
+        (kMaxLineWidth - lines.margin) / (tabs ? kTabWidth : kMostPhraseColumns);
     const auto glance = [&](std::size_t start, std::size_t next) {
         // Out of order, the bytes between wrap round to more than narrow.
         return next - start - 1 <= narrow && stream[next - 1] == kLineEnd &&
