@@ -509,9 +509,10 @@ bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end, const std::uint
     // The columns above one of each byte; a lane gathers at most 16 chunks'
     // worth of them, each at most 7, as no more bytes fit in the room.
     const auto more = [](Chunk chunk) {
-        const auto b = std::bit_cast<SignedChunk>(chunk);
-        return std::bit_cast<Chunk>(((b < 0) & (kMostPhraseColumns - 1)) +
-                                    ((b == kTab) & (kTabWidth - 1)));
+        // Codes 127..254 moved to -128..-1, as in ChunkColumns.
+        const auto code = std::bit_cast<SignedChunk>(Chunk(chunk + 1));
+        return std::bit_cast<Chunk>(((code < 0) & (kMostPhraseColumns - 1)) +
+                                    ((chunk == kTab) & (kTabWidth - 1)));
     };
     Chunk extra{};
     // The whole chunks in front of the one that holds the end byte.
