@@ -450,20 +450,22 @@ Chunk FirstLanes(std::size_t left) {
 template <typename Match>
 std::size_t CountBytes(const std::uint8_t* stream, std::size_t bytes, std::size_t size,
                        Match match) {
-    // Two chunks a step; a lane counts at most 127 steps before the lanes
+    // Four chunks a step; a lane counts at most 63 steps before the lanes
     // are added up, so that it never overflows.
-    constexpr std::size_t kStep = 2 * kChunkSize, kMostSteps = 127;
+    constexpr std::size_t kStep = 4 * kChunkSize, kMostSteps = 63;
     std::size_t count = 0, at = 0;
     const std::size_t steps_end = bytes - bytes % kStep;
     while (at < steps_end) {
         const std::size_t stop = std::min(steps_end, at + kMostSteps * kStep);
         Chunk counts{};
         for (; at < stop; at += kStep)
-            counts -= match(ReadChunk(stream + at, kChunkSize)) +
-                      match(ReadChunk(stream + at + kChunkSize, kChunkSize));
+            counts -= (match(ReadChunk(stream + at, kChunkSize)) +
+                       match(ReadChunk(stream + at + kChunkSize, kChunkSize))) +
+                      (match(ReadChunk(stream + at + 2 * kChunkSize, kChunkSize)) +
+                       match(ReadChunk(stream + at + 3 * kChunkSize, kChunkSize)));
         count += SumOfCounts(counts);
     }
-    // The last bytes, at most two chunks, the lanes behind them left out.
+    // The last bytes, at most four chunks, the lanes behind them left out.
     for (; at < bytes; at += kChunkSize) {
         const Chunk keep = FirstLanes(std::min(bytes - at, kChunkSize));
         count += SumOfCounts(Chunk{} - (match(ReadChunk(stream + at, size - at)) & keep));
@@ -517,8 +519,11 @@ bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end, const std::uint
     Chunk extra{};
     // The whole chunks in front of the one that holds the end byte.
     const std::uint8_t* const tail = p + ((bytes - 1) & ~(kChunkSize - 1));
+    // A line that ends within a chunk of the stream's end is left to the
+    // walk's measure.
+    if (ChunkLeft(tail, last) < kChunkSize) return false;
     for (; p != tail; p += kChunkSize) extra += more(ReadChunk(p, kChunkSize));
-    extra += more(ReadChunk(p, ChunkLeft(p, last))) & FirstLanes(static_cast<std::size_t>(end - p));
+    extra += more(ReadChunk(p, kChunkSize)) & FirstLanes(static_cast<std::size_t>(end - p));
     return bytes + SumOfCounts(extra) <= room;
 }
 
@@ -583,14 +588,23 @@ template <std::size_t kWidth>
                !kMarkedLine[stream[start]];
     };
     std::size_t start = 0;
-    // While a line starts far enough in front of the last one, a follower at
-    // most narrow + 1 bytes on does not start behind it.
-    if (lines.last_start > narrow) {
-        for (const std::size_t far = lines.last_start - narrow - 1; start <= far;) {
-            entry += kWidth;
-            const std::size_t next = OffsetAt<kWidth>(entry);
-            if (!glance(start, next) && !LineBeforeHolds(lines, start, next)) return false;
-            start = next;
+    // Eight lines at a time while they start far enough in front of the last
+    // one that none passed at a glance, each at most narrow + 1 bytes on, can
+    // take its follower behind it; a line that needs a closer look ends the
+    // eight.
+    constexpr std::size_t kRun = 8;
+    if (lines.last_start > kRun * (narrow + 1)) {
+        for (const std::size_t far = lines.last_start - kRun * (narrow + 1); start <= far;) {
+            for (std::size_t k = 0; k < kRun; ++k) {
+                entry += kWidth;
+                const std::size_t next = OffsetAt<kWidth>(entry);
+                if (!glance(start, next)) {
+                    if (!LineBeforeHolds(lines, start, next)) return false;
+                    start = next;
+                    break;
+                }
+                start = next;
+            }
         }
     }
     while (entry != last_entry) {
