@@ -504,8 +504,8 @@ struct LineContext {
 // most `room` columns (at most 255) by a bound of each byte: eight for a tab,
 // six for a byte that may be a phrase code, one for any other. `last` is the
 // stream's last byte.
-bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* last,
-                 std::size_t room) {
+[[gnu::always_inline]] inline bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end,
+                                               const std::uint8_t* last, std::size_t room) {
     const auto bytes = static_cast<std::size_t>(end - p);
     if (bytes == 0 || bytes > room) return bytes == 0;
     // The columns above one of each byte; a lane gathers at most 16 chunks'
@@ -580,8 +580,8 @@ template <std::size_t kWidth>
         if (CountBytes(stream, lines.last_start, size, IsLineEnd) != count - 1) return false;
     }
     // The bytes a text line may have without a closer look.
-    const std::size_t narrow =
-        (kMaxLineWidth - lines.margin) / (tabs ? kTabWidth : kMostPhraseColumns);
+    const std::size_t room = kMaxLineWidth - lines.margin;
+    const std::size_t narrow = room / (tabs ? kTabWidth : kMostPhraseColumns);
     const auto glance = [&](std::size_t start, std::size_t next) {
         // Out of order, the bytes between wrap round to more than narrow.
         return next - start - 1 <= narrow && stream[next - 1] == kLineEnd &&
@@ -599,7 +599,12 @@ template <std::size_t kWidth>
                 entry += kWidth;
                 const std::size_t next = OffsetAt<kWidth>(entry);
                 if (!glance(start, next)) {
-                    if (!LineBeforeHolds(lines, start, next)) return false;
+                    // Most such lines are text lines a little long.
+                    if (!(next > start && next <= lines.last_start &&
+                          stream[next - 1] == kLineEnd && !kMarkedLine[stream[start]] &&
+                          FitsByBound(stream + start, stream + next - 1, lines.last, room)) &&
+                        !LineBeforeHolds(lines, start, next))
+                        return false;
                     start = next;
                     break;
                 }
