@@ -368,7 +368,8 @@ std::size_t OffsetAt(const std::uint8_t* entry) {
 // walk over the stream, sixteen bytes at a time, finds every line end in
 // turn; the offset table must agree with it. A line with an unusual first
 // byte, or with more bytes than could ever be too wide, is looked at more
-// closely.
+// closely. The walk names the first fault of an image whose lines the quick
+// pass (LinesPass) does not pass.
 template <std::size_t kWidth>
 [[gnu::noinline]] std::string WalkLines(const ManuscriptImage& image) {
     const std::uint8_t* const stream = image.stream();
@@ -572,8 +573,10 @@ template <std::size_t kWidth>
     if (last_end == nullptr) return false;
     // The large form's stream holds the lines and nothing else.
     if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
-    // The line ends in front of the last line, counted with the tabs: a
-    // tab-free text, as most are, is counted once.
+    // The line ends in front of the last line, counted with the tabs first:
+    // where the lines before the last are as many, the line ends found in
+    // front of their followers below are all there are, and no tab is left.
+    // A text with tabs is counted again without them.
     bool tabs = false;
     if (CountBytes(stream, lines.last_start, size, IsLineEndOrTab) != count - 1) {
         tabs = true;
@@ -599,7 +602,8 @@ template <std::size_t kWidth>
                 entry += kWidth;
                 const std::size_t next = OffsetAt<kWidth>(entry);
                 if (!glance(start, next)) {
-                    // Most such lines are text lines a little long.
+                    // Most such lines are text lines a little long: bounded
+                    // here, without a call; the rest get the closer look.
                     if (!(next > start && next <= lines.last_start &&
                           stream[next - 1] == kLineEnd && !kMarkedLine[stream[start]] &&
                           FitsByBound(stream + start, stream + next - 1, lines.last, room)) &&
