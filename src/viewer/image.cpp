@@ -268,18 +268,21 @@ std::uint64_t SumOfLanes(std::uint64_t low, std::uint64_t high) {
     return ((low + high) * 0x0101010101010101u) >> 56;
 }
 
+// The stream's last bytes, fewer than a chunk, padded with line ends: out of
+// the way of the loops that read whole chunks.
+[[gnu::noinline]] Chunk ReadShortChunk(const std::uint8_t* p, std::size_t left) {
+    std::array<std::uint8_t, kChunkSize> tail;
+    tail.fill(kLineEnd);
+    std::memcpy(tail.data(), p, left);
+    return std::bit_cast<Chunk>(tail);
+}
+
 // Sixteen bytes of the stream from `p`, where `left` are left in it: the
 // stream's last chunk is padded with line ends.
 Chunk ReadChunk(const std::uint8_t* p, std::size_t left) {
+    if (left < kChunkSize) return ReadShortChunk(p, left);
     Chunk bytes;
-    if (left >= kChunkSize) {
-        std::memcpy(&bytes, p, kChunkSize);
-    } else {
-        std::array<std::uint8_t, kChunkSize> tail;
-        tail.fill(kLineEnd);
-        std::memcpy(tail.data(), p, left);
-        std::memcpy(&bytes, tail.data(), kChunkSize);
-    }
+    std::memcpy(&bytes, p, kChunkSize);
     return bytes;
 }
 
@@ -365,7 +368,8 @@ std::size_t OffsetAt(const std::uint8_t* entry) {
 // walk over the stream, sixteen bytes at a time, finds every line end in
 // turn; the offset table must agree with it. A line with an unusual first
 // byte, or with more bytes than could ever be too wide, is looked at more
-// closely.
+// closely. The walk names the first fault of an image whose lines the quick
+// pass (LinesPass) does not pass.
 template <std::size_t kWidth>
 [[gnu::noinline]] std::string WalkLines(const ManuscriptImage& image) {
     const std::uint8_t* const stream = image.stream();
@@ -423,6 +427,206 @@ template <std::size_t kWidth>
     return Format("line %lld has no end byte within the text stream", line_number());
 }
 
+// The sum of the lanes of a chunk of counts, each up to 255.
+std::size_t SumOfCounts(Chunk counts) {
+    constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu, kWords = 0x0001000100010001u;
+    const auto in = std::bit_cast<ChunkHalves>(counts);
+    // Eight 16-bit sums of two lanes each, four from each half, then their
+    // sum in the top word.
+    const ChunkHalves pairs = (in & kEven) + (in >> 8 & kEven);
+    return static_cast<std::size_t>(((pairs[0] + pairs[1]) * kWords) >> 48);
+}
+
+// The lanes kept of a chunk that holds `left` bytes of interest, 0..16: the
+// sixteen bytes from 16 - left on.
+constexpr std::array<std::uint8_t, 2 * kChunkSize> kKeptLanes = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+Chunk FirstLanes(std::size_t left) {
+    return ReadChunk(kKeptLanes.data() + kChunkSize - left, kChunkSize);
+}
+
+// The bytes among the stream's first `bytes` that `match` picks (a lane of
+// all ones for each).
+template <typename Match>
+std::size_t CountBytes(const std::uint8_t* stream, std::size_t bytes, std::size_t size,
+                       Match match) {
+    // Four chunks a step; a lane counts at most 63 steps before the lanes
+    // are added up, so that it never overflows.
+    constexpr std::size_t kStep = 4 * kChunkSize, kMostSteps = 63;
+    std::size_t count = 0, at = 0;
+    const std::size_t steps_end = bytes - bytes % kStep;
+    while (at < steps_end) {
+        const std::size_t stop = std::min(steps_end, at + kMostSteps * kStep);
+        Chunk counts{};
+        for (; at < stop; at += kStep)
+            counts -= (match(ReadChunk(stream + at, kChunkSize)) +
+                       match(ReadChunk(stream + at + kChunkSize, kChunkSize))) +
+                      (match(ReadChunk(stream + at + 2 * kChunkSize, kChunkSize)) +
+                       match(ReadChunk(stream + at + 3 * kChunkSize, kChunkSize)));
+        count += SumOfCounts(counts);
+    }
+    // The last bytes, at most four chunks, the lanes behind them left out.
+    for (; at < bytes; at += kChunkSize) {
+        const Chunk keep = FirstLanes(std::min(bytes - at, kChunkSize));
+        count += SumOfCounts(Chunk{} - (match(ReadChunk(stream + at, size - at)) & keep));
+    }
+    return count;
+}
+
+// A line end, and a tab: the two bytes that differ from 13 at most in the
+// bit of 4.
+Chunk IsLineEnd(Chunk bytes) {
+    return bytes == kLineEnd;
+}
+Chunk IsLineEndOrTab(Chunk bytes) {
+    static_assert((kTab | 4) == kLineEnd && (kLineEnd | 4) == kLineEnd);
+    return (bytes | 4) == kLineEnd;
+}
+
+// The first bytes that need a closer look at their line: the block marks and
+// the raw marker.
+constexpr std::array<bool, 256> kMarkedLine = [] {
+    std::array<bool, 256> marked{};
+    marked[kBlockPlain] = marked[kBlockWithAttrs] = marked[kRawMarker] = true;
+    return marked;
+}();
+
+// What the quick pass needs to look closer at a line.
+struct LineContext {
+    const std::uint8_t* stream;
+    const std::uint8_t* last;  // the stream's last byte
+    std::size_t last_start;    // the last line's start
+    bool phrase_coding;
+    std::size_t margin;
+};
+
+// Whether a text line's bytes from `p` up to its end byte at `end` take at
+// most `room` columns (at most 255) by a bound of each byte: eight for a tab,
+// six for a byte that may be a phrase code, one for any other. `last` is the
+// stream's last byte.
+[[gnu::always_inline]] inline bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end,
+                                               const std::uint8_t* last, std::size_t room) {
+    const auto bytes = static_cast<std::size_t>(end - p);
+    if (bytes == 0 || bytes > room) return bytes == 0;
+    // The columns above one of each byte; a lane gathers at most 16 chunks'
+    // worth of them, each at most 7, as no more bytes fit in the room.
+    const auto more = [](Chunk chunk) {
+        // Codes 127..254 moved to -128..-1, as in ChunkColumns.
+        const auto code = std::bit_cast<SignedChunk>(Chunk(chunk + 1));
+        return std::bit_cast<Chunk>(((code < 0) & (kMostPhraseColumns - 1)) +
+                                    ((chunk == kTab) & (kTabWidth - 1)));
+    };
+    Chunk extra{};
+    // The whole chunks in front of the one that holds the end byte.
+    const std::uint8_t* const tail = p + ((bytes - 1) & ~(kChunkSize - 1));
+    // A line that ends within a chunk of the stream's end is left to the
+    // walk's measure.
+    if (ChunkLeft(tail, last) < kChunkSize) return false;
+    for (; p != tail; p += kChunkSize) extra += more(ReadChunk(p, kChunkSize));
+    extra += more(ReadChunk(p, kChunkSize)) & FirstLanes(static_cast<std::size_t>(end - p));
+    return bytes + SumOfCounts(extra) <= room;
+}
+
+// The walk's measure of a line, out of the quick pass's way.
+[[gnu::noinline]] bool LineFaultless(const LineContext& lines, std::size_t start, std::size_t end) {
+    return LineFault(0, lines.stream + start, lines.stream + end, lines.last, lines.phrase_coding,
+                     lines.margin)
+        .empty();
+}
+
+// Whether the line from `start` up to its end byte at `end` passes, for a
+// line the quick pass cannot pass at a glance.
+bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
+    const std::uint8_t* const line = lines.stream + start;
+    return (!kMarkedLine[line[0]] &&
+            FitsByBound(line, lines.stream + end, lines.last, kMaxLineWidth - lines.margin)) ||
+           LineFaultless(lines, start, end);
+}
+
+// The same for a line that is not the last, whose follower starts at `next`:
+// behind it, not behind the last line's start, and right behind a line end.
+[[gnu::noinline]] bool LineBeforeHolds(const LineContext& lines, std::size_t start,
+                                       std::size_t next) {
+    return next > start && next <= lines.last_start && lines.stream[next - 1] == kLineEnd &&
+           LineHolds(lines, start, next - 1);
+}
+
+// A quick pass that passes the lines of a sound image, with fewer steps per
+// line than the walk that names a fault: false wherever it cannot, and the
+// walk then looks. Its reasoning: the offset table rises from 0, and the byte
+// in front of each line's start is a line end; the stream holds as many line
+// ends in front of the last line as there are lines before it, so those are
+// all of them, and each line ends right in front of the next.
+template <std::size_t kWidth>
+[[gnu::noinline]] bool LinesPass(const ManuscriptImage& image) {
+    const std::uint8_t* const stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const auto count = static_cast<std::size_t>(image.lineCount());
+    const std::uint8_t* entry = image.LineOffsetTable();
+    const std::uint8_t* const last_entry = entry + kWidth * (count - 1);
+    const LineContext lines{stream, stream + size - 1, OffsetAt<kWidth>(last_entry),
+                            image.phraseCoding() != 0, image.leftMargin()};
+    if (OffsetAt<kWidth>(entry) != 0 || lines.last_start >= size) return false;
+    const auto* const last_end = static_cast<const std::uint8_t*>(
+        std::memchr(stream + lines.last_start, kLineEnd, size - lines.last_start));
+    if (last_end == nullptr) return false;
+    // The large form's stream holds the lines and nothing else.
+    if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
+    // The line ends in front of the last line, counted with the tabs first:
+    // where the lines before the last are as many, the line ends found in
+    // front of their followers below are all there are, and no tab is left.
+    // A text with tabs is counted again without them.
+    bool tabs = false;
+    if (CountBytes(stream, lines.last_start, size, IsLineEndOrTab) != count - 1) {
+        tabs = true;
+        if (CountBytes(stream, lines.last_start, size, IsLineEnd) != count - 1) return false;
+    }
+    // The bytes a text line may have without a closer look.
+    const std::size_t room = kMaxLineWidth - lines.margin;
+    const std::size_t narrow = room / (tabs ? kTabWidth : kMostPhraseColumns);
+    const auto glance = [&](std::size_t start, std::size_t next) {
+        // Out of order, the bytes between wrap round to more than narrow.
+        return next - start - 1 <= narrow && stream[next - 1] == kLineEnd &&
+               !kMarkedLine[stream[start]];
+    };
+    std::size_t start = 0;
+    // Eight lines at a time while they start far enough in front of the last
+    // one that none passed at a glance, each at most narrow + 1 bytes on, can
+    // take its follower behind it; a line that needs a closer look ends the
+    // eight.
+    constexpr std::size_t kRun = 8;
+    if (lines.last_start > kRun * (narrow + 1)) {
+        for (const std::size_t far = lines.last_start - kRun * (narrow + 1); start <= far;) {
+            for (std::size_t k = 0; k < kRun; ++k) {
+                entry += kWidth;
+                const std::size_t next = OffsetAt<kWidth>(entry);
+                if (!glance(start, next)) {
+                    // Most such lines are text lines a little long: bounded
+                    // here, without a call; the rest get the closer look.
+                    if (!(next > start && next <= lines.last_start &&
+                          stream[next - 1] == kLineEnd && !kMarkedLine[stream[start]] &&
+                          FitsByBound(stream + start, stream + next - 1, lines.last, room)) &&
+                        !LineBeforeHolds(lines, start, next))
+                        return false;
+                    start = next;
+                    break;
+                }
+                start = next;
+            }
+        }
+    }
+    while (entry != last_entry) {
+        entry += kWidth;
+        const std::size_t next = OffsetAt<kWidth>(entry);
+        if ((next > lines.last_start || !glance(start, next)) &&
+            !LineBeforeHolds(lines, start, next))
+            return false;
+        start = next;
+    }
+    return LineHolds(lines, start, static_cast<std::size_t>(last_end - stream));
+}
+
 // Every line ends with a 13 inside the stream, which keeps every decode of it
 // inside the stream, and is at most 255 columns wide: a text line by the
 // columns of its bytes, a block line by its runs.
@@ -431,7 +635,8 @@ std::string CheckLines(const ManuscriptImage& image) {
     const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
     if (count < 1 || count > max_count)
         return Format("the line count %lld is outside 1..%lld", count, max_count);
-    return image.OffsetWidth() == 2 ? WalkLines<2>(image) : WalkLines<4>(image);
+    if (image.OffsetWidth() == 2) return LinesPass<2>(image) ? std::string() : WalkLines<2>(image);
+    return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
 // The fixed part of a large image and the sizes it gives, against the bytes

@@ -380,6 +380,44 @@ TEST(CheckImage, MeasuresTextLinesAsTheLineWalkDoes) {
     }
 }
 
+// Lines of the widest bytes, as many as fit and one more, in the middle of a
+// text and at its end: however the check passes lines too short to come near
+// the limit, it must weigh these by their columns.
+TEST(CheckImage, WeighsTheWidestBytesAtTheLimit) {
+    struct Widest {
+        const char* name;
+        std::string unit;
+        int columns;
+    } const widest[] = {
+        {"the first phrase code", "\x7F", 6},
+        {"the last six-letter phrase code", "\x8C", 6},
+        {"a tab", "\t", kTabWidth},
+        {"a phrase code and a tab", "\x7F\t", 6 + kTabWidth},
+    };
+    for (const int margin : {0, 3, 40, 79}) {
+        for (const Widest& w : widest) {
+            for (const int more : {0, 1}) {
+                const int units = (kMaxLineWidth - margin) / w.columns + more;
+                std::string line;
+                for (int i = 0; i < units; ++i) line += w.unit;
+                const int width = margin + units * w.columns;
+                for (const bool last : {false, true}) {
+                    ImageBuilder b;
+                    b.Margin(static_cast<std::uint8_t>(margin)).Lines(40).Line(line);
+                    if (!last) b.Lines(40);
+                    const Bytes image = b.Build();
+                    SCOPED_TRACE(::testing::Message() << w.name << ", margin " << margin
+                                                      << ", width " << width << ", last " << last);
+                    EXPECT_EQ(
+                        CheckImage(image.data(), image.size()),
+                        more ? "line 41 is " + std::to_string(width) + " columns wide, above 255"
+                             : "");
+                }
+            }
+        }
+    }
+}
+
 // Each byte value, in a line long enough to pass the limit if the byte takes
 // any column, at every place in the check's sixteen-byte chunks: the check
 // must report the width the line walk gives, phrase-coded or not, raw or not.
