@@ -2,14 +2,16 @@
 """Writes src/platform/terminal/builtin_table.cpp: the descriptions of the
 common terminals that the reader carries for a system without a terminfo
 database, made from `infocmp -1 -x` of this machine's database and holding
-only the capabilities the reader reads. Each also names the compiled entry it
-was made from by its size and digest, with the database's directories as
+only the capabilities the reader reads, and the colour capabilities as the
+library fills them in for the sixteen colours. Each also names the compiled
+entry it was made from by its size and digest, with the database's directories as
 `infocmp -D` lists them, so that the reader can tell when a system's entry is
 that very file.
 
     scripts/terminfo-table.py | clang-format --assume-filename=x.cpp \
         > src/platform/terminal/builtin_table.cpp
 """
+import json
 import os
 import re
 import subprocess
@@ -98,6 +100,21 @@ def compiled_entry(name, dirs):
     sys.exit("no compiled entry for " + name)
 
 
+# Run apart for each terminal: the curses module sets up one terminal only.
+FILLS = """
+import curses, json, os, sys
+curses.setupterm(sys.argv[1], os.open(os.devnull, os.O_WRONLY))
+value = curses.tigetstr(sys.argv[2])
+print(json.dumps([curses.tparm(value, c).decode("latin-1") for c in range(16)] if value else None))
+"""
+
+
+def colour_fills(name, capability):
+    """`capability` as the library fills it in for colours 0..15; none without it."""
+    return json.loads(subprocess.run([sys.executable, "-c", FILLS, name, capability],
+                                     capture_output=True, text=True, check=True).stdout)
+
+
 def entry(name):
     text = subprocess.run(["infocmp", "-1", "-x", name], capture_output=True, text=True,
                           check=True).stdout
@@ -144,6 +161,9 @@ def main():
         print("     {%s}," % ", ".join("{%s, %d}" % (literal(k), numbers[k])
                                       for k in NUMBERS if k in numbers))
         print("     {%s}," % ", ".join(literal(k) for k in FLAGS if k in flags))
+        for capability in ("setaf", "setab"):
+            fills = colour_fills(name, capability)
+            print("     {%s}," % (", ".join(literal(f) for f in fills) if fills else ""))
         print("     %d," % len(compiled))
         print("     0x%016xu}," % digest(compiled))
     print("};")

@@ -26,6 +26,10 @@ struct BuiltinTerminal {
     BuiltinString strings[40];
     BuiltinNumber numbers[4];
     const char* flags[4];
+    // setaf and setab as the library fills them in for colours 0 to 15;
+    // none where the terminal has no such capability.
+    const char* setaf_filled[16];
+    const char* setab_filled[16];
     // The compiled entry it was made from: its size in bytes and EntryDigest.
     std::size_t entry_size;
     std::uint64_t entry_digest;

@@ -118,6 +118,13 @@ std::string Param(const char* capability, int a, int b) {
                                                         : FilledByTerminfo(capability, 2, a, b);
 }
 
+// A colour capability filled in for `colour`: as the description carries it
+// filled, else as Param fills it.
+std::string ColourBytes(const char* capability, const char* const* filled, int colour) {
+    if (filled && colour >= 0 && colour < 16) return Expand(filled[colour]);
+    return Param(capability, colour);
+}
+
 void AppendRepeated(std::string& out, const char* capability, int times) {
     for (int i = 0; i < times; ++i) Append(out, capability);
 }
@@ -312,6 +319,8 @@ void TerminalOutput::ReadCapabilities(const TerminfoSession& terminfo) {
     rev_ = terminfo.String("rev");
     setaf_ = terminfo.String("setaf");
     setab_ = terminfo.String("setab");
+    setaf_filled_ = terminfo.FilledColours("setaf");
+    setab_filled_ = terminfo.FilledColours("setab");
     smacs_ = terminfo.String("smacs");
     rmacs_ = terminfo.String("rmacs");
     enacs_ = terminfo.String("enacs");
@@ -631,8 +640,8 @@ std::string TerminalOutput::PenChangeBytes(const Look& pen, bool& reset) const {
         {kLookBold, bold_}, {kLookBlink, blink_}, {kLookUnderline, smul_}, {kLookReverse, rev_}};
     for (const auto& [attr, capability] : modes)
         if ((pen.attrs & attr) && !(now.attrs & attr)) Append(bytes, capability);
-    if (pen.fore != now.fore) bytes += Param(setaf_, pen.fore);
-    if (pen.back != now.back) bytes += Param(setab_, pen.back);
+    if (pen.fore != now.fore) bytes += ColourBytes(setaf_, setaf_filled_, pen.fore);
+    if (pen.back != now.back) bytes += ColourBytes(setab_, setab_filled_, pen.back);
     return MergeSgr(bytes);
 }
 

@@ -254,6 +254,9 @@ class TerminalOutput {
     const char *hpa_ = nullptr, *vpa_ = nullptr, *el_ = nullptr, *ech_ = nullptr;
     const char *clear_ = nullptr, *sgr0_ = nullptr, *bold_ = nullptr, *blink_ = nullptr;
     const char *smul_ = nullptr, *rev_ = nullptr, *setaf_ = nullptr, *setab_ = nullptr;
+    // setaf and setab filled in for colours 0 to 15, where the description
+    // carries them so; else null.
+    const char *const *setaf_filled_ = nullptr, *const *setab_filled_ = nullptr;
     const char *smacs_ = nullptr, *rmacs_ = nullptr, *enacs_ = nullptr, *rmir_ = nullptr;
     const char *smcup_ = nullptr, *rmcup_ = nullptr, *civis_ = nullptr, *cnorm_ = nullptr;
     const char* bel_ = nullptr;

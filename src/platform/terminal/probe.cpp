@@ -259,6 +259,14 @@ bool TerminfoSession::Flag(const char* name) const {
     return false;
 }
 
+const char* const* TerminfoSession::FilledColours(const char* name) const {
+    if (!builtin_) return nullptr;
+    const char* const* filled = SameName(name, "setaf")   ? builtin_->setaf_filled
+                                : SameName(name, "setab") ? builtin_->setab_filled
+                                                          : nullptr;
+    return filled && filled[0] ? filled : nullptr;
+}
+
 TerminalProbe ProbeTerminal() {
     TerminalProbe probe;
     // Only the character type follows the environment: numbers keep their

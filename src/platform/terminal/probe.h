@@ -32,6 +32,9 @@ class TerminfoSession {
     const char* String(const char* name) const;  // null when the terminal has none
     int Number(const char* name) const;          // -1 when the terminal has none
     bool Flag(const char* name) const;
+    // setaf or setab as filled in for colours 0 to 15, where the carried
+    // description has them filled; null otherwise (the library fills them).
+    const char* const* FilledColours(const char* name) const;
     // The description is the one the reader carries, not the library's.
     bool Carried() const { return builtin_ != nullptr; }
 
