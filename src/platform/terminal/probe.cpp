@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -41,20 +42,14 @@ bool HoldsCarriedEntry(const std::string& path, const BuiltinTerminal& carried, 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     found = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
     if (fd < 0) return false;
+    // One byte more than the carried entry's is asked for: a file gives
+    // fewer bytes than asked only at its end.
     std::array<unsigned char, kLargestComparedEntry + 1> bytes;
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            size = bytes.size();  // unread: not taken for the carried entry
-            break;
-        }
-        size += static_cast<std::size_t>(n);
-    }
+    const std::size_t want = std::min(carried.entry_size + 1, bytes.size());
+    const ssize_t n = read(fd, bytes.data(), want);
     close(fd);
-    return size == carried.entry_size && EntryDigest(bytes.data(), size) == carried.entry_digest;
+    return n >= 0 && static_cast<std::size_t>(n) == carried.entry_size &&
+           EntryDigest(bytes.data(), carried.entry_size) == carried.entry_digest;
 }
 
 // The carried description of `term` where the library would load the very
@@ -69,7 +64,8 @@ const BuiltinTerminal* CarriedEntryInUse(const std::string& term) {
     if (carried == nullptr) return nullptr;
     for (const char* chooses : {"TERMINFO", "TERMINFO_DIRS", "TERMCAP"})
         if (std::getenv(chooses) != nullptr) return nullptr;
-    if (getuid() != geteuid() || getgid() != getegid()) return nullptr;
+    // The kernel marks a program started with other ids than its user's.
+    if (getauxval(AT_SECURE) != 0) return nullptr;
     const std::string leaf = std::string(1, term[0]) + "/" + term;
     bool found = false;
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
