@@ -45,10 +45,12 @@ while(i LESS count)
     BUILD_BYPRODUCTS ${sub}/reader/${unbound}
     INSTALL_COMMAND "")
   set(bound ${CMAKE_BINARY_DIR}/readers/${target}/${program})
+  # The sub-build is named beside its file: a file alone would not make it
+  # run first when tome-readers is built on its own.
   add_custom_command(OUTPUT ${bound}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/readers/${target}
     COMMAND tome-bind --target ${target} --reader ${sub}/reader/${unbound} ${GUIDE} -o ${bound}
-    DEPENDS tome-bind ${sub}/reader/${unbound} ${GUIDE}
+    DEPENDS tome-bind tome-reader-${target} ${sub}/reader/${unbound} ${GUIDE}
             ${PROJECT_SOURCE_DIR}/manuscripts/banner.ans
     COMMENT "Binding the built-in guide into the ${target} reader")
   list(APPEND TOME_READER_TARGETS ${target})
