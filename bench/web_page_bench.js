@@ -5,7 +5,7 @@
 //
 //   node web_page_bench.js --bind TOME_BIND --guide TOME --prose TEXT
 //
-// Manuals: the built-in guide; the largest manuscript the seed image holds
+// Manuals: the built-in guide; the largest manuscript the standard image holds
 // (prose, sections of 200 lines, cut at the last line that fits); and a
 // 10 MB manual in the large form (the same prose repeated, a section every
 // 200 lines), opened at its start and at a section far past the first page
@@ -34,7 +34,7 @@ function proseLines() {
     .map(l => l.replace(/^@/, '-').replace(/[^\x20-\x7e\t]/g, '?'));
 }
 
-// Prose with a section every 200 lines, as long as the seed image holds:
+// Prose with a section every 200 lines, as long as the standard image holds:
 // shortened while tome-bind reports the large form (by the share of the
 // coded bytes or lines that fit).
 function largest() {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
 
-    // A bad manuscript is reported before the screen is touched. A seed
+    // A bad manuscript is reported before the screen is touched. A standard
     // image is held where it was loaded, or where the host cannot, copied
     // into the arena, and the embedded block's pages go back to the system;
     // a large one is mapped from the reader's file in place.

@@ -14,7 +14,7 @@ namespace tome::viewer {
 ImageForm FormOf(const std::uint8_t* image, std::size_t size) {
     return size >= large::kMarkSize && std::memcmp(image, large::kMark, large::kMarkSize) == 0
                ? ImageForm::kLarge
-               : ImageForm::kSeed;
+               : ImageForm::kStandard;
 }
 
 namespace {
@@ -42,7 +42,7 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image)
 
 ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
     : image_(image), size_(size), form_(FormOf(image, size)) {
-    if (form_ == ImageForm::kSeed) {
+    if (form_ == ImageForm::kStandard) {
         at_ = {offset::kLeftMargin,
                offset::kColourScheme,
                offset::kDocTitle,
@@ -138,7 +138,7 @@ std::string CheckSlots(const std::uint8_t* header, LineNumber count, LineNumber 
 std::string CheckStrings(const ManuscriptImage& image) {
     const std::uint8_t* header = image.bytes();
     const LineNumber max_titles =
-        image.form() == ImageForm::kSeed ? kMaxSectionTitles : large::kMaxSections;
+        image.form() == ImageForm::kStandard ? kMaxSectionTitles : large::kMaxSections;
     std::string fault =
         CheckSlot(header, image.DocTitleSlot(), kDocTitleLength, "the document title");
     if (fault.empty())
@@ -164,7 +164,7 @@ std::string CheckStrings(const ManuscriptImage& image) {
 std::string CheckSections(const ManuscriptImage& image) {
     const LineNumber count = image.sectionStartCount();
     const LineNumber max_count =
-        image.form() == ImageForm::kSeed ? kMaxSectionStarts : large::kMaxSections;
+        image.form() == ImageForm::kStandard ? kMaxSectionStarts : large::kMaxSections;
     if (count > max_count)
         return Format("the section start count %lld is above %lld", count, max_count);
     if (image.sectionCount() != count)
@@ -632,7 +632,8 @@ template <std::size_t kWidth>
 // columns of its bytes, a block line by its runs.
 std::string CheckLines(const ManuscriptImage& image) {
     const LineNumber count = image.lineCount();
-    const LineNumber max_count = image.form() == ImageForm::kSeed ? kMaxLines : large::kMaxLines;
+    const LineNumber max_count =
+        image.form() == ImageForm::kStandard ? kMaxLines : large::kMaxLines;
     if (count < 1 || count > max_count)
         return Format("the line count %lld is outside 1..%lld", count, max_count);
     if (image.OffsetWidth() == 2) return LinesPass<2>(image) ? std::string() : WalkLines<2>(image);
@@ -666,7 +667,7 @@ std::string CheckCommon(const ManuscriptImage& image) {
 }  // namespace
 
 std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
-    if (FormOf(bytes, size) == ImageForm::kSeed && size != kImageSize)
+    if (FormOf(bytes, size) == ImageForm::kStandard && size != kImageSize)
         return Format("the image is %lld bytes, not %lld", static_cast<long long>(size),
                       static_cast<long long>(kImageSize));
     if (FormOf(bytes, size) == ImageForm::kLarge) {
@@ -682,7 +683,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
 }
 
 std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
-    if (FormOf(bytes, size) == ImageForm::kSeed) return CheckImage(bytes, size);
+    if (FormOf(bytes, size) == ImageForm::kStandard) return CheckImage(bytes, size);
     std::string fault = CheckLargeLayout(bytes, size);
     if (!fault.empty()) return fault;
     const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);

@@ -105,12 +105,12 @@ constexpr std::uint8_t kPermitPrint = 1, kPermitFile = 2, kPermitBoth = 3;
 // Line numbers and counts of lines and sections: wide enough for either form.
 using LineNumber = std::int64_t;
 
-// The two forms of the image. The seed form has the fixed layout above and is
+// The two forms of the image. The standard form has the fixed layout above and is
 // what a manuscript that fits it is always bound as; the large form carries
 // the same fields with 32-bit counts, line numbers and offsets and tables as
 // long as their counts, and is written only when a manuscript passes a limit
-// of the seed form.
-enum class ImageForm : std::uint8_t { kSeed, kLarge };
+// of the standard form.
+enum class ImageForm : std::uint8_t { kStandard, kLarge };
 
 // Large form, offsets from the start of the image. Every number is
 // little-endian; a long is 32 bits. Behind the fixed part follow, without
@@ -120,7 +120,7 @@ enum class ImageForm : std::uint8_t { kSeed, kLarge };
 // line).
 namespace large {
 // The mark: a format byte 2 and a text. Its second byte stands where the
-// seed form keeps the left margin, which is never above 79, so no sound seed
+// standard form keeps the left margin, which is never above 79, so no sound standard
 // image starts with it.
 inline constexpr char kMark[] = "\x02TOME large form";
 constexpr std::size_t kMarkSize = sizeof kMark - 1;
@@ -159,17 +159,17 @@ constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, 
 }  // namespace large
 
 // The form the bytes are in: large when they start with the large form's
-// mark, otherwise seed.
+// mark, otherwise standard.
 ImageForm FormOf(const std::uint8_t* image, std::size_t size);
 
 class ManuscriptImage {
   public:
     // image: the header block followed by the text stream, in either form.
-    // `size` bytes are there to read; the seed form is always kImageSize. The
+    // `size` bytes are there to read; the standard form is always kImageSize. The
     // counts and table places are taken from the header here, so a large
     // image must have passed CheckImageFrame.
     ManuscriptImage(std::uint8_t* image, std::size_t size);
-    // A seed image of kImageSize bytes, or a large one whose size follows
+    // A standard image of kImageSize bytes, or a large one whose size follows
     // from its header.
     explicit ManuscriptImage(std::uint8_t* image);
 
@@ -212,7 +212,7 @@ class ManuscriptImage {
     std::uint8_t outputPermission() const { return image_[at_.outputPermission]; }
 
     const std::uint8_t* stream() const { return image_ + at_.stream; }
-    // The bytes of the text stream: 64512 in the seed form, the coded lines
+    // The bytes of the text stream: 64512 in the standard form, the coded lines
     // exactly in the large form.
     std::size_t streamSize() const { return streamSize_; }
     // Line n's first byte. An offset outside the stream gives the stream's
@@ -268,12 +268,12 @@ class ManuscriptImage {
 // stream, ended by a 13 and starting right behind the line before, section
 // starts increasing and within 1..lineCount (one per section title), block
 // runs not cut by the line end, lines at most 255 columns wide. `size` is the
-// bytes there are: exactly kImageSize for the seed form, exactly what its
+// bytes there are: exactly kImageSize for the standard form, exactly what its
 // counts make for the large form. Returns an empty string for a sound image,
 // otherwise a one-line description of the first fault.
 std::string CheckImage(const std::uint8_t* image, std::size_t size);
 
-// The part of the check that does not grow with the text: for the seed form
+// The part of the check that does not grow with the text: for the standard form
 // the whole check (the image is small); for the large form the fixed part,
 // the sizes of the tables and the stream against `size`, the strings, the
 // section starts, and the stream's last byte a line end. Together with

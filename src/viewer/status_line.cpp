@@ -106,7 +106,7 @@ std::string LineCounterText(LineNumber last, LineNumber lines) {
 
 std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i) {
     std::string title = {kSectionMark, '-'};
-    // Up to the seed image's sections the titles were padded to one width at
+    // Up to the standard image's sections the titles were padded to one width at
     // start-up; beyond, they are trimmed here.
     if (image.sectionCount() <= kMaxSectionTitles)
         title += image.sectionTitles(i);

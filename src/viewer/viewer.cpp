@@ -126,7 +126,7 @@ void Viewer::LeaveScreen() {
 }
 
 std::uint8_t NormaliseTitles(ManuscriptImage& image) {
-    // More sections than the seed image holds are shown a page at a time,
+    // More sections than the standard image holds are shown a page at a time,
     // their titles trimmed and padded as they are drawn, so that start-up
     // does not grow with their number.
     if (image.sectionCount() > kMaxSectionTitles) return kSectionTitleLength;

@@ -1,4 +1,4 @@
-// Manuals past the seed image's limits end to end: a generated manual of
+// Manuals past the standard image's limits end to end: a generated manual of
 // more than 100,000 lines and 56 sections, and real man pages, bound by
 // tome-bind into the large form and read by the real program in a
 // pseudo-terminal: the first screen, the paged section menu, End, a search
@@ -17,7 +17,7 @@ namespace tome::e2e {
 namespace {
 
 constexpr int kLines = 100600;      // past 99,999: the counter takes its wide form
-constexpr int kSectionLines = 800;  // 126 sections: past the seed's 56
+constexpr int kSectionLines = 800;  // 126 sections: past the standard form's 56
 constexpr int kSections = (kLines + kSectionLines - 1) / kSectionLines;
 constexpr int kNeedleLine = 100590;
 

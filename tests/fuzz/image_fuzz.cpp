@@ -40,10 +40,10 @@ std::vector<std::uint8_t> SoundImage(bool large) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<std::uint8_t> seed = SoundImage(false), large = SoundImage(true);
+    static const std::vector<std::uint8_t> standard = SoundImage(false), large = SoundImage(true);
     if (size == 0) return 0;
     const bool is_large = (data[0] & 1) != 0;
-    std::vector<std::uint8_t> image = is_large ? large : seed;
+    std::vector<std::uint8_t> image = is_large ? large : standard;
     if (is_large) image.resize(image.size() - std::min<std::size_t>(data[0] >> 1, 64));
     std::size_t at = 1;
     while (at + 3 <= size) {

@@ -29,7 +29,7 @@ class ImageBuilder {
     ImageBuilder& Style(std::uint8_t menu_style);
     ImageBuilder& Phrases(bool on);
     ImageBuilder& Permission(std::uint8_t output_permission);
-    // The large form instead of the seed's, whatever the counts.
+    // The large form instead of the standard one, whatever the counts.
     ImageBuilder& Large(bool on = true);
 
     int LineCount() const { return static_cast<int>(lines_.size()); }

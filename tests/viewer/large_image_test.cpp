@@ -1,6 +1,6 @@
 // The large form of the image: the check names the fault of a damaged one,
 // the start-up check keeps every read inside it, and the reader shows it as
-// it shows the seed form, with line numbers of any width in the bars.
+// it shows the standard form, with line numbers of any width in the bars.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -137,24 +137,25 @@ TEST(LargeImage, BothFormsShowTheSameScreens) {
         b.Section("Beta").Line(Coded("{6}bold{5} and\ta tab")).Lines(30).Section("Gamma").Lines(5);
         return b;
     };
-    ViewerRig seed(build(false)), large(build(true));
+    ViewerRig standard(build(false)), large(build(true));
     ASSERT_EQ(large.image.form(), viewer::ImageForm::kLarge);
-    for (ViewerRig* rig : {&seed, &large}) {
+    for (ViewerRig* rig : {&standard, &large}) {
         rig->viewer.hooks = {};
         ASSERT_TRUE(rig->Start());
     }
     auto same = [&](const char* step) {
         for (int row = 1; row <= 25; ++row) {
-            EXPECT_EQ(large.Row(row), seed.Row(row)) << step << ", row " << row;
+            EXPECT_EQ(large.Row(row), standard.Row(row)) << step << ", row " << row;
             for (int col = 1; col <= 80; ++col)
-                ASSERT_EQ(large.host.display.AttrAt(col, row), seed.host.display.AttrAt(col, row))
+                ASSERT_EQ(large.host.display.AttrAt(col, row),
+                          standard.host.display.AttrAt(col, row))
                     << step << ", row " << row << ", column " << col;
         }
     };
     same("start");
     namespace scan = platform::scan;
     for (std::uint8_t key : {scan::kPgDn, scan::kPgDn, scan::kEnd, scan::kUp, scan::kHome}) {
-        for (ViewerRig* rig : {&seed, &large}) {
+        for (ViewerRig* rig : {&standard, &large}) {
             rig->host.keys.PushExtended(key);
             rig->Loop();
         }

@@ -282,7 +282,7 @@ TEST_F(BindCommandTest, WritesOneWebPageFromASourceOrFromABoundReader) {
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
-// A manuscript past every limit of the seed image: its reader carries the
+// A manuscript past every limit of the standard image: its reader carries the
 // large image behind its own bytes, and the page is read from either.
 TEST_F(BindCommandTest, WritesTheWebPageOfALargeManuscriptFromItsSourceOrItsReader) {
     WriteBytes(Path("m.txt"), testing::Sections(57) + testing::Lines(20000, "qzq", true));
@@ -412,7 +412,7 @@ TEST_F(BindCommandTest, TheImageRidesBehindTheReaderAndComesBackWhole) {
     ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("over"), "--reader", Path("out")}), 0);
     EXPECT_TRUE(ReadBytes(Path("over")) == ReadBytes(Path("out")));
 
-    // A seed manuscript bound into that reader drops the large image.
+    // A standard-form manuscript bound into that reader drops the large image.
     WriteBytes(Path("small.txt"), "@section A\nsmall\n");
     ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small"), "--reader", Path("out")}), 0) << err_;
     ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small2"), "--reader", self_}), 0) << err_;

@@ -194,7 +194,7 @@ TEST(WriterErrors, EveryLimitCanBeReached) {
     std::vector<std::uint8_t> image;
     EXPECT_TRUE(TryBind(at_limits, image).empty());
     EXPECT_EQ(viewer::CheckImage(image.data(), image.size()), "");
-    EXPECT_EQ(image.size(), viewer::kImageSize);  // the seed form, every limit reached
+    EXPECT_EQ(image.size(), viewer::kImageSize);  // the standard form, every limit reached
 }
 
 TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {

@@ -1,4 +1,4 @@
-// The large form: written only when a source passes a limit of the seed
+// The large form: written only when a source passes a limit of the standard
 // image, read back line for line, reported with its reason, and carried by a
 // bound reader behind its own bytes.
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ using testing::TryBind;
 struct FormCase {
     const char* name;
     std::string source;
-    std::string reason;  // what the report gives after "large form (", or "" for the seed
+    std::string reason;  // what the report gives after "large form (", or "" for the standard form
 };
 
-// Each limit of the seed form on either side: at the limit the seed form,
+// Each limit of the standard form on either side: at the limit the standard form,
 // past it the large one.
 const FormCase kForms[] = {
     {"lines at the limit", Lines(16800, "x"), ""},
@@ -47,7 +47,7 @@ const FormCase kForms[] = {
      "169008 coded bytes above 64512, 20057 lines above 16800, 57 sections above 56"},
 };
 
-TEST(LargeForm, WrittenOnlyPastALimitOfTheSeedForm) {
+TEST(LargeForm, WrittenOnlyPastALimitOfTheStandardForm) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> image;
@@ -56,7 +56,7 @@ TEST(LargeForm, WrittenOnlyPastALimitOfTheSeedForm) {
         const viewer::ImageForm form = viewer::FormOf(image.data(), image.size());
         const std::string report = BindReport(image, 0);
         if (c.reason.empty()) {
-            EXPECT_EQ(form, viewer::ImageForm::kSeed);
+            EXPECT_EQ(form, viewer::ImageForm::kStandard);
             EXPECT_EQ(image.size(), viewer::kImageSize);
             EXPECT_EQ(report.find("large form"), std::string::npos) << report;
             continue;

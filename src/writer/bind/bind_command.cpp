@@ -61,7 +61,7 @@ constexpr char kHelp[] =
     "  --strict             a character without a code page 437 form is an error,\n"
     "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
-    "  --image IMAGE -o OUT bind a ready image as it stands: a seed image of\n"
+    "  --image IMAGE -o OUT bind a ready image as it stands: a standard image of\n"
     "                       101458 bytes (the header block, then the text\n"
     "                       stream) or a large one (see tome-bind(1))\n"
     "  --extract EXE -o IMAGE\n"
@@ -266,11 +266,11 @@ bool DropAppendedImage(std::vector<std::uint8_t>& exe, std::size_t at, std::stri
     return true;
 }
 
-// A seed image goes into the block; a large one behind the reader, aligned,
+// A standard image goes into the block; a large one behind the reader, aligned,
 // with its place in the block.
 void PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
               const std::vector<std::uint8_t>& image) {
-    if (viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kSeed) {
+    if (viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kStandard) {
         std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
@@ -426,8 +426,9 @@ int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!platform::ReadRegularFile(options.input, kMaxImageSize, image, error)) return Fail(error);
-    const bool seed = viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kSeed;
-    if (seed && image.size() != viewer::kImageSize) {
+    const bool standard =
+        viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kStandard;
+    if (standard && image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
                     " bytes, not " + std::to_string(image.size()) +
                     " (or starts with the large form's mark)");

@@ -9,7 +9,7 @@ namespace tome::writer {
 
 namespace {
 
-// The limits of the seed form that a manuscript in the large form passes.
+// The limits of the standard form that a manuscript in the large form passes.
 std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size_t used) {
     std::string reason;
     auto passed = [&](long long count, long long limit, const char* what) {
@@ -39,9 +39,9 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced
     std::size_t used = manuscript.lineOffsets(lines);
     while (manuscript.stream()[used] != viewer::kLineEnd) ++used;
     ++used;
-    const bool seed = manuscript.form() == viewer::ImageForm::kSeed;
+    const bool standard = manuscript.form() == viewer::ImageForm::kStandard;
     char figures[120];
-    if (seed) {
+    if (standard) {
         std::snprintf(figures, sizeof figures,
                       ", %zu of %zu coded bytes (%.1f%%), coding ratio %.2f", used,
                       viewer::kStreamSize, 100.0 * static_cast<double>(used) / viewer::kStreamSize,
@@ -58,7 +58,7 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced
         report += ", " + Counted(static_cast<std::size_t>(folded), "character folded",
                                  "characters folded");
     if (replaced > 0) report += ", " + std::to_string(replaced) + " replaced";
-    if (!seed) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
+    if (!standard) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
     return report;
 }
 

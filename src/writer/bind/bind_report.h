@@ -10,10 +10,10 @@
 namespace tome::writer {
 
 // "N lines, S sections, B of 64512 coded bytes (P%), coding ratio R" for a
-// sound seed image, followed by the counts of characters folded to a plain
+// sound standard image, followed by the counts of characters folded to a plain
 // form and replaced by the mark, when there were any. An image in the large
 // form gives "B coded bytes" and ends with "; large form (...)", naming the
-// limits of the seed form it passes.
+// limits of the standard form it passes.
 std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced = 0);
 
 // "1 line", "2 lines": a count with its noun, plural where it belongs.

@@ -35,7 +35,7 @@ class ImageLayout {
     void CheckHeader();
     void CheckSections();
     void CodeLines();
-    bool FitsSeedForm() const;
+    bool FitsStandardForm() const;
 
     void PutNumber(std::size_t at, std::uint64_t value, std::size_t width);
     void PutSlot(std::size_t at, const std::string& bytes);
@@ -87,7 +87,7 @@ void ImageLayout::CheckHeader() {
 }
 
 void ImageLayout::CheckSections() {
-    // Beyond the seed form's sections the large form takes them, up to its
+    // Beyond the standard form's sections the large form takes them, up to its
     // own limit.
     if (m_.sections.size() > static_cast<std::size_t>(large::kMaxSections)) {
         Error(m_.sections[large::kMaxSections].title.place,
@@ -155,8 +155,8 @@ void ImageLayout::CodeLines() {
     }
 }
 
-// Any limit of the seed form passed gives the large form.
-bool ImageLayout::FitsSeedForm() const {
+// Any limit of the standard form passed gives the large form.
+bool ImageLayout::FitsStandardForm() const {
     return m_.sections.size() <=
                static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
@@ -266,7 +266,7 @@ bool ImageLayout::Build() {
             CodeLines();
             if (errors_.size() == errors_before) {
                 line = m_.lines.empty() ? nullptr : &m_.lines.back();
-                if (FitsSeedForm()) {
+                if (FitsStandardForm()) {
                     image_.assign(kImageSize, kUnusedFill);
                     WriteHeader();
                     WriteStream();

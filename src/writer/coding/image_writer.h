@@ -11,7 +11,7 @@
 namespace tome::writer {
 
 // Checks every limit of the format and codes the manuscript into `image`: the
-// seed form (kImageSize bytes) whenever the manuscript fits it, otherwise the
+// standard form (kImageSize bytes) whenever the manuscript fits it, otherwise the
 // large form. Returns false when a limit of the large form is broken or the
 // bind runs out of memory; `errors` then names the source line and the limit
 // for each.
