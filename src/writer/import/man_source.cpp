@@ -194,7 +194,8 @@ const char kHowToGive[] =
 
 bool FindManPage(std::string& file, std::string& error) {
     std::error_code ignored;
-    if (file == "-" || file.find('/') != std::string::npos ||
+    // A name that begins with a dash would be an option to man.
+    if (file.starts_with('-') || file.find('/') != std::string::npos ||
         std::filesystem::exists(file, ignored))
         return true;
     Finished found;

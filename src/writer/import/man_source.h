@@ -9,8 +9,9 @@
 
 namespace tome::writer {
 
-// Where `file` names nothing on disk and holds no slash, it is taken as a
-// page's name and replaced by the path of that page's source. Returns false
+// Where `file` names nothing on disk, holds no slash and begins with no dash,
+// it is taken as a page's name and replaced by the path of that page's
+// source. Returns false
 // with `error` set when man knows no such page.
 bool FindManPage(std::string& file, std::string& error);
 
