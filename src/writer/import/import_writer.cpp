@@ -310,7 +310,7 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
                 return false;
             }
         }
-    } else if (!platform::ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
+    } else if (!ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

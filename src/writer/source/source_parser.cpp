@@ -577,7 +577,7 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
     std::vector<std::uint8_t> art;
     std::string error;
-    if (!platform::ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
+    if (!ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
         Error(line, from, "cannot read the art file " + error);
         return;
     }
