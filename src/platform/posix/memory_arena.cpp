@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/posix/mapped_file_guard.h"
+
 namespace tome::platform {
 
 namespace {
@@ -68,7 +70,9 @@ MemoryArena::~MemoryArena() {
 }
 
 void MemoryArena::Unmap() {
-    if (base_ && !in_place_) munmap(base_, size_);
+    if (!base_ || in_place_) return;
+    UnguardMappedFile(base_);
+    munmap(base_, size_);
 }
 
 // The pages come in at once: the arena is filled right after, and one call
@@ -128,6 +132,7 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     madvise(mapped, RoundUp(size, PageSize()), MADV_NOHUGEPAGE);
     madvise(mapped, RoundUp(size, PageSize()), MADV_RANDOM);
     Unmap();
+    GuardMappedFile(mapped, RoundUp(size, PageSize()));
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = RoundUp(size, PageSize());
     used_ = size;
