@@ -1,5 +1,6 @@
 #include "output/send_to_file.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -16,35 +17,51 @@ constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
 
+// How long one wait for a slow reader of the file lasts, between looks at
+// the keyboard.
+constexpr int kFileWaitMs = 50;
+
 // The open file behind its buffer. The first failing write is kept; what
-// follows it is dropped.
+// follows it is dropped. A file that takes the bytes slowly (a named pipe)
+// is waited for with Esc read between the writes.
 class OutputFile {
   public:
-    OutputFile(platform::DosFiles& files, int handle) : files_(files), handle_(handle) {
+    OutputFile(platform::DosFiles& files, int handle, std::function<bool()> esc_waiting)
+        : files_(files), handle_(handle), esc_waiting_(std::move(esc_waiting)) {
         buffer_.reserve(kFileBufferSize);
     }
-    void Put(std::string_view bytes) {
+    // False after Esc.
+    bool Put(std::string_view bytes) {
         buffer_ += bytes;
-        if (buffer_.size() >= kFileBufferSize) Flush();
+        return buffer_.size() < kFileBufferSize || Flush();
     }
     bool failed() const { return error_ != 0; }
     // After Esc: what is held back is dropped and the file taken away.
     void Discard(std::string_view name) { files_.Discard(handle_, name); }
-    // False when the file could not be written to the end.
+    // Writes what is held back; false after Esc.
+    bool Flush() {
+        std::string_view rest = buffer_;
+        while (error_ == 0 && !rest.empty()) {
+            std::size_t written = 0;
+            error_ = files_.Write(handle_, rest, written);
+            rest.remove_prefix(written);
+            if (error_ != 0 || rest.empty()) break;
+            if (esc_waiting_()) return false;
+            files_.WaitToWrite(handle_, kFileWaitMs);
+        }
+        buffer_.clear();
+        return true;
+    }
+    // After the last Flush: false when the file could not be written to the end.
     bool Close() {
-        Flush();
         const int closed = files_.Close(handle_);
         return error_ == 0 && closed == 0;
     }
 
   private:
-    void Flush() {
-        if (error_ == 0 && !buffer_.empty()) error_ = files_.Write(handle_, buffer_);
-        buffer_.clear();
-    }
-
     platform::DosFiles& files_;
     int handle_;
+    std::function<bool()> esc_waiting_;
     std::string buffer_;
     int error_ = 0;
 };
@@ -112,24 +129,28 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     };
     show_banner();
 
-    OutputFile file(files_, handle);
-    file.Put(kOutputLineEnd);
-    file.Put(kOutputLineEnd);
-    std::string text, bytes;
+    OutputFile file(files_, handle, [&] {
+        if (v.keyboard.EscWaiting(show_banner)) return true;
+        v.display.Present();
+        return false;
+    });
+    auto stop = [&] {
+        file.Discard(SendFileName);
+        v.status.DrawBars();
+        v.page.DrawPage();
+    };
+    std::string text, bytes(kOutputLineEnd);
+    bytes += kOutputLineEnd;
+    if (!file.Put(bytes)) return stop();
     for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();
         AppendFileLine(text, kind, bytes);
-        file.Put(bytes);
-        if (v.keyboard.EscWaiting(show_banner)) {
-            file.Discard(SendFileName);
-            v.status.DrawBars();
-            v.page.DrawPage();
-            return;
-        }
+        if (!file.Put(bytes) || v.keyboard.EscWaiting(show_banner)) return stop();
     }
+    if (!file.Flush()) return stop();
     const bool written = file.Close();
     if (!written) v.status.ShowMessage(kWriteError);
     v.status.DrawBars();

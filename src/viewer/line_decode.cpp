@@ -124,9 +124,9 @@ LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
     return {LinePrefix::kProgramLink, i};
 }
 
-int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
     LineWalk walk(line, phraseCoding);
-    int width = walk.IsBlock() ? 0 : leftMargin;
+    std::int64_t width = walk.IsBlock() ? 0 : leftMargin;
     while (!walk.AtEnd()) width += ItemColumns(walk.Next());
     return width;
 }

@@ -190,8 +190,9 @@ inline int ItemTextLength(const LineItem& item) {
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
 // phrase code, a run's count for a block run, nothing for the raw marker, the
-// highlight codes and the tilde, one for any other byte.
-int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
+// highlight codes and the tilde, one for any other byte. Counted in 64 bits,
+// so that a damaged line of any length is measured whole.
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
 
 // Appends the plain characters of the walk's line, at most 255 of them: a
 // block line's runs with control characters as blanks; a text line's with

@@ -179,6 +179,32 @@ TEST(SendToFile, EscWhileSendingDeletesTheFile) {
     EXPECT_EQ(rig.files.open_files(), 0);
 }
 
+// A file that stops taking the text (a named pipe whose reader stopped) is
+// waited for with Esc read between the writes: the reader may catch up, or
+// Esc ends the send.
+TEST(SendToFile, AFileThatStopsTakingTheTextIsWaitedForWithEscRead) {
+    for (const bool esc : {false, true}) {
+        OutputRig rig(Sample(0));
+        rig.Start();
+        rig.files.stalled = true;
+        rig.files.on_wait = [&] {
+            if (rig.files.waits < 3) return;
+            if (esc)
+                rig.host.keys.PushKey(console::kKeyEsc);
+            else
+                rig.files.stalled = false;
+        };
+        rig.PushSend('W', "out.txt");
+        rig.Loop();
+        EXPECT_EQ(rig.files.waits, 3) << esc;
+        EXPECT_EQ(rig.files.contents.contains("out.txt"), !esc);
+        if (!esc) {
+            EXPECT_EQ(rig.files.contents["out.txt"], FileOf(kSampleLines, 0));
+        }
+        EXPECT_EQ(rig.files.open_files(), 0) << esc;
+    }
+}
+
 TEST(SendToFile, EscAtTheNamePromptKeepsTheOldName) {
     OutputRig rig(Sample(0));
     rig.Start();

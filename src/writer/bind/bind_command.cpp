@@ -150,6 +150,9 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
             options.reader = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--target", value)) {
+            // An empty name names no target; the default is had by leaving
+            // the option out.
+            if (value.empty()) return UsageError("unknown target \"\": " + TargetNames());
             options.target = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
             options.from = value;
@@ -201,12 +204,16 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
     return 0;
 }
 
-// The directory holding this tome-bind.
-std::filesystem::path SelfDirectory(const char* argv0) {
+// This tome-bind's own file.
+std::filesystem::path SelfPath(const char* argv0) {
     std::error_code code;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
-    if (code) self = argv0;
-    return self.parent_path();
+    return code ? std::filesystem::path(argv0) : self;
+}
+
+// The directory holding this tome-bind.
+std::filesystem::path SelfDirectory(const char* argv0) {
+    return SelfPath(argv0).parent_path();
 }
 
 // The reader for `target` that came with this tome-bind; empty when there is
@@ -294,6 +301,8 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
                         (made_for ? " but for " + std::string(made_for->name) : ""));
     }
     if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
+    if (const std::string fault = LoadedPartFault(exe); !fault.empty())
+        return Fail(options.reader + ": " + fault);
     PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
     // found again in the bound reader.
@@ -562,6 +571,8 @@ int Run(int argc, char** argv) {
     }
     if (!options.output.empty() && SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
+    if (!options.output.empty() && platform::SameFile(SelfPath(argv[0]).string(), options.output))
+        return SameAsOutput(options, "this tome-bind");
     if (options.html) return WriteWebPage(options);
     if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);
     if (options.reader.empty() && (options.mode == Mode::kSource || options.mode == Mode::kImage)) {
