@@ -10,28 +10,17 @@
 #include <vector>
 
 #include "output/plain_text.h"
+#include "platform/host.h"
 #include "platform/memory_arena.h"
-#include "viewer/colours.h"
-#ifdef _WIN32
-#include "platform/windows/platform.h"
-#include "platform/windows/standard_output.h"
-#else
-#include "platform/posix/standard_output.h"
-#include "platform/terminal/platform.h"
-#endif
+#include "platform/standard_output.h"
 #include "reader/reader.h"
 #include "reader/usage.h"
+#include "viewer/colours.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 
 namespace {
-
-#ifdef _WIN32
-using HostPlatform = tome::platform::WindowsPlatform;
-#else
-using HostPlatform = tome::platform::TerminalPlatform;
-#endif
 
 std::string_view ProgramName(const char* argv0) {
     std::string_view name = argv0 ? argv0 : "tome";
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<HostPlatform> host = HostPlatform::Open();
+    std::unique_ptr<platform::Host> host = platform::OpenHost();
     const platform::Services services = host->services();
     services.command_line.SetArguments(arguments);
     services.arena.TakeOver(manuscript);

@@ -1,6 +1,7 @@
 #include "output/send_to_file.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "console/text.h"
@@ -85,15 +86,16 @@ void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
 }
 
 void FileSender::SendToFile() {
-    viewer::Viewer& v = viewer_;
-    ChooseOutputRange(v);
-    if (v.status.PromptExitKey == console::kKeyEsc) return;
+    const OutputContext& v = context_;
+    const std::optional<viewer::LineRange> range = ChooseOutputRange(v);
+    if (!range) return;
 
-    SendFileName = v.status.StatusPrompt(kNamePrompt, SendFileName);
-    if (v.status.PromptExitKey == console::kKeyEsc) {
+    std::optional<std::string> name = v.status.StatusPrompt(kNamePrompt, SendFileName);
+    if (!name) {
         v.status.DrawBars();
         return;
     }
+    SendFileName = std::move(*name);
     if (files_.Exists(SendFileName) && !MayOverwrite()) return;
 
     int handle = -1;
@@ -102,12 +104,12 @@ void FileSender::SendToFile() {
         v.status.DrawBars();
         return;
     }
-    Send(handle);
+    Send(handle, *range);
 }
 
 // The question stands until Y, N, Enter (yes) or Esc (no).
 bool FileSender::MayOverwrite() {
-    viewer::Viewer& v = viewer_;
+    const OutputContext& v = context_;
     v.status.DrawBars();
     const std::uint8_t key = v.status.AskQuestion(
         {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
@@ -117,19 +119,19 @@ bool FileSender::MayOverwrite() {
 // Writes the range into the created file. The file is closed on every way
 // out; after Esc what this send made is taken away, after a write error it
 // keeps what it got.
-void FileSender::Send(int handle) {
-    viewer::Viewer& v = viewer_;
+void FileSender::Send(int handle, const viewer::LineRange& range) {
+    const OutputContext& v = context_;
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
     // Shown at once: the writes may keep the program from waiting for keys.
     auto show_banner = [&] {
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
-        v.services.display.Present();
+        v.display.Present();
     };
     show_banner();
 
     OutputFile file(files_, handle, [&] {
         if (v.keyboard.EscWaiting(show_banner)) return true;
-        v.services.display.Present();
+        v.display.Present();
         return false;
     });
     auto stop = [&] {
@@ -140,7 +142,7 @@ void FileSender::Send(int handle) {
     std::string text, bytes(kOutputLineEnd);
     bytes += kOutputLineEnd;
     if (!file.Put(bytes)) return stop();
-    for (viewer::LineNumber line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast;
+    for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);
         if (kind == OutputKind::kScreenOnly) continue;

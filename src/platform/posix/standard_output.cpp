@@ -1,4 +1,4 @@
-#include "platform/posix/standard_output.h"
+#include "platform/standard_output.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/windows/standard_output.h"
+#include "platform/standard_output.h"
 
 #include <windows.h>
 

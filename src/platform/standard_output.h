@@ -1,4 +1,5 @@
-// Standard output when it is not the terminal: a pipe or a file.
+// Standard output when it is not the terminal or console: a pipe or a
+// file. Each host answers for its own.
 #pragma once
 
 #include <string>
