@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -141,24 +142,46 @@ TEST_F(PosixDevices, ANamedPipeNeverHoldsTheWriterUp) {
     files.Close(handle);
 }
 
-// Whatever name reaches a terminal is no file to write the text into.
-TEST_F(PosixDevices, ATerminalCannotBeCreated) {
+// A pseudo-terminal's controlling end and the name of the other; -1 when
+// the system has none to give.
+int OpenTerminal(std::string& name) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string terminal = ptsname(master);
-    const int opened = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(opened, 0);
-    PosixFiles files;
-    for (const std::string& name : {terminal, "/proc/self/fd/" + std::to_string(opened),
-                                    "/dev/fd/" + std::to_string(opened)}) {
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    name = ptsname(master);
+    return master;
+}
+
+// Whatever name reaches the reader's own terminal is no file to write the
+// text into; another terminal is a device like any other.
+TEST_F(PosixDevices, TheReadersOwnTerminalCannotBeCreated) {
+    std::string own, other;
+    const int own_master = OpenTerminal(own), other_master = OpenTerminal(other);
+    ASSERT_GE(own_master, 0);
+    ASSERT_GE(other_master, 0);
+    // The reader's session, in a child: the first terminal becomes its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setsid() < 0) _exit(10);
+        const int opened = open(own.c_str(), O_RDWR);
+        if (opened < 0) _exit(11);
+        PosixFiles files;
+        int failures = 0;
+        for (const std::string& name :
+             {own, std::string("/dev/tty"), "/proc/self/fd/" + std::to_string(opened)}) {
+            int handle = -1;
+            failures += files.Create(name, handle) != kDosAccessDenied || handle != -1;
+        }
         int handle = -1;
-        EXPECT_EQ(files.Create(name, handle), kDosAccessDenied) << name;
-        EXPECT_EQ(handle, -1) << name;
+        failures += files.Create(other, handle) != 0;
+        _exit(failures);
     }
-    close(opened);
-    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "names taken that should be refused, or refused";
+    close(own_master);
+    close(other_master);
 }
 
 // Names are typed in code page 437 and made in the host's character set.
