@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    platform::ReadRegularFile(path.string(), 1 << 30, bytes, error);
+    writer::ReadRegularFile(path.string(), 1 << 30, bytes, error);
     return bytes;
 }
 
