@@ -28,6 +28,11 @@ std::string_view ProgramName(const char* argv0) {
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
+void ReportProblem(const char* argv0, const std::string& problem) {
+    const std::string_view name = ProgramName(argv0);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), problem.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +67,7 @@ int main(int argc, char** argv) {
         problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used());
     }
     if (!problem.empty()) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ProgramName(argv[0]).size()),
-                     ProgramName(argv[0]).data(), problem.c_str());
+        ReportProblem(argv[0], problem);
         return 1;
     }
 
@@ -77,7 +81,10 @@ int main(int argc, char** argv) {
         }
         viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
         viewer::LineDecoder decoder(image);
-        return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;
+        if (output::WritePlainText(decoder, platform::WriteStandardOutput)) return 0;
+        if (const std::string failure = platform::StandardOutputFailure(); !failure.empty())
+            ReportProblem(argv[0], "standard output: " + failure);
+        return 1;
     }
 
     std::unique_ptr<platform::Host> host = platform::OpenHost();
