@@ -28,6 +28,7 @@ function(tome_test name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+tome_test(text LIBS tome_text)
 tome_test(platform LIBS tome_platform_terminal tome_platform_headless tome_platform_windows_portable)
 tome_test(console LIBS tome_console tome_platform_headless)
 tome_test(viewer LIBS tome_reader tome_platform_headless)

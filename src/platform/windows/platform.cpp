@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/cp437.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/standard_output.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -256,7 +256,7 @@ void WindowsPlatform::ConsoleDisplayAdapter::RingBell() {
 void WindowsPlatform::ConsoleDisplayAdapter::ShowTitle(std::string_view title) {
     std::wstring wide;
     for (const char ch : title)
-        wide.push_back(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(ch))));
+        wide.push_back(static_cast<wchar_t>(text::Cp437ToUnicode(static_cast<std::uint8_t>(ch))));
     platform.console_.SetTitle(wide);
 }
 

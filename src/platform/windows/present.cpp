@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/windows/platform.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -76,7 +76,7 @@ void WindowsPlatform::PresentCells() {
         span.clear();
         for (int col = first; col <= last; ++col) {
             CHAR_INFO cell;
-            cell.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cells[at + col * 2]));
+            cell.Char.UnicodeChar = static_cast<WCHAR>(text::Cp437ToUnicode(cells[at + col * 2]));
             cell.Attributes = ConsoleAttribute(cells[at + col * 2 + 1]);
             span.push_back(cell);
         }
@@ -123,7 +123,8 @@ void WindowsPlatform::PrintLentRows(int last_row) {
         if (end == std::string::npos) continue;
         out += L"\r\n";
         for (std::size_t i = 0; i <= end; ++i)
-            out.push_back(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(text[i]))));
+            out.push_back(
+                static_cast<wchar_t>(text::Cp437ToUnicode(static_cast<std::uint8_t>(text[i]))));
     }
     DWORD written = 0;
     if (!out.empty())

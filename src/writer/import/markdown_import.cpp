@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
 
@@ -329,7 +329,7 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
             if (link_starts_.empty()) break;
             std::string words;
             for (std::size_t i = link_starts_.back(); i < inline_.size(); ++i)
-                platform::AppendUtf8(words, inline_[i].ch);
+                text::AppendUtf8(words, inline_[i].ch);
             std::string target = link_targets_.back();
             link_starts_.pop_back();
             link_targets_.pop_back();
@@ -724,7 +724,7 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
                     Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
-    text = platform::SkipByteOrderMark(text);
+    text = text::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
     bool has_title = false, has_info = false;
     int margin = 0, scheme = 0;

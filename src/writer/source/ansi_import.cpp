@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/coding/block_coder.h"
 
@@ -211,8 +212,8 @@ bool IsUtf8Art(std::string_view art) {
     art = art.substr(0, art.find(kEndOfArt));
     bool drawn = false;
     for (std::size_t at = 0; at < art.size();) {
-        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
-        if (next.status != platform::Utf8Char::kGood) return false;
+        const text::Utf8Char next = text::DecodeUtf8Char(art.substr(at));
+        if (next.status != text::Utf8Char::kGood) return false;
         drawn = drawn || (next.ch >= kFirstDrawing && next.ch <= kLastDrawing);
         at += next.length;
     }
@@ -229,7 +230,7 @@ bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& f
     std::string cells;
     int line = 1, column = 1;
     for (std::size_t at = 0; at < art.size(); ++column) {
-        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
+        const text::Utf8Char next = text::DecodeUtf8Char(art.substr(at));
         at += next.length;
         if (next.ch == '\n') line += 1, column = 0;
         if (next.ch < 0x80) {
@@ -237,7 +238,7 @@ bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& f
             continue;
         }
         const Place place{file, line, column};
-        std::string codes = platform::PlaceInCp437(next.ch).codes;
+        std::string codes = text::PlaceInCp437(next.ch).codes;
         if (codes.size() == 1)
             codes = placements.Place(next.ch, place);
         else

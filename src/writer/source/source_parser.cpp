@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/coding/block_coder.h"
 #include "writer/files.h"
@@ -40,7 +40,7 @@ enum class TextMode {
 // A character in quotes, for messages.
 std::string Quoted(char32_t ch) {
     std::string s = "'";
-    platform::AppendUtf8(s, ch);
+    text::AppendUtf8(s, ch);
     return s + "'";
 }
 
@@ -49,8 +49,8 @@ std::string Quoted(char32_t ch) {
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
     out.clear();
     for (std::size_t at = 0; at < bytes.size();) {
-        const platform::Utf8Char decoded = platform::DecodeUtf8Char(bytes.substr(at));
-        if (decoded.status != platform::Utf8Char::kGood) {
+        const text::Utf8Char decoded = text::DecodeUtf8Char(bytes.substr(at));
+        if (decoded.status != text::Utf8Char::kGood) {
             bad_column = static_cast<int>(out.size()) + 1;
             return false;
         }
@@ -108,7 +108,7 @@ const char* TextLineMeaning(std::uint8_t code) {
 std::string Word(const LineInput& line, std::size_t from) {
     std::string word;
     for (std::size_t i = from; i < line.chars.size(); ++i) {
-        if (line.chars[i] != ' ') platform::AppendUtf8(word, line.chars[i]);
+        if (line.chars[i] != ' ') text::AppendUtf8(word, line.chars[i]);
     }
     return word;
 }
@@ -215,7 +215,7 @@ void SourceParser::ParseDirective(const LineInput& line) {
     const std::u32string& c = line.chars;
     std::size_t end = 1;
     std::string name;
-    while (end < c.size() && c[end] != ' ' && c[end] != '\t') platform::AppendUtf8(name, c[end++]);
+    while (end < c.size() && c[end] != ' ' && c[end] != '\t') text::AppendUtf8(name, c[end++]);
     // The value starts behind the name and one blank, and is taken as written.
     const std::size_t value = end < c.size() ? end + 1 : end;
 
@@ -355,7 +355,7 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
         }
     }
     std::string shown;
-    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    for (char32_t ch : name) text::AppendUtf8(shown, ch);
     Error(line, open, "unknown code {" + shown + "}; write {{ for a brace");
     return false;
 }
@@ -406,7 +406,7 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
         return true;
     }
     std::string shown;
-    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    for (char32_t ch : name) text::AppendUtf8(shown, ch);
     Error(line, at, "unknown code {" + shown + "} in a block line; write {{ for a brace");
     return false;
 }
@@ -562,8 +562,7 @@ void SourceParser::ParseOutput(const LineInput& line, std::size_t from) {
 
 void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     std::string name;
-    for (std::size_t i = from; i < line.chars.size(); ++i)
-        platform::AppendUtf8(name, line.chars[i]);
+    for (std::size_t i = from; i < line.chars.size(); ++i) text::AppendUtf8(name, line.chars[i]);
     if (name.empty()) {
         Error(line, from, "@ansi names an art file");
         return;
@@ -589,7 +588,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
     CharacterPlacements own;
     SourceParser parser(file, manuscript, errors, placements ? *placements : own);
     manuscript.file = file;
-    source = platform::SkipByteOrderMark(source);
+    source = text::SkipByteOrderMark(source);
     LineInput line;
     std::size_t start = 0;
     while (start < source.size()) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "writer/manuscript.h"
 
 namespace tome::writer {

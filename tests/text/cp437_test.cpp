@@ -1,11 +1,13 @@
 // The code page 437 glyph table, both ways.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace tome::platform {
+#include "text/utf8.h"
+
+namespace tome::text {
 namespace {
 
 TEST(Cp437, EveryCodeRoundTripsThroughItsGlyph) {
@@ -93,4 +95,4 @@ TEST(Cp437, FoldedFormsAreOrdinaryCharacters) {
 }
 
 }  // namespace
-}  // namespace tome::platform
+}  // namespace tome::text
