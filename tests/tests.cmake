@@ -43,6 +43,10 @@ include(${PROJECT_SOURCE_DIR}/tests/web/web.cmake)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.
+# The Unicode conformance cases are read from the data the tables come from.
+if(TARGET test_text)
+  target_compile_definitions(test_text PRIVATE TOME_UNICODE_DATA="${TOME_UNICODE_DATA}")
+endif()
 foreach(target test_writer test_e2e)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE

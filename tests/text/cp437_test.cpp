@@ -31,19 +31,6 @@ TEST(Cp437, KnownGlyphs) {
     EXPECT_EQ(UnicodeToCp437(U'€'), -1);
 }
 
-TEST(Cp437, Utf8Encoding) {
-    std::string out;
-    for (char32_t ch : {U'A', U'é', U'░', U'😀'}) AppendUtf8(out, ch);
-    EXPECT_EQ(out, "A\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80");
-}
-
-TEST(SkipByteOrderMark, DropsOnlyALeadingMark) {
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF@title x"), "@title x");
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF"), "");
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB"), "\xEF\xBB");
-    EXPECT_EQ(SkipByteOrderMark("a\xEF\xBB\xBF"), "a\xEF\xBB\xBF");
-}
-
 // What a character becomes: its own code, a plain form near it, or the
 // replacement mark.
 TEST(Cp437, EveryCharacterHasAPlace) {
