@@ -26,6 +26,14 @@ struct Cp437Place {
 };
 Cp437Place PlaceInCp437(char32_t ch);
 
+// A code page 437 byte or key code upper-cased as keys and searched text
+// are compared: a-z become A-Z; every other code, the accented letters
+// among them, stays. An extended key whose scan code lies in the lower-case
+// range therefore compares 32 lower.
+constexpr std::uint8_t UpperCaseKey(std::uint8_t code) {
+    return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - ('a' - 'A')) : code;
+}
+
 // The replacement mark, a small square, shown for a character without a
 // form of its own.
 constexpr std::uint8_t kReplacementCode = 254;

@@ -39,16 +39,19 @@ TEST(Cp437, EveryCharacterHasAPlace) {
         Cp437Place::Fit fit;
         const char* shown;  // as UTF-8
     } cases[] = {
-        {U'é', Cp437Place::kExact, "é"},         {U'≤', Cp437Place::kExact, "≤"},
-        {U'—', Cp437Place::kFolded, "--"},       {U'“', Cp437Place::kFolded, "\""},
-        {U'⟨', Cp437Place::kFolded, "<"},        {U'⟩', Cp437Place::kFolded, ">"},
-        {U'⎪', Cp437Place::kFolded, "│"},        {U'´', Cp437Place::kFolded, "'"},
-        {U'×', Cp437Place::kFolded, "x"},        {U'✓', Cp437Place::kFolded, "√"},
-        {U'€', Cp437Place::kFolded, "EUR"},      {U'…', Cp437Place::kFolded, "..."},
-        {U'\u00AD', Cp437Place::kFolded, ""},    {U'╭', Cp437Place::kFolded, "┌"},
-        {U'ł', Cp437Place::kFolded, "l"},        {U'⇒', Cp437Place::kFolded, "=>"},
-        {U'中', Cp437Place::kReplaced, "■"},     {U'😀', Cp437Place::kReplaced, "■"},
-        {U'\uFFFD', Cp437Place::kReplaced, "■"},
+        {U'é', Cp437Place::kExact, "é"},      {U'≤', Cp437Place::kExact, "≤"},
+        {U'—', Cp437Place::kFolded, "--"},    {U'“', Cp437Place::kFolded, "\""},
+        {U'⟨', Cp437Place::kFolded, "<"},     {U'⟩', Cp437Place::kFolded, ">"},
+        {U'⎪', Cp437Place::kFolded, "│"},     {U'´', Cp437Place::kFolded, "'"},
+        {U'×', Cp437Place::kFolded, "x"},     {U'✓', Cp437Place::kFolded, "√"},
+        {U'€', Cp437Place::kFolded, "EUR"},   {U'…', Cp437Place::kFolded, "..."},
+        {U'\u00AD', Cp437Place::kFolded, ""}, {U'╭', Cp437Place::kFolded, "┌"},
+        {U'ł', Cp437Place::kFolded, "l"},     {U'Ã', Cp437Place::kFolded, "A"},
+        {U'ĉ', Cp437Place::kFolded, "c"},     {U'ǟ', Cp437Place::kFolded, "ä"},
+        {U'ά', Cp437Place::kFolded, "α"},     {U'Ṩ', Cp437Place::kFolded, "S"},
+        {U'≠', Cp437Place::kFolded, "!="},    {U'ж', Cp437Place::kReplaced, "■"},
+        {U'⇒', Cp437Place::kFolded, "=>"},    {U'中', Cp437Place::kReplaced, "■"},
+        {U'😀', Cp437Place::kReplaced, "■"},   {U'\uFFFD', Cp437Place::kReplaced, "■"},
     };
     for (const auto& c : cases) {
         const Cp437Place place = PlaceInCp437(c.ch);
@@ -79,6 +82,16 @@ TEST(Cp437, FoldedFormsAreOrdinaryCharacters) {
         }
     }
     EXPECT_GT(folds, 300);
+}
+
+// Keys and searched text compare with a-z upper-cased and nothing else, the
+// accented letters of the code page keeping their codes.
+TEST(Cp437, UpperCaseKeyTouchesOnlyAToZ) {
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        const int expected = code >= 'a' && code <= 'z' ? code - 32 : code;
+        EXPECT_EQ(UpperCaseKey(byte), expected) << code;
+    }
 }
 
 }  // namespace
