@@ -171,8 +171,7 @@ void MarkdownLayout::Locate(const char* at, int& line, int& column) {
     column = 1;
     if (line == last_line_ && offset >= last_offset_ && last_offset_ >= from)
         from = last_offset_, column = last_column_;
-    for (std::size_t i = from; i < offset; ++i)
-        if ((static_cast<unsigned char>(doc_[i]) & 0xC0) != 0x80) ++column;
+    column += text::Utf8Length(doc_.substr(from, offset - from));
     last_line_ = line, last_column_ = column, last_offset_ = offset;
 }
 

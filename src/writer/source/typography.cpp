@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace tome::writer {
@@ -29,7 +28,11 @@ std::string Shown(const std::string& codes) {
 }  // namespace
 
 std::string CharacterPlacements::Place(char32_t ch, const tome::writer::Place& place) {
-    text::Cp437Place placed = text::PlaceInCp437(ch);
+    return Place(ch, text::PlaceInCp437(ch), place);
+}
+
+std::string CharacterPlacements::Place(char32_t ch, text::Cp437Place placed,
+                                       const tome::writer::Place& place) {
     if (placed.fit == text::Cp437Place::kExact) return std::move(placed.codes);
     std::string what = "'";
     text::AppendUtf8(what, ch);
