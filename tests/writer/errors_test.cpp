@@ -5,6 +5,7 @@
 #include "text/cp437.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "writer_helpers.h"
 

@@ -6,6 +6,7 @@
 
 #include "text/utf8.h"
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
 #include "writer/files.h"
 #include "writer/source/ansi_import.h"
@@ -282,10 +283,9 @@ int SourceParser::ColumnsSoFar(TextMode mode, const std::string& bytes) {
             columns_ += runs_[counted_runs_].count;
         return columns_;
     }
-    for (; counted_bytes_ < bytes.size(); ++counted_bytes_) {
-        const auto code = static_cast<std::uint8_t>(bytes[counted_bytes_]);
-        if (!viewer::IsHighlightOn(code) && !viewer::IsHighlightOff(code)) ++columns_;
-    }
+    // Phrases are coded later, so a code here is a character of its own.
+    for (; counted_bytes_ < bytes.size(); ++counted_bytes_)
+        columns_ += viewer::ByteColumns(static_cast<std::uint8_t>(bytes[counted_bytes_]), false);
     return columns_;
 }
 
@@ -426,7 +426,10 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
         if (line.chars[at] == '~') {
             if (tildes.empty()) first_tilde = at;
             tildes.push_back(out.text.size());
+            // Shown as itself, unlike a page-break mark, it takes a column.
+            ColumnsSoFar(TextMode::kTextLine, out.text);
             out.text += '~';
+            ++counted_bytes_, ++columns_;
             ++at;
             continue;
         }
