@@ -222,12 +222,18 @@ class ManuscriptImage {
     // The bytes of the text stream: 64512 in the standard form, the coded lines
     // exactly in the large form.
     std::size_t streamSize() const { return streamSize_; }
-    // Line n's first byte. An offset outside the stream gives the stream's
-    // last byte, a line end, so that a walk never leaves the stream even on
-    // an image whose lines were not checked one by one.
+    // Line n's first byte. A line that does not end right in front of the
+    // next line's start (the last line: inside the stream) gives the stream's
+    // last byte, a line end, so that a walk never leaves the stream nor reads
+    // into another line, even on an image whose lines were not checked one
+    // by one: a walk over every line reads the stream about once.
     const std::uint8_t* Line(LineNumber n) const {
         const std::size_t at = lineOffsets(n);
-        return stream() + (at < streamSize_ ? at : streamSize_ - 1);
+        const bool last = n == lineCount_;
+        const std::size_t next = last ? streamSize_ : lineOffsets(n + 1);
+        const bool own_bytes =
+            at < next && next <= streamSize_ && (last || stream()[next - 1] == kLineEnd);
+        return stream() + (own_bytes ? at : streamSize_ - 1);
     }
     const std::uint8_t* bytes() const { return image_; }
 

@@ -19,10 +19,11 @@ namespace tome::viewer {
 // otherwise a one-line description of the first fault.
 std::string CheckImage(const std::uint8_t* image, std::size_t size);
 
-// The part of the check that does not grow with the text: for the standard form
+// The part of the check that does not read the text: for the standard form
 // the whole check (the image is small); for the large form the fixed part,
 // the sizes of the tables and the stream against `size`, the strings, the
-// section starts, and the stream's last byte a line end. Together with
+// section starts, the line offsets rising from 0 inside the stream, and the
+// stream's last byte a line end. Together with
 // ManuscriptImage::Line this keeps every read inside the image; a fault
 // inside a line of a large image then shows as a wrong line, never as a read
 // outside it.
