@@ -1,6 +1,7 @@
 #include "output/plain_text.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::output {
 
@@ -17,7 +18,7 @@ void AppendLine(std::string_view text, std::string& out) {
         if (code >= ' ' && code < 0x7F)
             out += c;
         else
-            platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+            text::AppendUtf8(out, text::Cp437ToUnicode(code));
     }
     out += '\n';
 }

@@ -17,7 +17,8 @@
 #include <ctime>
 #include <cwchar>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 extern char** environ;
 
@@ -115,9 +116,9 @@ std::string HostFileName(std::string_view name, std::string_view codeset) {
             host += c;
             continue;
         }
-        const char32_t ch = Cp437ToUnicode(code);
+        const char32_t ch = text::Cp437ToUnicode(code);
         if (utf8) {
-            AppendUtf8(host, ch);
+            text::AppendUtf8(host, ch);
             continue;
         }
         char bytes[MB_LEN_MAX];

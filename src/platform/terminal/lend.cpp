@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/posix/write_all.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/signals.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -63,9 +64,9 @@ void TerminalLend::PrintChangedRows(bool cleared) {
         out += MoveTo(row.number, static_cast<int>(row.first) + 1) +
                ColourFor(row.attribute, session_.Depth());
         for (std::size_t i = row.first; i < row.end; ++i) {
-            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
+            const char32_t ch = text::Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
             if (session_.Utf8())
-                AppendUtf8(out, ch);
+                text::AppendUtf8(out, ch);
             else
                 out += ch < 0x80 ? static_cast<char>(ch) : '?';
         }
