@@ -57,6 +57,13 @@ if(TARGET tome-bind AND NOT TOME_SANITIZE)
   add_test(NAME bind_memory_limit COMMAND sh ${PROJECT_SOURCE_DIR}/tests/writer/memory_limit_test.sh
            $<TARGET_FILE:tome-bind>)
 endif()
+if(TARGET tome-bind AND TARGET tome)
+  add_test(NAME installed_man_pages
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/installed_pages_test.sh
+                   $<TARGET_FILE:tome-bind>)
+  # 77: no man pages installed here.
+  set_tests_properties(installed_man_pages PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 if(TARGET tome-bind)
   add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh
            $<TARGET_FILE:tome-bind> ${PROJECT_SOURCE_DIR}/man/tome-bind.1

@@ -1,5 +1,6 @@
 #include "output/plain_text.h"
 
+#include "output/output_line.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -49,9 +50,12 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
         }
         viewer::LineWalk walk(image, n);
         if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) continue;
-        text = margin;
-        viewer::AppendLineText(walk, false, text);
-        if (!walk.IsBlock()) {
+        if (walk.IsBlock()) {  // as the screen shows it
+            text.clear();
+            AppendBlockGlyphs(walk, text);
+        } else {
+            text = margin;
+            viewer::AppendLineText(walk, false, text);
             // Form feeds and page-break marks say where the screen pages.
             std::erase(text, static_cast<char>(viewer::kPageBreak));
             std::erase(text, static_cast<char>(viewer::kFormFeed));

@@ -9,6 +9,7 @@
 #include "viewer/colours.h"
 #include "viewer/line_decode.h"
 #include "writer/files.h"
+#include "writer/import/man_source.h"
 
 namespace tome::writer {
 
@@ -131,6 +132,8 @@ void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
                 return Foreground(attrs, {3, 11, 2, 10, 13});
             case kSubheading:
                 return Foreground(attrs, {10, 11, 13, 15});
+            case kEmphasis:
+                return Foreground(attrs, {11, 14, 13, 10});
             default:
                 return attrs.highlight & 15;
         }
@@ -272,6 +275,8 @@ namespace tome::writer {
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
                 Diagnostics& errors, std::string& error) {
     std::vector<std::uint8_t> bytes;
+    std::string path = file;
+    if (format == SourceFormat::kMan && !FindManPage(path, error)) return false;
     if (file == "-") {
         char chunk[1 << 16];
         while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
@@ -282,11 +287,15 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
                 return false;
             }
         }
-    } else if (!ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
+    } else if (!ReadRegularFile(path, kMaxDocumentSize, bytes, error)) {
         return false;
     }
+    bool rendered = false;
+    if (format == SourceFormat::kMan && !RenderManSource(path, width, bytes, rendered, error))
+        return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::string name = file == "-" ? "stdin" : file;
+    // Places in a rendered page are its lines as man shows them.
+    const std::string name = (file == "-" ? "stdin" : path) + (rendered ? " as rendered" : "");
     switch (format) {
         case SourceFormat::kNative:
             out.source.assign(text);

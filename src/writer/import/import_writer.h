@@ -16,9 +16,19 @@ namespace tome::writer {
 enum class SourceFormat { kNative, kMarkdown, kMan };
 
 // The three highlights of a text line, and none; then the styles that have
-// colours of their own (struck text, code, lower headings), which make their
-// line a block line.
-enum Style : std::uint8_t { kPlain, kBold, kItalic, kUnderline, kStrike, kCode, kSubheading };
+// colours of their own (struck text, code, lower headings, and a man page's
+// underline, which the screen would otherwise show as its bold), which make
+// their line a block line.
+enum Style : std::uint8_t {
+    kPlain,
+    kBold,
+    kItalic,
+    kUnderline,
+    kStrike,
+    kCode,
+    kSubheading,
+    kEmphasis
+};
 
 // One character of a laid-out line and where in the document it came from.
 struct Cell {

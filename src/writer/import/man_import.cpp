@@ -1,7 +1,10 @@
 // A man page as man renders it for a terminal: bold and underline written
 // by overstriking (x BS x, _ BS x) or with SGR escapes. The page is already
 // laid out, so its lines stay as they are; the headings at the left edge
-// become sections and the NAME line the title.
+// become sections and the NAME line the title. Bold is the highlight;
+// underline (italic where the renderer has it) a colour of its own, as a
+// page's two emphases say different things: a word to type, a word to
+// replace.
 #include <algorithm>
 #include <string>
 
@@ -34,10 +37,8 @@ std::uint8_t ApplySgr(std::u32string_view params, std::uint8_t style) {
     auto apply = [&] {
         if (value == 1)
             style = kBold;
-        else if (value == 3)
-            style = kItalic;
-        else if (value == 4)
-            style = kUnderline;
+        else if (value == 3 || value == 4)
+            style = kEmphasis;
         else if (value == 0 || value == 22 || value == 23 || value == 24)
             style = kPlain;
         value = 0;
@@ -95,7 +96,7 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
             char32_t shown = over;
             std::uint8_t style = kBold;
             if (under == '_' && over != '_') {
-                style = kUnderline;
+                style = kEmphasis;
             } else if ((under == '+' && over == 'o') || (under == 'o' && over == '+')) {
                 shown = U'•';
                 style = kPlain;

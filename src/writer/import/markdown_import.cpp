@@ -86,6 +86,7 @@ class MarkdownLayout {
     void Text(MD_TEXTTYPE type, std::string_view text);
     void EntityText(std::string_view entity, int line, int column);
     void HtmlText(std::string_view text, int line, int column);
+    void TableCodeText(std::string_view text, int line, int column);
     void TagDropped(int line, int column);
 
     // Line and column of a place in the document.
@@ -255,6 +256,12 @@ void MarkdownLayout::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
             break;
         case MD_BLOCK_HTML:
             in_html_ = in_tag_ = in_comment_ = false;
+            // Comments and tags alone leave nothing, not even a blank line.
+            if (std::all_of(inline_.begin(), inline_.end(),
+                            [](const Cell& cell) { return cell.ch == ' '; })) {
+                inline_.clear();
+                break;
+            }
             FlushParagraph();
             need_gap_ = true;
             break;
@@ -369,6 +376,12 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
         case MD_TEXT_ENTITY:
             EntityText(text, line, column);
             break;
+        case MD_TEXT_CODE:
+            if (in_table_) {
+                TableCodeText(text, line, column);
+                break;
+            }
+            [[fallthrough]];
         default:
             out_.AddText(text, CurrentStyle(), line, column, inline_);
             break;
@@ -377,6 +390,20 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
     // memory than a few of its lines; not inside a link, whose words are
     // still to be looked at when it ends.
     if (inline_.size() > kLayAhead && link_starts_.empty()) FlushParagraph(false);
+}
+
+// A code span in a table cell writes its bar as "\|", so that the bar does
+// not end the cell; the span shows the bar alone.
+void MarkdownLayout::TableCodeText(std::string_view text, int line, int column) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t bar = text.find("\\|", at);
+        if (bar == std::string_view::npos) bar = text.size();
+        out_.AddText(text.substr(at, bar - at), CurrentStyle(), line, column + static_cast<int>(at),
+                     inline_);
+        if (bar < text.size())
+            out_.AddChar('|', CurrentStyle(), line, column + static_cast<int>(bar) + 1, inline_);
+        at = bar + 2;
+    }
 }
 
 // The text of an HTML block, its tags and comments left out: the words
