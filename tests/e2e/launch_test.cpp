@@ -144,6 +144,29 @@ TEST_F(LaunchTest, AResizeAtThePromptMovesItToTheNewLastRow) {
     EXPECT_EQ(s->WaitForExit().code, 0);
 }
 
+// A resize while the child runs is not lost: the prompt after it is on the
+// terminal's new last row, and the page comes back at the new size.
+TEST_F(LaunchTest, AResizeWhileTheChildRunsMovesThePromptToTheNewLastRow) {
+    Script("line", "echo ready; read x; echo \"got $x\"");
+    auto s = Open("[X:LINE] Read a line\n");
+    const std::string status_row = s->RowText(25);
+    s->Send("x");
+    // The child holds the terminal's foreground by then: the resize is told
+    // to it alone.
+    ASSERT_TRUE(s->WaitForText("ready")) << s->ScreenText();
+    s->Resize(40, 80);
+    s->Send("abc\r");
+    ASSERT_TRUE(s->WaitForRow(40, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+    EXPECT_EQ(s->RowText(1), "Executing LINE");
+    EXPECT_EQ(s->RowText(4), "got abc");
+    EXPECT_EQ(s->ScreenText().find(kReturnPrompt), s->ScreenText().rfind(kReturnPrompt));
+    s->Send(" ");
+    ASSERT_TRUE(s->WaitForRow(2, " Read a line")) << s->ScreenText();
+    EXPECT_TRUE(s->WaitForRow(40, status_row)) << s->ScreenText();
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit().code, 0);
+}
+
 TEST_F(LaunchTest, TheChildGetsTheKeysAndCtrlCEndsTheChildNotTheReader) {
     auto s = Open("[X:ASK] Ask something\n");
     s->Send("x");

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal/lend.h"
 #include "platform/terminal/screen.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/screen_loan.h"
+#include "platform/terminal/screen_owner.h"
 
 namespace tome::platform {
 
@@ -35,13 +35,13 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 }  // namespace
 
 void TerminalDisplayAdapter::PresentCells(Display& display) {
-    if (session_.Lent()) {
-        lend_.PrintChangedRows(false);
+    if (owner_.Lent()) {
+        loan_.PrintChangedRows(false);
         return;
     }
-    if (!session_.Taken()) session_.TakeScreen();
-    TerminalScreen& screen = *session_.Screen();
-    if (session_.TooSmall()) {
+    if (!owner_.Taken()) owner_.TakeScreen();
+    TerminalScreen& screen = *owner_.Screen();
+    if (owner_.TooSmall()) {
         display.TakeScrolls();
         if (!screen.NoticeShown()) PaintNotice();
     } else {
@@ -54,24 +54,24 @@ void TerminalDisplayAdapter::PresentCells(Display& display) {
 }
 
 void TerminalDisplayAdapter::RepaintAll() {
-    session_.Refresh();
+    owner_.RepaintAll();
 }
 
 void TerminalDisplayAdapter::RingBell() {
-    session_.Bell();
+    owner_.Bell();
 }
 
 void TerminalDisplayAdapter::ShowTitle(std::string_view title) {
-    session_.SetTitle(title);
+    owner_.SetTitle(title);
 }
 
 // In place of the screen on a terminal too small for it.
 void TerminalDisplayAdapter::PaintNotice() {
-    const int rows = session_.TerminalRows(), cols = session_.TerminalColumns();
-    const std::string times = session_.Utf8() ? " \u00D7 " : " x ";
+    const int rows = owner_.TerminalRows(), cols = owner_.TerminalColumns();
+    const std::string times = owner_.Utf8() ? " \u00D7 " : " x ";
     const std::string needed = std::string(program_invocation_short_name) +
                                " needs a terminal of at least " + std::to_string(kScreenColumns) +
-                               times + std::to_string(TerminalSession::kMinRows);
+                               times + std::to_string(TerminalScreenOwner::kMinRows);
     const std::string current =
         "(this one is " + std::to_string(cols) + times + std::to_string(rows) + ").";
     std::vector<std::string> lines;
@@ -81,7 +81,7 @@ void TerminalDisplayAdapter::PaintNotice() {
         if (wrapped.empty()) wrapped.emplace_back();
         lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     }
-    TerminalScreen& screen = *session_.Screen();
+    TerminalScreen& screen = *owner_.Screen();
     screen.ShowNotice(lines);
     screen.PlaceCursor(1, 1, false);
 }
