@@ -320,13 +320,17 @@ TEST_F(LaunchTest, ALargeManuscriptIsSwappedOutAndBack) {
     EXPECT_TRUE(s.WaitForRow(12, "Part 1 line 299")) << s.ScreenText();
 }
 
+// The child's shell tells of the first SIGTERM (which ends its sleep) and
+// goes on.
 TEST_F(LaunchTest, ASecondSigtermEndsTheReaderWhenTheChildIgnoresTheFirst) {
-    Script("deaf", "trap '' TERM; echo deaf; sleep 3");
+    Script("deaf", "trap 'echo passed on' TERM; echo deaf; sleep 30; sleep 30");
     auto s = Open("[X:DEAF] Deaf child\n");
     s->Send("x");
     ASSERT_TRUE(s->WaitForText("deaf")) << s->ScreenText();
     s->Signal(SIGTERM);
-    EXPECT_FALSE(s->WaitForExit(300).ended);
+    ASSERT_TRUE(s->WaitForText("passed on")) << s->ScreenText();
+    EXPECT_FALSE(s->WaitForExit(0).ended) << "the first SIGTERM ended the reader";
+    EXPECT_TRUE(SwapFileLeft());
     s->Signal(SIGTERM);
     EXPECT_EQ(s->WaitForExit().signal, SIGTERM);
     EXPECT_FALSE(SwapFileLeft());
@@ -393,21 +397,24 @@ TEST_F(LaunchTest, AProgramPlantedInTheCurrentDirectoryIsNotRunOneBesideTheManua
 }
 
 // Keys typed before the child starts never act after it, and the prompt
-// waits for a key pressed after the child has ended.
+// waits for a key pressed after the child has ended. A resize is taken after
+// the keys read before it: the prompt, then the page, answering one shows
+// that no stale key acted.
 TEST_F(LaunchTest, KeysTypedBeforeTheChildEndsDoNotActAfterIt) {
     Script("slow", "sleep 1; echo slow child done");
     auto s = Open("[X:SLOW] Slow child\n");
+    const std::string status_row = s->RowText(25);
     s->Send("xq");  // in one read: the Q would quit the reader
     ASSERT_TRUE(s->WaitForText("Executing SLOW")) << s->ScreenText();
     s->Send("z");  // while the child runs, which does not read it
     ASSERT_TRUE(s->WaitForText(kReturnPrompt)) << s->ScreenText();
-    s->Settle(300);
-    EXPECT_TRUE(s->ScreenText().find(kReturnPrompt) != std::string::npos) << s->ScreenText();
+    s->Resize(30, 80);
+    ASSERT_TRUE(s->WaitForRow(30, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
     EXPECT_FALSE(s->AltScreen());
     s->Send(" ");
     ASSERT_TRUE(s->WaitForRow(2, " Slow child")) << s->ScreenText();
-    s->Settle(200);
-    EXPECT_FALSE(s->WaitForExit(0).ended);
+    s->Resize(25, 80);
+    EXPECT_TRUE(s->WaitForRow(25, status_row)) << s->ScreenText();
     s->Send("q");
     EXPECT_EQ(s->WaitForExit().code, 0);
 }
