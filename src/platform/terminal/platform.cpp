@@ -2,18 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/host_rules.h"
 #include "platform/terminal/probe.h"
 
 namespace tome::platform {
 
-namespace {
-
-bool NoColourWanted() {
-    const char* value = std::getenv("NO_COLOR");
-    return value != nullptr && *value != '\0';
+std::unique_ptr<Host> OpenHost() {
+    return TerminalPlatform::Open();
 }
-
-}  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
     const TerminalProbe probe = ProbeTerminal();
@@ -28,7 +24,7 @@ TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
     : waiter_(probe.fd),
       owner_(probe, adapter, waiter_),
       display_adapter_(owner_, loan_),
-      display_(TerminalScreenOwner::ScreenRowsFor(probe.rows), adapter, display_adapter_),
+      display_(ScreenRowsFor(probe.rows), adapter, display_adapter_),
       keys_(waiter_, owner_, display_, KeyDecoder(FunctionKeyLayoutOf(probe.term), probe.utf8)),
       printer_(std::getenv("TOME_LPT1")) {
     owner_.Attach(display_, exit_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/host_rules.h"
 #include "platform/posix/program_start.h"
 #include "platform/terminal/waiter.h"
 
@@ -40,7 +41,7 @@ class ScreenLoan : public TerminalLoan {
     TerminalScreenOwner& owner_;
     TerminalWaiter& waiter_;
     const Display& display_;
-    std::vector<std::uint8_t> lent_cells_;  // the console as last printed while lent
+    LentRows printed_;
 };
 
 }  // namespace tome::platform

@@ -3,13 +3,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
+#include "platform/host_rules.h"
 #include "platform/posix/write_all.h"
 #include "platform/terminal/probe.h"
 #include "platform/terminal/screen.h"
@@ -24,24 +23,6 @@ namespace {
 constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 
 TerminalScreenOwner* current_owner = nullptr;
-ExitChain* current_exit = nullptr;
-std::terminate_handler previous_terminate = nullptr;
-
-// An uncaught exception or std::terminate: the exit chain still runs (the
-// terminal is given back at its end), then the usual report and abort.
-void OnTerminate() {
-    static bool running = false;
-    if (current_exit && !running) {
-        running = true;
-        try {
-            current_exit->RunExitChain();
-        } catch (...) {
-        }
-    }
-    terminal_signals::RestoreAfterCrash();
-    if (previous_terminate) previous_terminate();
-    std::abort();
-}
 
 ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
     if (adapter == Adapter::kMda) return ColourDepth::kMonochrome;
@@ -49,10 +30,6 @@ ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
 }
 
 }  // namespace
-
-int TerminalScreenOwner::ScreenRowsFor(int terminal_rows) {
-    return std::clamp(terminal_rows, kMinRows, kMaxScreenRows);
-}
 
 TerminalScreenOwner::TerminalScreenOwner(const TerminalProbe& probe, Adapter adapter,
                                          TerminalWaiter& waiter)
@@ -72,8 +49,7 @@ void TerminalScreenOwner::Attach(Display& display, ExitChain& exit) {
     exit_ = &exit;
     terminal_signals::Install();
     current_owner = this;
-    current_exit = &exit;
-    previous_terminate = std::set_terminate(OnTerminate);
+    EndOnTerminate(exit, terminal_signals::RestoreAfterCrash);
     // Installed first, so it runs last: every other exit handler still has
     // the screen.
     exit.SetExitProc([this] { RestoreTerminal(); });
@@ -87,8 +63,7 @@ TerminalScreenOwner::~TerminalScreenOwner() {
     if (tty_fd_ >= 0) close(tty_fd_);
     if (current_owner == this) {
         current_owner = nullptr;
-        current_exit = nullptr;
-        std::set_terminate(previous_terminate);
+        StopEndingOnTerminate();
     }
 }
 

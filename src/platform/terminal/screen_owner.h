@@ -33,12 +33,6 @@ class TerminalScreen;
 
 class TerminalScreenOwner {
   public:
-    // The smallest terminal the screen is shown on.
-    static constexpr int kMinRows = 24;
-
-    // The screen's rows on a terminal of `terminal_rows` (24 to 255).
-    static int ScreenRowsFor(int terminal_rows);
-
     TerminalScreenOwner(const TerminalProbe& probe, Adapter adapter, TerminalWaiter& waiter);
     ~TerminalScreenOwner();
     TerminalScreenOwner(const TerminalScreenOwner&) = delete;

@@ -131,8 +131,8 @@ void ImageLayout::CodeLines() {
                                 ? CodeTextLine(line.text, m_.phrase_coding)
                                 : CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
         coded += static_cast<char>(kLineEnd);
-        const int width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
-                                    m_.phrase_coding, margin);
+        const std::int64_t width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
+                                             m_.phrase_coding, margin);
         if (width > kMaxLineWidth) {
             Error(line.place, "the line is " + std::to_string(width) + " columns wide" +
                                   (line.kind == LineKind::kText ? ", margin included" : "") +
