@@ -571,7 +571,7 @@ int Run(int argc, char** argv) {
     }
     if (!options.output.empty() && SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
-    if (!options.output.empty() && platform::SameFile(SelfPath(argv[0]).string(), options.output))
+    if (!options.output.empty() && SameFile(SelfPath(argv[0]).string(), options.output))
         return SameAsOutput(options, "this tome-bind");
     if (options.html) return WriteWebPage(options);
     if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);
