@@ -250,7 +250,7 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
                 page.GoToEnd();
             break;
         case kKeyCtrlL:
-            services.display.Refresh();
+            services.display.RepaintAll();
             break;
         case 'H':
         case '?':

@@ -6,7 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -286,19 +287,22 @@ TEST_F(PosixDevices, NamedPipeWithoutReaderIsNotReady) {
     EXPECT_FALSE(printer.PrinterReady());
 }
 
-// A print server that takes the question and never answers: after about two
-// seconds the printer is not ready, rather than a wait without end.
+// A print server that takes the question and never answers: the printer is
+// not ready, and the server has been given up on and ended, rather than
+// waited for without end.
 TEST_F(PosixDevices, ASilentPrintServerMeansNotReady) {
     const std::string lpstat = Path("lpstat");
-    std::ofstream(lpstat) << "#!/bin/sh\nexec sleep 60\n";
+    std::ofstream(lpstat) << "#!/bin/sh\necho $$ > " << Path("server.pid") << "\nexec sleep 600\n";
     chmod(lpstat.c_str(), 0755);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_.path().string() + ":" + path).c_str(), 1);
-    const auto start = std::chrono::steady_clock::now();
     PosixPrinter printer(nullptr);
     EXPECT_FALSE(printer.PrinterReady());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     setenv("PATH", path.c_str(), 1);
+    pid_t server = 0;
+    ASSERT_TRUE(std::ifstream(Path("server.pid")) >> server) << "the server was never asked";
+    EXPECT_NE(kill(server, 0), 0) << "the silent server is still running";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(PosixDevices, NoQueueMeansNotReady) {
