@@ -28,6 +28,7 @@ function(tome_test name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+tome_test(text LIBS tome_text)
 tome_test(platform LIBS tome_platform_terminal tome_platform_headless tome_platform_windows_portable)
 tome_test(console LIBS tome_console tome_platform_headless)
 tome_test(viewer LIBS tome_reader tome_platform_headless)
@@ -42,6 +43,10 @@ include(${PROJECT_SOURCE_DIR}/tests/web/web.cmake)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.
+# The Unicode conformance cases are read from the data the tables come from.
+if(TARGET test_text)
+  target_compile_definitions(test_text PRIVATE TOME_UNICODE_DATA="${TOME_UNICODE_DATA}")
+endif()
 foreach(target test_writer test_e2e)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE

@@ -1,7 +1,8 @@
 #include "output/plain_text.h"
 
 #include "output/output_line.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::output {
 
@@ -18,7 +19,7 @@ void AppendLine(std::string_view text, std::string& out) {
         if (code >= ' ' && code < 0x7F)
             out += c;
         else
-            platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+            text::AppendUtf8(out, text::Cp437ToUnicode(code));
     }
     out += '\n';
 }

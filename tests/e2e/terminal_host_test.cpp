@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness/terminal_session.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace tome::e2e {
 namespace {
@@ -55,7 +55,7 @@ TEST(TerminalHost, EveryCodePage437GlyphReachesTheTerminal) {
     };
     for (auto [code, glyph] : samples) EXPECT_EQ(GlyphCell(session, code).ch, glyph) << code;
     for (int code = 1; code < 256; ++code)
-        EXPECT_EQ(GlyphCell(session, code).ch, platform::Cp437ToUnicode(code)) << code;
+        EXPECT_EQ(GlyphCell(session, code).ch, text::Cp437ToUnicode(code)) << code;
 }
 
 TEST(TerminalHost, AllSixteenBySixteenColourPairsWithBrightBackgrounds) {

@@ -122,6 +122,19 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
     }
 }
 
+// Writes `text` in `style` as one line through the import writer and binds
+// the source it makes; the bind's failures come back.
+std::vector<Diagnostic> WriteAndBind(const char* text, std::uint8_t style, Imported& imported,
+                                     std::vector<std::uint8_t>& image) {
+    Diagnostics errors;
+    const std::string file = "m.md";
+    ImportWriter writer(file, imported, errors);
+    Cells cells;
+    writer.AddText(text, style, 1, 1, cells);
+    writer.TextLine(cells, 1);
+    return testing::TryBind(imported.source, image);
+}
+
 // A line whose text begins with "@", whatever highlight it opens with, is
 // written so that the source reads it back as text, never as a directive.
 TEST(ImportWriterTest, ALineStartingWithAtStaysText) {
@@ -139,17 +152,41 @@ TEST(ImportWriterTest, ALineStartingWithAtStaysText) {
     };
     for (const auto& c : cases) {
         Imported imported;
-        Diagnostics errors;
-        const std::string file = "m.md";
-        ImportWriter writer(file, imported, errors);
-        Cells cells;
-        writer.AddText(c.text, c.style, 1, 1, cells);
-        writer.TextLine(cells, 1);
-        EXPECT_EQ(imported.source, c.source) << c.text;
         std::vector<std::uint8_t> image;
-        const auto failures = testing::TryBind(imported.source, image);
+        const auto failures = WriteAndBind(c.text, c.style, imported, image);
+        EXPECT_EQ(imported.source, c.source) << c.text;
         ASSERT_TRUE(failures.empty()) << c.text << ": " << FormatDiagnostic(failures[0]);
         viewer::ManuscriptImage view(image.data());
+        viewer::LineDecoder decoder(view);
+        EXPECT_EQ(decoder.LineText(1, false), c.text);
+    }
+}
+
+// A line that the reader would take for a program link or for a line of the
+// screen only is written as a block line, shown as written; a highlight or
+// another character in front leaves it a text line.
+TEST(ImportWriterTest, NoLineBecomesAProgramLinkOrScreenOnly) {
+    const struct {
+        const char* text;
+        std::uint8_t style;
+        bool block;
+    } cases[] = {
+        {"[X:touch F] Read more", kPlain, true},
+        {"-C- kept", kPlain, true},
+        {"[X", kPlain, true},
+        {"[X:touch F] Read more", kBold, false},
+        {"[x:touch F] lower case", kPlain, false},
+        {"-C kept", kPlain, false},
+        {"a [X:touch F]", kPlain, false},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        std::vector<std::uint8_t> image;
+        const auto failures = WriteAndBind(c.text, c.style, imported, image);
+        EXPECT_EQ(imported.source.starts_with("@block "), c.block) << imported.source;
+        ASSERT_TRUE(failures.empty()) << c.text << ": " << FormatDiagnostic(failures[0]);
+        viewer::ManuscriptImage view(image.data());
+        EXPECT_EQ(viewer::LineWalk(view, 1).Prefix(), viewer::LinePrefix::kNone) << c.text;
         viewer::LineDecoder decoder(view);
         EXPECT_EQ(decoder.LineText(1, false), c.text);
     }

@@ -10,6 +10,7 @@
 
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/bind/bind_report.h"
 #include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"

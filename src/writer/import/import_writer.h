@@ -95,9 +95,6 @@ class ImportWriter {
     int margin_ = 0, scheme_ = 0;
 };
 
-// The characters of UTF-8 text; a malformed byte reads as U+FFFD.
-std::u32string DecodeLeniently(std::string_view text);
-
 // Lines of `width` columns at most, broken at blanks; a word longer than a
 // line stands whole on a line of its own when it has at most `whole`
 // columns, and is cut otherwise. A cell holding '\n' forces a break.

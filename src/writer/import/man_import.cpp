@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
 
@@ -77,7 +77,7 @@ std::size_t SkipEscape(const std::u32string& chars, std::size_t i, std::uint8_t&
 }
 
 RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
-    const std::u32string chars = DecodeLeniently(bytes);
+    const std::u32string chars = text::DecodeLeniently(bytes);
     RenderedLine line{{}, number};
     std::uint8_t sgr = kPlain;
     int column = 0;
@@ -129,7 +129,7 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
 
 std::string PlainText(const Cells& cells) {
     std::string utf8;
-    for (const Cell& cell : cells) platform::AppendUtf8(utf8, cell.ch);
+    for (const Cell& cell : cells) text::AppendUtf8(utf8, cell.ch);
     return utf8;
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
 
@@ -172,8 +172,7 @@ void MarkdownLayout::Locate(const char* at, int& line, int& column) {
     column = 1;
     if (line == last_line_ && offset >= last_offset_ && last_offset_ >= from)
         from = last_offset_, column = last_column_;
-    for (std::size_t i = from; i < offset; ++i)
-        if ((static_cast<unsigned char>(doc_[i]) & 0xC0) != 0x80) ++column;
+    column += text::Utf8Length(doc_.substr(from, offset - from));
     last_line_ = line, last_column_ = column, last_offset_ = offset;
 }
 
@@ -336,7 +335,7 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
             if (link_starts_.empty()) break;
             std::string words;
             for (std::size_t i = link_starts_.back(); i < inline_.size(); ++i)
-                platform::AppendUtf8(words, inline_[i].ch);
+                text::AppendUtf8(words, inline_[i].ch);
             std::string target = link_targets_.back();
             link_starts_.pop_back();
             link_targets_.pop_back();
@@ -751,7 +750,7 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
                     Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
-    text = platform::SkipByteOrderMark(text);
+    text = text::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
     bool has_title = false, has_info = false;
     int margin = 0, scheme = 0;
