@@ -1,6 +1,7 @@
 #include "writer/import/import_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -12,8 +13,10 @@ namespace tome::writer {
 
 namespace {
 
-// Far beyond any document that fits a manuscript, so that a wrong file is
-// refused before it is read whole.
+// Far beyond any document whose layout fits a manuscript, so that a wrong
+// file is refused before it is read whole. A source of the manuscript format
+// is taken at any size: its lines are coded as they are, and the coding says
+// where the large form's stream is full.
 constexpr std::size_t kMaxDocumentSize = 64 << 20;
 
 // The next character of UTF-8 text; a malformed byte reads as U+FFFD. So
@@ -285,25 +288,27 @@ namespace tome::writer {
 
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
                 Diagnostics& errors, std::string& error) {
-    std::vector<std::uint8_t> bytes;
+    const std::size_t limit = format == SourceFormat::kNative ? SIZE_MAX : kMaxDocumentSize;
+    // A manuscript source is read straight into its place.
+    std::string read;
+    std::string& bytes = format == SourceFormat::kNative ? out.source : read;
     if (file == "-") {
+        bytes.clear();
         char chunk[1 << 16];
         while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
-            bytes.insert(bytes.end(), chunk, chunk + std::cin.gcount());
-            if (bytes.size() > kMaxDocumentSize) {
-                error = "the standard input is larger than " +
-                        std::to_string(kMaxDocumentSize >> 20) + " MiB";
+            bytes.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+            if (bytes.size() > limit) {
+                error = "the standard input is larger than " + std::to_string(limit >> 20) + " MiB";
                 return false;
             }
         }
-    } else if (!platform::ReadRegularFile(file, kMaxDocumentSize, bytes, error)) {
+    } else if (!platform::ReadRegularFile(file, limit, bytes, error)) {
         return false;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view text = bytes;
     const std::string name = file == "-" ? "stdin" : file;
     switch (format) {
         case SourceFormat::kNative:
-            out.source.assign(text);
             break;
         case SourceFormat::kMarkdown:
             ImportMarkdown(text, name, width, out, errors);

@@ -35,8 +35,7 @@ struct Pen {
 
 class ArtReader {
   public:
-    ArtReader(const std::string& file, const Place& from, std::vector<SourceLine>& lines,
-              Diagnostics& errors)
+    ArtReader(const std::string& file, const Place& from, LineStore& lines, Diagnostics& errors)
         : file_(file), from_(from), lines_(lines), errors_(errors) {}
 
     bool Read(std::string_view art);
@@ -56,7 +55,7 @@ class ArtReader {
 
     const std::string& file_;
     const Place from_;
-    std::vector<SourceLine>& lines_;
+    LineStore& lines_;
     Diagnostics& errors_;
 
     Pen pen_;
@@ -220,8 +219,7 @@ bool IsUtf8Art(std::string_view art) {
 }
 
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, Diagnostics& errors,
-                   CharacterPlacements& placements) {
+                   LineStore& lines, Diagnostics& errors, CharacterPlacements& placements) {
     ArtReader reader(file, from, lines, errors);
     if (!IsUtf8Art(art)) return reader.Read(art);
     // One byte a character, so that the art's columns stay as they were.
