@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "launch/program_link.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
@@ -44,6 +45,7 @@ class ImageLayout {
     void WriteHeader();
     void WriteStream(const std::vector<std::uint8_t>& coded);
     void WriteLargeImage();
+    bool HasLinkLine() const;
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
@@ -52,6 +54,7 @@ class ImageLayout {
     // form's header and tables take; the standard form copies them out.
     std::size_t stream_at_ = 0;
     std::vector<std::uint32_t> offsets_;       // each line's offset in the stream
+    std::vector<LineNumber> link_candidates_;  // text lines that open with a link's marker
     std::size_t stream_bytes_ = 0;
 };
 
@@ -154,6 +157,8 @@ void ImageLayout::CodeLines() {
     for (std::size_t n = 0; n < lines; ++n) {
         coded.clear();
         CodeLine(n, coded);
+        if (m_.lines.kind(n) == LineKind::kText && m_.lines.text(n).starts_with(kLinkMarkerStart))
+            link_candidates_.push_back(static_cast<LineNumber>(n + 1));
         coded += static_cast<char>(kLineEnd);
         const int width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
                                     m_.phrase_coding, margin);
@@ -260,7 +265,6 @@ void ImageLayout::WriteLargeImage() {
     for (std::size_t i = 0; i < m_.info.size(); ++i)
         PutSlot(large::kInfoLines + (kInfoLineLength + 1) * i, m_.info[i].bytes);
     image_[large::kOutputPermission] = static_cast<std::uint8_t>(m_.output_permission);
-    image_[large::kReserved] = 0;
     PutNumber(large::kSectionCount, sections, large::kLongSize);
     PutNumber(large::kSectionStartCount, sections, large::kLongSize);
     PutNumber(large::kLineCount, lines, large::kLongSize);
@@ -274,6 +278,17 @@ void ImageLayout::WriteLargeImage() {
     const std::size_t offsets = starts + large::kLongSize * sections;
     for (std::size_t n = 0; n < lines; ++n)
         PutNumber(offsets + large::kLongSize * n, offsets_[n], large::kLongSize);
+    // Whether a line is a program link is known here, where the reader would
+    // have to walk the whole manuscript to learn it.
+    image_[large::kProgramLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
+}
+
+// Asked of the image as the reader asks it, on the lines that may be links.
+bool ImageLayout::HasLinkLine() const {
+    const ManuscriptImage image(image_.data(), image_.size());
+    LineDecoder decoder(image);
+    return std::any_of(link_candidates_.begin(), link_candidates_.end(),
+                       [&](LineNumber n) { return launch::IsLinkLine(decoder, n); });
 }
 
 bool ImageLayout::Build() {
