@@ -66,7 +66,7 @@ InProcess MeasureInProcess(std::vector<std::uint8_t> bytes) {
         std::vector<double> times;
         for (int i = 0; i < kInProcessRounds; ++i) {
             text_search.SetSearch(text, true);
-            reader.range = {1, image.lineCount()};
+            text_search.SetRange({1, image.lineCount()});
             const Clock::time_point start = Clock::now();
             text_search.RepeatCommand();
             times.push_back(Milliseconds(start, Clock::now()));

@@ -44,13 +44,27 @@ while(i LESS count)
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${sub}/reader/${unbound}
     INSTALL_COMMAND "")
+  # A target whose system lacks the programs of the guide's links gets the
+  # guide with links to programs it has (manuscripts/guide-SYSTEM.txt).
+  string(REGEX REPLACE "-.*" "" system ${target})
+  set(guide ${GUIDE})
+  set(guide_changes ${PROJECT_SOURCE_DIR}/manuscripts/guide-${system}.txt)
+  if(EXISTS ${guide_changes})
+    set(guide ${CMAKE_BINARY_DIR}/guides/${target}/guide.txt)
+    add_custom_command(OUTPUT ${guide}
+      COMMAND ${CMAKE_COMMAND} -DGUIDE=${GUIDE} -DCHANGES=${guide_changes} -DOUT=${guide}
+              -P ${PROJECT_SOURCE_DIR}/cmake/target_guide.cmake
+      DEPENDS ${GUIDE} ${guide_changes} ${PROJECT_SOURCE_DIR}/manuscripts/banner.ans
+              ${PROJECT_SOURCE_DIR}/cmake/target_guide.cmake
+      COMMENT "Writing the built-in guide for ${target}")
+  endif()
   set(bound ${CMAKE_BINARY_DIR}/readers/${target}/${program})
   # The sub-build is named beside its file: a file alone would not make it
   # run first when tome-readers is built on its own.
   add_custom_command(OUTPUT ${bound}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/readers/${target}
-    COMMAND tome-bind --target ${target} --reader ${sub}/reader/${unbound} ${GUIDE} -o ${bound}
-    DEPENDS tome-bind tome-reader-${target} ${sub}/reader/${unbound} ${GUIDE}
+    COMMAND tome-bind --target ${target} --reader ${sub}/reader/${unbound} ${guide} -o ${bound}
+    DEPENDS tome-bind tome-reader-${target} ${sub}/reader/${unbound} ${guide}
             ${PROJECT_SOURCE_DIR}/manuscripts/banner.ans
     COMMENT "Binding the built-in guide into the ${target} reader")
   list(APPEND TOME_READER_TARGETS ${target})

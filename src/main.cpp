@@ -10,33 +10,27 @@
 #include <vector>
 
 #include "output/plain_text.h"
+#include "platform/host.h"
 #include "platform/memory_arena.h"
-#include "viewer/colours.h"
-#ifdef _WIN32
-#include "platform/windows/platform.h"
-#include "platform/windows/standard_output.h"
-#else
-#include "platform/posix/standard_output.h"
-#include "platform/terminal/platform.h"
-#endif
+#include "platform/standard_output.h"
 #include "reader/reader.h"
 #include "reader/usage.h"
+#include "viewer/colours.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 
 namespace {
 
-#ifdef _WIN32
-using HostPlatform = tome::platform::WindowsPlatform;
-#else
-using HostPlatform = tome::platform::TerminalPlatform;
-#endif
-
 std::string_view ProgramName(const char* argv0) {
     std::string_view name = argv0 ? argv0 : "tome";
     const std::size_t slash = name.find_last_of("/\\");
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+void ReportProblem(const char* argv0, const std::string& problem) {
+    const std::string_view name = ProgramName(argv0);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), problem.c_str());
 }
 
 }  // namespace
@@ -73,8 +67,7 @@ int main(int argc, char** argv) {
         problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used());
     }
     if (!problem.empty()) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(ProgramName(argv[0]).size()),
-                     ProgramName(argv[0]).data(), problem.c_str());
+        ReportProblem(argv[0], problem);
         return 1;
     }
 
@@ -88,10 +81,13 @@ int main(int argc, char** argv) {
         }
         viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
         viewer::LineDecoder decoder(image);
-        return platform::WriteStandardOutput(output::PlainText(decoder)) ? 0 : 1;
+        if (output::WritePlainText(decoder, platform::WriteStandardOutput)) return 0;
+        if (const std::string failure = platform::StandardOutputFailure(); !failure.empty())
+            ReportProblem(argv[0], "standard output: " + failure);
+        return 1;
     }
 
-    std::unique_ptr<HostPlatform> host = HostPlatform::Open();
+    std::unique_ptr<platform::Host> host = platform::OpenHost();
     const platform::Services services = host->services();
     services.command_line.SetArguments(arguments);
     services.arena.TakeOver(manuscript);

@@ -22,37 +22,37 @@ std::uint8_t UpperCaseKey(std::uint8_t key) {
 }  // namespace
 
 int Launcher::ScreenRowOf(viewer::LineNumber line) const {
-    return static_cast<int>(line - viewer_.view.topLine) + 2;
+    return static_cast<int>(line - context_.view.topLine) + 2;
 }
 
 void Launcher::PickProgramLink() {
-    const viewer::LineNumber first = viewer_.view.topLine, last = viewer_.view.BottomLine();
+    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
     int count = 0;
     viewer::LineNumber only = 0;
     for (viewer::LineNumber n = first; n <= last; ++n) {
-        if (IsLinkLine(viewer_.decoder, n)) {
+        if (IsLinkLine(context_.decoder, n)) {
             ++count;
             only = n;
         }
     }
     const viewer::LineNumber chosen = count > 1 ? ChooseLink(count) : only;
-    if (chosen > 0) RunProgramLink(viewer_.decoder.LineText(chosen, true));
-    viewer_.status.DrawBars();
-    viewer_.page.DrawPage();
+    if (chosen > 0) RunProgramLink(context_.decoder.LineText(chosen, true));
+    context_.status.DrawBars();
+    context_.page.DrawPage();
 }
 
 // The pick list on the status row; the line chosen, or 0 after Esc.
 viewer::LineNumber Launcher::ChooseLink(int) {
     PaintPrompt();
-    viewer::LineNumber line = viewer_.view.topLine - 1;
+    viewer::LineNumber line = context_.view.topLine - 1;
     MoveHighlight(line, true);
     for (;;) {
-        const std::uint8_t key = UpperCaseKey(viewer_.keyboard.GetKey());
-        if (viewer_.keyboard.KeyIsExtended) {
+        const std::uint8_t key = UpperCaseKey(context_.keyboard.GetKey());
+        if (context_.keyboard.KeyIsExtended) {
             if (key == console::scan::kResize) {
                 // The page is back at the new size; the bar goes on the
                 // first link when its own is no longer shown.
-                if (line > viewer_.view.BottomLine()) line = FirstLinkShown();
+                if (line > context_.view.BottomLine()) line = FirstLinkShown();
                 if (line == 0) return 0;
                 PaintPrompt();
                 PaintBar(line);
@@ -69,85 +69,85 @@ viewer::LineNumber Launcher::ChooseLink(int) {
 }
 
 void Launcher::PaintPrompt() {
-    const bool colour = viewer_.video.IsColourScreen();
+    const bool colour = context_.video.IsColourScreen();
     const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
                                             : console::Video::MakeAttr(kBlack, kLightGrey);
-    viewer_.video.PutText(1, viewer_.view.StatusRow(), prompt_attr, kPickPrompt);
+    context_.video.PutText(1, context_.view.StatusRow(), prompt_attr, kPickPrompt);
 }
 
 // The first link line on the page, or 0.
 viewer::LineNumber Launcher::FirstLinkShown() {
-    for (viewer::LineNumber n = viewer_.view.topLine; n <= viewer_.view.BottomLine(); ++n)
-        if (IsLinkLine(viewer_.decoder, n)) return n;
+    for (viewer::LineNumber n = context_.view.topLine; n <= context_.view.BottomLine(); ++n)
+        if (IsLinkLine(context_.decoder, n)) return n;
     return 0;
 }
 
 void Launcher::MoveHighlight(viewer::LineNumber& line, bool forward) {
-    const viewer::LineNumber first = viewer_.view.topLine, last = viewer_.view.BottomLine();
-    if (line >= first) viewer_.drawer.DrawLine(line, ScreenRowOf(line));
+    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
+    if (line >= first) context_.drawer.DrawLine(line, ScreenRowOf(line));
     do {
         if (forward)
             line = line >= last ? first : line + 1;
         else
             line = line <= first ? last : line - 1;
-    } while (!IsLinkLine(viewer_.decoder, line));
+    } while (!IsLinkLine(context_.decoder, line));
     PaintBar(line);
 }
 
 // The bar covers the whole row, blank part included.
 void Launcher::PaintBar(viewer::LineNumber line) {
-    const bool colour = viewer_.video.IsColourScreen();
+    const bool colour = context_.video.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
     const int row = ScreenRowOf(line);
     for (int col = 1; col <= platform::kScreenColumns; ++col) {
-        const char ch = static_cast<char>(viewer_.regions.ReadCharAt(col, row));
-        viewer_.video.PutText(col, row, attr, std::string_view(&ch, 1));
+        const char ch = static_cast<char>(context_.regions.ReadCharAt(col, row));
+        context_.video.PutText(col, row, attr, std::string_view(&ch, 1));
     }
 }
 
 void Launcher::RunProgramLink(const std::string& text) {
     ProgramLinkCommand link;
     if (!ParseProgramLink(text, link)) return;
-    viewer_.LeaveScreen();
-    viewer_.services.display.WriteText("Executing " + link.program + "\r\n");
+    context_.leaveScreen();
+    context_.display.WriteText("Executing " + link.program + "\r\n");
     const LaunchResult result = exec_.RunProgram(link.program, link.parameters, link.no_swap);
     if (result != kLaunchRan) {
         start_.ResumeScreen();
-        viewer_.EnterScreen();
+        context_.enterScreen();
         ShowFailure(result, link.program);
         return;
     }
-    viewer_.regions.HideCursor();
+    context_.regions.HideCursor();
     if (!link.no_pause) WaitAtReturnPrompt();
     start_.ResumeScreen();
-    viewer_.EnterScreen();
+    context_.enterScreen();
 }
 
 // On the bottom row, over the child's output. A change of screen size is
 // no key: the page is not drawn there, and the prompt moves to the new
 // bottom row and goes on waiting.
 void Launcher::WaitAtReturnPrompt() {
-    auto& display = viewer_.services.display;
-    const auto redraw = std::exchange(viewer_.keyboard.redrawScreen, nullptr);
+    auto& display = context_.display;
+    const auto redraw = std::exchange(context_.keyboard.redrawScreen, nullptr);
     for (;;) {
         const int bottom = display.Window().y2;
-        viewer_.status.PutCentred(1, platform::kScreenColumns, bottom,
-                                  console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
-        const std::uint8_t key = viewer_.keyboard.GetKey();
-        if (!viewer_.keyboard.KeyIsExtended || key != console::scan::kResize) break;
+        context_.status.PutCentred(1, platform::kScreenColumns, bottom,
+                                   console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
+        const std::uint8_t key = context_.keyboard.GetKey();
+        if (!context_.keyboard.KeyIsExtended || key != console::scan::kResize) break;
         if (bottom <= display.Rows())
-            viewer_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey, kBlack,
-                                    ' ');
+            context_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey,
+                                     kBlack, ' ');
     }
-    viewer_.keyboard.redrawScreen = redraw;
+    context_.keyboard.redrawScreen = redraw;
 }
 
 void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
-    viewer_.video.FillBlock(1, 1, platform::kScreenColumns, viewer_.view.screenRows, kLightGrey,
-                            kBlack, ' ');
+    context_.video.FillBlock(1, 1, platform::kScreenColumns, context_.view.screenRows, kLightGrey,
+                             kBlack, ' ');
     auto centred = [&](int row, const std::string& text) {
-        viewer_.video.WriteCentred(1, platform::kScreenColumns, row, kYellow, kBlack, text);
+        context_.video.WriteCentred(1, platform::kScreenColumns, row, kYellow, kBlack, text);
     };
     if (result == kLaunchNotFound) {
         centred(kMessageRow, program + " not found.  " + std::string(kPressAnyKey));
@@ -159,7 +159,7 @@ void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
     } else {
         centred(kMessageRow, "Cannot execute " + program + "   " + std::string(kPressAnyKey));
     }
-    viewer_.keyboard.GetKey();
+    context_.keyboard.GetKey();
 }
 
 }  // namespace tome::launch

@@ -46,9 +46,11 @@ bool SwapExecutor::PrepareEms() {
 }
 
 bool SwapExecutor::PrepareSwap(std::size_t heap_top, const std::string& path) {
-    if (ems_in_use || disk_in_use) return false;
-    swap_size = static_cast<std::int64_t>(heap_top);
-    if (swap_size <= 0) return false;
+    if (ems_in_use || disk_in_use || heap_top == 0) return false;
+    saved_parts_ = arena_.ChangedParts(heap_top);
+    swap_size = 0;
+    for (const platform::ArenaPart& part : saved_parts_)
+        swap_size += static_cast<std::int64_t>(part.size);
     if (ems_allowed && ems_.DriverPresent() && PrepareEms()) return true;
     if (path.empty()) return false;
     swap_path = path;
@@ -60,54 +62,62 @@ bool SwapExecutor::PrepareSwap(std::size_t heap_top, const std::string& path) {
     return true;
 }
 
+bool SwapExecutor::ForEachPiece(std::size_t chunk, const Piece& piece) {
+    std::size_t at = 0;
+    for (const platform::ArenaPart& part : saved_parts_) {
+        for (std::size_t done = 0; done < part.size;) {
+            const std::size_t n = std::min(part.size - done, chunk - at % chunk);
+            if (!piece(at, arena_.Base() + part.offset + done, n)) return false;
+            at += n;
+            done += n;
+        }
+    }
+    return true;
+}
+
 bool SwapExecutor::SaveToEms() {
     ems_.SavePageMap(ems_handle);
-    std::size_t remaining = static_cast<std::size_t>(swap_size);
-    for (int k = 0; remaining > 0; ++k) {
-        if (!ems_.Map(ems_handle, k, 0)) {
-            ems_.RestorePageMap(ems_handle);
-            return false;
-        }
-        const std::size_t n = std::min(platform::kEmsPageSize, remaining);
-        std::memcpy(page_frame, arena_.Base() + k * platform::kEmsPageSize, n);
-        remaining -= n;
-    }
+    int mapped = -1;
+    const bool saved = ForEachPiece(
+        platform::kEmsPageSize, [&](std::size_t at, std::uint8_t* bytes, std::size_t n) {
+            const int k = static_cast<int>(at / platform::kEmsPageSize);
+            if (k != mapped && !ems_.Map(ems_handle, k, 0)) return false;
+            mapped = k;
+            std::memcpy(page_frame + at % platform::kEmsPageSize, bytes, n);
+            return true;
+        });
     ems_.RestorePageMap(ems_handle);
-    return true;
+    return saved;
 }
 
 bool SwapExecutor::SaveToFile() {
     if (!drives_.SeekStart(file_handle)) return false;
-    const std::size_t size = static_cast<std::size_t>(swap_size);
-    for (std::size_t at = 0; at < size; at += kFileChunk) {
-        const std::size_t n = std::min(kFileChunk, size - at);
-        if (drives_.Write(file_handle, arena_.Base() + at, n) != n) return false;
-    }
-    return true;
+    return ForEachPiece(kFileChunk, [&](std::size_t, std::uint8_t* bytes, std::size_t n) {
+        return drives_.Write(file_handle, bytes, n) == n;
+    });
 }
 
 // A failure here leaves the reader without its manuscript: the program ends
 // at once, through the exit chain, so that the terminal and the swap go back.
 void SwapExecutor::RestoreFromEms() {
     ems_.SavePageMap(ems_handle);
-    std::size_t remaining = static_cast<std::size_t>(swap_size);
-    for (int k = 0; remaining > 0; ++k) {
-        if (!ems_.Map(ems_handle, k, 0)) exit_.Halt(kExitEmsUnmappable);
-        const std::size_t n = std::min(platform::kEmsPageSize, remaining);
-        std::memcpy(arena_.Base() + k * platform::kEmsPageSize, page_frame, n);
-        remaining -= n;
-    }
+    int mapped = -1;
+    ForEachPiece(platform::kEmsPageSize, [&](std::size_t at, std::uint8_t* bytes, std::size_t n) {
+        const int k = static_cast<int>(at / platform::kEmsPageSize);
+        if (k != mapped && !ems_.Map(ems_handle, k, 0)) exit_.Halt(kExitEmsUnmappable);
+        mapped = k;
+        std::memcpy(bytes, page_frame + at % platform::kEmsPageSize, n);
+        return true;
+    });
     ems_.RestorePageMap(ems_handle);
 }
 
 void SwapExecutor::RestoreFromFile() {
     if (!drives_.SeekStart(file_handle)) exit_.Halt(kExitSwapFileUnreadable);
-    const std::size_t size = static_cast<std::size_t>(swap_size);
-    for (std::size_t at = 0; at < size; at += kFileChunk) {
-        const std::size_t n = std::min(kFileChunk, size - at);
-        if (drives_.Read(file_handle, arena_.Base() + at, n) != n)
-            exit_.Halt(kExitSwapFileUnreadable);
-    }
+    ForEachPiece(kFileChunk, [&](std::size_t, std::uint8_t* bytes, std::size_t n) {
+        if (drives_.Read(file_handle, bytes, n) != n) exit_.Halt(kExitSwapFileUnreadable);
+        return true;
+    });
 }
 
 LaunchResult SwapExecutor::SwapAndRun(const std::string& program, const std::string& parameters) {

@@ -1,6 +1,8 @@
 // The swap executor: moves the reader's arena out to expanded memory or a
 // swap file while a child runs, releases the arena's pages to the system,
-// and brings everything back afterwards.
+// and brings everything back afterwards. Only what the release would lose
+// goes out: pages still as the manual's own file has them are dropped and
+// mapped again from it.
 //
 // Nothing of the arena stays in place while the child runs: what the
 // executor needs then (sizes, handles, the start request) lives outside it.
@@ -8,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "launch/exec.h"
 #include "platform/drives.h"
@@ -43,7 +47,7 @@ class SwapExecutor {
     void ReleaseSwap();
 
     bool ems_allowed = true;
-    std::int64_t swap_size = 0;
+    std::int64_t swap_size = 0;  // the saved parts' bytes together
     bool ems_in_use = false;
     bool disk_in_use = false;
     int ems_handle = -1;
@@ -52,6 +56,11 @@ class SwapExecutor {
     std::string swap_path;
 
   private:
+    // A piece of a saved part: where it goes in the swap, and its bytes.
+    using Piece = std::function<bool(std::size_t at, std::uint8_t* bytes, std::size_t size)>;
+    // The saved parts in order, in pieces that never cross a multiple of
+    // `chunk` in the swap; stops when `piece` returns false.
+    bool ForEachPiece(std::size_t chunk, const Piece& piece);
     bool PrepareEms();
     bool SaveToEms();
     bool SaveToFile();
@@ -64,6 +73,7 @@ class SwapExecutor {
     platform::MemoryArena& arena_;
     platform::ProgramStart& start_;
     platform::ExitChain::Handler saved_exit_;
+    std::vector<platform::ArenaPart> saved_parts_;
 };
 
 }  // namespace tome::launch

@@ -273,17 +273,15 @@ void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
 }
 
 void SectionMenu::RunSectionMenu() {
-    viewer::Viewer& v = viewer_;
-    console::SetBrightBackground(v.video, v.AdapterClass());
+    MenuContext& v = context_;
+    console::SetBrightBackground(v.video, v.adapterClass);
     look_ = ChooseMenuLook(v.image, v.video.IsColourScreen());
     const int n = static_cast<int>(v.image.sectionCount());
     if (MenuIsPaged(n)) {
-        v.CutTitleWidth(static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout())));
+        v.titleWidth = static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout()));
         layout_ = PagedLayout();
     } else {
-        std::uint8_t width = v.TitleWidth();
-        layout_ = LayOutMenu(v.image, width);
-        if (width != v.TitleWidth()) v.CutTitleWidth(width);
+        layout_ = LayOutMenu(v.image, v.titleWidth);
     }
     DrawMenu();
 
@@ -308,11 +306,7 @@ void SectionMenu::RunSectionMenu() {
             break;
     }
 
-    if (key == 'Q') {
-        v.LeaveScreen();
-        v.services.exit.Halt(0);
-    }
-    v.status.PromptExitKey = key == console::kKeyEsc ? console::kKeyEsc : 0;
+    if (key == 'Q') v.quit();
     v.regions.HideCursor();
     if (key == console::kKeyEnter) v.view.SetTop(v.image.sectionStarts(MenuSelection));
     v.status.DrawBars();
@@ -320,9 +314,9 @@ void SectionMenu::RunSectionMenu() {
 }
 
 void SectionMenu::DrawMenu() {
-    viewer::Viewer& v = viewer_;
+    MenuContext& v = context_;
     DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, MenuSelection);
-    v.services.display.SetTextAttr(look_.ScreenAttr());
+    v.display.SetTextAttr(look_.ScreenAttr());
 }
 
 MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel) {
@@ -334,11 +328,11 @@ MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows
 }
 
 MenuLayout SectionMenu::PagedLayout() const {
-    return PagedMenuLayout(viewer_.image, viewer_.view.screenRows, MenuSelection);
+    return PagedMenuLayout(context_.image, context_.view.screenRows, MenuSelection);
 }
 
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
-    DrawMenuItem(viewer_.video, viewer_.image, layout_, k, attr);
+    DrawMenuItem(context_.video, context_.image, layout_, k, attr);
 }
 
 }  // namespace tome::menu

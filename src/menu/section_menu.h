@@ -4,9 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
-#include "viewer/viewer.h"
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/video.h"
+#include "platform/display.h"
+#include "viewer/image.h"
+#include "viewer/page.h"
+#include "viewer/status_line.h"
 
 namespace tome::menu {
 
@@ -74,9 +82,27 @@ MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width)
 void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
                     const MenuLayout& layout, const MenuLook& look, int rows, int selection);
 
+// What the section menu works with.
+struct MenuContext {
+    platform::Display& display;
+    console::Video& video;
+    console::Regions& regions;
+    console::Keyboard& keyboard;
+    viewer::ManuscriptImage& image;
+    viewer::ViewState& view;
+    viewer::Page& page;
+    viewer::StatusLine& status;
+    // The display's class, found when the screen is taken.
+    const std::uint8_t& adapterClass;
+    // The width the section titles are padded to, which the menu may cut.
+    std::uint8_t& titleWidth;
+    // Gives the screen back and ends the program.
+    std::function<void()> quit;
+};
+
 class SectionMenu {
   public:
-    explicit SectionMenu(viewer::Viewer& viewer) : viewer_(viewer) {}
+    explicit SectionMenu(MenuContext context) : context_(std::move(context)) {}
 
     // Shows the menu until Enter (the view moves to the chosen section), Esc
     // (the view stays) or Q (the program ends); then the bars and the page
@@ -92,7 +118,7 @@ class SectionMenu {
     MenuLayout PagedLayout() const;
     bool Paged() const { return layout_.rows > 0; }
 
-    viewer::Viewer& viewer_;
+    MenuContext context_;
     MenuLayout layout_;
     MenuLook look_;
 };

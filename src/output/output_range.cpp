@@ -14,28 +14,27 @@ constexpr std::string_view kRangeQuestion =
 
 }  // namespace
 
-void ChooseOutputRange(viewer::Viewer& v) {
+std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v) {
     std::uint8_t answer = v.status.AskQuestion({.text = kRangeQuestion,
                                                 .answers = "WSC\x1b\r",
                                                 .attr = v.colours.MessageAttr,
                                                 .blankRow = true});
+    if (answer == console::kKeyEsc) return std::nullopt;
     if (answer == console::kKeyEnter) answer = 'S';
-    v.status.PromptExitKey = answer == console::kKeyEsc ? console::kKeyEsc : 0;
     if (answer == 'S' && v.image.sectionStartCount() == 0) answer = 'W';
 
-    viewer::OutputRange& range = v.range;
+    viewer::LineRange range;
     const viewer::LineNumber lines = v.image.lineCount();
     if (answer == 'W') {
-        range.RangeFirst = 1;
-        range.RangeLast = lines;
+        range = {1, lines};
     } else if (answer == 'S') {
-        range.RangeFirst = v.page.SectionFirstLine();
-        range.RangeLast = v.page.SectionLastLine();
-    } else if (answer == 'C') {
+        range = {v.page.SectionFirstLine(), v.page.SectionLastLine()};
+    } else {
         const viewer::LineNumber top = v.view.topLine;
-        range.RangeFirst = top;
-        range.RangeLast = std::min<viewer::LineNumber>(top + v.view.StatusRow() - 3, lines);
+        range = {top, std::min<viewer::LineNumber>(top + v.view.StatusRow() - 3, lines)};
     }
+    if (v.rangeChosen) v.rangeChosen(range);
+    return range;
 }
 
 }  // namespace tome::output

@@ -1,15 +1,36 @@
-// The question both output commands ask first: the whole manuscript, the
-// section in view or the lines on the screen.
+// What both output commands work with, and the question they ask first: the
+// whole manuscript, the section in view or the lines on the screen.
 #pragma once
 
-#include <cstdint>
+#include <functional>
+#include <optional>
 
-#include "viewer/viewer.h"
+#include "console/keyboard.h"
+#include "console/video.h"
+#include "platform/display.h"
+#include "viewer/colours.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/page.h"
+#include "viewer/status_line.h"
 
 namespace tome::output {
 
-// Sets the viewer's RangeFirst and RangeLast from the answer. PromptExitKey
-// is 27 when the question was left with Esc (the range then stays), else 0.
-void ChooseOutputRange(viewer::Viewer& v);
+struct OutputContext {
+    const viewer::ManuscriptImage& image;
+    const viewer::LineDecoder& decoder;
+    const viewer::ViewState& view;
+    viewer::Page& page;
+    viewer::StatusLine& status;
+    const viewer::Colours& colours;
+    console::Video& video;
+    console::Keyboard& keyboard;
+    platform::Display& display;
+    // Told of every range the question gives: a repeat search goes on in it.
+    std::function<void(const viewer::LineRange&)> rangeChosen;
+};
+
+// The range the answer names, or nothing when the question was left with Esc.
+std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v);
 
 }  // namespace tome::output

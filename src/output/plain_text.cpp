@@ -6,6 +6,8 @@ namespace tome::output {
 
 namespace {
 
+constexpr std::size_t kPieceSize = 65536;
+
 // A control code stands for the glyph it shows on screen, so that nothing
 // written is taken for a control by a terminal.
 void AppendLine(std::string_view text, std::string& out) {
@@ -27,10 +29,11 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-std::string PlainText(const viewer::LineDecoder& decoder) {
+bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
     const viewer::ManuscriptImage& image = decoder.image();
     std::string margin(image.leftMargin(), ' ');
     std::string out;
+    out.reserve(2 * kPieceSize);
     AppendLine(Trimmed(image.docTitle()), out);
     out += '\n';
     int section = 1;
@@ -53,8 +56,12 @@ std::string PlainText(const viewer::LineDecoder& decoder) {
             std::erase(text, static_cast<char>(viewer::kFormFeed));
         }
         AppendLine(text, out);
+        if (out.size() >= kPieceSize) {
+            if (!sink(out)) return false;
+            out.clear();
+        }
     }
-    return out;
+    return out.empty() || sink(out);
 }
 
 }  // namespace tome::output

@@ -112,21 +112,23 @@ std::string PageLengthCode(PrinterKind kind, const PrinterCodes& codes, int leng
 }
 
 void Printing::PrintCommand() {
-    viewer::Viewer& v = viewer_;
+    const OutputContext& v = context_;
     PauseEachPage = false;
     if (!printer_.PrinterReady()) {
-        v.services.display.Bell();
+        v.display.Bell();
         v.status.ShowMessage(kNotReady);
         v.status.DrawBars();
         return;
     }
     cancelled_ = writeFailed_ = false;
     bool printed = false;
-    if (AskPrinterKind() && AskRangeAndLength()) {
+    std::optional<viewer::LineRange> range;
+    if (AskPrinterKind()) range = AskRangeAndLength();
+    if (range) {
         v.status.DrawBars();
         AskYesNo(kPauseQuestion, PauseEachPage);
         AskYesNo(kAltQuestion, AltLineChars);
-        PrintRange();
+        PrintRange(*range);
         printed = true;
     }
     const std::string_view failure = PrintFailure(FinishJob(printed));
@@ -151,11 +153,11 @@ std::string_view PrintFailure(platform::PrintOutcome outcome) {
 // banner up and Esc read; false after Esc.
 bool Printing::WaitForPrinter(std::size_t most) {
     while (!cancelled_ && printer_.Held() > most) {
-        if (viewer_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) {
+        if (context_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) {
             cancelled_ = true;
             break;
         }
-        viewer_.services.display.Present();
+        context_.display.Present();
         printer_.WaitForPrinter(kPrinterWaitMs);
     }
     return !cancelled_;
@@ -166,13 +168,13 @@ bool Printing::WaitForPrinter(std::size_t most) {
 platform::PrintOutcome Printing::FinishJob(bool printed) {
     if (printed && !writeFailed_) WaitForPrinter(0);
     printer_.CloseJob(cancelled_ || !printed);
-    platform::Clock& clock = viewer_.services.clock;
+    platform::Clock& clock = clock_;
     const std::uint64_t end = clock.NowMilliseconds() + kCommandEndMs;
     platform::PrintOutcome outcome = printer_.Outcome();
     while (printed && !cancelled_ && outcome == platform::PrintOutcome::kRunning &&
            clock.NowMilliseconds() < end) {
-        if (viewer_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) break;
-        viewer_.services.display.Present();
+        if (context_.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) break;
+        context_.display.Present();
         printer_.WaitForPrinter(kPrinterWaitMs);
         outcome = printer_.Outcome();
     }
@@ -181,7 +183,7 @@ platform::PrintOutcome Printing::FinishJob(bool printed) {
 }
 
 bool Printing::AskPrinterKind() {
-    viewer::Viewer& v = viewer_;
+    const OutputContext& v = context_;
     const std::uint8_t key = v.status.AskQuestion(
         {.text = kKindQuestion, .answers = "HE\r\x1b", .attr = v.colours.MessageAttr});
     if (key == console::kKeyEsc) return false;
@@ -193,33 +195,34 @@ bool Printing::AskPrinterKind() {
 
 // The range and the page length, asked again until the length is one a page
 // can take; a length that is not a number comes back as the default.
-bool Printing::AskRangeAndLength() {
-    viewer::Viewer& v = viewer_;
+std::optional<viewer::LineRange> Printing::AskRangeAndLength() {
+    const OutputContext& v = context_;
     for (;;) {
-        ChooseOutputRange(v);
-        if (v.status.PromptExitKey == console::kKeyEsc) return false;
-        std::string answer = v.status.StatusPrompt(kLengthPrompt, std::to_string(PageLength));
-        if (v.status.PromptExitKey == console::kKeyEsc) return false;
-        answer.resize(std::min(answer.size(), kMaxLengthAnswer));
+        const std::optional<viewer::LineRange> range = ChooseOutputRange(v);
+        if (!range) return std::nullopt;
+        std::optional<std::string> answer =
+            v.status.StatusPrompt(kLengthPrompt, std::to_string(PageLength));
+        if (!answer) return std::nullopt;
+        answer->resize(std::min(answer->size(), kMaxLengthAnswer));
         int length = 0;
-        if (!ParseNumber(answer, length)) {
+        if (!ParseNumber(*answer, length)) {
             PageLength = kDefaultPageLength;
             continue;
         }
         PageLength = length;
-        if (length >= kMinPageLength && length <= kMaxPageLength) return true;
+        if (length >= kMinPageLength && length <= kMaxPageLength) return range;
     }
 }
 
 // Stops early after Esc, after N at a page end, or when the printer fails.
-void Printing::PrintRange() {
-    viewer::Viewer& v = viewer_;
+void Printing::PrintRange(const viewer::LineRange& range) {
+    const OutputContext& v = context_;
     ShowPrintingBanner();
     Send(PageLengthCode(kind_, codes_, PageLength));
     pageNumber_ = 1;
     PrintPageTop();
     linesOnPage_ = 0;
-    for (viewer::LineNumber line = v.range.RangeFirst; line <= v.range.RangeLast; ++line) {
+    for (viewer::LineNumber line = range.RangeFirst; line <= range.RangeLast; ++line) {
         if (writeFailed_ || !WaitForPrinter(kPrinterBacklog)) return;
         if (v.keyboard.EscWaiting([this] { ShowPrintingBanner(); })) {
             cancelled_ = true;
@@ -273,7 +276,7 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
             Send(kOutputLineEnd);
             break;
         case viewer::kPageBreak: {
-            const viewer::ManuscriptImage& image = viewer_.image;
+            const viewer::ManuscriptImage& image = context_.image;
             const bool before_first_section =
                 image.sectionStartCount() > 0 && line == image.sectionStarts(1) - 1;
             if (before_first_section || linesOnPage_ == 0) break;
@@ -321,13 +324,13 @@ void Printing::PrintPageTop() {
 }
 
 void Printing::ShowPrintingBanner() {
-    viewer_.video.PutText(1, viewer_.view.StatusRow(),
-                          console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
-    viewer_.services.display.Present();
+    context_.video.PutText(1, context_.view.StatusRow(),
+                           console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
+    context_.display.Present();
 }
 
 void Printing::AskYesNo(std::string_view question, bool& answer) {
-    viewer::Viewer& v = viewer_;
+    const OutputContext& v = context_;
     std::string text = " ";
     text += question;
     text += " ? (Y/N) ";

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "output/output_range.h"
 #include "platform/printer.h"
-#include "viewer/viewer.h"
+#include "platform/services.h"
 
 namespace tome::output {
 
@@ -31,8 +33,8 @@ constexpr int kPageFrameLines = 12;
 
 class Printing {
   public:
-    explicit Printing(viewer::Viewer& viewer)
-        : viewer_(viewer), printer_(viewer.services.printer) {}
+    Printing(const OutputContext& context, platform::Printer& printer, platform::Clock& clock)
+        : context_(context), printer_(printer), clock_(clock) {}
 
     void PrintCommand();
     // A yes/no question on the status row; Enter keeps the answer as it was.
@@ -44,8 +46,8 @@ class Printing {
 
   private:
     bool AskPrinterKind();
-    bool AskRangeAndLength();
-    void PrintRange();
+    std::optional<viewer::LineRange> AskRangeAndLength();
+    void PrintRange(const viewer::LineRange& range);
     bool WaitForPrinter(std::size_t most);
     platform::PrintOutcome FinishJob(bool printed);
     bool PrintChar(std::uint8_t c, int line);
@@ -57,8 +59,9 @@ class Printing {
         if (!printer_.Write(bytes)) writeFailed_ = true;
     }
 
-    viewer::Viewer& viewer_;
+    OutputContext context_;
     platform::Printer& printer_;
+    platform::Clock& clock_;
 
     PrinterKind kind_ = PrinterKind::kEpson;
     PrinterCodes codes_;

@@ -1,5 +1,9 @@
 #include "output/send_to_file.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "console/text.h"
 #include "output/output_range.h"
 
@@ -13,35 +17,51 @@ constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
 
+// How long one wait for a slow reader of the file lasts, between looks at
+// the keyboard.
+constexpr int kFileWaitMs = 50;
+
 // The open file behind its buffer. The first failing write is kept; what
-// follows it is dropped.
+// follows it is dropped. A file that takes the bytes slowly (a named pipe)
+// is waited for with Esc read between the writes.
 class OutputFile {
   public:
-    OutputFile(platform::DosFiles& files, int handle) : files_(files), handle_(handle) {
+    OutputFile(platform::DosFiles& files, int handle, std::function<bool()> esc_waiting)
+        : files_(files), handle_(handle), esc_waiting_(std::move(esc_waiting)) {
         buffer_.reserve(kFileBufferSize);
     }
-    void Put(std::string_view bytes) {
+    // False after Esc.
+    bool Put(std::string_view bytes) {
         buffer_ += bytes;
-        if (buffer_.size() >= kFileBufferSize) Flush();
+        return buffer_.size() < kFileBufferSize || Flush();
     }
     bool failed() const { return error_ != 0; }
     // After Esc: what is held back is dropped and the file taken away.
     void Discard(std::string_view name) { files_.Discard(handle_, name); }
-    // False when the file could not be written to the end.
+    // Writes what is held back; false after Esc.
+    bool Flush() {
+        std::string_view rest = buffer_;
+        while (error_ == 0 && !rest.empty()) {
+            std::size_t written = 0;
+            error_ = files_.Write(handle_, rest, written);
+            rest.remove_prefix(written);
+            if (error_ != 0 || rest.empty()) break;
+            if (esc_waiting_()) return false;
+            files_.WaitToWrite(handle_, kFileWaitMs);
+        }
+        buffer_.clear();
+        return true;
+    }
+    // After the last Flush: false when the file could not be written to the end.
     bool Close() {
-        Flush();
         const int closed = files_.Close(handle_);
         return error_ == 0 && closed == 0;
     }
 
   private:
-    void Flush() {
-        if (error_ == 0 && !buffer_.empty()) error_ = files_.Write(handle_, buffer_);
-        buffer_.clear();
-    }
-
     platform::DosFiles& files_;
     int handle_;
+    std::function<bool()> esc_waiting_;
     std::string buffer_;
     int error_ = 0;
 };
@@ -66,15 +86,16 @@ void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
 }
 
 void FileSender::SendToFile() {
-    viewer::Viewer& v = viewer_;
-    ChooseOutputRange(v);
-    if (v.status.PromptExitKey == console::kKeyEsc) return;
+    const OutputContext& v = context_;
+    const std::optional<viewer::LineRange> range = ChooseOutputRange(v);
+    if (!range) return;
 
-    SendFileName = v.status.StatusPrompt(kNamePrompt, SendFileName);
-    if (v.status.PromptExitKey == console::kKeyEsc) {
+    std::optional<std::string> name = v.status.StatusPrompt(kNamePrompt, SendFileName);
+    if (!name) {
         v.status.DrawBars();
         return;
     }
+    SendFileName = std::move(*name);
     if (files_.Exists(SendFileName) && !MayOverwrite()) return;
 
     int handle = -1;
@@ -83,12 +104,12 @@ void FileSender::SendToFile() {
         v.status.DrawBars();
         return;
     }
-    Send(handle);
+    Send(handle, *range);
 }
 
 // The question stands until Y, N, Enter (yes) or Esc (no).
 bool FileSender::MayOverwrite() {
-    viewer::Viewer& v = viewer_;
+    const OutputContext& v = context_;
     v.status.DrawBars();
     const std::uint8_t key = v.status.AskQuestion(
         {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
@@ -98,34 +119,38 @@ bool FileSender::MayOverwrite() {
 // Writes the range into the created file. The file is closed on every way
 // out; after Esc what this send made is taken away, after a write error it
 // keeps what it got.
-void FileSender::Send(int handle) {
-    viewer::Viewer& v = viewer_;
+void FileSender::Send(int handle, const viewer::LineRange& range) {
+    const OutputContext& v = context_;
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
     // Shown at once: the writes may keep the program from waiting for keys.
     auto show_banner = [&] {
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
-        v.services.display.Present();
+        v.display.Present();
     };
     show_banner();
 
-    OutputFile file(files_, handle);
-    file.Put(kOutputLineEnd);
-    file.Put(kOutputLineEnd);
-    std::string text, bytes;
-    for (viewer::LineNumber line = v.range.RangeFirst; !file.failed() && line <= v.range.RangeLast;
+    OutputFile file(files_, handle, [&] {
+        if (v.keyboard.EscWaiting(show_banner)) return true;
+        v.display.Present();
+        return false;
+    });
+    auto stop = [&] {
+        file.Discard(SendFileName);
+        v.status.DrawBars();
+        v.page.DrawPage();
+    };
+    std::string text, bytes(kOutputLineEnd);
+    bytes += kOutputLineEnd;
+    if (!file.Put(bytes)) return stop();
+    for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();
         AppendFileLine(text, kind, bytes);
-        file.Put(bytes);
-        if (v.keyboard.EscWaiting(show_banner)) {
-            file.Discard(SendFileName);
-            v.status.DrawBars();
-            v.page.DrawPage();
-            return;
-        }
+        if (!file.Put(bytes) || v.keyboard.EscWaiting(show_banner)) return stop();
     }
+    if (!file.Flush()) return stop();
     const bool written = file.Close();
     if (!written) v.status.ShowMessage(kWriteError);
     v.status.DrawBars();

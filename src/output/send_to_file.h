@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "output/output_line.h"
+#include "output/output_range.h"
 #include "platform/dos_files.h"
-#include "viewer/viewer.h"
 
 namespace tome::output {
 
@@ -19,7 +19,8 @@ void AppendFileLine(std::string_view text, OutputKind kind, std::string& out);
 
 class FileSender {
   public:
-    explicit FileSender(viewer::Viewer& viewer) : viewer_(viewer), files_(viewer.services.files) {}
+    FileSender(const OutputContext& context, platform::DosFiles& files)
+        : context_(context), files_(files) {}
 
     void SendToFile();
 
@@ -28,9 +29,9 @@ class FileSender {
 
   private:
     bool MayOverwrite();
-    void Send(int handle);
+    void Send(int handle, const viewer::LineRange& range);
 
-    viewer::Viewer& viewer_;
+    OutputContext context_;
     platform::DosFiles& files_;
 };
 

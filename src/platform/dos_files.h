@@ -27,10 +27,16 @@ class DosFiles {
 
     // Whether anything of that name exists, readable or not.
     virtual bool Exists(std::string_view name) = 0;
-    // Creates the file, or truncates it when it exists; handle is set on success.
+    // Creates the file, or truncates it when it exists; handle is set on
+    // success. A terminal is no file: the text would land on a screen.
     virtual int Create(std::string_view name, int& handle) = 0;
-    // Writes all of bytes; anything less is a failure.
-    virtual int Write(int handle, std::string_view bytes) = 0;
+    // Writes what the file takes now, never waiting: all of bytes for a
+    // file on a disk; a pipe or a device whose reader is slow may take part
+    // or none, and `written` says how much. Anything less on a disk is a
+    // failure.
+    virtual int Write(int handle, std::string_view bytes, std::size_t& written) = 0;
+    // Waits at most `milliseconds` for the file to take more.
+    virtual void WaitToWrite(int handle, int milliseconds) = 0;
     // A failure here may be the first sign of a full disk.
     virtual int Close(int handle) = 0;
     // Closes the handle and takes away what a stopped send made: the file is

@@ -11,8 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tome::platform {
+
+// A run of an arena's bytes, from its base.
+struct ArenaPart {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
 
 class MemoryArena {
   public:
@@ -70,6 +77,12 @@ class MemoryArena {
     // as the program has them for bytes held in place.
     virtual bool Regrow();
     bool Shrunk() const { return shrunk_; }
+    // The parts of the first `top` bytes that a shrink and regrow would not
+    // bring back as they are, in order: what a swap must save. Pages still
+    // as the program's file has them (an unchanged part of a large
+    // manuscript) and pages never touched are left out; where the host
+    // cannot tell, all `top` bytes are one part.
+    std::vector<ArenaPart> ChangedParts(std::size_t top) const;
 
   private:
     void Map(std::size_t size);

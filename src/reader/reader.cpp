@@ -4,6 +4,61 @@
 
 namespace tome::reader {
 
+menu::MenuContext MenuContextOf(viewer::Viewer& v) {
+    return {.display = v.services.display,
+            .video = v.video,
+            .regions = v.regions,
+            .keyboard = v.keyboard,
+            .image = v.image,
+            .view = v.view,
+            .page = v.page,
+            .status = v.status,
+            .adapterClass = v.AdapterClass(),
+            .titleWidth = v.titleWidth,
+            .quit = [&v] { v.Quit(); }};
+}
+
+search::SearchContext SearchContextOf(viewer::Viewer& v) {
+    return {.image = v.image,
+            .decoder = v.decoder,
+            .drawer = v.drawer,
+            .view = v.view,
+            .page = v.page,
+            .status = v.status,
+            .colours = v.colours,
+            .video = v.video,
+            .regions = v.regions,
+            .keyboard = v.keyboard,
+            .clock = v.services.clock};
+}
+
+output::OutputContext OutputContextOf(viewer::Viewer& v, search::TextSearch& search) {
+    return {.image = v.image,
+            .decoder = v.decoder,
+            .view = v.view,
+            .page = v.page,
+            .status = v.status,
+            .colours = v.colours,
+            .video = v.video,
+            .keyboard = v.keyboard,
+            .display = v.services.display,
+            .rangeChosen = [&search](const viewer::LineRange& range) { search.SetRange(range); }};
+}
+
+launch::LaunchContext LaunchContextOf(viewer::Viewer& v) {
+    return {.decoder = v.decoder,
+            .drawer = v.drawer,
+            .view = v.view,
+            .page = v.page,
+            .status = v.status,
+            .video = v.video,
+            .regions = v.regions,
+            .keyboard = v.keyboard,
+            .display = v.services.display,
+            .leaveScreen = [&v] { v.LeaveScreen(); },
+            .enterScreen = [&v] { v.EnterScreen(); }};
+}
+
 Reader::Reader(platform::Services services_, const std::uint8_t* manuscript, std::size_t size)
     : Reader((services_.arena.Hold(manuscript, size), services_)) {}
 
@@ -15,13 +70,13 @@ Reader::Reader(platform::Services services_)
       keyboard(video, regions, services_.keys),
       timer(services_.display, services_.exit),
       viewer(services_, video, regions, keyboard, image),
-      section_menu(viewer),
-      text_search(viewer),
-      file_sender(viewer),
-      printing(viewer),
+      section_menu(MenuContextOf(viewer)),
+      text_search(SearchContextOf(viewer)),
+      file_sender(OutputContextOf(viewer, text_search), services_.files),
+      printing(OutputContextOf(viewer, text_search), services_.printer, services_.clock),
       swap(services_),
       exec(services_),
-      launcher(viewer, exec) {
+      launcher(LaunchContextOf(viewer), exec, services_.program_start) {
     video.VideoInit();
     regions.RegionsInit();
     keyboard.KeyboardInit();

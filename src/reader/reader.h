@@ -25,6 +25,13 @@
 
 namespace tome::reader {
 
+// Each command gets the parts of the view it works with. A range chosen for
+// an output is the one a repeat search goes on in.
+menu::MenuContext MenuContextOf(viewer::Viewer& v);
+search::SearchContext SearchContextOf(viewer::Viewer& v);
+output::OutputContext OutputContextOf(viewer::Viewer& v, search::TextSearch& search);
+launch::LaunchContext LaunchContextOf(viewer::Viewer& v);
+
 class Reader {
   public:
     // `manuscript`: the image's `size` bytes (either form), copied into the

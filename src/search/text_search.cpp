@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/text.h"
 
@@ -33,7 +35,6 @@ std::string_view FailureMessage(bool repeat, bool global) {
 // Left at the text prompt, the command leaves no repeat pending; left at
 // the scope question, it does.
 bool TextSearch::SearchCommand() {
-    viewer_.status.PromptExitKey = 0;
     const Questions answer = AskQuestions();
     if (answer == Questions::kNoSearch) return false;
     if (answer == Questions::kScopeCancelled)
@@ -45,7 +46,6 @@ bool TextSearch::SearchCommand() {
 
 void TextSearch::RepeatCommand() {
     if (state_.SearchText.empty()) return;
-    viewer_.status.PromptExitKey = 0;
     ScanAndShow(true);
 }
 
@@ -71,30 +71,27 @@ void TextSearch::ScanAndShow(bool repeat) {
 // the new text.
 TextSearch::Questions TextSearch::AskQuestions() {
     SearchState& s = state_;
-    viewer::StatusLine& status = viewer_.status;
-    s.SearchText = status.StatusPrompt(kTextPrompt, s.SearchText);
-    if (status.PromptExitKey == console::kKeyEsc) {
+    viewer::StatusLine& status = context_.status;
+    std::optional<std::string> text = status.StatusPrompt(kTextPrompt, s.SearchText);
+    if (!text) {
         status.DrawBars();
         return Questions::kNoSearch;
     }
+    s.SearchText = std::move(*text);
     s.SearchKey = console::UpperCase(s.SearchText);
 
     const bool answered = AskScope();
-    viewer::OutputRange& range = viewer_.range;
-    if (s.SearchGlobal) {
-        range.RangeFirst = 1;
-        range.RangeLast = viewer_.image.lineCount();
-    } else {
-        range.RangeFirst = viewer_.page.SectionFirstLine();
-        range.RangeLast = viewer_.page.SectionLastLine();
-    }
+    if (s.SearchGlobal)
+        s.range = {1, context_.image.lineCount()};
+    else
+        s.range = {context_.page.SectionFirstLine(), context_.page.SectionLastLine()};
     return answered ? Questions::kSearch : Questions::kScopeCancelled;
 }
 
 // The question stands on the status row with the cursor on the default
 // answer; the answer is not echoed. False when it was left with Esc.
 bool TextSearch::AskScope() {
-    viewer::Viewer& v = viewer_;
+    SearchContext& v = context_;
     SearchState& s = state_;
     std::string question(kScopeQuestion);
     question += s.SearchGlobal ? kGlobalAnswer : kLocalAnswer;
@@ -102,23 +99,21 @@ bool TextSearch::AskScope() {
         {.text = question, .answers = "GL\r\x1b", .attr = v.colours.MessageAttr});
     if (key == 'G') s.SearchGlobal = true;
     if (key == 'L') s.SearchGlobal = false;
-    if (key != console::kKeyEsc) return true;
-    v.status.PromptExitKey = console::kKeyEsc;
-    return false;
+    return key != console::kKeyEsc;
 }
 
 // A new search starts at the range's first line, a repeat at the line after
 // the last hit; a repeat before any hit starts at the range's first line.
 TextSearch::Hit TextSearch::Scan(bool repeat) {
-    viewer::Viewer& v = viewer_;
+    SearchContext& v = context_;
     const SearchState& s = state_;
     auto show_searching = [&v] {
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
     };
     show_searching();
-    viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : v.range.RangeFirst;
+    viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
-    for (viewer::LineNumber line = first; line <= v.range.RangeLast; ++line) {
+    for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
                 v.status.DrawBars();
@@ -138,7 +133,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
 // The share of the range passed, rounded with halves going up; a repeat
 // that began in front of the range shows 0 until it gets there.
 void TextSearch::ShowProgress(viewer::LineNumber line) {
-    const viewer::OutputRange& range = viewer_.range;
+    const viewer::LineRange& range = state_.range;
     int percent = 0;
     if (line > range.RangeFirst) {
         const double share = static_cast<double>(line - range.RangeFirst) /
@@ -147,14 +142,14 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
     }
     char text[8];
     std::snprintf(text, sizeof text, "%3d%%", percent);
-    viewer_.video.PutText(kProgressColumn, viewer_.view.StatusRow(), viewer_.colours.MessageAttr,
-                          text);
+    context_.video.PutText(kProgressColumn, context_.view.StatusRow(), context_.colours.MessageAttr,
+                           text);
 }
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
 void TextSearch::ShowHit(viewer::LineNumber line, int position) {
-    viewer::Viewer& v = viewer_;
+    SearchContext& v = context_;
     state_.ResumeLine = line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
     v.view.SetTop(line > above ? line - above : 1);
@@ -166,7 +161,7 @@ void TextSearch::ShowHit(viewer::LineNumber line, int position) {
 // The hit's characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
 void TextSearch::PaintHit(viewer::LineNumber line, int row, int position) {
-    viewer::Viewer& v = viewer_;
+    SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
     v.drawer.DrawLine(line, row, &drawn_);
@@ -185,16 +180,16 @@ void TextSearch::PaintHit(viewer::LineNumber line, int row, int position) {
 // The message stands for a while; keys typed meanwhile wait for the
 // command loop.
 void TextSearch::ReportFailure(bool repeat) {
-    viewer::Viewer& v = viewer_;
+    SearchContext& v = context_;
     v.status.ClearStatusRow();
     v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
                          FailureMessage(repeat, state_.SearchGlobal));
-    v.services.clock.Delay(kFailureMilliseconds);
+    v.clock.Delay(kFailureMilliseconds);
 }
 
 void TextSearch::Close() {
-    viewer_.decoder.ClearLineKind();
-    viewer_.status.DrawBars();
+    context_.decoder.ClearLineKind();
+    context_.status.DrawBars();
 }
 
 }  // namespace tome::search

@@ -7,7 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/viewer.h"
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/video.h"
+#include "platform/services.h"
+#include "viewer/colours.h"
+#include "viewer/draw_line.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+#include "viewer/page.h"
+#include "viewer/status_line.h"
 
 namespace tome::search {
 
@@ -34,11 +43,27 @@ struct SearchState {
     std::string SearchKey;   // the upper-cased text that is matched
     bool SearchGlobal = true;
     viewer::LineNumber ResumeLine = 0;  // the line after the last hit
+    viewer::LineRange range;            // the lines a scan goes through
+};
+
+// What a search works with.
+struct SearchContext {
+    const viewer::ManuscriptImage& image;
+    viewer::LineDecoder& decoder;
+    viewer::LineDrawer& drawer;
+    viewer::ViewState& view;
+    viewer::Page& page;
+    viewer::StatusLine& status;
+    const viewer::Colours& colours;
+    console::Video& video;
+    console::Regions& regions;
+    console::Keyboard& keyboard;
+    platform::Clock& clock;
 };
 
 class TextSearch {
   public:
-    explicit TextSearch(viewer::Viewer& viewer) : viewer_(viewer) {}
+    explicit TextSearch(const SearchContext& context) : context_(context) {}
 
     // F: the text, the scope and the scan. True when a plain Enter in the
     // text view is to repeat the search.
@@ -48,6 +73,9 @@ class TextSearch {
     // The text and scope as an answered F sets them, with no hit yet: a
     // repeat then scans from the range's first line.
     void SetSearch(std::string_view text, bool global);
+    // The lines the next repeat scans: a range chosen for an output is
+    // searched on, as the scope of a search is.
+    void SetRange(const viewer::LineRange& range) { state_.range = range; }
     const SearchState& state() const { return state_; }
 
   private:
@@ -68,7 +96,7 @@ class TextSearch {
     void ReportFailure(bool repeat);
     void Close();
 
-    viewer::Viewer& viewer_;
+    SearchContext context_;
     SearchState state_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;

@@ -11,16 +11,17 @@ namespace {
 
 constexpr int kLastColumn = platform::kScreenColumns;
 
-// The row being drawn: the current column (it may pass the last one), the
-// current attribute, and the characters of the line's text drawn so far,
-// with their columns kept where a record is asked for. The row's cells are
-// made here and put into video memory in one go when the line is drawn;
-// everything written to them stays within columns 1..80.
+// The row being drawn: the current column, the current attribute, and the
+// characters of the line's text drawn so far, with their columns kept where
+// a record is asked for. The column stops counting one past the last, as
+// nothing beyond it shows: a damaged line of any width moves it no further.
+// The row's cells are made here and put into video memory in one go when the
+// line is drawn; everything written to them stays within columns 1..80.
 struct Row {
     int c;
     std::uint8_t attr;
     DrawnColumns* drawn;
-    int q = 0;
+    std::int64_t q = 0;
     std::array<std::uint8_t, platform::kRowBytes> cells{};
 
     void Put(int col, std::uint8_t put_attr, std::uint8_t ch) {
@@ -32,6 +33,7 @@ struct Row {
         for (int i = 0; i < count; ++i) Put(col + i, fill_attr, ch);
     }
     void Mark(int col, std::uint8_t ch) { Put(col, attr, ch); }
+    void Advance(int columns) { c = std::min(c + columns, kLastColumn + 1); }
     // The rest of the row from the current column, blank.
     void BlankRest() {
         if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
@@ -41,6 +43,14 @@ struct Row {
         if (!drawn) return;  // the count matters only to the record
         ++q;
         if (col != 0 && q <= kMaxLineText) drawn->column[q] = static_cast<std::uint8_t>(col);
+    }
+    // The next `count` characters of the text, one a column from column
+    // `first` on; only the first kMaxLineText characters are kept.
+    void RecordSpan(int first, int count) {
+        const int kept =
+            drawn ? static_cast<int>(std::clamp<std::int64_t>(kMaxLineText - q, 0, count)) : 0;
+        for (int j = 0; j < kept; ++j) Record(first + j <= kLastColumn ? first + j : 0);
+        Pass(count - kept);
     }
     // Characters of the text that show nowhere.
     void Pass(int count) { q += count; }
@@ -97,8 +107,8 @@ void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal) {
         if (row.c <= kLastColumn)
             row.Fill(row.c, line.BlockHasAttrs() ? run.attr : normal, run.ch,
                      std::min<int>(run.count, kLastColumn + 1 - row.c));
-        for (int j = 0; j < run.count; ++j) row.Record(row.c + j <= kLastColumn ? row.c + j : 0);
-        row.c += run.count;
+        row.RecordSpan(row.c, run.count);
+        row.Advance(run.count);
     }
 }
 
@@ -116,9 +126,8 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
             case ItemKind::kTab:
                 if (row.c <= kLastColumn)
                     row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
-                for (int j = 0; j < kTabWidth; ++j)
-                    row.Record(row.c + j <= kLastColumn ? row.c + j : 0);
-                row.c += kTabWidth;
+                row.RecordSpan(row.c, kTabWidth);
+                row.Advance(kTabWidth);
                 break;
             case ItemKind::kPhrase:
                 // A phrase shows as its letters would.

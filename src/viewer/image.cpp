@@ -640,6 +640,32 @@ std::string CheckLines(const ManuscriptImage& image) {
     return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
+// The large form's line offsets rise from 0 and stay inside the stream: one
+// pass over the table, which the start-up can afford where it cannot read
+// the text. With ManuscriptImage::Line, which gives a line only the bytes up
+// to the next one's start, no line is read more than once in a walk over
+// them all, however the offsets were damaged.
+std::string CheckLineOrder(const ManuscriptImage& image) {
+    const std::uint8_t* entry = image.LineOffsetTable();
+    const LineNumber count = image.lineCount();
+    std::size_t previous = OffsetAt<large::kLongSize>(entry);
+    if (previous != 0)
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(previous));
+    for (LineNumber n = 2; n <= count; ++n) {
+        entry += large::kLongSize;
+        const std::size_t at = OffsetAt<large::kLongSize>(entry);
+        if (at <= previous)
+            return Format("line %lld starts at offset %lld, not after line %lld (offset %lld)", n,
+                          static_cast<long long>(at), n - 1, static_cast<long long>(previous));
+        previous = at;
+    }
+    if (previous >= image.streamSize())
+        return Format("line %lld starts at offset %lld, outside the text stream", count,
+                      static_cast<long long>(previous));
+    return {};
+}
+
 // The fixed part of a large image and the sizes it gives, against the bytes
 // there are. Counts wider than the form allows are refused before any table
 // is placed by them.
@@ -694,6 +720,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
             Format("the line count %lld is outside 1..%lld", image.lineCount(), large::kMaxLines);
     if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
         fault = "the text stream of the large image does not end with a line end";
+    if (fault.empty()) fault = CheckLineOrder(image);
     if (fault.empty()) fault = CheckSections(image);
     return fault;
 }

@@ -224,12 +224,18 @@ class ManuscriptImage {
     // The bytes of the text stream: 64512 in the standard form, the coded lines
     // exactly in the large form.
     std::size_t streamSize() const { return streamSize_; }
-    // Line n's first byte. An offset outside the stream gives the stream's
-    // last byte, a line end, so that a walk never leaves the stream even on
-    // an image whose lines were not checked one by one.
+    // Line n's first byte. A line that does not end right in front of the
+    // next line's start (the last line: inside the stream) gives the stream's
+    // last byte, a line end, so that a walk never leaves the stream nor reads
+    // into another line, even on an image whose lines were not checked one
+    // by one: a walk over every line reads the stream about once.
     const std::uint8_t* Line(LineNumber n) const {
         const std::size_t at = lineOffsets(n);
-        return stream() + (at < streamSize_ ? at : streamSize_ - 1);
+        const bool last = n == lineCount_;
+        const std::size_t next = last ? streamSize_ : lineOffsets(n + 1);
+        const bool own_bytes =
+            at < next && next <= streamSize_ && (last || stream()[next - 1] == kLineEnd);
+        return stream() + (own_bytes ? at : streamSize_ - 1);
     }
     const std::uint8_t* bytes() const { return image_; }
 
@@ -282,10 +288,11 @@ class ManuscriptImage {
 // otherwise a one-line description of the first fault.
 std::string CheckImage(const std::uint8_t* image, std::size_t size);
 
-// The part of the check that does not grow with the text: for the standard form
+// The part of the check that does not read the text: for the standard form
 // the whole check (the image is small); for the large form the fixed part,
 // the sizes of the tables and the stream against `size`, the strings, the
-// section starts, and the stream's last byte a line end. Together with
+// section starts, the line offsets rising from 0 inside the stream, and the
+// stream's last byte a line end. Together with
 // ManuscriptImage::Line this keeps every read inside the image; a fault
 // inside a line of a large image then shows as a wrong line, never as a read
 // outside it.

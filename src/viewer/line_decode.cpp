@@ -109,22 +109,13 @@ std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_at
     return ReadRunByte(stream, p, run.count, run.cut);
 }
 
-namespace {
-
-// Byte by byte, so the line's end byte stops the comparison; a code in
-// front of the prefix or inside it keeps it from counting.
-bool OpensWith(const std::uint8_t* text, std::string_view prefix) {
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (text[i] != static_cast<std::uint8_t>(prefix[i])) return false;
-    return true;
-}
-
-}  // namespace
-
 LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
-    if (OpensWith(text, kScreenOnlyPrefix))
-        return {LinePrefix::kScreenOnly, kScreenOnlyPrefix.size()};
-    if (!OpensWith(text, kLinkMarkerStart)) return {LinePrefix::kNone, 0};
+    std::size_t opening = 0;
+    while (opening < kLongestLinePrefix && text[opening] != kLineEnd) ++opening;
+    const LinePrefix prefix =
+        TextLinePrefix(std::string_view(reinterpret_cast<const char*>(text), opening));
+    if (prefix == LinePrefix::kScreenOnly) return {prefix, kScreenOnlyPrefix.size()};
+    if (prefix == LinePrefix::kNone) return {prefix, 0};
     // The marker runs through its first "]"; without one it hides the rest
     // of the line.
     std::size_t i = kLinkMarkerStart.size();
@@ -133,9 +124,9 @@ LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
     return {LinePrefix::kProgramLink, i};
 }
 
-int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
     LineWalk walk(line, phraseCoding);
-    int width = walk.IsBlock() ? 0 : leftMargin;
+    std::int64_t width = walk.IsBlock() ? 0 : leftMargin;
     while (!walk.AtEnd()) width += ItemColumns(walk.Next());
     return width;
 }

@@ -3,6 +3,7 @@
 // and the margin text.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,18 @@ struct LineItem {
 // The prefix that opens a text line (behind a raw marker) and that the page
 // hides: "-C-" marks a screen-only line, "[X" a program link's marker.
 enum class LinePrefix : std::uint8_t { kNone, kScreenOnly, kProgramLink };
+
+// What a text line's text makes of the line by its first bytes: the one rule
+// of the reader, the source parser and the imports. Byte by byte, so that a
+// code in front of the prefix or inside it keeps it from counting.
+constexpr LinePrefix TextLinePrefix(std::string_view text) {
+    if (text.starts_with(kScreenOnlyPrefix)) return LinePrefix::kScreenOnly;
+    if (text.starts_with(kLinkMarkerStart)) return LinePrefix::kProgramLink;
+    return LinePrefix::kNone;
+}
+// No prefix is longer: the bytes that decide it.
+constexpr std::size_t kLongestLinePrefix =
+    std::max(kScreenOnlyPrefix.size(), kLinkMarkerStart.size());
 
 // Walks a coded line from its first byte to its end byte:
 //     for (LineWalk walk(image, n); !walk.AtEnd();) { LineItem item = walk.Next(); ... }
@@ -177,8 +190,9 @@ inline int ItemTextLength(const LineItem& item) {
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
 // phrase code, a run's count for a block run, nothing for the raw marker, the
-// highlight codes and the tilde, one for any other byte.
-int LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
+// highlight codes and the tilde, one for any other byte. Counted in 64 bits,
+// so that a damaged line of any length is measured whole.
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
 
 // Appends the plain characters of the walk's line, at most 255 of them: a
 // block line's runs with control characters as blanks; a text line's with

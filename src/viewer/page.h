@@ -21,6 +21,13 @@ constexpr int kMinScreenRows = 4;
 constexpr int kShiftLimit = 185;
 constexpr int kShiftTabStep = 8;
 
+// The lines from RangeFirst to RangeLast: none when the first is after the
+// last.
+struct LineRange {
+    LineNumber RangeFirst = 0;
+    LineNumber RangeLast = 0;
+};
+
 // The one view of the text. Every operation that sets topLine sets topIndex
 // (always topLine - 1) with it.
 struct ViewState {

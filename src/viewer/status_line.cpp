@@ -161,17 +161,20 @@ void StatusLine::ShowMessage(std::string_view text) {
     DrawBars();
 }
 
-std::string StatusLine::StatusPrompt(std::string_view prompt, std::string_view default_text) {
+std::optional<std::string> StatusLine::StatusPrompt(std::string_view prompt,
+                                                    std::string_view default_text) {
     display_.SetTextAttr(colours_.MessageAttr);
     std::string answer(default_text);
     std::string shown_prompt = " ";
     shown_prompt += prompt;
-    keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer,
-                        PromptExitKey, kMaxPromptText);
+    std::uint8_t exit_key = 0;
+    keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer, exit_key,
+                        kMaxPromptText);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
     UseNormalAttr();
     DrawBars();
+    if (exit_key == console::kKeyEsc) return std::nullopt;
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,10 +69,9 @@ class StatusLine {
     void UpdateIndicators();
     // A failure report on the status row; waits for Esc, then redraws the bars.
     void ShowMessage(std::string_view text);
-    // Asks for a text on the status row, starting from default_text. The
-    // answer is the edited text whatever key ended the edit; PromptExitKey
-    // tells which (27 for Esc).
-    std::string StatusPrompt(std::string_view prompt, std::string_view default_text);
+    // Asks for a text on the status row, starting from default_text: the
+    // edited text, or nothing when the prompt was left with Esc.
+    std::optional<std::string> StatusPrompt(std::string_view prompt, std::string_view default_text);
     // Puts the question up, the cursor on its default answer, and waits for
     // one of its answers, which it gives in capitals; after a change of
     // screen size the question is put up again. Then the cursor is hidden
@@ -85,9 +85,6 @@ class StatusLine {
     // Writes text centred between two columns; a text as wide as the span or
     // wider starts at the left column.
     void PutCentred(int left, int right, int row, std::uint8_t attr, std::string_view text);
-
-    // How the last status-row question or prompt ended.
-    std::uint8_t PromptExitKey = 0;
 
   private:
     platform::Display& display_;

@@ -144,7 +144,7 @@ std::uint8_t NormaliseTitles(ManuscriptImage& image) {
 }
 
 void Viewer::NormaliseTitles() {
-    title_width_ = viewer::NormaliseTitles(image);
+    titleWidth = viewer::NormaliseTitles(image);
 }
 
 void Viewer::CommandLoop() {
@@ -316,10 +316,12 @@ void Viewer::QuitQuestion() {
                                                  .attr = console::Video::MakeAttr(7, 0),
                                                  .answerBack = kQuitAnswerBack,
                                                  .extendedKeysAnswer = true});
-    if (key == 'Y' || key == console::kKeyEnter) {
-        LeaveScreen();
-        services.exit.Halt(0);
-    }
+    if (key == 'Y' || key == console::kKeyEnter) Quit();
+}
+
+void Viewer::Quit() {
+    LeaveScreen();
+    services.exit.Halt(0);
 }
 
 // After a change of screen size the panel is opened again over the screen

@@ -16,7 +16,6 @@
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "viewer/page.h"
-#include "viewer/shared_state.h"
 #include "viewer/status_line.h"
 
 namespace tome::viewer {
@@ -70,8 +69,10 @@ class Viewer {
     // Gives the screen back: blinking, cursor, the attribute found at
     // start-up, a cleared screen.
     void LeaveScreen();
-    // Trims the section titles and pads them to one width, TitleWidth.
+    // Trims the section titles and pads them to one width, titleWidth.
     void NormaliseTitles();
+    // Gives the screen back and ends the program.
+    void Quit();
     void ShowInfoPanel();
     // The keys of the text view, in a panel like the info panel.
     void ShowKeysPanel();
@@ -89,17 +90,15 @@ class Viewer {
     LineDrawer drawer;
     Page page;
     StatusLine status;
-    OutputRange range;
     CommandHooks hooks;
 
     // The display's class, found when the screen is taken.
-    std::uint8_t AdapterClass() const { return adapter_class_; }
+    const std::uint8_t& AdapterClass() const { return adapter_class_; }
     // The key the command loop read last, upper-cased.
     std::uint8_t LastKey() const { return last_key_; }
-    // The width every section title is padded to.
-    std::uint8_t TitleWidth() const { return title_width_; }
-    // The section menu cuts the titles to `width` for the rest of the run.
-    void CutTitleWidth(std::uint8_t width) { title_width_ = width; }
+    // The width every section title is padded to; the section menu may cut
+    // the titles shorter for the rest of the run.
+    std::uint8_t titleWidth = 0;
     // A plain Enter in the text view repeats the search.
     bool RepeatOnEnter() const { return repeat_on_enter_; }
 
@@ -118,7 +117,6 @@ class Viewer {
     std::uint8_t adapter_class_ = 0;
     std::uint8_t saved_attr_ = 0x07;  // the attribute found at start-up
     std::uint8_t last_key_ = 0;
-    std::uint8_t title_width_ = 0;
     bool repeat_on_enter_ = false;
     // Asked once, when the keys panel first opens: 0 no, 1 yes, -1 not yet.
     int has_links_ = -1;

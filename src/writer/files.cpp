@@ -13,7 +13,7 @@
 
 #include "platform/posix/write_all.h"
 
-namespace tome::platform {
+namespace tome::writer {
 
 namespace {
 
@@ -222,8 +222,8 @@ bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& b
         error = SystemError("cannot create a file beside " + target);
         return false;
     }
-    bool ok =
-        WriteAll(fd, bytes) && fchmod(fd, ModeFor(old, exists, executable)) == 0 && fsync(fd) == 0;
+    bool ok = platform::WriteAll(fd, bytes) && fchmod(fd, ModeFor(old, exists, executable)) == 0 &&
+              fsync(fd) == 0;
     if (!ok) error = SystemError("cannot write " + temporary);
     if (close(fd) != 0 && ok) {
         error = SystemError("cannot write " + temporary);
@@ -248,4 +248,4 @@ void ForgetCachedPages(const std::string& path, std::uint64_t offset, std::uint6
     close(fd);
 }
 
-}  // namespace tome::platform
+}  // namespace tome::writer

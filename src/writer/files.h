@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tome::platform {
+namespace tome::writer {
 
 // Reads the regular file at `path` whole. Anything else (a directory, a
 // device, a FIFO) and a file of more than `limit` bytes is refused with a
@@ -36,4 +36,4 @@ bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& b
 // one they come in as the reader needs them.
 void ForgetCachedPages(const std::string& path, std::uint64_t offset, std::uint64_t size);
 
-}  // namespace tome::platform
+}  // namespace tome::writer

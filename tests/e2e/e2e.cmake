@@ -11,7 +11,7 @@ file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_t
 if(E2E_TEST_SOURCES)
   add_executable(test_e2e ${E2E_TEST_SOURCES})
   set_target_properties(test_e2e PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(test_e2e PRIVATE tome_e2e_harness tome_platform GTest::gtest_main)
+  target_link_libraries(test_e2e PRIVATE tome_e2e_harness tome_platform tome_test_support GTest::gtest_main)
   target_compile_definitions(test_e2e PRIVATE TOME_VERSION="${PROJECT_VERSION}")
   add_dependencies(test_e2e tome-console-demo)
   if(TARGET tome)

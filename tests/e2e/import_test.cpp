@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,61 @@ TEST(ImportedDocuments, HeadingsAndEveryCharacterShow) {
     second.SendKey("Enter");
     ASSERT_TRUE(second.WaitForRow(2, "Second part")) << second.ScreenText();
     EXPECT_TRUE(second.WaitForRow(4, "Costs 5 EUR in \u25A0\u25A0.")) << second.ScreenText();
+}
+
+// What the reader writes to a pipe: the manuscript as plain text.
+std::string PlainOutput(const std::string& reader) {
+    FILE* pipe = popen(("setsid '" + reader + "' </dev/null").c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// A document that asked for no program link and no line for the screen
+// only gets neither, whatever its lines begin with: they show as written,
+// go out whole, and X runs nothing.
+TEST(ImportedDocuments, NoImportMakesAProgramLinkOrAScreenOnlyLine) {
+    const tome::testing::TempDir dir("tome-prefix");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string link = "[X:touch F] Read more", screen_only = "-C- kept in sends";
+    dir.Make("art.ans", link + "\r\n" + screen_only + "\r\n");
+    struct Case {
+        std::string source, name, options;
+        bool menu;  // sections, and the reader opens on their menu
+    };
+    const Case cases[] = {
+        {"# Doc\n\n" + link + "\n\n" + screen_only + "\n", "doc.md", "", false},
+        // A man page's lines at the left edge are its headings.
+        {link + "\n       text\n" + screen_only + "\n       text\n", "page.man", "--from man",
+         true},
+        {"@title Art\n@ansi " + dir.Path("art.ans") + "\n", "art.txt", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoundReader manual(c.source, c.name, c.options);
+        ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+        const std::string plain = PlainOutput(manual.path());
+        EXPECT_NE(plain.find(link), std::string::npos) << plain;
+        EXPECT_NE(plain.find(screen_only), std::string::npos) << plain;
+
+        SessionOptions options = Reading(manual.path());
+        options.cwd = dir.path().string();
+        TerminalSession session(options);
+        if (c.menu) {
+            ASSERT_TRUE(session.WaitForText("Select with arrow keys")) << session.ScreenText();
+            session.SendKey("Enter");
+        }
+        ASSERT_TRUE(session.WaitForRow(2, link)) << session.ScreenText();
+        // A program run by X would take the key after it at its prompt.
+        session.Send("x");
+        session.Send("f");
+        ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("F")));
+    }
 }
 
 // The guide's tables of codes: a row whose source doubles a brace lines up

@@ -96,6 +96,20 @@ TEST_F(LaunchTest, ALinkRunsTheProgramOnAClearedScreenAndAKeyBringsBackTheSamePa
     EXPECT_EQ(s->WaitForExit().code, 0);
 }
 
+// A link's parameters are split as a DOS command line is, on this system
+// too: a shell command in double quotes reaches the shell whole, single
+// quotes and an escaped double quote inside it as they stand.
+TEST_F(LaunchTest, AShellCommandInDoubleQuotesReachesTheShellWhole) {
+    auto s = Open("[X :sh -c \"echo 'single  quoted' \\\"and\\\" | tr a-z A-Z\"] Shell\n");
+    s->Send("x");
+    ASSERT_TRUE(s->WaitForText(kReturnPrompt)) << s->ScreenText();
+    EXPECT_EQ(s->RowText(2), "SINGLE  QUOTED AND") << s->ScreenText();
+    s->Send(" ");
+    ASSERT_TRUE(s->WaitForRow(2, " Shell")) << s->ScreenText();
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit().code, 0);
+}
+
 // The prompt's yellow on black as each kind of terminal shows it: bright
 // yellow, bold yellow where there are 8 colours, bold alone without colours.
 TEST_F(LaunchTest, ThePromptKeepsItsLookOnEveryKindOfTerminal) {

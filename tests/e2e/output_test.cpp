@@ -77,6 +77,54 @@ TEST_F(Output, SendToFileWritesTheText) {
     EXPECT_TRUE(session.WaitFor([&] { return Read(path) == expect; })) << Read(path);
 }
 
+// Every name of the reader's own terminal is refused as a directory is:
+// the text is not written over the screen.
+TEST_F(Output, SendToTheReadersOwnTerminalCannotCreate) {
+    TerminalSession session(Session(dir_ + "/lpt1"));
+    Open(session);
+    for (const std::string name : {"/dev/tty", "/dev/stdout", "/proc/self/fd/1"}) {
+        session.Send("TW");
+        ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
+        session.Send(name + "\r");
+        ASSERT_TRUE(session.WaitForText("Overwrite?")) << session.ScreenText();
+        session.Send("Y");
+        EXPECT_TRUE(session.WaitForText("Cannot create " + name)) << session.ScreenText();
+        session.SendKey("Esc");
+        ASSERT_TRUE(session.WaitFor([&] {
+            return session.ScreenText().find("Cannot create") == std::string::npos;
+        })) << session.ScreenText();
+    }
+    EXPECT_EQ(session.Output().find("<bold>"), std::string::npos) << "the text reached the screen";
+}
+
+// A named pipe whose reader has stopped reading holds T's text back: the
+// send waits with its banner up and Esc ends it.
+TEST_F(Output, EscEndsASendThatAStoppedPipeHoldsBack) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    TerminalSession session(Session(dir_ + "/lpt1"));
+    Open(session);
+    session.Send("TW");
+    ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
+    session.Send(fifo + "\r");
+    ASSERT_TRUE(session.WaitForText("Overwrite?")) << session.ScreenText();
+    session.Send("Y");
+    ASSERT_TRUE(session.WaitForText("sending text to")) << session.ScreenText();
+    session.SendKey("Esc");
+    EXPECT_TRUE(session.WaitFor([&] {
+        return session.ScreenText().find("sending text to") == std::string::npos;
+    })) << session.ScreenText();
+    close(filler);
+    close(reader);
+}
+
 // A name typed in UTF-8 is made in UTF-8; a character with no code page 437
 // form rings the bell and is not typed.
 TEST_F(Output, NamesAreMadeAsTyped) {

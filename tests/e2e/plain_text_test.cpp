@@ -1,10 +1,12 @@
 // The reader with its standard output in a pipe: the manuscript comes out as
-// plain UTF-8 text, and the terminal is not touched.
+// plain UTF-8 text, and the terminal is not touched. A write that fails is
+// said on standard error, save for a reader that stopped reading.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "harness/bound_reader.h"
 
@@ -71,6 +73,45 @@ TEST(PlainText, AColourArgumentIsJudgedAsOnTheScreen) {
         ASSERT_TRUE(WIFEXITED(status)) << c.argument;
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.argument;
         EXPECT_EQ(text, c.expected) << c.argument;
+    }
+}
+
+// What the shell command prints and its exit status.
+std::pair<std::string, int> RunShell(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {"popen failed", -1};
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(PlainText, AFailedWriteIsSaidSaveForAReaderThatStopped) {
+    std::string source = "@title Long pipe test\n";
+    for (int n = 1; n <= 6000; ++n)
+        source += "Line " + std::to_string(n) + " of a text longer than a pipe holds\n";
+    const BoundReader manual(source);
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    const std::string reader = "'" + manual.path() + "' </dev/null";
+    const struct {
+        const char* name;
+        std::string command;  // standard error into the pipe read here
+        std::string expected;
+    } cases[] = {
+        {"a full disk", reader + " 2>&1 >/dev/full",
+         "manual: standard output: No space left on device\n"},
+        {"a closed output", reader + " 2>&1 >&-", "manual: standard output: Bad file descriptor\n"},
+        {"a reader that stopped", "(" + reader + " 2>&3 | head -c 10 >/dev/null) 3>&1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [said, status] = RunShell(c.command);
+        EXPECT_EQ(said, c.expected);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(status, 1);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "launch_rig.h"
 
@@ -60,6 +62,45 @@ TEST_F(SwapTest, TheImageGoesToTheFileWhileTheChildRunsAndComesBack) {
     EXPECT_TRUE(ImageIntact());
     EXPECT_FALSE(parts.arena.Shrunk());
     EXPECT_NE(access("btswap1.$$$", F_OK), 0);
+}
+
+// The private memory (changed pages) of the mapping at `base`, in kB, as
+// the system counts it.
+std::size_t AnonymousKilobytes(const void* base) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::ostringstream start;
+    start << std::hex << reinterpret_cast<std::uintptr_t>(base) << '-';
+    bool in_mapping = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.find('-') < line.find(' ')) in_mapping = line.rfind(start.str(), 0) == 0;
+        if (in_mapping && line.rfind("Anonymous:", 0) == 0) return std::stoul(line.substr(10));
+    }
+    return ~std::size_t{0};
+}
+
+// A large manual is held as a part of the program's file: read throughout
+// and changed in one place, only the changed page goes out, and after the
+// child the rest is the file's again, not the program's own memory.
+TEST_F(SwapTest, OnlyWhatDiffersFromTheProgramsFileGoesOut) {
+    constexpr std::size_t kPart = 1 << 20, kChanged = 5000;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::string error;
+    ASSERT_TRUE(parts.arena.HoldProgramPart(65536, kPart, error)) << error;
+    const std::vector<std::uint8_t> file(parts.arena.Base(), parts.arena.Base() + kPart);
+    parts.arena.Base()[kChanged] ^= 0xFF;
+    bool checked = false;
+    parts.start.during_run = [&] {
+        struct stat st;
+        ASSERT_EQ(stat("btswap1.$$$", &st), 0);
+        EXPECT_EQ(static_cast<std::size_t>(st.st_size), page);
+        checked = true;
+    };
+    EXPECT_EQ(parts.exec.RunProgram("PROG", "", false), launch::kLaunchRan);
+    EXPECT_TRUE(checked);
+    EXPECT_LE(AnonymousKilobytes(parts.arena.Base()), page / 1024);
+    EXPECT_EQ(parts.arena.Base()[kChanged], file[kChanged] ^ 0xFF);
+    parts.arena.Base()[kChanged] ^= 0xFF;
+    EXPECT_EQ(std::memcmp(parts.arena.Base(), file.data(), kPart), 0);
 }
 
 TEST_F(EmsSwapTest, ExpandedMemoryIsPreferredAndFreedAfterwards) {

@@ -89,7 +89,7 @@ TEST(SectionMenuTest, ThreeColumnsCutLongTitlesForTheRestOfTheRun) {
     rig.host.keys.PushExtended(scan::kEnd);
     rig.host.keys.PushKey(console::kKeyEnter);
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth(), 22);
+    EXPECT_EQ(rig.viewer.titleWidth, 22);
     EXPECT_EQ(rig.image.sectionTitles(1), "Section 01" + std::string(12, '.'));
     EXPECT_EQ(rig.image.sectionTitles(33), "Section 33" + std::string(12, '.'));
 
@@ -122,7 +122,7 @@ TEST(SectionMenuTest, TwoColumnsCutTitlesThatWouldCoverTheFrame) {
         SCOPED_TRACE(std::to_string(c.n) + " sections of " + std::to_string(c.width));
         MenuRig rig(Sections(c.n, c.width));
         const std::vector<std::string> rows = StartOnTheMenu(rig);
-        EXPECT_EQ(rig.viewer.TitleWidth(), c.kept);
+        EXPECT_EQ(rig.viewer.titleWidth, c.kept);
         EXPECT_EQ(rig.image.sectionTitles(c.n).size(), static_cast<std::size_t>(c.kept));
         if (c.n <= 16) continue;  // one column, never cut
         const int x1 = 21 - c.kept / 2, x2 = 61 - c.kept / 2;
@@ -362,7 +362,6 @@ TEST(SectionMenuTest, EnterOpensTheSectionAndEscKeepsTheView) {
     ASSERT_TRUE(rig.Start());
     // Esc on the menu at start-up shows the first page; the highlight stays.
     EXPECT_EQ(rig.view().topLine, 1);
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
     EXPECT_EQ(rig.reader.section_menu.MenuSelection, 3);
     EXPECT_EQ(rig.Row(2), Shown("Line 1"));
     EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
@@ -379,7 +378,6 @@ TEST(SectionMenuTest, EnterOpensTheSectionAndEscKeepsTheView) {
     EXPECT_EQ(item3, 0x30);
     EXPECT_EQ(rig.view().topLine, 90);
     EXPECT_EQ(rig.view().topIndex, 89);
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, 0);
     EXPECT_EQ(rig.Row(2), Shown("Line 90"));
     EXPECT_NE(rig.Row(1).find("\x15-End   "), std::string::npos);
     EXPECT_EQ(rig.Row(25).substr(0, 14), " L:  112  93% ");

@@ -37,6 +37,8 @@ struct OutputRig : ReaderRig {
     platform::HeadlessPrinter& printer = host.printer;
     output::FileSender& sender = reader.file_sender;
     output::Printing& printing = reader.printing;
+    // What the output commands work with, for the range question alone.
+    output::OutputContext context = reader::OutputContextOf(viewer, reader.text_search);
     // A key pushed once, when the program waits with this text on the status row.
     std::uint8_t answer = 0;
     std::string answer_to;

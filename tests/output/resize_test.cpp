@@ -92,8 +92,9 @@ TEST(OutputResize, TheScreenRangeIsTheNewScreen) {
         if (idles == 2) host.keys.PushKey('C');
     };
     rig.Loop();
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
-    EXPECT_EQ(rig.viewer.range.RangeLast, kNewRows - 2);
+    const viewer::LineRange& range = rig.reader.text_search.state().range;
+    EXPECT_EQ(range.RangeFirst, 1);
+    EXPECT_EQ(range.RangeLast, kNewRows - 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // T: the range question, the bytes of the file and the ways a send can fail.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,28 +73,32 @@ TEST(SendToFile, SectionAndScreenRanges) {
         rig.Start();
         rig.viewer.view.SetTop(c.top);
         rig.host.keys.PushKey(c.key);
-        output::ChooseOutputRange(rig.viewer);
-        EXPECT_EQ(rig.viewer.status.PromptExitKey, 0);
-        EXPECT_EQ(rig.viewer.range.RangeFirst, c.first) << c.key << " " << c.top;
-        EXPECT_EQ(rig.viewer.range.RangeLast, c.last) << c.key << " " << c.top;
+        const std::optional<viewer::LineRange> range = output::ChooseOutputRange(rig.context);
+        ASSERT_TRUE(range) << c.key;
+        EXPECT_EQ(range->RangeFirst, c.first) << c.key << " " << c.top;
+        EXPECT_EQ(range->RangeLast, c.last) << c.key << " " << c.top;
     }
 }
 
 TEST(SendToFile, RangeQuestionEscAndNoSections) {
     OutputRig rig(Sample(0));
     rig.Start();
-    rig.viewer.range = {3, 4};
+    // The range a repeat search goes on in changes only with an answer.
+    rig.reader.text_search.SetRange({3, 4});
+    const viewer::LineRange& searched = rig.reader.text_search.state().range;
     rig.host.keys.PushExtended(72);  // extended keys never answer
     rig.host.keys.PushKey(console::kKeyEsc);
-    output::ChooseOutputRange(rig.viewer);
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, console::kKeyEsc);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 4);
+    EXPECT_EQ(output::ChooseOutputRange(rig.context), std::nullopt);
+    EXPECT_EQ(searched.RangeFirst, 3);
+    EXPECT_EQ(searched.RangeLast, 4);
 
     rig.host.keys.PushKey('S');  // no section starts: the whole manuscript
-    output::ChooseOutputRange(rig.viewer);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 9);
+    const std::optional<viewer::LineRange> range = output::ChooseOutputRange(rig.context);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->RangeFirst, 1);
+    EXPECT_EQ(range->RangeLast, 9);
+    EXPECT_EQ(searched.RangeFirst, 1);
+    EXPECT_EQ(searched.RangeLast, 9);
 }
 
 TEST(SendToFile, OverwriteQuestion) {
@@ -172,6 +177,32 @@ TEST(SendToFile, EscWhileSendingDeletesTheFile) {
     rig.Loop();
     EXPECT_FALSE(rig.files.contents.contains("out.txt"));
     EXPECT_EQ(rig.files.open_files(), 0);
+}
+
+// A file that stops taking the text (a named pipe whose reader stopped) is
+// waited for with Esc read between the writes: the reader may catch up, or
+// Esc ends the send.
+TEST(SendToFile, AFileThatStopsTakingTheTextIsWaitedForWithEscRead) {
+    for (const bool esc : {false, true}) {
+        OutputRig rig(Sample(0));
+        rig.Start();
+        rig.files.stalled = true;
+        rig.files.on_wait = [&] {
+            if (rig.files.waits < 3) return;
+            if (esc)
+                rig.host.keys.PushKey(console::kKeyEsc);
+            else
+                rig.files.stalled = false;
+        };
+        rig.PushSend('W', "out.txt");
+        rig.Loop();
+        EXPECT_EQ(rig.files.waits, 3) << esc;
+        EXPECT_EQ(rig.files.contents.contains("out.txt"), !esc);
+        if (!esc) {
+            EXPECT_EQ(rig.files.contents["out.txt"], FileOf(kSampleLines, 0));
+        }
+        EXPECT_EQ(rig.files.open_files(), 0) << esc;
+    }
 }
 
 TEST(SendToFile, EscAtTheNamePromptKeepsTheOldName) {

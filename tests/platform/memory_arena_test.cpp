@@ -4,14 +4,21 @@
 // swap's restore to write over.
 #include "platform/memory_arena.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/posix/mapped_file_guard.h"
+#include "support/temp_dir.h"
 
 namespace tome::platform {
 namespace {
@@ -92,6 +99,29 @@ TEST(MemoryArena, RefusesWhatTheFileDoesNotHold) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(arena.Base(), nullptr);
     }
+}
+
+// The file under a mapping cut short (as a network file system lets
+// happen): a read past its new end ends the program with a message, not
+// with a bus error.
+TEST(MemoryArenaDeathTest, AFileCutShortUnderTheMappingIsSaid) {
+    tome::testing::TempDir dir{"tome-arena"};
+    const std::string path = dir.Path("manual");
+    std::ofstream(path) << std::string(3 * 4096, 'm');
+    const int fd = open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* mapped = mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    GuardMappedFile(mapped, 3 * 4096);
+    EXPECT_EXIT(
+        {
+            if (ftruncate(fd, 0) != 0) _exit(2);
+            std::printf("%d", static_cast<const volatile char*>(mapped)[2 * 4096]);
+        },
+        ::testing::ExitedWithCode(1), "the manual's file was changed or cut short");
+    UnguardMappedFile(mapped);
+    munmap(mapped, 3 * 4096);
+    close(fd);
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST_F(PosixDevices, FilesReportDosErrors) {
     EXPECT_EQ(files.Create(secret + "/below", handle), kDosPathNotFound);
 
     ASSERT_EQ(files.Create(Path("out"), handle), 0);
-    EXPECT_EQ(files.Write(handle, "abc"), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(files.Write(handle, "abc", written), 0);
+    EXPECT_EQ(written, 3u);
     EXPECT_EQ(files.Close(handle), 0);
     EXPECT_EQ(Read(Path("out")), "abc");
 }
@@ -87,7 +89,8 @@ TEST_F(PosixDevices, DiscardRemovesOnlyTheRegularFileWritten) {
         PosixFiles files;
         int handle = -1;
         ASSERT_EQ(files.Create(c.name, handle), 0) << c.name;
-        files.Write(handle, "partial");
+        std::size_t written = 0;
+        files.Write(handle, "partial", written);
         EXPECT_EQ(files.Discard(handle, c.name) == 0, c.removed) << c.name;
         struct stat st;
         EXPECT_EQ(lstat(c.name.c_str(), &st) == 0, !c.removed) << c.name;
@@ -114,6 +117,48 @@ TEST_F(PosixDevices, NamedPipeWithoutReaderCannotBeCreated) {
     int handle = -1;
     EXPECT_NE(files.Create(fifo, handle), 0);
     EXPECT_EQ(handle, -1);
+}
+
+// A pipe whose reader stops reading takes what fits and no more, without
+// a wait, and one whose reader has gone fails the write instead of ending
+// the program.
+TEST_F(PosixDevices, ANamedPipeNeverHoldsTheWriterUp) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PosixFiles files;
+    int handle = -1;
+    ASSERT_EQ(files.Create(fifo, handle), 0);
+    const std::string bytes(4 << 20, 'x');
+    std::size_t written = 0;
+    EXPECT_EQ(files.Write(handle, bytes, written), 0);
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, bytes.size());
+    files.WaitToWrite(handle, 0);
+    close(reader);
+    EXPECT_NE(files.Write(handle, bytes, written), 0);
+    files.Close(handle);
+}
+
+// Whatever name reaches a terminal is no file to write the text into.
+TEST_F(PosixDevices, ATerminalCannotBeCreated) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const int opened = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(opened, 0);
+    PosixFiles files;
+    for (const std::string& name : {terminal, "/proc/self/fd/" + std::to_string(opened),
+                                    "/dev/fd/" + std::to_string(opened)}) {
+        int handle = -1;
+        EXPECT_EQ(files.Create(name, handle), kDosAccessDenied) << name;
+        EXPECT_EQ(handle, -1) << name;
+    }
+    close(opened);
+    close(master);
 }
 
 // Names are typed in code page 437 and made in the host's character set.
@@ -144,7 +189,8 @@ TEST_F(PosixDevices, AFullDeviceFailsTheWrite) {
     PosixFiles files;
     int handle = -1;
     ASSERT_EQ(files.Create("/dev/full", handle), 0);
-    EXPECT_EQ(files.Write(handle, "abc"), kDosDiskFull);
+    std::size_t written = 0;
+    EXPECT_EQ(files.Write(handle, "abc", written), kDosDiskFull);
     files.Close(handle);
 }
 

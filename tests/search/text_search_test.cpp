@@ -84,15 +84,15 @@ TEST(TextSearchTest, LocalSearchesTheSectionInViewGlobalTheWholeManuscript) {
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 60);
     EXPECT_FALSE(rig.state().SearchGlobal);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+    EXPECT_EQ(rig.state().range.RangeFirst, 51);
+    EXPECT_EQ(rig.state().range.RangeLast, 100);
 
     rig.PushFind("needle", 'G');
     rig.Loop();
     EXPECT_EQ(rig.view().topLine, 10);
     EXPECT_TRUE(rig.state().SearchGlobal);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 1);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+    EXPECT_EQ(rig.state().range.RangeFirst, 1);
+    EXPECT_EQ(rig.state().range.RangeLast, 100);
 }
 
 TEST(TextSearchTest, RepeatAndEnterSearchOnUntilNothingIsLeft) {
@@ -258,7 +258,7 @@ TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
     const search::SearchState& s = rig.state();
     ASSERT_EQ(s.ResumeLine, 41);
     ASSERT_TRUE(rig.viewer.RepeatOnEnter());
-    rig.viewer.range = {3, 9};
+    rig.search.SetRange({3, 9});
     rig.ShowTop(30);
     const std::string bars = rig.Row(25);
     rig.host.keys.PushKeys("Fother");
@@ -268,9 +268,8 @@ TEST(TextSearchTest, EscAtTheTextPromptSearchesNothing) {
     EXPECT_EQ(s.SearchKey, "NEEDLE");
     EXPECT_FALSE(rig.viewer.RepeatOnEnter());
     EXPECT_EQ(s.ResumeLine, 41);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 3);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 9);
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
+    EXPECT_EQ(rig.state().range.RangeFirst, 3);
+    EXPECT_EQ(rig.state().range.RangeLast, 9);
     EXPECT_EQ(rig.view().topLine, 30);
     EXPECT_EQ(rig.Pauses(), 0u);
     EXPECT_EQ(rig.Row(25), bars);
@@ -307,10 +306,9 @@ TEST(TextSearchTest, EscAtTheScopeQuestionSetsTheRangeAndLeavesARepeatPending) {
     EXPECT_EQ(s.SearchText, "needle");
     EXPECT_EQ(s.SearchKey, "NEEDLE");
     EXPECT_FALSE(s.SearchGlobal);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 51);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 100);
+    EXPECT_EQ(rig.state().range.RangeFirst, 51);
+    EXPECT_EQ(rig.state().range.RangeLast, 100);
     EXPECT_TRUE(rig.viewer.RepeatOnEnter());
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, kEsc);
     EXPECT_EQ(rig.view().topLine, 60);
     EXPECT_EQ(rig.Pauses(), 0u);
     EXPECT_EQ(rig.Row(25).substr(0, 4), " L: ");
@@ -379,7 +377,7 @@ TEST(TextSearchTest, RepeatFromInFrontOfTheRangeShowsZeroUntilItGetsThere) {
     rig.Loop();
     ASSERT_EQ(rig.state().ResumeLine, 6);
     // A range as the output range question may leave it.
-    rig.viewer.range = {100, 300};
+    rig.search.SetRange({100, 300});
     rig.host.keys.PushKey('R');
     rig.Loop();
     // Checkpoints at 80, 160, 240: (160 - 100) / 201 is 29.9 per cent.
@@ -413,8 +411,8 @@ TEST(TextSearchTest, LocalSearchWithoutACheckpointCannotBeStopped) {
     rig.Loop();
     // The Esc waited for the command loop, which opened the menu with it.
     EXPECT_EQ(menus, 1);
-    EXPECT_EQ(rig.viewer.range.RangeFirst, 81);
-    EXPECT_EQ(rig.viewer.range.RangeLast, 159);
+    EXPECT_EQ(rig.state().range.RangeFirst, 81);
+    EXPECT_EQ(rig.state().range.RangeLast, 159);
     EXPECT_EQ(rig.recorder.paused_row, FailureRow("- Local search unsuccessful -"));
     EXPECT_TRUE(Progress(rig.recorder).empty());
 }

@@ -433,14 +433,14 @@ TEST(StartViewerTest, NormalisesTheTitles) {
                       .Lines(3));
     rig.viewer.hooks = {};  // the first page at once, without the section menu
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.viewer.TitleWidth(), 14);
+    EXPECT_EQ(rig.viewer.titleWidth, 14);
     EXPECT_EQ(rig.image.sectionTitles(1), "Short         ");
     EXPECT_EQ(rig.image.sectionTitles(2), "A longer title");
     EXPECT_EQ(rig.image.sectionTitles(3), std::string(14, ' '));
 
     ViewerRig none(ImageBuilder().Lines(3));
     ASSERT_TRUE(none.Start());
-    EXPECT_EQ(none.viewer.TitleWidth(), 0);
+    EXPECT_EQ(none.viewer.titleWidth, 0);
 }
 
 TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {

@@ -105,8 +105,15 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
         Bytes image;
         std::string frame;  // what the start-up check says
     } cases[] = {
-        {"line offsets past the stream",
-         PutLong(PutLong(sound, kOffsets + 4, 0xFFFFFFF0), kOffsets + 28, 1000), ""},
+        {"a line offset past the stream", PutLong(sound, kOffsets + 28, 1000),
+         "line 8 starts at offset 1000, outside the text stream"},
+        {"line offsets that fall", PutLong(sound, kOffsets + 4, 0xFFFFFFF0),
+         "line 3 starts at offset 12, not after line 2 (offset 4294967280)"},
+        {"lines that share their start", PutLong(sound, kOffsets + 4, 0),
+         "line 2 starts at offset 0, not after line 1 (offset 0)"},
+        {"the first line not at the start", PutLong(sound, kOffsets, 1),
+         "line 1 starts at offset 1, not at the start of the text stream"},
+        {"a line starting inside the one before", PutLong(sound, kOffsets + 4, 2), ""},
         {"a line without its end", PutByte(sound, kStream + 5, 'x'), ""},
         {"a block run cut short", PutByte(sound, kStream + 12 + 3, 13), ""},
         {"the stream's last byte", PutByte(sound, sound.size() - 1, 'x'),
@@ -126,6 +133,42 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
             EXPECT_LE(decoder.LineText(n, true).size(), 255u);
             viewer::LineWidth(image.Line(n), true, 0);
         }
+    }
+}
+
+// Where a line starts inside the one before, each is read up to the next
+// one's start: the line before, which then has no end of its own, shows
+// empty, and no byte is read for two lines (so that lines all starting in
+// one long line cannot make a walk over them endless).
+TEST(LargeImage, ALineStartingInsideTheOneBeforeTakesItsBytes) {
+    Bytes copy = PutLong(Sound().Build(), kOffsets + 4, 2);
+    ASSERT_EQ(CheckImageFrame(copy.data(), copy.size()), "");
+    viewer::ManuscriptImage image(copy.data(), copy.size());
+    viewer::LineDecoder decoder(image);
+    EXPECT_EQ(decoder.LineText(1, true), "");
+    EXPECT_EQ(decoder.LineText(2, true), "tro");
+    EXPECT_EQ(decoder.LineText(4, true), "third");
+}
+
+// A damaged block line whose runs add up to more columns than 32 bits count
+// shows as a wrong line, never drawn outside its row: as far as it fits,
+// scrolled sideways or not, and with the record of its characters' columns
+// that search and the program links ask for.
+TEST(LargeImage, ALineWiderThanAnyColumnCountStaysInItsRow) {
+    std::string runs(1, '\0');  // a block line without attributes
+    for (int k = 0; k < 9'000'000; ++k) runs += "x\xff";
+    ViewerRig rig(ImageBuilder().Large().Line(runs).Line("after"));
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.Row(2), std::string(80, 'x'));
+    EXPECT_EQ(rig.Row(3), Shown("after"));
+    for (const int h_offset : {0, 9}) {
+        SCOPED_TRACE(h_offset);
+        rig.view().hOffset = h_offset;
+        viewer::DrawnColumns drawn;
+        rig.viewer.drawer.DrawLine(1, 2, &drawn);
+        EXPECT_EQ(rig.Row(2), h_offset == 0 ? std::string(80, 'x') : "\xae" + std::string(79, 'x'));
+        EXPECT_EQ(drawn.column[80 + h_offset], 80);
+        EXPECT_EQ(drawn.column[255], 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // the status row.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,17 +150,15 @@ TEST(StatusLineTest, StatusPromptEditsAndRedrawsTheBars) {
         host.on_idle = nullptr;
     };
     EXPECT_EQ(rig.viewer.status.StatusPrompt("Text to find: ", "old"), "needle");
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, 13);
     EXPECT_EQ(shown.substr(0, 18), " Text to find: old");
     EXPECT_EQ(rig.Row(25), bars);
     EXPECT_FALSE(rig.host.display.CursorVisible());
     EXPECT_EQ(rig.host.display.TextAttr(), 0x07);
 
-    // Esc gives back the default; the field is 37 cells wide and the text
-    // in it may be 80 characters long.
+    // Esc gives no answer; the field is 37 cells wide and the text in it may
+    // be 80 characters long.
     rig.host.keys.PushKeys("abc\x1b");
-    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), "out.txt");
-    EXPECT_EQ(rig.viewer.status.PromptExitKey, 27);
+    EXPECT_EQ(rig.viewer.status.StatusPrompt("File: ", "out.txt"), std::nullopt);
     std::string name;
     for (int i = 0; i < 9; ++i) name += "directory" + std::to_string(i);
     rig.host.on_idle = [&](platform::HeadlessPlatform& host) {

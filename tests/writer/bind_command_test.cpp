@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    platform::ReadRegularFile(path.string(), 1 << 30, bytes, error);
+    writer::ReadRegularFile(path.string(), 1 << 30, bytes, error);
     return bytes;
 }
 
@@ -476,6 +476,37 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
+void PutLittle(std::string& bytes, std::size_t at, std::uint64_t value, int width) {
+    for (int k = 0; k < width; ++k) bytes[at + k] = static_cast<char>(value >> (8 * k));
+}
+
+// An x86-64 ELF header with `count` program headers behind it, the first of
+// type `type` for the bytes [offset, offset + size) of the file.
+std::string ElfWithSegment(std::uint32_t type, std::uint64_t offset, std::uint64_t size,
+                           std::uint16_t count = 1) {
+    constexpr std::size_t kTable = 64, kEntry = 56;
+    std::string elf = ElfHeader(62);
+    PutLittle(elf, 0x20, kTable, 8);
+    PutLittle(elf, 0x36, kEntry, 2);
+    PutLittle(elf, 0x38, count, 2);
+    elf.resize(kTable + kEntry, '\0');
+    PutLittle(elf, kTable, type, 4);
+    PutLittle(elf, kTable + 8, offset, 8);
+    PutLittle(elf, kTable + 32, size, 8);
+    return elf;
+}
+
+// A PE header (0x80 bytes) with `count` sections, the first with its raw data
+// at [offset, offset + size); the section table follows the COFF header.
+std::string PeWithSection(std::uint32_t offset, std::uint32_t size, std::uint16_t count = 1) {
+    constexpr std::size_t kPe = 0x40, kTable = kPe + 24;
+    std::string pe = PeHeader(0x8664);
+    PutLittle(pe, kPe + 6, count, 2);
+    PutLittle(pe, kTable + 16, size, 4);
+    PutLittle(pe, kTable + 20, offset, 4);
+    return pe;
+}
+
 TEST(ReaderTargets, AnExecutableIsToldByItsHeader) {
     struct Case {
         const char* name;
@@ -501,6 +532,39 @@ TEST(ReaderTargets, AnExecutableIsToldByItsHeader) {
         EXPECT_EQ(found ? std::string(found->name) : "none", c.target ? c.target : "none")
             << c.name;
     }
+}
+
+// A reader cut short loads a part of itself that is not there: each loaded
+// part must lie inside the file. Parts that are not loaded do not count.
+TEST(ReaderTargets, ALoadedPartPastTheEndOfTheFileIsFound) {
+    const auto cut = [](int size) {
+        return " reaches past the end of the file (" + std::to_string(size) +
+               " bytes): the reader is cut short";
+    };
+    const std::uint64_t far = ~std::uint64_t{0};
+    struct Case {
+        const char* name;
+        std::string file;  // ELF: 120 bytes, PE: 128
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"ELF segment to the last byte", ElfWithSegment(1, 8, 112), ""},
+        {"ELF segment a byte past", ElfWithSegment(1, 8, 113),
+         "the loaded segment of 113 bytes at offset 8" + cut(120)},
+        {"ELF segment past every size", ElfWithSegment(1, far, 2),
+         "the loaded segment of 2 bytes at offset " + std::to_string(far) + cut(120)},
+        {"ELF note past the end, not loaded", ElfWithSegment(4, 0, 4096), ""},
+        {"ELF program headers past", ElfWithSegment(1, 0, 1, 2),
+         "the program header table" + cut(120)},
+        {"ELF header cut", ElfHeader(62).substr(0, 40), "the ELF header" + cut(40)},
+        {"PE section to the last byte", PeWithSection(0x70, 0x10), ""},
+        {"PE section a byte past", PeWithSection(0x70, 0x11),
+         "the section of 17 bytes at offset 112" + cut(128)},
+        {"PE section without raw data", PeWithSection(0x1000, 0), ""},
+        {"PE section table past", PeWithSection(0, 1, 2), "the section table" + cut(128)},
+        {"neither", "#!/bin/sh\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoadedPartFault(Bytes(c.file)), c.fault) << c.name;
 }
 
 TEST(ReaderTargets, TheHostsReaderBesideTomeBindTheOthersInReaders) {
@@ -554,9 +618,31 @@ TEST_F(BindCommandTest, TheTargetMustMatchTheReader) {
     EXPECT_EQ(err_, "");
 }
 
+// A reader whose loaded part reaches past its end would crash at start once
+// bound: it is refused, and nothing is written.
+TEST_F(BindCommandTest, RefusesAReaderCutShort) {
+    WriteBytes(Path("m.txt"), "@title T\nline\n");
+    const std::string block = Marker() + std::string(viewer::kImageSize, '\0');
+    const std::size_t whole = ElfWithSegment(1, 0, 0).size() + block.size();
+    WriteBytes(Path("whole"), ElfWithSegment(1, 0, whole) + block);
+    WriteBytes(Path("cut"), ElfWithSegment(1, 0, whole + 1) + block);
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("out"), "--reader", Path("whole")}), 0) << err_;
+    EXPECT_EQ(Run({Path("m.txt"), "-o", Path("cut.out"), "--reader", Path("cut")}), 1);
+    EXPECT_EQ(err_, "tome-bind: " + Path("cut") + ": the loaded segment of " +
+                        std::to_string(whole + 1) +
+                        " bytes at offset 0 reaches past the end of the file (" +
+                        std::to_string(whole) + " bytes): the reader is cut short\n");
+    EXPECT_FALSE(fs::exists(Path("cut.out")));
+}
+
 TEST_F(BindCommandTest, TargetCommandLine) {
     EXPECT_EQ(Run({"a.txt", "-o", "x", "--target", "dos"}), 2);
     EXPECT_NE(err_.find("unknown target dos: linux-x86_64, linux-arm64 or windows-x86_64"),
+              std::string::npos)
+        << err_;
+    // An empty name is not the default target.
+    EXPECT_EQ(Run({"a.txt", "-o", "x", "--target", ""}), 2);
+    EXPECT_NE(err_.find("unknown target \"\": linux-x86_64, linux-arm64 or windows-x86_64"),
               std::string::npos)
         << err_;
     EXPECT_EQ(Run({"--target", "list", "a.txt"}), 2);

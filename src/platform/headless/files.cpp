@@ -17,15 +17,22 @@ int HeadlessFiles::Create(std::string_view name, int& handle) {
     return 0;
 }
 
-int HeadlessFiles::Write(int handle, std::string_view bytes) {
+int HeadlessFiles::Write(int handle, std::string_view bytes, std::size_t& written) {
+    written = 0;
     const auto file = open_.find(handle);
     if (file == open_.end()) return kDosInvalidHandle;
     if (on_write) on_write();
     if (fail_writes) return kDosWriteFault;
-    const std::size_t fits = std::min(bytes.size(), disk_free);
-    contents[file->second].append(bytes.substr(0, fits));
-    disk_free -= fits;
-    return fits == bytes.size() ? 0 : kDosDiskFull;
+    if (stalled) return 0;
+    written = std::min(bytes.size(), disk_free);
+    contents[file->second].append(bytes.substr(0, written));
+    disk_free -= written;
+    return written == bytes.size() ? 0 : kDosDiskFull;
+}
+
+void HeadlessFiles::WaitToWrite(int, int) {
+    ++waits;
+    if (on_wait) on_wait();
 }
 
 int HeadlessFiles::Close(int handle) {

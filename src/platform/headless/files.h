@@ -17,7 +17,8 @@ class HeadlessFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;
-    int Write(int handle, std::string_view bytes) override;
+    int Write(int handle, std::string_view bytes, std::size_t& written) override;
+    void WaitToWrite(int handle, int milliseconds) override;
     int Close(int handle) override;
     int Discard(int handle, std::string_view name) override;
 
@@ -35,6 +36,11 @@ class HeadlessFiles : public DosFiles {
     bool fail_close = false;
     // Called on every write.
     std::function<void()> on_write;
+    // A pipe whose reader stopped: writes take nothing, without an error.
+    bool stalled = false;
+    // Called on every wait for the file to take more.
+    std::function<void()> on_wait;
+    int waits = 0;
 
     int open_files() const { return static_cast<int>(open_.size()); }
 

@@ -17,7 +17,6 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
-#include "platform/posix/write_all.h"
 
 extern char** environ;
 
@@ -33,11 +32,11 @@ std::string Name(std::string_view name) {
     return HostFileName(name, nl_langinfo(CODESET));
 }
 
-// Writes what the printer takes now, with SIGPIPE held back, so that a
-// reader that has gone (a command that ended, a named pipe closed) gives a
-// failed write instead of ending the program; the signal it raised is taken
-// before it is let through. The count written, or -1 on a failure.
-ssize_t WriteToPrinter(int fd, std::string_view bytes) {
+// Writes what a printer or a pipe takes now, with SIGPIPE held back, so
+// that a reader that has gone (a command that ended, a named pipe closed)
+// gives a failed write instead of ending the program; the signal it raised
+// is taken before it is let through. The count written, or -1 on a failure.
+ssize_t WriteWhatIsTaken(int fd, std::string_view bytes) {
     sigset_t pipe_signal, old;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
@@ -167,19 +166,42 @@ bool PosixFiles::Exists(std::string_view name) {
 }
 
 // A named pipe with no reader cannot be created, rather than a wait in
-// open() that nothing ends.
+// open() that nothing ends; the file stays without waits after, so that
+// a pipe whose reader stops leaves the writer free to read Esc. Whatever
+// name reaches a terminal (/dev/tty, /dev/stdout, /proc/self/fd/1) is
+// refused before anything is written over the screen.
 int PosixFiles::Create(std::string_view name, int& handle) {
     const std::string path = Name(name);
     if (path.empty()) return kDosFileNotFound;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return DosError(errno);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (isatty(fd)) {
+        close(fd);
+        return kDosAccessDenied;
+    }
     handle = fd;
     return 0;
 }
 
-int PosixFiles::Write(int handle, std::string_view bytes) {
-    return WriteAll(handle, bytes) ? 0 : DosError(errno == 0 ? ENOSPC : errno);
+int PosixFiles::Write(int handle, std::string_view bytes, std::size_t& written) {
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = WriteWhatIsTaken(handle, bytes.substr(written));
+        if (n < 0) return DosError(errno);
+        if (n == 0) {
+            struct stat st;
+            // A file on a disk that takes nothing is full; a pipe is slow.
+            return fstat(handle, &st) == 0 && S_ISREG(st.st_mode) ? kDosDiskFull : 0;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void PosixFiles::WaitToWrite(int handle, int milliseconds) {
+    pollfd out = {handle, POLLOUT, 0};
+    poll(&out, 1, milliseconds);
 }
 
 int PosixFiles::Close(int handle) {
@@ -283,7 +305,7 @@ bool PosixPrinter::Write(std::string_view bytes) {
 
 void PosixPrinter::SendHeld() {
     if (held_.empty() || failed_) return;
-    const ssize_t n = fd_ >= 0 ? WriteToPrinter(fd_, held_) : -1;
+    const ssize_t n = fd_ >= 0 ? WriteWhatIsTaken(fd_, held_) : -1;
     if (n < 0) {
         failed_ = true;
         held_.clear();

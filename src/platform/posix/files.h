@@ -25,7 +25,8 @@ class PosixFiles : public DosFiles {
   public:
     bool Exists(std::string_view name) override;
     int Create(std::string_view name, int& handle) override;
-    int Write(int handle, std::string_view bytes) override;
+    int Write(int handle, std::string_view bytes, std::size_t& written) override;
+    void WaitToWrite(int handle, int milliseconds) override;
     int Close(int handle) override;
     int Discard(int handle, std::string_view name) override;
 };

@@ -1,7 +1,10 @@
-#include "platform/posix/standard_output.h"
+#include "platform/standard_output.h"
 
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/posix/write_all.h"
 
@@ -15,7 +18,14 @@ bool StandardOutputIsTerminal() {
 // report: the write fails quietly instead of SIGPIPE ending the program.
 bool WriteStandardOutput(std::string_view text) {
     signal(SIGPIPE, SIG_IGN);
+    errno = 0;
     return WriteAll(STDOUT_FILENO, text);
+}
+
+// A write that took nothing without an error leaves errno at 0.
+std::string StandardOutputFailure() {
+    if (errno == EPIPE) return {};
+    return std::strerror(errno == 0 ? EIO : errno);
 }
 
 }  // namespace tome::platform

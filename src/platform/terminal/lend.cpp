@@ -54,30 +54,16 @@ int TerminalLend::TerminalFd() const {
 // last non-blank cell, in the colours of the first. A row cleared meanwhile
 // is erased, unless the terminal has just been.
 void TerminalLend::PrintChangedRows(bool cleared) {
-    // After a resize: rows gone are forgotten, new ones came blank.
-    const std::size_t size = display_.VideoMemorySize();
-    while (lent_cells_.size() < size) {
-        lent_cells_.push_back(' ');
-        lent_cells_.push_back(kConsoleStartAttr);
-    }
-    lent_cells_.resize(size);
     std::string out;
-    for (int row = 1; row <= display_.Rows(); ++row) {
-        const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
-        const std::uint8_t* cells = display_.VideoMemory() + at;
-        if (std::equal(cells, cells + kRowBytes, lent_cells_.begin() + at)) continue;
-        std::copy(cells, cells + kRowBytes, lent_cells_.begin() + at);
-        const std::string text = display_.RowText(row);
-        const std::size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) {
-            if (!cleared) out += MoveTo(row, 1) + "\033[2K";
+    for (const LentRows::Row& row : printed_.TakeChanged(display_, display_.Rows())) {
+        if (row.first == row.end) {
+            if (!cleared) out += MoveTo(row.number, 1) + "\033[2K";
             continue;
         }
-        const std::size_t end = text.find_last_not_of(' ') + 1;
-        out += MoveTo(row, static_cast<int>(first) + 1) +
-               ColourFor(cells[first * 2 + 1], session_.Depth());
-        for (std::size_t i = first; i < end; ++i) {
-            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(text[i]));
+        out += MoveTo(row.number, static_cast<int>(row.first) + 1) +
+               ColourFor(row.attribute, session_.Depth());
+        for (std::size_t i = row.first; i < row.end; ++i) {
+            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
             if (session_.Utf8())
                 AppendUtf8(out, ch);
             else
@@ -101,7 +87,7 @@ void TerminalLend::Lend() {
     session_.SetLent(true);
     terminal_signals::CatchChild(true);
     WriteAll(session_.Fd(), "\033[0m\033[H\033[2J");
-    lent_cells_.assign(display_.VideoMemorySize(), 0);
+    printed_.ForgetPrinted(display_);
     PrintChangedRows(true);
 }
 
@@ -133,7 +119,7 @@ void TerminalLend::EndLoan() {
     if (!session_.Lent()) return;
     WriteAll(session_.Fd(), "\033[?25h");
     session_.SetLent(false);
-    lent_cells_.clear();
+    printed_.Clear();
     session_.InvalidateAll();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/host_rules.h"
 #include "platform/posix/program_start.h"
 
 namespace tome::platform {
@@ -36,7 +37,7 @@ class TerminalLend : public TerminalLoan {
   private:
     TerminalSession& session_;
     const Display& display_;
-    std::vector<std::uint8_t> lent_cells_;  // the console as last printed while lent
+    LentRows printed_;
 };
 
 }  // namespace tome::platform

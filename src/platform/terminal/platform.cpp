@@ -2,18 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/host_rules.h"
 #include "platform/terminal/probe.h"
 
 namespace tome::platform {
 
-namespace {
-
-bool NoColourWanted() {
-    const char* value = std::getenv("NO_COLOR");
-    return value != nullptr && *value != '\0';
+std::unique_ptr<Host> OpenHost() {
+    return TerminalPlatform::Open();
 }
-
-}  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
     const TerminalProbe probe = ProbeTerminal();
@@ -27,7 +23,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
 TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
     : session_(probe, adapter),
       display_adapter_(session_, lend_),
-      display_(TerminalSession::ScreenRowsFor(probe.rows), adapter, display_adapter_),
+      display_(ScreenRowsFor(probe.rows), adapter, display_adapter_),
       keys_(session_, display_, KeyDecoder(FunctionKeyLayoutOf(probe.term), probe.utf8)),
       printer_(std::getenv("TOME_LPT1")) {
     session_.Attach(display_, exit_);

@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/expanded_memory.h"
+#include "platform/host.h"
 #include "platform/memory_arena.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/files.h"
@@ -26,17 +27,17 @@ namespace tome::platform {
 
 struct TerminalProbe;
 
-class TerminalPlatform {
+class TerminalPlatform : public Host {
   public:
     // Reads the terminal without changing it and picks the adapter: a VGA in
     // mode 3 on a colour terminal; a monochrome adapter in mode 7 when the
     // terminal has no colours or NO_COLOR is set.
     static std::unique_ptr<TerminalPlatform> Open();
-    ~TerminalPlatform();
+    ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    Services services() {
+    Services services() override {
         return {display_, keys_,   clock_,         exit_,  command_line_,   files_,
                 printer_, drives_, program_start_, arena_, expanded_memory_};
     }

@@ -4,15 +4,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <string_view>
 #include <utility>
 
+#include "platform/host_rules.h"
 #include "platform/posix/write_all.h"
 #include "platform/terminal/probe.h"
 #include "platform/terminal/screen.h"
@@ -27,24 +26,6 @@ namespace {
 constexpr std::string_view kLentRestore = "\033[0m\033[?25h\r\n";
 
 TerminalSession* current_session = nullptr;
-ExitChain* current_exit = nullptr;
-std::terminate_handler previous_terminate = nullptr;
-
-// An uncaught exception or std::terminate: the exit chain still runs (the
-// terminal is given back at its end), then the usual report and abort.
-void OnTerminate() {
-    static bool running = false;
-    if (current_exit && !running) {
-        running = true;
-        try {
-            current_exit->RunExitChain();
-        } catch (...) {
-        }
-    }
-    terminal_signals::RestoreAfterCrash();
-    if (previous_terminate) previous_terminate();
-    std::abort();
-}
 
 ColourDepth DepthFor(const TerminalProbe& probe, Adapter adapter) {
     if (adapter == Adapter::kMda) return ColourDepth::kMonochrome;
@@ -58,10 +39,6 @@ std::uint64_t MonotonicMilliseconds() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
            static_cast<std::uint64_t>(now.tv_nsec / 1000000);
-}
-
-int TerminalSession::ScreenRowsFor(int terminal_rows) {
-    return std::clamp(terminal_rows, kMinRows, kMaxScreenRows);
 }
 
 TerminalSession::TerminalSession(const TerminalProbe& probe, Adapter adapter)
@@ -80,8 +57,7 @@ void TerminalSession::Attach(Display& display, ExitChain& exit) {
     exit_ = &exit;
     terminal_signals::Install();
     current_session = this;
-    current_exit = &exit;
-    previous_terminate = std::set_terminate(OnTerminate);
+    EndOnTerminate(exit, terminal_signals::RestoreAfterCrash);
     // Installed first, so it runs last: every other exit handler still has
     // the screen.
     exit.SetExitProc([this] { RestoreTerminal(); });
@@ -96,8 +72,7 @@ TerminalSession::~TerminalSession() {
     if (tty_fd_ >= 0) close(tty_fd_);
     if (current_session == this) {
         current_session = nullptr;
-        current_exit = nullptr;
-        std::set_terminate(previous_terminate);
+        StopEndingOnTerminate();
     }
 }
 

@@ -35,12 +35,6 @@ std::uint64_t MonotonicMilliseconds();
 
 class TerminalSession {
   public:
-    // The smallest terminal the screen is shown on.
-    static constexpr int kMinRows = 24;
-
-    // The screen's rows on a terminal of `terminal_rows` (24 to 255).
-    static int ScreenRowsFor(int terminal_rows);
-
     TerminalSession(const TerminalProbe& probe, Adapter adapter);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;

@@ -1,9 +1,10 @@
+#include "platform/windows/console.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "platform/display.h"
-#include "platform/windows/platform.h"
+#include "platform/host_rules.h"
 
 namespace tome::platform {
 
@@ -78,33 +79,46 @@ void WindowsConsole::KeysOnly() {
 }
 
 // The reader's buffer is as wide as the window, at least 80 columns, and as
-// high: no scroll bar, no lines above the screen.
+// high: no scroll bar, no lines above the screen. The window is put back at
+// the buffer's top left each time, wherever the console scrolled it.
 int WindowsConsole::ReadSize() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     HANDLE buffer = taken_ ? screen_buffer_ : user_buffer_;
     if (!buffer || !GetConsoleScreenBufferInfo(buffer, &info)) return rows_;
     rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
     columns_ = info.srWindow.Right - info.srWindow.Left + 1;
-    if (taken_) {
-        const COORD size = {static_cast<SHORT>(std::max(columns_, kScreenColumns)),
-                            static_cast<SHORT>(std::clamp(rows_, kMinRows, kMaxScreenRows))};
-        if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) {
-            const SMALL_RECT window = {0, 0, static_cast<SHORT>(columns_ - 1),
-                                       static_cast<SHORT>(std::min<int>(rows_, size.Y) - 1)};
-            // A buffer never gets smaller than its window: a growing buffer
-            // goes first, a shrinking one after its window.
-            if (!SetConsoleScreenBufferSize(screen_buffer_, size)) {
-                SetConsoleWindowInfo(screen_buffer_, TRUE, &window);
-                SetConsoleScreenBufferSize(screen_buffer_, size);
-            }
-        }
-    }
+    if (!taken_) return rows_;
+    const COORD size = {static_cast<SHORT>(std::max(columns_, kScreenColumns)),
+                        static_cast<SHORT>(ScreenRowsFor(rows_))};
+    const SMALL_RECT window = {0, 0, static_cast<SHORT>(std::min<int>(columns_, size.X) - 1),
+                               static_cast<SHORT>(std::min<int>(rows_, size.Y) - 1)};
+    // A buffer never gets smaller than its window: the window goes to the top
+    // first where it fits the old buffer, then the buffer takes its size,
+    // then the window its place.
+    SetConsoleWindowInfo(screen_buffer_, TRUE, &window);
+    if (size.X != info.dwSize.X || size.Y != info.dwSize.Y)
+        SetConsoleScreenBufferSize(screen_buffer_, size);
+    SetConsoleWindowInfo(screen_buffer_, TRUE, &window);
     return rows_;
+}
+
+bool WindowsConsole::WindowResized() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    HANDLE buffer = taken_ ? screen_buffer_ : user_buffer_;
+    if (!buffer || !GetConsoleScreenBufferInfo(buffer, &info)) return false;
+    return info.srWindow.Bottom - info.srWindow.Top + 1 != rows_ ||
+           info.srWindow.Right - info.srWindow.Left + 1 != columns_;
 }
 
 void WindowsConsole::SetTitle(const std::wstring& title) {
     title_ = title;
     if (taken_) SetConsoleTitleW(title_.c_str());
+}
+
+void WindowsConsole::Bell() {
+    DWORD written = 0;
+    HANDLE buffer = taken_ ? screen_buffer_ : user_buffer_;
+    if (buffer) WriteConsoleW(buffer, L"\a", 1, &written, nullptr);
 }
 
 }  // namespace tome::platform

@@ -72,17 +72,35 @@ int WindowsFiles::Create(std::string_view name, int& handle) {
     HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return DosErrorForWin32(GetLastError());
+    // A console (CON, and con.txt where the system reads it so) is no file:
+    // the text would land on the screen.
+    DWORD mode = 0;
+    if (GetConsoleMode(file, &mode)) {
+        CloseHandle(file);
+        return kDosAccessDenied;
+    }
     handles_.push_back(file);
     handle = static_cast<int>(handles_.size() - 1);
     return 0;
 }
 
-int WindowsFiles::Write(int handle, std::string_view bytes) {
+// The writes wait until the file takes all.
+int WindowsFiles::Write(int handle, std::string_view bytes, std::size_t& written) {
+    written = 0;
     if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size() || !handles_[handle])
         return kDosInvalidHandle;
-    if (WriteAllTo(handles_[handle], bytes)) return 0;
+    SetLastError(ERROR_SUCCESS);
+    if (WriteAllTo(handles_[handle], bytes)) {
+        written = bytes.size();
+        return 0;
+    }
     const DWORD error = GetLastError();
     return error == ERROR_SUCCESS ? kDosDiskFull : DosErrorForWin32(error);
+}
+
+void WindowsFiles::WaitToWrite(int handle, int milliseconds) {
+    (void)handle;
+    (void)milliseconds;
 }
 
 int WindowsFiles::Close(int handle) {

@@ -97,6 +97,14 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     return ok;
 }
 
+// The arena is committed memory throughout, the program's part included:
+// all of it is saved.
+std::vector<ArenaPart> MemoryArena::ChangedParts(std::size_t top) const {
+    top = std::min(top, size_);
+    if (top == 0) return {};
+    return {{0, top}};
+}
+
 // The executable's own pages cannot be decommitted, as the shrink does with
 // the arena's: the bytes are copied instead.
 bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t room) {

@@ -150,6 +150,9 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (!only_files && TakeValue(argc, argv, i, "--reader", value)) {
             options.reader = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--target", value)) {
+            // An empty name names no target; the default is had by leaving
+            // the option out.
+            if (value.empty()) return UsageError("unknown target \"\": " + TargetNames());
             options.target = value;
         } else if (!only_files && TakeValue(argc, argv, i, "--from", value)) {
             options.from = value;
@@ -201,12 +204,16 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
     return 0;
 }
 
-// The directory holding this tome-bind.
-std::filesystem::path SelfDirectory(const char* argv0) {
+// This tome-bind's own file.
+std::filesystem::path SelfPath(const char* argv0) {
     std::error_code code;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
-    if (code) self = argv0;
-    return self.parent_path();
+    return code ? std::filesystem::path(argv0) : self;
+}
+
+// The directory holding this tome-bind.
+std::filesystem::path SelfDirectory(const char* argv0) {
+    return SelfPath(argv0).parent_path();
 }
 
 // The reader for `target` that came with this tome-bind; empty when there is
@@ -243,7 +250,7 @@ int ReportErrors(const Diagnostics& errors) {
 // Reads an executable and finds its image.
 bool OpenReader(const std::string& path, std::vector<std::uint8_t>& exe, std::size_t& at,
                 std::string& error) {
-    if (!platform::ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
+    if (!ReadRegularFile(path, kMaxReaderSize, exe, error)) return false;
     if (FindImage(exe, at, error)) return true;
     error = path + ": " + error;
     return false;
@@ -294,6 +301,8 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
                         (made_for ? " but for " + std::string(made_for->name) : ""));
     }
     if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
+    if (const std::string fault = LoadedPartFault(exe); !fault.empty())
+        return Fail(options.reader + ": " + fault);
     PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
     // found again in the bound reader.
@@ -302,12 +311,12 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
         return Fail(
             "the manuscript holds the manuscript block's marker; the bound reader "
             "could not be read back");
-    if (options.view) return platform::RunPrivateCopy(exe, error) ? 0 : Fail(error);
-    if (!platform::WriteFileSafely(options.output, exe, true, error)) return Fail(error);
+    if (options.view) return RunPrivateCopy(exe, error) ? 0 : Fail(error);
+    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
     // The reader maps a large image in place and reads it a page at a time.
     viewer::AppendedImage place;
     if (viewer::ReadAppendedPlace(exe.data() + at, place))
-        platform::ForgetCachedPages(options.output, place.offset, place.size);
+        ForgetCachedPages(options.output, place.offset, place.size);
     const std::filesystem::path out(options.output);
     if (TargetOfExecutable(exe) == FindTarget("windows-x86_64") && out.extension() != ".exe" &&
         out.extension() != ".EXE")
@@ -407,8 +416,7 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
     if (!placed) return ReportErrors(errors);
     if (!built || !parsed) return ReportErrors(errors);
     for (const std::string& art : manuscript.art_files) {
-        if (platform::SameFile(art, options.output))
-            return SameAsOutput(options, "the art file " + art);
+        if (SameFile(art, options.output)) return SameAsOutput(options, "the art file " + art);
     }
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail("internal error: the image made is unsound: " + fault);
@@ -428,7 +436,7 @@ int BindSource(const Options& options) {
 int BindImage(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
-    if (!platform::ReadRegularFile(options.input, kMaxImageSize, image, error)) return Fail(error);
+    if (!ReadRegularFile(options.input, kMaxImageSize, image, error)) return Fail(error);
     const bool standard =
         viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kStandard;
     if (standard && image.size() != viewer::kImageSize) {
@@ -469,7 +477,7 @@ int Extract(const Options& options) {
     std::vector<std::uint8_t> image;
     std::string error;
     if (!TakeImage(options.input, image, error) ||
-        !platform::WriteFileSafely(options.output, image, false, error))
+        !WriteFileSafely(options.output, image, false, error))
         return Fail(error);
     return 0;
 }
@@ -495,10 +503,9 @@ int DumpImport(const Options& options) {
         std::cout << imported.source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!platform::WriteFileSafely(
-            options.output,
-            std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()), false,
-            error))
+    if (!WriteFileSafely(options.output,
+                         std::vector<std::uint8_t>(imported.source.begin(), imported.source.end()),
+                         false, error))
         return Fail(error);
     return 0;
 }
@@ -519,8 +526,8 @@ int Dump(const Options& options) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");
     }
-    if (!platform::WriteFileSafely(
-            options.output, std::vector<std::uint8_t>(source.begin(), source.end()), false, error))
+    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(source.begin(), source.end()),
+                         false, error))
         return Fail(error);
     return 0;
 }
@@ -547,8 +554,8 @@ int WriteWebPage(const Options& options) {
         if (int code = MakeImage(options, image, placements); code != 0) return code;
     }
     const std::string page = WebPage(image);
-    if (!platform::WriteFileSafely(
-            options.output, std::vector<std::uint8_t>(page.begin(), page.end()), false, error))
+    if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(page.begin(), page.end()), false,
+                         error))
         return Fail(error);
     const viewer::ManuscriptImage manuscript(image.data(), image.size());
     std::cout << "tome-bind: " << options.output << ": " << manuscript.lineCount() << " lines, "
@@ -565,8 +572,10 @@ int Run(int argc, char** argv) {
         std::cout << kUsage << kHelp;
         return 0;
     }
-    if (!options.output.empty() && platform::SameFile(options.input, options.output))
+    if (!options.output.empty() && SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
+    if (!options.output.empty() && platform::SameFile(SelfPath(argv[0]).string(), options.output))
+        return SameAsOutput(options, "this tome-bind");
     if (options.html) return WriteWebPage(options);
     if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);
     if (options.reader.empty() && (options.mode == Mode::kSource || options.mode == Mode::kImage)) {
@@ -580,7 +589,7 @@ int Run(int argc, char** argv) {
                         "); name one with --reader");
     }
     const bool binds = options.mode == Mode::kSource || options.mode == Mode::kImage;
-    if (binds && !options.output.empty() && platform::SameFile(options.reader, options.output))
+    if (binds && !options.output.empty() && SameFile(options.reader, options.output))
         return SameAsOutput(options, "the reader " + options.reader);
     switch (options.mode) {
         case Mode::kSource:

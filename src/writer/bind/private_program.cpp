@@ -12,7 +12,7 @@
 
 #include "platform/posix/write_all.h"
 
-namespace tome::platform {
+namespace tome::writer {
 
 namespace {
 
@@ -95,7 +95,7 @@ bool RunPrivateCopy(const std::vector<std::uint8_t>& program, std::string& error
         error = std::string("cannot make a temporary file: ") + std::strerror(errno);
         return false;
     }
-    const bool written = WriteAll(fd, program) && ::fchmod(fd, S_IRWXU) == 0;
+    const bool written = platform::WriteAll(fd, program) && ::fchmod(fd, S_IRWXU) == 0;
     const int closed = ::close(fd);
     int status = -1;
     if (!written || closed != 0) {
@@ -114,4 +114,4 @@ bool RunPrivateCopy(const std::vector<std::uint8_t>& program, std::string& error
     return status >= 0;
 }
 
-}  // namespace tome::platform
+}  // namespace tome::writer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tome::platform {
+namespace tome::writer {
 
 // Writes `program` to a new temporary file that only the user may read and
 // run, runs it in this terminal, waits for it and removes the file, also when
@@ -14,4 +14,4 @@ namespace tome::platform {
 // the program could not be written or started.
 bool RunPrivateCopy(const std::vector<std::uint8_t>& program, std::string& error);
 
-}  // namespace tome::platform
+}  // namespace tome::writer

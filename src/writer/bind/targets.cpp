@@ -26,6 +26,10 @@ std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(Little16(bytes, at) | Little16(bytes, at + 2) << 16);
 }
 
+std::uint64_t Little64(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return Little32(bytes, at) | std::uint64_t{Little32(bytes, at + 4)} << 32;
+}
+
 bool FormatOf(const std::vector<std::uint8_t>& exe, TargetFormat& found) {
     if (exe.size() >= kElfMachineAt + 2 && exe[0] == 0x7F && exe[1] == 'E' && exe[2] == 'L' &&
         exe[3] == 'F') {
@@ -41,6 +45,64 @@ bool FormatOf(const std::vector<std::uint8_t>& exe, TargetFormat& found) {
         return true;
     }
     return false;
+}
+
+// The bytes from `at` on, `length` of them, lie inside the file.
+bool Inside(const std::vector<std::uint8_t>& exe, std::uint64_t at, std::uint64_t length) {
+    return at <= exe.size() && length <= exe.size() - at;
+}
+
+std::string PastTheEnd(const std::string& part, const std::vector<std::uint8_t>& exe) {
+    return part + " reaches past the end of the file (" + std::to_string(exe.size()) +
+           " bytes): the reader is cut short";
+}
+
+std::string Span(std::uint64_t at, std::uint64_t length) {
+    return std::to_string(length) + " bytes at offset " + std::to_string(at);
+}
+
+// ELF (64-bit): the program header table, and each loadable segment's bytes
+// in the file.
+std::string ElfLoadFault(const std::vector<std::uint8_t>& exe) {
+    constexpr std::size_t kHeaderSize = 64, kTableAt = 0x20, kEntrySizeAt = 0x36, kCountAt = 0x38;
+    constexpr std::size_t kEntrySize = 56, kOffsetAt = 8, kFileSizeAt = 32;
+    constexpr std::uint32_t kLoadable = 1;
+    if (exe.size() < kHeaderSize) return PastTheEnd("the ELF header", exe);
+    const std::uint64_t table = Little64(exe, kTableAt);
+    const std::uint16_t entry = Little16(exe, kEntrySizeAt), count = Little16(exe, kCountAt);
+    if (count == 0) return {};
+    if (entry < kEntrySize || !Inside(exe, table, std::uint64_t{entry} * count))
+        return PastTheEnd("the program header table", exe);
+    for (std::uint16_t k = 0; k < count; ++k) {
+        const std::size_t at = static_cast<std::size_t>(table) + std::size_t{entry} * k;
+        if (Little32(exe, at) != kLoadable) continue;
+        const std::uint64_t offset = Little64(exe, at + kOffsetAt);
+        const std::uint64_t size = Little64(exe, at + kFileSizeAt);
+        if (!Inside(exe, offset, size))
+            return PastTheEnd("the loaded segment of " + Span(offset, size), exe);
+    }
+    return {};
+}
+
+// PE: the section table, behind the COFF header and the optional header, and
+// each section's raw data in the file.
+std::string PeLoadFault(const std::vector<std::uint8_t>& exe) {
+    constexpr std::size_t kCountAt = 6, kOptionalSizeAt = 20, kHeadersSize = 24;
+    constexpr std::size_t kEntrySize = 40, kRawSizeAt = 16, kRawAt = 20;
+    const std::size_t pe = Little32(exe, kDosHeaderPeOffsetAt);
+    if (!Inside(exe, pe, kHeadersSize)) return PastTheEnd("the PE header", exe);
+    const std::uint16_t count = Little16(exe, pe + kCountAt);
+    const std::size_t table = pe + kHeadersSize + Little16(exe, pe + kOptionalSizeAt);
+    if (!Inside(exe, table, std::uint64_t{kEntrySize} * count))
+        return PastTheEnd("the section table", exe);
+    for (std::uint16_t k = 0; k < count; ++k) {
+        const std::size_t at = table + kEntrySize * k;
+        const std::uint32_t size = Little32(exe, at + kRawSizeAt);
+        const std::uint32_t offset = Little32(exe, at + kRawAt);
+        if (size != 0 && !Inside(exe, offset, size))
+            return PastTheEnd("the section of " + Span(offset, size), exe);
+    }
+    return {};
 }
 
 }  // namespace
@@ -92,6 +154,12 @@ const ReaderTarget* TargetOfExecutable(const std::vector<std::uint8_t>& exe) {
         if (kFormats[i].format == found.format && kFormats[i].machine == found.machine)
             return &ReaderTargets()[i];
     return nullptr;
+}
+
+std::string LoadedPartFault(const std::vector<std::uint8_t>& exe) {
+    TargetFormat found;
+    if (!FormatOf(exe, found)) return {};
+    return found.format == Format::kElf ? ElfLoadFault(exe) : PeLoadFault(exe);
 }
 
 }  // namespace tome::writer

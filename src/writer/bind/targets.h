@@ -34,4 +34,11 @@ std::vector<std::filesystem::path> ReaderPlaces(const ReaderTarget& target,
 // null when it is none of them.
 const ReaderTarget* TargetOfExecutable(const std::vector<std::uint8_t>& exe);
 
+// What keeps an ELF or PE executable from being loaded whole: a part the
+// system loads (an ELF segment by its program header, a PE section by its
+// section table), or the table itself, reaching past the end of the file, as
+// in a reader cut short. Empty when every part lies inside the file, and for
+// a file of neither format.
+std::string LoadedPartFault(const std::vector<std::uint8_t>& exe);
+
 }  // namespace tome::writer

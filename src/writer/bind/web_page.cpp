@@ -1,5 +1,6 @@
 #include "writer/bind/web_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -135,7 +136,10 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
     }
     std::vector<Stretch> stretches;
     bool highlight = false;
+    // The column stops counting one past the screen's last: only a tab that
+    // reaches beyond it is told apart.
     int col = margin + 1;
+    auto advance = [&](int columns) { col = std::min(col + columns, kScreenWidth + 1); };
     auto add = [&](std::string_view text, bool wide_tab) {
         if (stretches.empty() || stretches.back().highlight != highlight ||
             stretches.back().wide_tab || wide_tab)
@@ -155,15 +159,15 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
             case ItemKind::kTab:
                 add(std::string(viewer::kTabWidth, ' '),
                     col + viewer::kTabWidth - 1 > kScreenWidth);
-                col += viewer::kTabWidth;
+                advance(viewer::kTabWidth);
                 break;
             case ItemKind::kPhrase:
                 add(item.phrase, false);
-                col += static_cast<int>(item.phrase.size());
+                advance(static_cast<int>(item.phrase.size()));
                 break;
             case ItemKind::kFormFeed:
                 add(" ", false);
-                ++col;
+                advance(1);
                 break;
             case ItemKind::kPageBreak:
                 break;
@@ -171,7 +175,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
                 std::string ch;
                 AppendChar(ch, item.byte);
                 add(ch, false);
-                ++col;
+                advance(1);
             }
         }
     }

@@ -160,8 +160,8 @@ void ImageLayout::CodeLines() {
         if (m_.lines.kind(n) == LineKind::kText && m_.lines.text(n).starts_with(kLinkMarkerStart))
             link_candidates_.push_back(static_cast<LineNumber>(n + 1));
         coded += static_cast<char>(kLineEnd);
-        const int width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
-                                    m_.phrase_coding, margin);
+        const std::int64_t width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
+                                             m_.phrase_coding, margin);
         if (width > kMaxLineWidth) {
             Error(m_.lines.place(n),
                   "the line is " + std::to_string(width) + " columns wide" +

@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "viewer/colours.h"
+#include "viewer/line_decode.h"
 #include "writer/files.h"
 
 namespace tome::writer {
@@ -86,6 +87,17 @@ bool FitsTextLine(const Cell& cell) {
            code != viewer::kFormFeed && code != viewer::kLineEnd && code != viewer::kTab;
 }
 
+// What the reader would make of the text line the cells are written as: a
+// line that opens with plain cells stores their codes first.
+viewer::LinePrefix PrefixOf(const Cells& cells, std::size_t end) {
+    std::string opening;
+    for (std::size_t i = 0; i < std::min(end, viewer::kLongestLinePrefix); ++i) {
+        if (cells[i].style != kPlain) break;
+        opening += static_cast<char>(platform::UnicodeToCp437(cells[i].ch));
+    }
+    return viewer::TextLinePrefix(opening);
+}
+
 // A foreground for a coloured style: the first of `choices` that stands
 // apart from the text, its highlight and the background.
 int Foreground(const viewer::TextAttrs& attrs, std::initializer_list<int> choices) {
@@ -107,7 +119,9 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
         highlight = highlight || cells[i].style != kPlain;
         block = cells[i].style >= kStrike || (tilde && highlight) || !FitsTextLine(cells[i]);
     }
-    if (block) {
+    // The document asked for no program link and no screen-only line: such
+    // a line is shown as written.
+    if (block || PrefixOf(cells, end) != viewer::LinePrefix::kNone) {
         BlockLine(cells, end, line);
         return;
     }
@@ -302,7 +316,7 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
                 return false;
             }
         }
-    } else if (!platform::ReadRegularFile(file, limit, bytes, error)) {
+    } else if (!ReadRegularFile(file, limit, bytes, error)) {
         return false;
     }
     const std::string_view text = bytes;

@@ -57,8 +57,9 @@ class ImportWriter {
     // A text line: the cells with their highlights switched on and off, a
     // brace doubled, an "@" at the start doubled; trailing blanks dropped. A
     // line with coloured styles, with a tilde beside highlights, or with a
-    // glyph whose code a text line reads as a switch is written as a block
-    // line in the scheme's colours instead.
+    // glyph whose code a text line reads as a switch, or one that would open
+    // with the prefix of a program link or of a screen-only line, is written
+    // as a block line in the scheme's colours instead.
     void TextLine(const Cells& cells, int line);
     // A directive, "@name value", the value's braces doubled.
     void Directive(const std::string& name, const Cells& value, int line);

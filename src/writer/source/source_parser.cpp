@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "viewer/image.h"
+#include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
 #include "writer/files.h"
 #include "writer/source/ansi_import.h"
@@ -454,7 +455,7 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
             ok = false;
         }
     }
-    if (ok && out.text.starts_with(viewer::kLinkMarkerStart)) {
+    if (ok && viewer::TextLinePrefix(out.text) == viewer::LinePrefix::kProgramLink) {
         const std::size_t close = out.text.find(']');
         const std::size_t colon = out.text.find(':');
         if (close == std::string::npos || colon > close || colon + 1 == close) {
@@ -473,9 +474,13 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
 void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
                                     const std::vector<std::size_t>& tildes, SourceLine& out) {
     std::vector<std::string> dropped;
-    for (const std::string_view prefix : {viewer::kScreenOnlyPrefix, viewer::kLinkMarkerStart})
-        if (out.text.starts_with(prefix))
-            dropped.push_back("its " + std::string(prefix) + " prefix is shown as text");
+    const viewer::LinePrefix prefix = viewer::TextLinePrefix(out.text);
+    if (prefix != viewer::LinePrefix::kNone)
+        dropped.push_back("its " +
+                          std::string(prefix == viewer::LinePrefix::kScreenOnly
+                                          ? viewer::kScreenOnlyPrefix
+                                          : viewer::kLinkMarkerStart) +
+                          " prefix is shown as text");
     bool highlights = false, page_marks = false;
     std::size_t next_tilde = 0;
     for (std::size_t i = 0; i < out.text.size(); ++i) {
@@ -580,7 +585,7 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
     std::vector<std::uint8_t> art;
     std::string error;
-    if (!platform::ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
+    if (!ReadRegularFile(path.string(), kMaxArtSize, art, error)) {
         Error(line, from, "cannot read the art file " + error);
         return;
     }

@@ -305,6 +305,40 @@ TEST(WindowsReader, ALinkRunsTheProgramWithItsTailAndComesBack) {
     EXPECT_EQ(session.WaitForExit(kStepTimeoutMs).code, 0);
 }
 
+// The guide bound into the Windows reader links to programs that are there:
+// both links of its section on starting programs run, none is "not found".
+TEST(WindowsReader, TheGuidesProgramLinksRun) {
+    SessionOptions options;
+    std::string why;
+    if (!readers->Session("windows-x86_64", options, why)) GTEST_SKIP() << why;
+    const std::string guide = BuildPath("readers/windows-x86_64/tome.exe");
+    if (!fs::exists(guide)) GTEST_SKIP() << "no Windows reader with the guide in this build";
+    options.args = {guide};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStartTimeoutMs)) << session.ScreenText();
+    ASSERT_TRUE(TakesKeys(session));
+    for (int i = 0; i < 6; ++i) session.SendKey("Down");
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForText("Show the name and version", kStepTimeoutMs))
+        << session.ScreenText();
+    for (const bool second : {false, true}) {
+        session.Send("x");
+        ASSERT_TRUE(session.WaitForText("Show the date", kStepTimeoutMs));
+        if (second) session.SendKey("Down");
+        session.SendKey("Enter");
+        ASSERT_TRUE(session.WaitForText("Press any key", kStepTimeoutMs)) << session.ScreenText();
+        EXPECT_EQ(session.ScreenText().find("not found"), std::string::npos)
+            << session.ScreenText();
+        EXPECT_TRUE(session.WaitForText("Press any key to return to text viewer"))
+            << session.ScreenText();
+        session.Send(" ");
+        ASSERT_TRUE(session.WaitForText("Show the name and version", kStepTimeoutMs))
+            << session.ScreenText();
+    }
+    session.Send("q");
+    EXPECT_EQ(session.WaitForExit(kStepTimeoutMs).code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, Reader,
                          ::testing::Values("linux-x86_64", "linux-arm64", "windows-x86_64"),
                          [](const auto& info) {

@@ -1,0 +1,30 @@
+// The display shown on the Windows console: the changed cells written to
+// the reader's buffer, and the console's changed lines printed below a
+// child's output while the console is lent.
+#pragma once
+
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace tome::platform {
+
+class ConsoleSession;
+class ConsoleLend;
+
+class ConsoleDisplayAdapter : public DisplayAdapter {
+  public:
+    ConsoleDisplayAdapter(ConsoleSession& session, ConsoleLend& lend)
+        : session_(session), lend_(lend) {}
+
+    void PresentCells(Display& display) override;
+    void RepaintAll() override;
+    void RingBell() override;
+    void ShowTitle(std::string_view title) override;
+
+  private:
+    ConsoleSession& session_;
+    ConsoleLend& lend_;
+};
+
+}  // namespace tome::platform

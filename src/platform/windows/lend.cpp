@@ -1,0 +1,49 @@
+#include "platform/windows/lend.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/windows/session.h"
+
+namespace tome::platform {
+
+void ConsoleLend::PrintChangedRows(int last_row) {
+    std::wstring out;
+    for (const LentRows::Row& row : printed_.TakeChanged(display_, last_row)) {
+        if (row.first == row.end) continue;
+        out += L"\r\n";
+        for (std::size_t i = 0; i < row.end; ++i)
+            out.push_back(
+                static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]))));
+    }
+    DWORD written = 0;
+    if (!out.empty())
+        WriteConsoleW(session_.Console().UserBuffer(), out.data(), static_cast<DWORD>(out.size()),
+                      &written, nullptr);
+}
+
+void ConsoleLend::Lend() {
+    session_.GiveBackScreen();
+    printed_.ForgetPrinted(display_);
+    session_.SetLent(true);
+    // The console's lines so far ("Executing ..."), the last one ended.
+    PrintChangedRows(display_.CursorRowOnScreen() - 1);
+    DWORD written = 0;
+    WriteConsoleW(session_.Console().UserBuffer(), L"\r\n", 2, &written, nullptr);
+    printed_.TakeAsPrinted(display_);
+}
+
+void ConsoleLend::TakeBackKeys() {
+    session_.Console().KeysOnly();
+}
+
+void ConsoleLend::EndLoan() {
+    if (!session_.Lent()) return;
+    session_.SetLent(false);
+    printed_.Clear();
+    session_.Console().RedrawAll();
+}
+
+}  // namespace tome::platform
