@@ -46,9 +46,10 @@ struct Manual {
     std::vector<std::string> head;  // the first lines
 };
 
-// A whole run of tome-bind: its time and its peak resident memory.
+// A whole run of tome-bind: its time, its CPU time (which a loaded machine
+// stretches less) and its peak resident memory.
 struct BindRun {
-    double ms = 0, peak_kb = 0;
+    double ms = 0, cpu_ms = 0, peak_kb = 0;
 };
 
 // Runs the shell command and waits for it; false when it fails.
@@ -64,6 +65,8 @@ bool RunMeasured(const std::string& command, BindRun& run) {
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
     run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     run.peak_kb = static_cast<double>(usage.ru_maxrss);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+        run.cpu_ms += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -193,16 +196,18 @@ int main() {
     // Bind time and peak memory: 1, 3, 10 and 60 MB, medians of 3.
     constexpr int kBindSizes = 4;
     const std::size_t sizes[kBindSizes] = {1'000'000, 3'000'000, kLargeBytes, 60'000'000};
-    double bind_ms[kBindSizes] = {}, bind_kb[kBindSizes] = {};
+    double bind_ms[kBindSizes] = {}, bind_cpu_ms[kBindSizes] = {}, bind_kb[kBindSizes] = {};
     for (int k = 0; k < kBindSizes; ++k) {
-        std::vector<double> times, peaks;
+        std::vector<double> times, cpu_times, peaks;
         for (int i = 0; i < 3; ++i) {
             BindRun run;
             MakeManual(prose, sizes[k], dir.string(), "bind", &run);
             times.push_back(run.ms);
+            cpu_times.push_back(run.cpu_ms);
             peaks.push_back(run.peak_kb);
         }
         bind_ms[k] = Median(times);
+        bind_cpu_ms[k] = Median(cpu_times);
         bind_kb[k] = Median(peaks);
     }
 
@@ -251,7 +256,9 @@ int main() {
         "tome-bind, whole run (medians of 3; targets: 10 MB in at most 0.5 s, linear, "
         "peak memory at most 3 x the source):\n");
     for (int k = 0; k < kBindSizes; ++k)
-        std::printf("  %4zu MB: %7.0f ms (%.1f ms per MB), peak %7.0f KB (%.2f x the source)\n",
-                    sizes[k] / 1'000'000, bind_ms[k], bind_ms[k] / (sizes[k] / 1e6), bind_kb[k],
-                    bind_kb[k] * 1024 / static_cast<double>(sizes[k]));
+        std::printf(
+            "  %4zu MB: %7.0f ms (%.1f ms per MB), CPU %7.0f ms, peak %7.0f KB (%.2f x the "
+            "source)\n",
+            sizes[k] / 1'000'000, bind_ms[k], bind_ms[k] / (sizes[k] / 1e6), bind_cpu_ms[k],
+            bind_kb[k], bind_kb[k] * 1024 / static_cast<double>(sizes[k]));
 }
