@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The survey of the imports: every man1 page of this machine (as man renders
-# it for the reader's width) and every Markdown file under /usr/share/doc,
+# The survey of the imports: every man1 page of this machine (from its
+# installed source, which tome-bind renders through man for the reader's
+# width) and every Markdown file under /usr/share/doc,
 # each bound into a reader. It tells how many bind, how many fail only
 # because the document is larger than a manuscript holds, how many fail
 # otherwise (with their first message), the characters folded and replaced,
@@ -52,7 +53,8 @@ bind_one() {
     tmp=$(mktemp -d "$work/one.XXXXXX")
     local source=$tmp/source
     if [ "$kind" = man ]; then
-        MAN_KEEP_FORMATTING=1 MANWIDTH=76 man -l "$path" 2>/dev/null >"$source" || true
+        # The page's installed source: tome-bind renders it through man.
+        source=$path
         set -- --from man
     else
         local name

@@ -18,7 +18,7 @@ if(TARGET tome-bind)
 endif()
 # The package's maintainer, in its control file and its changelog. The
 # Debian tools' DEBFULLNAME and DEBEMAIL give the default where they are set.
-set(default_maintainer "tome developers <tome@example.org>")
+set(default_maintainer "tome developers <tome-devel@lists.tome.invalid>")
 if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
   set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 endif()
@@ -63,4 +63,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # dpkg-shlibdeps finds what tome-bind needs; the reader is static.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# tome-bind --from man renders a page's roff source through man.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
 include(CPack)

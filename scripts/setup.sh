@@ -3,8 +3,10 @@
 # they are missing. Safe to run again.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base
+          libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base man-db
           clang libclang-rt-dev
+          # the text layer's Unicode tables are written from these at build time
+          python3 unicode-data
           lintian
           # the other readers: Windows (MinGW-w64, tested under wine) and
           # 64-bit ARM Linux (tested under qemu-user)

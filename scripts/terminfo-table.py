@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 TERMINALS = ["xterm-256color", "xterm", "screen-256color", "screen", "tmux-256color", "tmux",
-             "linux", "rxvt-unicode-256color", "vt220", "vt100"]
+             "linux", "rxvt-unicode-256color", "vt220", "vt100", "ansi"]
 STRINGS = ["acsc", "bel", "blink", "bold", "civis", "clear", "cnorm", "cr", "csr", "cub",
            "cub1", "cud1", "cuf", "cuf1", "cup", "cuu", "cuu1", "ech", "el", "enacs", "hpa",
            "ind", "rev", "ri", "rmacs", "rmcup", "rmir", "setab", "setaf", "sgr0", "smacs",

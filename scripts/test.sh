@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+echo "Building everything under the sanitizers in build-test/ (the first time takes a while)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTOME_SANITIZE=ON -DTOME_TESTS=ON -DTOME_BENCH=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)" | tee build-test/ctest.log

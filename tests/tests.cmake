@@ -28,6 +28,7 @@ function(tome_test name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+tome_test(text LIBS tome_text)
 tome_test(platform LIBS tome_platform_terminal tome_platform_headless tome_platform_windows_portable)
 tome_test(console LIBS tome_console tome_platform_headless)
 tome_test(viewer LIBS tome_reader tome_platform_headless)
@@ -42,6 +43,10 @@ include(${PROJECT_SOURCE_DIR}/tests/web/web.cmake)
 
 # The import tests compare what tome-bind makes of the shipped documents with
 # the expected source beside them.
+# The Unicode conformance cases are read from the data the tables come from.
+if(TARGET test_text)
+  target_compile_definitions(test_text PRIVATE TOME_UNICODE_DATA="${TOME_UNICODE_DATA}")
+endif()
 foreach(target test_writer test_e2e)
   if(TARGET ${target})
     target_compile_definitions(${target} PRIVATE
@@ -51,6 +56,13 @@ endforeach()
 if(TARGET tome-bind AND NOT TOME_SANITIZE)
   add_test(NAME bind_memory_limit COMMAND sh ${PROJECT_SOURCE_DIR}/tests/writer/memory_limit_test.sh
            $<TARGET_FILE:tome-bind>)
+endif()
+if(TARGET tome-bind AND TARGET tome)
+  add_test(NAME installed_man_pages
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/installed_pages_test.sh
+                   $<TARGET_FILE:tome-bind>)
+  # 77: no man pages installed here.
+  set_tests_properties(installed_man_pages PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 if(TARGET tome-bind)
   add_test(NAME man_pages COMMAND sh ${PROJECT_SOURCE_DIR}/tests/man/man_pages_test.sh

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/cp437.h"
+
 namespace tome::console {
 
 namespace {
@@ -18,7 +20,7 @@ std::string UpperCase(std::string_view text) {
 }
 
 void UpperCaseInPlace(std::string& text) {
-    for (char& ch : text) ch = static_cast<char>(UpperCaseChar(static_cast<std::uint8_t>(ch)));
+    for (char& ch : text) ch = static_cast<char>(text::UpperCaseKey(static_cast<std::uint8_t>(ch)));
 }
 
 // A skip search: the pattern's last character is lined up under text

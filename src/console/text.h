@@ -8,14 +8,10 @@
 
 namespace tome::console {
 
-// A copy with a-z replaced by A-Z; every other byte unchanged.
+// A copy upper-cased as keys are (text::UpperCaseKey): a-z to A-Z.
 std::string UpperCase(std::string_view text);
 // The same, in place, for callers that match many texts in one buffer.
 void UpperCaseInPlace(std::string& text);
-// One character (or key code) upper-cased the same way.
-inline std::uint8_t UpperCaseChar(std::uint8_t ch) {
-    return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
 // 1-based position of the first occurrence of pattern in text; 0 when there
 // is none or either is empty. Exact comparison.
 int FindText(std::string_view pattern, std::string_view text);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/keyboard.h"
+#include "text/cp437.h"
 
 namespace tome::launch {
 
@@ -14,10 +15,6 @@ constexpr std::string_view kPressAnyKey = "Press any key.";
 constexpr std::string_view kReturnPrompt = "Press any key to return to text viewer";
 constexpr int kMessageRow = 10;
 constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
-
-std::uint8_t UpperCaseKey(std::uint8_t key) {
-    return key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key;
-}
 
 }  // namespace
 
@@ -47,7 +44,7 @@ viewer::LineNumber Launcher::ChooseLink(int) {
     viewer::LineNumber line = context_.view.topLine - 1;
     MoveHighlight(line, true);
     for (;;) {
-        const std::uint8_t key = UpperCaseKey(context_.keyboard.GetKey());
+        const std::uint8_t key = text::UpperCaseKey(context_.keyboard.GetKey());
         if (context_.keyboard.KeyIsExtended) {
             if (key == console::scan::kResize) {
                 // The page is back at the new size; the bar goes on the

@@ -30,9 +30,11 @@ void SwapExecutor::FillHooks(SwapHooks& hooks) {
 }
 
 bool SwapExecutor::PrepareEms() {
-    const int pages =
-        static_cast<int>((static_cast<std::size_t>(swap_size) + platform::kEmsPageSize - 1) /
-                         platform::kEmsPageSize);
+    // One page at least, when nothing goes out: the swap still stands, and
+    // the arena is released and brought back around the child all the same.
+    const int pages = std::max(
+        1, static_cast<int>((static_cast<std::size_t>(swap_size) + platform::kEmsPageSize - 1) /
+                            platform::kEmsPageSize));
     int handle = -1;
     if (!ems_.Allocate(pages, handle)) return false;
     page_frame = ems_.PageFrame();

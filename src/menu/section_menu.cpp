@@ -9,6 +9,7 @@
 
 #include "console/intensity.h"
 #include "console/text.h"
+#include "text/cp437.h"
 
 namespace tome::menu {
 
@@ -287,7 +288,7 @@ void SectionMenu::RunSectionMenu() {
 
     std::uint8_t key = 0;
     for (;;) {
-        key = console::UpperCaseChar(v.keyboard.GetKey());
+        key = text::UpperCaseKey(v.keyboard.GetKey());
         const bool extended = v.keyboard.KeyIsExtended;
         if (extended && key == console::scan::kResize) {
             if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are

@@ -1,6 +1,8 @@
 #include "output/plain_text.h"
 
-#include "platform/cp437.h"
+#include "output/output_line.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::output {
 
@@ -17,7 +19,7 @@ void AppendLine(std::string_view text, std::string& out) {
         if (code >= ' ' && code < 0x7F)
             out += c;
         else
-            platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+            text::AppendUtf8(out, text::Cp437ToUnicode(code));
     }
     out += '\n';
 }
@@ -48,9 +50,12 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
         }
         viewer::LineWalk walk(image, n);
         if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) continue;
-        text = margin;
-        viewer::AppendLineText(walk, false, text);
-        if (!walk.IsBlock()) {
+        if (walk.IsBlock()) {  // as the screen shows it
+            text.clear();
+            AppendBlockGlyphs(walk, text);
+        } else {
+            text = margin;
+            viewer::AppendLineText(walk, false, text);
             // Form feeds and page-break marks say where the screen pages.
             std::erase(text, static_cast<char>(viewer::kPageBreak));
             std::erase(text, static_cast<char>(viewer::kFormFeed));

@@ -235,7 +235,7 @@ void Printing::PrintRange(const viewer::LineRange& range) {
                 Send(std::string_view(&kFormFeed, 1));
             if (!NextPage()) return;
         }
-        const OutputKind kind = OutputLine(v.decoder, line, text_);
+        const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kBlank, text_);
         if (kind == OutputKind::kScreenOnly) continue;
         for (const char c : text_) {
             const auto b = static_cast<std::uint8_t>(c);

@@ -68,11 +68,21 @@ class OutputFile {
 
 }  // namespace
 
+namespace {
+
+// A block line's glyph whose code would end or break the file's line goes
+// out as a blank, as code 0 shows on the screen.
+bool BreaksFileLine(std::uint8_t b) {
+    return b == 0 || b == '\t' || b == '\n' || b == viewer::kFormFeed || b == viewer::kLineEnd;
+}
+
+}  // namespace
+
 void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
     for (const char c : text) {
         const auto b = static_cast<std::uint8_t>(c);
         if (kind == OutputKind::kBlock)
-            out += c;
+            out += BreaksFileLine(b) ? ' ' : c;
         else if (viewer::IsHighlightOn(b))
             out += '<';
         else if (viewer::IsHighlightOff(b))
@@ -144,7 +154,7 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     if (!file.Put(bytes)) return stop();
     for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
-        const OutputKind kind = OutputLine(v.decoder, line, text);
+        const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kKept, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();
         AppendFileLine(text, kind, bytes);

@@ -267,6 +267,13 @@ void Display::Resize(int rows) {
     cursor_row_ = std::min(cursor_row_, rows_);
     scrolls_.clear();  // the terminal repaints whole after a resize
     resize_pending_ = true;
+    resize_announced_ = false;
+}
+
+bool Display::AnnounceResize() {
+    if (!resize_pending_ || resize_announced_) return false;
+    resize_announced_ = true;
+    return true;
 }
 
 }  // namespace tome::platform

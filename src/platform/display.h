@@ -168,7 +168,7 @@ class Display {
     // Brings the host's screen up to date with the cell buffer and cursor.
     void Present() { host_.PresentCells(*this); }
     // The next Present paints the whole screen again, whatever it shows.
-    void Refresh() { host_.RepaintAll(); }
+    void RepaintAll() { host_.RepaintAll(); }
     void SetTitle(std::string_view title) { host_.ShowTitle(title); }
 
     // --- Screen size changes, as the host reports them. Resize changes the
@@ -178,6 +178,9 @@ class Display {
     void Resize(int rows);
     bool ResizePending() const { return resize_pending_; }
     void AcknowledgeResize() { resize_pending_ = false; }
+    // True once for each change of size the keyboard has not taken yet: a
+    // host's idle call returns then, so that the program redraws.
+    bool AnnounceResize();
 
   private:
     void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
@@ -197,6 +200,7 @@ class Display {
     TextWindow window_;
     std::vector<ScrollEvent> scrolls_;
     bool resize_pending_ = false;
+    bool resize_announced_ = false;
 };
 
 }  // namespace tome::platform

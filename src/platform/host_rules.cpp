@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -23,7 +23,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
         at = end + 1;
-        if (!line.empty() && Utf8Length(line) + 1 + Utf8Length(word) > width) {
+        if (!line.empty() && text::Utf8Length(line) + 1 + text::Utf8Length(word) > width) {
             lines.push_back(line);
             line.clear();
         }

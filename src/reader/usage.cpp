@@ -23,9 +23,28 @@ constexpr char kOptions[] =
     "  TOME_EMS_KB     kilobytes of emulated expanded memory to swap to instead\n"
     "                  (default: none)\n"
     "  NO_COLOR        when set, the monochrome rendering\n"
-    "  TERM            the terminal's kind\n"
+    "  TERM            the terminal's kind; one the system has no entry for is\n"
+    "                  taken as xterm where its name begins with xterm, else as\n"
+    "                  a plain ANSI terminal\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                  whether the terminal takes UTF-8\n";
+
+// An author who ships a bound manual ships these libraries with it.
+#ifdef _WIN32
+constexpr char kLicences[] =
+    "Released under the MIT licence by the tome developers. The reader also\n"
+    "carries the MinGW-w64 run-time (public domain, Zope Public License 2.1 and\n"
+    "a few BSD-style notices) and GCC's libstdc++ and libgcc (GPL 3 or later\n"
+    "with the GCC Runtime Library Exception 3.1). Their notices are in the\n"
+    "copyright file of the tome package (/usr/share/doc/tome/copyright).\n";
+#else
+constexpr char kLicences[] =
+    "Released under the MIT licence by the tome developers. The reader also\n"
+    "carries ncurses (MIT/X11 licence), the GNU C Library (LGPL 2.1 or later)\n"
+    "and GCC's libstdc++ and libgcc (GPL 3 or later with the\n"
+    "GCC Runtime Library Exception 3.1). Their notices are in the copyright\n"
+    "file of the tome package (/usr/share/doc/tome/copyright).\n";
+#endif
 
 }  // namespace
 
@@ -35,8 +54,9 @@ std::optional<std::string> InformationFor(std::string_view program,
     const std::string& argument = arguments[0];
     if (argument == "--version") {
         // A bound manual goes by its own name, and says whose reader it is.
-        if (program == kReader) return std::string(kReader) + " " TOME_VERSION "\n";
-        return std::string(program) + " (" + std::string(kReader) + " " TOME_VERSION ")\n";
+        if (program == kReader) return std::string(kReader) + " " TOME_VERSION "\n" + kLicences;
+        return std::string(program) + " (" + std::string(kReader) + " " TOME_VERSION ")\n" +
+               kLicences;
     }
     if (argument == "--help" || argument == "-h") {
         return "usage: " + std::string(program) +

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "viewer/image_check.h"
+
 namespace tome::viewer {
 
 namespace {

@@ -153,6 +153,13 @@ constexpr std::int64_t kMaxSections = 0x7FFFFFFF;
 static_assert(kMarkSize == 16 && kTitlePageLines + 3 * 41 == kMenuStyle &&
               kInfoLines + 10 * 59 == kOutputPermission);
 
+// The little-endian long at `at`.
+constexpr std::uint64_t Long(const std::uint8_t* image, std::size_t at) {
+    return static_cast<std::uint64_t>(image[at]) | static_cast<std::uint64_t>(image[at + 1]) << 8 |
+           static_cast<std::uint64_t>(image[at + 2]) << 16 |
+           static_cast<std::uint64_t>(image[at + 3]) << 24;
+}
+
 // The bytes a large image of these counts takes.
 constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, std::uint64_t lines,
                                   std::uint64_t stream_bytes) {
@@ -170,7 +177,7 @@ class ManuscriptImage {
     // image: the header block followed by the text stream, in either form.
     // `size` bytes are there to read; the standard form is always kImageSize. The
     // counts and table places are taken from the header here, so a large
-    // image must have passed CheckImageFrame.
+    // image must have passed CheckImageFrame (viewer/image_check.h).
     ManuscriptImage(std::uint8_t* image, std::size_t size);
     // A standard image of kImageSize bytes, or a large one whose size follows
     // from its header.
@@ -277,25 +284,5 @@ class ManuscriptImage {
     LineNumber sectionCount_, sectionStartCount_, lineCount_;
     std::size_t streamSize_;
 };
-
-// Checks the invariants the reader relies on to stay inside the image: counts,
-// string lengths and the margin within their limits, every line inside the
-// stream, ended by a 13 and starting right behind the line before, section
-// starts increasing and within 1..lineCount (one per section title), block
-// runs not cut by the line end, lines at most 255 columns wide. `size` is the
-// bytes there are: exactly kImageSize for the standard form, exactly what its
-// counts make for the large form. Returns an empty string for a sound image,
-// otherwise a one-line description of the first fault.
-std::string CheckImage(const std::uint8_t* image, std::size_t size);
-
-// The part of the check that does not read the text: for the standard form
-// the whole check (the image is small); for the large form the fixed part,
-// the sizes of the tables and the stream against `size`, the strings, the
-// section starts, the line offsets rising from 0 inside the stream, and the
-// stream's last byte a line end. Together with
-// ManuscriptImage::Line this keeps every read inside the image; a fault
-// inside a line of a large image then shows as a wrong line, never as a read
-// outside it.
-std::string CheckImageFrame(const std::uint8_t* image, std::size_t size);
 
 }  // namespace tome::viewer

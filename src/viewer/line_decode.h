@@ -166,22 +166,23 @@ class LineWalk {
     LinePrefix prefix_ = LinePrefix::kNone;
 };
 
+// The columns a byte of a text line takes on screen: eight for a tab; none
+// for a highlight code or the tilde; a phrase's letters for a phrase code
+// where `phrase_codes` holds (a phrase-coded line that is not raw); one for
+// any other byte. The line walk, the image check and the source parser
+// count by this one rule.
+constexpr int ByteColumns(std::uint8_t byte, bool phrase_codes) {
+    if (phrase_codes && byte >= kFirstPhraseCode && byte <= kLastPhraseCode)
+        return static_cast<int>(Phrase(byte - kFirstPhraseCode).size());
+    if (byte == kTab) return kTabWidth;
+    return IsHighlightOn(byte) || IsHighlightOff(byte) || byte == kPageBreak ? 0 : 1;
+}
+
 // The columns an item takes on screen, and the characters it stands for in
 // the line's text (highlight codes left out).
 constexpr int ItemColumns(const LineItem& item) {
-    switch (item.kind) {
-        case ItemKind::kChar:
-        case ItemKind::kFormFeed:
-            return 1;
-        case ItemKind::kPhrase:
-            return static_cast<int>(item.phrase.size());
-        case ItemKind::kTab:
-            return kTabWidth;
-        case ItemKind::kRun:
-            return item.run.count;
-        default:
-            return 0;
-    }
+    if (item.kind == ItemKind::kRun) return item.run.count;
+    return ByteColumns(item.byte, item.kind == ItemKind::kPhrase);
 }
 inline int ItemTextLength(const LineItem& item) {
     return item.kind == ItemKind::kPageBreak ? 1 : ItemColumns(item);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "console/text.h"
+#include "text/cp437.h"
 
 namespace tome::viewer {
 
@@ -191,7 +192,7 @@ std::uint8_t StatusLine::AskQuestion(const Question& q) {
     ask();
     std::uint8_t answer;
     for (;;) {
-        answer = console::UpperCaseChar(keyboard_.GetKey());
+        answer = text::UpperCaseKey(keyboard_.GetKey());
         const bool extended = keyboard_.KeyIsExtended;
         if (extended && answer == console::scan::kResize) {
             ask();

@@ -6,13 +6,13 @@
 
 #include "console/intensity.h"
 #include "console/text.h"
+#include "text/cp437.h"
 
 namespace tome::viewer {
 
 namespace {
 
 constexpr std::uint8_t kLastTextMode = 7;
-constexpr std::uint8_t kLowerA = 'a', kLowerZ = 'z', kCaseStep = 'a' - 'A';
 
 // The quit question, with the cursor on its default answer.
 constexpr std::string_view kQuitQuestion = "  Quit? (Y/N) Y  ";
@@ -44,12 +44,6 @@ constexpr std::string_view kKeysPanel[] = {
 
 // Control keys of the text view, as a pager's users know them.
 constexpr std::uint8_t kKeyCtrlB = 2, kKeyCtrlD = 4, kKeyCtrlF = 6, kKeyCtrlL = 12, kKeyCtrlU = 21;
-
-// Letters are compared after upper-casing, extended keys too, so an
-// extended key with a scan code in the lower-case range comes 32 lower.
-std::uint8_t UpperCaseKey(std::uint8_t key) {
-    return key >= kLowerA && key <= kLowerZ ? key - kCaseStep : key;
-}
 
 }  // namespace
 
@@ -150,7 +144,7 @@ void Viewer::NormaliseTitles() {
 void Viewer::CommandLoop() {
     for (;;) {
         const std::uint8_t typed = keyboard.GetKey();
-        last_key_ = UpperCaseKey(typed);
+        last_key_ = text::UpperCaseKey(typed);
         bool extended = keyboard.KeyIsExtended;
         if (extended && last_key_ == console::scan::kResize) continue;
         if (extended && last_key_ == console::scan::kF10) {
@@ -256,7 +250,7 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
                 page.GoToEnd();
             break;
         case kKeyCtrlL:
-            services.display.Refresh();
+            services.display.RepaintAll();
             break;
         case 'H':
         case '?':

@@ -94,6 +94,29 @@ TEST(ImportedDocuments, AManPageReadsWithItsSections) {
     EXPECT_TRUE(session.WaitForText("Date: 2024-01-01")) << session.ScreenText();
 }
 
+// A page's roff source binds as man renders it, and its two emphases show
+// apart: bold in the highlight, underline in a colour of its own.
+TEST(ImportedDocuments, AManPageSourceShowsBoldAndUnderlineApart) {
+    const BoundReader manual(Fixture("frob.1"), "frob.1", "--from man");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    TerminalSession session(Reading(manual.path()));
+    ASSERT_TRUE(session.WaitForText("DESCRIPTION")) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForText("turns the knobs named in file.")) << session.ScreenText();
+    int row = 2;
+    while (row < 24 && session.RowText(row).find("turns the knobs") == std::string::npos) ++row;
+    const std::string text = session.RowText(row);
+    const int bold = static_cast<int>(text.find("frob")) + 1;
+    const int underlined = static_cast<int>(text.find("file")) + 1;
+    const int plain = static_cast<int>(text.find("turns")) + 1;
+    const int fore[] = {session.CellAt(bold, row).PcFore(),
+                        session.CellAt(underlined, row).PcFore(),
+                        session.CellAt(plain, row).PcFore()};
+    EXPECT_NE(fore[0], fore[1]) << text;
+    EXPECT_NE(fore[0], fore[2]) << text;
+    EXPECT_NE(fore[1], fore[2]) << text;
+}
+
 // Each section of a Markdown document opens with its heading; a character
 // that code page 437 lacks is folded or shown as the mark, and the bind
 // goes through.

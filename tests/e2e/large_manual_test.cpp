@@ -12,6 +12,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
+#include "support/temp_dir.h"
 
 namespace tome::e2e {
 namespace {
@@ -113,8 +114,8 @@ TEST(LargeManual, SendsASectionPastLine65535ToAFile) {
     TerminalSession session(Session(Generated()));
     OpenLastSectionAndEnd(session);
     ASSERT_TRUE(session.WaitForRow(24, LineText(kLines))) << session.ScreenText();
-    const std::string path = ::testing::TempDir() + "large-section.txt";
-    std::remove(path.c_str());
+    const tome::testing::TempDir dir("tome-large");
+    const std::string path = dir.Path("section.txt");
     session.Send("TS");
     ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
     session.Send(path + "\r");
@@ -125,7 +126,6 @@ TEST(LargeManual, SendsASectionPastLine65535ToAFile) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_TRUE(session.WaitFor([&] { return read() == expect; })) << read().substr(0, 200);
-    std::remove(path.c_str());
 }
 
 // A man page as man renders it, bound through the man import.

@@ -158,6 +158,29 @@ TEST_F(LaunchTest, AResizeAtThePromptMovesItToTheNewLastRow) {
     EXPECT_EQ(s->WaitForExit().code, 0);
 }
 
+// A resize while the child runs is not lost: the prompt after it is on the
+// terminal's new last row, and the page comes back at the new size.
+TEST_F(LaunchTest, AResizeWhileTheChildRunsMovesThePromptToTheNewLastRow) {
+    Script("line", "echo ready; read x; echo \"got $x\"");
+    auto s = Open("[X:LINE] Read a line\n");
+    const std::string status_row = s->RowText(25);
+    s->Send("x");
+    // The child holds the terminal's foreground by then: the resize is told
+    // to it alone.
+    ASSERT_TRUE(s->WaitForText("ready")) << s->ScreenText();
+    s->Resize(40, 80);
+    s->Send("abc\r");
+    ASSERT_TRUE(s->WaitForRow(40, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
+    EXPECT_EQ(s->RowText(1), "Executing LINE");
+    EXPECT_EQ(s->RowText(4), "got abc");
+    EXPECT_EQ(s->ScreenText().find(kReturnPrompt), s->ScreenText().rfind(kReturnPrompt));
+    s->Send(" ");
+    ASSERT_TRUE(s->WaitForRow(2, " Read a line")) << s->ScreenText();
+    EXPECT_TRUE(s->WaitForRow(40, status_row)) << s->ScreenText();
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit().code, 0);
+}
+
 TEST_F(LaunchTest, TheChildGetsTheKeysAndCtrlCEndsTheChildNotTheReader) {
     auto s = Open("[X:ASK] Ask something\n");
     s->Send("x");
@@ -311,13 +334,17 @@ TEST_F(LaunchTest, ALargeManuscriptIsSwappedOutAndBack) {
     EXPECT_TRUE(s.WaitForRow(12, "Part 1 line 299")) << s.ScreenText();
 }
 
+// The child's shell tells of the first SIGTERM (which ends its sleep) and
+// goes on.
 TEST_F(LaunchTest, ASecondSigtermEndsTheReaderWhenTheChildIgnoresTheFirst) {
-    Script("deaf", "trap '' TERM; echo deaf; sleep 3");
+    Script("deaf", "trap 'echo passed on' TERM; echo deaf; sleep 30; sleep 30");
     auto s = Open("[X:DEAF] Deaf child\n");
     s->Send("x");
     ASSERT_TRUE(s->WaitForText("deaf")) << s->ScreenText();
     s->Signal(SIGTERM);
-    EXPECT_FALSE(s->WaitForExit(300).ended);
+    ASSERT_TRUE(s->WaitForText("passed on")) << s->ScreenText();
+    EXPECT_FALSE(s->WaitForExit(0).ended) << "the first SIGTERM ended the reader";
+    EXPECT_TRUE(SwapFileLeft());
     s->Signal(SIGTERM);
     EXPECT_EQ(s->WaitForExit().signal, SIGTERM);
     EXPECT_FALSE(SwapFileLeft());
@@ -384,21 +411,24 @@ TEST_F(LaunchTest, AProgramPlantedInTheCurrentDirectoryIsNotRunOneBesideTheManua
 }
 
 // Keys typed before the child starts never act after it, and the prompt
-// waits for a key pressed after the child has ended.
+// waits for a key pressed after the child has ended. A resize is taken after
+// the keys read before it: the prompt, then the page, answering one shows
+// that no stale key acted.
 TEST_F(LaunchTest, KeysTypedBeforeTheChildEndsDoNotActAfterIt) {
     Script("slow", "sleep 1; echo slow child done");
     auto s = Open("[X:SLOW] Slow child\n");
+    const std::string status_row = s->RowText(25);
     s->Send("xq");  // in one read: the Q would quit the reader
     ASSERT_TRUE(s->WaitForText("Executing SLOW")) << s->ScreenText();
     s->Send("z");  // while the child runs, which does not read it
     ASSERT_TRUE(s->WaitForText(kReturnPrompt)) << s->ScreenText();
-    s->Settle(300);
-    EXPECT_TRUE(s->ScreenText().find(kReturnPrompt) != std::string::npos) << s->ScreenText();
+    s->Resize(30, 80);
+    ASSERT_TRUE(s->WaitForRow(30, std::string(21, ' ') + kReturnPrompt)) << s->ScreenText();
     EXPECT_FALSE(s->AltScreen());
     s->Send(" ");
     ASSERT_TRUE(s->WaitForRow(2, " Slow child")) << s->ScreenText();
-    s->Settle(200);
-    EXPECT_FALSE(s->WaitForExit(0).ended);
+    s->Resize(25, 80);
+    EXPECT_TRUE(s->WaitForRow(25, status_row)) << s->ScreenText();
     s->Send("q");
     EXPECT_EQ(s->WaitForExit().code, 0);
 }

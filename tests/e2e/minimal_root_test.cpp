@@ -17,7 +17,7 @@
 
 #include "harness/bound_reader.h"
 #include "harness/terminal_session.h"
-#include "platform/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::e2e {
 namespace {
@@ -108,7 +108,7 @@ std::string RowCells(const TerminalSession& session, int row) {
     for (int col = 1; col <= session.Cols(); ++col) {
         const Cell cell = session.CellAt(col, row);
         text += " ";
-        platform::AppendUtf8(text, cell.ch);
+        text::AppendUtf8(text, cell.ch);
         text += "/" + ColourText(cell.fore) + "/" + ColourText(cell.back);
         if (cell.bold) text += "b";
         if (cell.underline) text += "u";

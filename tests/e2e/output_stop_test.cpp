@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -121,9 +123,11 @@ TEST_F(OutputStop, EscDuringSendRemovesNoDeviceNoPipeNoLink) {
 }
 
 // A printer command that never reads: the banner shows, stands again after
-// a resize, and Esc ends the print at once rather than after the command.
+// a resize, and Esc ends the print while the command still runs, rather
+// than after it.
 TEST_F(OutputStop, EscEndsAPrintToACommandThatNeverReads) {
-    TerminalSession session(Session("|sleep 20"));
+    const std::string pid_file = dir_ + "/command.pid";
+    TerminalSession session(Session("|echo $$ > " + pid_file + "; exec sleep 600"));
     ASSERT_TRUE(session.WaitForText("Line 1 ")) << session.ScreenText();
     session.Send("P");
     ASSERT_TRUE(session.WaitForText("dot matrix compatible")) << session.ScreenText();
@@ -131,11 +135,13 @@ TEST_F(OutputStop, EscEndsAPrintToACommandThatNeverReads) {
     ASSERT_TRUE(session.WaitForText("PRINTING (press Esc to cancel)")) << session.ScreenText();
     session.Resize(30, 80);
     EXPECT_TRUE(session.WaitForRow(30, "  PRINTING (press Esc to cancel)")) << session.ScreenText();
-    const auto start = std::chrono::steady_clock::now();
+    pid_t command = 0;
+    ASSERT_TRUE(session.WaitFor([&] { return bool(std::ifstream(pid_file) >> command); }));
     session.Send("\x1b");
     EXPECT_TRUE(session.WaitForText("<Q>uit")) << session.ScreenText();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(kill(command, 0), 0) << "the print waited for its command to end";
     EXPECT_EQ(session.ScreenText().find("Press Esc"), std::string::npos) << session.ScreenText();
+    kill(command, SIGKILL);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ TEST(PlainText, ThroughAPipeTheManuscriptIsPlainText) {
         "A {b}bold{/b} caf\u00e9 line   \n"
         "-C- only on the screen\n"
         "@block {8/0}{10*\u2500}\n"
+        "@block \u2022 bullet\n"
         "@section Second part\n"
         "{page}After the mark \u00a7 here\n");
     ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
@@ -42,7 +43,9 @@ TEST(PlainText, ThroughAPipeTheManuscriptIsPlainText) {
               "\n"
               "First part\n"
               "  A bold caf\u00e9 line\n"
-              "  \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n"
+              // A block line stands at the left edge, as on the screen.
+              "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n"
+              "\u2022 bullet\n"
               "\n"
               "Second part\n"
               "  After the mark \u00a7 here\n");

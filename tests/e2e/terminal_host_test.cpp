@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness/terminal_session.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace tome::e2e {
 namespace {
@@ -55,7 +55,7 @@ TEST(TerminalHost, EveryCodePage437GlyphReachesTheTerminal) {
     };
     for (auto [code, glyph] : samples) EXPECT_EQ(GlyphCell(session, code).ch, glyph) << code;
     for (int code = 1; code < 256; ++code)
-        EXPECT_EQ(GlyphCell(session, code).ch, platform::Cp437ToUnicode(code)) << code;
+        EXPECT_EQ(GlyphCell(session, code).ch, text::Cp437ToUnicode(code)) << code;
 }
 
 TEST(TerminalHost, AllSixteenBySixteenColourPairsWithBrightBackgrounds) {
@@ -112,6 +112,33 @@ TEST(TerminalHost, EightColourTerminalShowsBrightForegroundsAsBold) {
     EXPECT_EQ(blue_on_blue.PcFore(), 1);
     EXPECT_EQ(blue_on_blue.PcBack(), 1);
     EXPECT_EQ(PairCell(session, 0x71).PcFore(), 1);
+}
+
+// A terminal type the system has no entry for still shows the screen: a
+// name that begins with xterm gets xterm's sixteen colours, any other the
+// eight of a plain ANSI terminal with bright as bold. (The names are made up
+// so that no installed entry answers for them.)
+TEST(TerminalHost, AnUnknownTerminalTypeTakesTheClosestCarriedDescription) {
+    struct Case {
+        const char* term;
+        int yellow_index;
+        bool yellow_bold;
+    };
+    for (const Case& c : {Case{"xterm-unlisted", 11, false}, Case{"unlisted-emulator", 3, true}}) {
+        SCOPED_TRACE(c.term);
+        SessionOptions options = Demo();
+        options.term = c.term;
+        TerminalSession session(options);
+        ExpectScreenShown(session);
+        const Cell yellow_on_blue = PairCell(session, 0x1E);
+        EXPECT_EQ(yellow_on_blue.fore.index, c.yellow_index);
+        EXPECT_EQ(yellow_on_blue.bold, c.yellow_bold);
+        EXPECT_EQ(yellow_on_blue.PcBack(), 1);
+        EXPECT_EQ(GlyphCell(session, 178).ch, U'▓');
+        session.Send("q");
+        EXPECT_EQ(session.WaitForExit().code, 0);
+        ExpectTerminalRestored(session);
+    }
 }
 
 TEST(TerminalHost, NoColourGivesTheMonochromeRendering) {

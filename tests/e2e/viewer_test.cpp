@@ -191,7 +191,9 @@ TEST(Reader, HelpAndVersionAreWrittenAndTheReaderEnds) {
          {"usage: " + name + " [N]\r\n", "the colour scheme, 0 to 18", "H or ? shows the keys",
           "TOME_LPT1", "TOME_SWAP_DIR", "TOME_EMS_KB", "NO_COLOR", "TERM", "LANG"}},
         {"-h", {"usage: " + name + " [N]\r\n", "--version"}},
-        {"--version", {name + " (tome " TOME_VERSION ")\r\n"}},
+        {"--version",
+         {name + " (tome " TOME_VERSION ")\r\n", "MIT licence", "GNU C Library", "ncurses",
+          "GCC Runtime Library Exception", "/usr/share/doc/tome/copyright"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);

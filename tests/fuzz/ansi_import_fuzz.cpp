@@ -8,6 +8,7 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/coding/image_writer.h"
 #include "writer/source/ansi_import.h"
 

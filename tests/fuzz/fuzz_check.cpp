@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/image_writer.h"
 #include "writer/coding/phrase_coder.h"

@@ -18,6 +18,7 @@
 #include "support/coded_bytes.h"
 #include "support/image_builder.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 
 namespace {
 

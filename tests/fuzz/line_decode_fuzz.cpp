@@ -9,6 +9,7 @@
 #include "fuzz_check.h"
 #include "support/image_builder.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 8192) return 0;  // within the stream

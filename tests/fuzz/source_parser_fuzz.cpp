@@ -12,6 +12,7 @@
 
 #include "fuzz_check.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/coding/image_writer.h"
 #include "writer/source/source_dump.h"
 #include "writer/source/source_parser.h"

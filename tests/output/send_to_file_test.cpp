@@ -1,6 +1,7 @@
 // T: the range question, the bytes of the file and the ways a send can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,13 +28,22 @@ ImageBuilder Sample(int margin) {
         .Line(Coded("{0}-{1}C{1}-{1}~{2}"))
         .Line(Coded("trailing   "))
         .Line(Coded(""))
-        .Line(Coded("{196}{179}{218}{193}"));
+        .Line(Coded("{196}{179}{218}{193}"))
+        .Line(Coded("{0}{7}{1} {1}x{1}{9}{1}y{1}"));
     return b;
 }
 
+// The sample's block lines, written as the screen shows them: from the left
+// edge, without the margin, and with their glyphs (a bullet), but a tab as
+// a blank.
+const std::vector<std::string> kSampleBlockLines = {"-C-~~", "\x07 x y"};
+
 std::string FileOf(const std::vector<std::string>& lines, int margin) {
     std::string out = "\r\n\r\n";
-    for (const std::string& line : lines) out += std::string(margin, ' ') + line + "\r\n";
+    for (const std::string& line : lines) {
+        const bool block = std::ranges::count(kSampleBlockLines, line) > 0;
+        out += std::string(block ? 0 : margin, ' ') + line + "\r\n";
+    }
     return out;
 }
 
@@ -44,7 +54,8 @@ const std::vector<std::string> kSampleLines = {"Plain line",
                                                "-C-~~",
                                                "trailing   ",
                                                "",
-                                               "\xC4\xB3\xDA\xC1"};
+                                               "\xC4\xB3\xDA\xC1",
+                                               "\x07 x y"};
 
 TEST(SendToFile, WritesTheWholeManuscriptByteForByte) {
     for (int margin : {0, 5}) {
@@ -96,9 +107,9 @@ TEST(SendToFile, RangeQuestionEscAndNoSections) {
     const std::optional<viewer::LineRange> range = output::ChooseOutputRange(rig.context);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->RangeFirst, 1);
-    EXPECT_EQ(range->RangeLast, 9);
+    EXPECT_EQ(range->RangeLast, 10);
     EXPECT_EQ(searched.RangeFirst, 1);
-    EXPECT_EQ(searched.RangeLast, 9);
+    EXPECT_EQ(searched.RangeLast, 10);
 }
 
 TEST(SendToFile, OverwriteQuestion) {

@@ -246,6 +246,24 @@ TEST(DisplayResize, KeepsCellsBlanksNewRowsAndFlagsTheChange) {
     EXPECT_EQ(host.display.CharAt(1, 20), ' ');
 }
 
+// A host's idle call hears of each change of size once, until the keyboard
+// takes it; a size that stays is no change.
+TEST(DisplayResize, IsAnnouncedOnceForEachChange) {
+    HeadlessPlatform host;
+    Display& display = host.display;
+    display.Resize(25);
+    EXPECT_FALSE(display.AnnounceResize());
+    display.Resize(30);
+    EXPECT_TRUE(display.AnnounceResize());
+    EXPECT_FALSE(display.AnnounceResize());
+    display.Resize(30);
+    EXPECT_FALSE(display.AnnounceResize());
+    display.Resize(40);
+    EXPECT_TRUE(display.AnnounceResize()) << "a second change before the first was taken";
+    display.AcknowledgeResize();
+    EXPECT_FALSE(display.AnnounceResize());
+}
+
 TEST(HeadlessKeys, ScriptRunsOutIntoOnIdle) {
     HeadlessPlatform host;
     host.keys.PushKeys("a");

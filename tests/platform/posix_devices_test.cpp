@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -141,24 +143,46 @@ TEST_F(PosixDevices, ANamedPipeNeverHoldsTheWriterUp) {
     files.Close(handle);
 }
 
-// Whatever name reaches a terminal is no file to write the text into.
-TEST_F(PosixDevices, ATerminalCannotBeCreated) {
+// A pseudo-terminal's controlling end and the name of the other; -1 when
+// the system has none to give.
+int OpenTerminal(std::string& name) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string terminal = ptsname(master);
-    const int opened = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(opened, 0);
-    PosixFiles files;
-    for (const std::string& name : {terminal, "/proc/self/fd/" + std::to_string(opened),
-                                    "/dev/fd/" + std::to_string(opened)}) {
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    name = ptsname(master);
+    return master;
+}
+
+// Whatever name reaches the reader's own terminal is no file to write the
+// text into; another terminal is a device like any other.
+TEST_F(PosixDevices, TheReadersOwnTerminalCannotBeCreated) {
+    std::string own, other;
+    const int own_master = OpenTerminal(own), other_master = OpenTerminal(other);
+    ASSERT_GE(own_master, 0);
+    ASSERT_GE(other_master, 0);
+    // The reader's session, in a child: the first terminal becomes its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setsid() < 0) _exit(10);
+        const int opened = open(own.c_str(), O_RDWR);
+        if (opened < 0) _exit(11);
+        PosixFiles files;
+        int failures = 0;
+        for (const std::string& name :
+             {own, std::string("/dev/tty"), "/proc/self/fd/" + std::to_string(opened)}) {
+            int handle = -1;
+            failures += files.Create(name, handle) != kDosAccessDenied || handle != -1;
+        }
         int handle = -1;
-        EXPECT_EQ(files.Create(name, handle), kDosAccessDenied) << name;
-        EXPECT_EQ(handle, -1) << name;
+        failures += files.Create(other, handle) != 0;
+        _exit(failures);
     }
-    close(opened);
-    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "names taken that should be refused, or refused";
+    close(own_master);
+    close(other_master);
 }
 
 // Names are typed in code page 437 and made in the host's character set.
@@ -263,19 +287,22 @@ TEST_F(PosixDevices, NamedPipeWithoutReaderIsNotReady) {
     EXPECT_FALSE(printer.PrinterReady());
 }
 
-// A print server that takes the question and never answers: after about two
-// seconds the printer is not ready, rather than a wait without end.
+// A print server that takes the question and never answers: the printer is
+// not ready, and the server has been given up on and ended, rather than
+// waited for without end.
 TEST_F(PosixDevices, ASilentPrintServerMeansNotReady) {
     const std::string lpstat = Path("lpstat");
-    std::ofstream(lpstat) << "#!/bin/sh\nexec sleep 60\n";
+    std::ofstream(lpstat) << "#!/bin/sh\necho $$ > " << Path("server.pid") << "\nexec sleep 600\n";
     chmod(lpstat.c_str(), 0755);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_.path().string() + ":" + path).c_str(), 1);
-    const auto start = std::chrono::steady_clock::now();
     PosixPrinter printer(nullptr);
     EXPECT_FALSE(printer.PrinterReady());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     setenv("PATH", path.c_str(), 1);
+    pid_t server = 0;
+    ASSERT_TRUE(std::ifstream(Path("server.pid")) >> server) << "the server was never asked";
+    EXPECT_NE(kill(server, 0), 0) << "the silent server is still running";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(PosixDevices, NoQueueMeansNotReady) {

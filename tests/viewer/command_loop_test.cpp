@@ -269,7 +269,7 @@ TEST(CommandLoopTest, CtrlLRepaintsTheTerminalAndLeavesTheView) {
     for (int row = 1; row <= 25; ++row) before.push_back(rig.Row(row));
     rig.host.keys.PushKey(12);
     rig.Loop();
-    EXPECT_EQ(rig.host.display.Refreshes(), 1);
+    EXPECT_EQ(rig.host.display.Repaints(), 1);
     EXPECT_EQ(rig.view().topLine, 10);
     for (int row = 1; row <= 24; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
 }

@@ -1,3 +1,5 @@
+#include "viewer/image_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "support/coded_bytes.h"
 #include "support/image_builder.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "viewer_rig.h"
 

@@ -223,6 +223,10 @@ test('search finds and repeats as in the reader', async () => {
   await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'w', 'o', 'r', 'd',
     'Enter', 'wait:<G>lobal', 'l', 'dump', 'r', 'dump', 'Enter', 'dump'], 'colours');
   await sameScreens(manuals[0], steps, 'guide');
+  // A second search's first letter replaces the text the prompt shows.
+  await sameScreens(manuals[0], ['wait:Select with', 'Enter', 'wait:Welcome', 'f', 'w', 'o', 'r', 'd', 'Enter',
+    'wait:<G>lobal', 'Enter', 'dump', 'f', 'wait:Text to find', 'dump', 'k', 'e', 'y', 'dump', 'Enter',
+    'wait:<G>lobal', 'Enter', 'dump'], 'second search');
   // The margin is no part of a line's text: " Filler" is found nowhere.
   await sameScreens(manuals[1], ['wait:Select with', 'Enter', 'wait:Highlights', 'f', 'Space', 'F', 'i', 'l',
     'l', 'e', 'r', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:unsuccessful', 'dump'], 'colours');
@@ -327,12 +331,17 @@ test('program links show their command to copy and run nothing', async () => {
 test('T saves the section shown as UTF-8 text', async () => {
   const page = await open(manuals[1].page, '#section-1');
   const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('t')]);
+  check(download.suggestedFilename() === 'Highlights.txt', 'saved as ' + download.suggestedFilename());
   const text = fs.readFileSync(await download.path(), 'utf8').split('\n');
   check(text[0] === '   Plain, bold, italic and underlined words.', 'first line: ' + text[0]);
   check(!text.some(l => l.includes('for the screen only')), 'a screen-only line was saved');
   // Three lines, thirty fillers and the end of the last line.
   check(text.length === 33 + 1, 'lines: ' + text.length);
   await page.close();
+  const third = await open(manuals[1].page, '#section-3');
+  const [named] = await Promise.all([third.waitForEvent('download'), third.keyboard.press('t')]);
+  check(named.suggestedFilename() === 'Links-and-long-lines.txt', 'saved as ' + named.suggestedFilename());
+  await third.close();
   const art = await open(manuals[2].page);
   let saved = false;
   art.on('download', () => { saved = true; });

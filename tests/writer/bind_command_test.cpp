@@ -13,6 +13,7 @@
 #include "support/image_builder.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/bind/reader_file.h"
 #include "writer/bind/targets.h"
 #include "writer/files.h"

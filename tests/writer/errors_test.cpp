@@ -2,8 +2,10 @@
 // and naming the limit.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "writer_helpers.h"
 
@@ -169,7 +171,7 @@ TEST(WriterErrors, EveryCharacterGetsAPlace) {
         EXPECT_EQ(line.warnings, c.warnings);
         std::string shown;
         for (char ch : line.text)
-            platform::AppendUtf8(shown, platform::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+            text::AppendUtf8(shown, text::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
         EXPECT_EQ(shown, c.shown);
     }
     // Only the first few places of each kind are told; all are counted.

@@ -2,11 +2,14 @@
 // documents, the characters they fold, and the errors they find.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "viewer/line_decode.h"
 #include "writer/import/import_writer.h"
+#include "writer/import/man_source.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {
@@ -92,6 +95,8 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
         {"see https://example.org/a/long/path ok\n", 12,
          "see\nhttps://example.org/a/long/path\nok\n"},
         {"<b>bold</b> text\n\n<div>\nkept\n</div>\n<!-- a\nnote -->\n", 0, "bold text\n\nkept\n"},
+        // Comments between blocks leave no lines of their own.
+        {"a\n\n<!-- a\nnote -->\n\nb\n<!-- x -->\n- c\n", 0, "a\n\nb\n\n\u2022 c\n"},
         {"1) one\n2) two\n", 0, "1) one\n2) two\n"},
         // A footnote's marker reads as its note does.
         {"Said[^1] and [^x y] or [^].\n\n[^1]: The note.\n", 0,
@@ -101,6 +106,9 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
         {"| a | b |\n|---|---|\n| one two | three |\n", 15,
          "┌─────┬───────┐\n│ {b}a{/b}   │ {b}b{/b}     │\n├─────┼───────┤\n│ one │ three │\n"
          "│ two │       │\n└─────┴───────┘\n"},
+        // A bar in a cell's code span is written "\|"; the cell shows the bar.
+        {"| a |\n|---|\n| `x\\|y` |\n", 0,
+         "┌─────┐\n│ {b}a{/b}   │\n├─────┤\n@block {7/0}│ {3/0}x|y{7/0} │\n└─────┘\n"},
     };
     for (const auto& c : cases) {
         Imported imported;
@@ -112,6 +120,19 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
         testing::MustBind(imported.source, failure);
         EXPECT_EQ(failure, "") << c.markdown;
     }
+}
+
+// Writes `text` in `style` as one line through the import writer and binds
+// the source it makes; the bind's failures come back.
+std::vector<Diagnostic> WriteAndBind(const char* text, std::uint8_t style, Imported& imported,
+                                     std::vector<std::uint8_t>& image) {
+    Diagnostics errors;
+    const std::string file = "m.md";
+    ImportWriter writer(file, imported, errors);
+    Cells cells;
+    writer.AddText(text, style, 1, 1, cells);
+    writer.TextLine(cells, 1);
+    return testing::TryBind(imported.source, image);
 }
 
 // A line whose text begins with "@", whatever highlight it opens with, is
@@ -131,17 +152,41 @@ TEST(ImportWriterTest, ALineStartingWithAtStaysText) {
     };
     for (const auto& c : cases) {
         Imported imported;
-        Diagnostics errors;
-        const std::string file = "m.md";
-        ImportWriter writer(file, imported, errors);
-        Cells cells;
-        writer.AddText(c.text, c.style, 1, 1, cells);
-        writer.TextLine(cells, 1);
-        EXPECT_EQ(imported.source, c.source) << c.text;
         std::vector<std::uint8_t> image;
-        const auto failures = testing::TryBind(imported.source, image);
+        const auto failures = WriteAndBind(c.text, c.style, imported, image);
+        EXPECT_EQ(imported.source, c.source) << c.text;
         ASSERT_TRUE(failures.empty()) << c.text << ": " << FormatDiagnostic(failures[0]);
         viewer::ManuscriptImage view(image.data());
+        viewer::LineDecoder decoder(view);
+        EXPECT_EQ(decoder.LineText(1, false), c.text);
+    }
+}
+
+// A line that the reader would take for a program link or for a line of the
+// screen only is written as a block line, shown as written; a highlight or
+// another character in front leaves it a text line.
+TEST(ImportWriterTest, NoLineBecomesAProgramLinkOrScreenOnly) {
+    const struct {
+        const char* text;
+        std::uint8_t style;
+        bool block;
+    } cases[] = {
+        {"[X:touch F] Read more", kPlain, true},
+        {"-C- kept", kPlain, true},
+        {"[X", kPlain, true},
+        {"[X:touch F] Read more", kBold, false},
+        {"[x:touch F] lower case", kPlain, false},
+        {"-C kept", kPlain, false},
+        {"a [X:touch F]", kPlain, false},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        std::vector<std::uint8_t> image;
+        const auto failures = WriteAndBind(c.text, c.style, imported, image);
+        EXPECT_EQ(imported.source.starts_with("@block "), c.block) << imported.source;
+        ASSERT_TRUE(failures.empty()) << c.text << ": " << FormatDiagnostic(failures[0]);
+        viewer::ManuscriptImage view(image.data());
+        EXPECT_EQ(viewer::LineWalk(view, 1).Prefix(), viewer::LinePrefix::kNone) << c.text;
         viewer::LineDecoder decoder(view);
         EXPECT_EQ(decoder.LineText(1, false), c.text);
     }
@@ -328,6 +373,63 @@ TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
         std::string failure;
         testing::MustBind(imported.source, failure);
         EXPECT_EQ(failure, "");
+    }
+}
+
+// A page's roff source, as installed or packed, is rendered through man at
+// bind time; bold is the highlight and underline a colour of its own.
+TEST(ManSourceTest, RoffSourcePackedOrNotIsRenderedAsManShowsIt) {
+    const std::string page = std::string(TOME_FIXTURES) + "/frob.1";
+    const tome::testing::TempDir dir;
+    const std::string packed = (dir.path() / "frob.1.gz").string();
+    ASSERT_EQ(std::system(("gzip -c '" + page + "' > '" + packed + "'").c_str()), 0);
+    for (const std::string& file : {page, packed}) {
+        SCOPED_TRACE(file);
+        Imported imported;
+        Diagnostics errors;
+        std::string error;
+        ASSERT_TRUE(ReadSource(file, SourceFormat::kMan, 0, imported, errors, error)) << error;
+        for (const Diagnostic& e : errors.kept()) ADD_FAILURE() << FormatDiagnostic(e);
+        const std::string& source = imported.source;
+        EXPECT_NE(source.find("@info Page: FROB(1), General Commands Manual\n"), std::string::npos)
+            << source;
+        EXPECT_NE(source.find("@section DESCRIPTION\n"), std::string::npos) << source;
+        EXPECT_NE(source.find("@block {7/0}       {14/0}frob{7/0} turns the knobs named in "
+                              "{11/0}file{7/0}.\n"),
+                  std::string::npos)
+            << source;
+        EXPECT_EQ(source.find(".TH"), std::string::npos) << source;
+    }
+}
+
+// A page's name is looked up where man looks; what is neither roff nor
+// rendered text, or names nothing, is refused with what to give instead.
+TEST(ManSourceTest, ANameIsFoundAndAnythingElseIsRefused) {
+    std::string name = "whatis";
+    std::string error;
+    ASSERT_TRUE(FindManPage(name, error)) << error;
+    EXPECT_NE(name.find("/man1/whatis.1"), std::string::npos) << name;
+
+    const tome::testing::TempDir dir;
+    const std::string binary = (dir.path() / "program").string();
+    std::ofstream(binary, std::ios::binary) << std::string(
+        "\x7f"
+        "ELF\2\1\1\0\0\0",
+        10);
+    const struct {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {binary, "is neither a man page's roff source nor a page as man renders it: give"},
+        {"no-such-page-or-file", "no-such-page-or-file: no such file, nor a man page by this name"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        std::string message;
+        EXPECT_FALSE(ReadSource(c.file, SourceFormat::kMan, 0, imported, errors, message));
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_TRUE(imported.source.empty());
     }
 }
 

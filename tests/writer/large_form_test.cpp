@@ -13,6 +13,7 @@
 #include "launch/program_link.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "writer/bind/bind_command.h"
 #include "writer/bind/bind_report.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "viewer/line_decode.h"
 #include "writer_helpers.h"
 
@@ -31,6 +32,8 @@ const RoundTrip kRoundTrips[] = {
     {"highlights dropped", "", "a {b}bold{/b}, {i}it{/i} {u}un{/u}", false, "a bold, it un"},
     {"tabs to the stops of eight columns", "", "\tx\ty", false, "        x       y"},
     {"page breaks", "", "{page}Chapter {page}two", false, "~Chapter ~two"},
+    {"a page break takes no column before a tab", "", "ab{page}\tc", false, "ab~      c"},
+    {"a tilde shown takes its column before a tab", "", "ab~\tc", false, "ab~     c"},
     {"form feeds", "", "{ff}a\fb", false,
      "\x0c"
      "a\x0c"

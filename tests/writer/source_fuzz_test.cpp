@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/source/source_dump.h"
 #include "writer_helpers.h"
 

@@ -37,14 +37,14 @@ class HeadlessDisplay : public DisplayAdapter, public Display {
     void ClearPortLog() { port_log_.clear(); }
     int Bells() const { return bells_; }
     int Presents() const { return presents_; }
-    int Refreshes() const { return refreshes_; }
+    int Repaints() const { return repaints_; }
     const std::string& Title() const { return title_; }
 
     // Values the CGA status register gives, read in turn (the last repeats).
     void SetCgaStatusSequence(std::vector<std::uint8_t> values);
 
     void PresentCells(Display&) override { ++presents_; }
-    void RepaintAll() override { ++refreshes_; }
+    void RepaintAll() override { ++repaints_; }
     void RingBell() override { ++bells_; }
     void ShowTitle(std::string_view title) override { title_ = title; }
     void OnVideoCall(const VideoCall& call) override { video_calls_.push_back(call); }
@@ -58,7 +58,7 @@ class HeadlessDisplay : public DisplayAdapter, public Display {
     std::size_t cga_status_next_ = 0;
     int bells_ = 0;
     int presents_ = 0;
-    int refreshes_ = 0;
+    int repaints_ = 0;
     std::string title_;
 };
 

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,7 +17,8 @@
 #include <ctime>
 #include <cwchar>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 extern char** environ;
 
@@ -114,9 +116,9 @@ std::string HostFileName(std::string_view name, std::string_view codeset) {
             host += c;
             continue;
         }
-        const char32_t ch = Cp437ToUnicode(code);
+        const char32_t ch = text::Cp437ToUnicode(code);
         if (utf8) {
-            AppendUtf8(host, ch);
+            text::AppendUtf8(host, ch);
             continue;
         }
         char bytes[MB_LEN_MAX];
@@ -168,15 +170,16 @@ bool PosixFiles::Exists(std::string_view name) {
 // A named pipe with no reader cannot be created, rather than a wait in
 // open() that nothing ends; the file stays without waits after, so that
 // a pipe whose reader stops leaves the writer free to read Esc. Whatever
-// name reaches a terminal (/dev/tty, /dev/stdout, /proc/self/fd/1) is
-// refused before anything is written over the screen.
+// name reaches the reader's own terminal (/dev/tty, /dev/stdout,
+// /proc/self/fd/1: the terminal of its session) is refused before anything
+// is written over the screen.
 int PosixFiles::Create(std::string_view name, int& handle) {
     const std::string path = Name(name);
     if (path.empty()) return kDosFileNotFound;
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return DosError(errno);
-    if (isatty(fd)) {
+    if (isatty(fd) && tcgetsid(fd) == getsid(0)) {
         close(fd);
         return kDosAccessDenied;
     }

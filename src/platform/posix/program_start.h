@@ -25,7 +25,7 @@ class TerminalLoan {
     virtual void TakeBackKeys() = 0;
     // While the child runs: sleeps until a signal comes (the child's end or
     // stop is one) and returns those that would end the program, oldest
-    // first.
+    // first; the host acts on the others (a resize) itself.
     virtual std::vector<int> AwaitSignals() = 0;
     // Ends the program by such a signal, through the exit chain.
     [[noreturn]] virtual void EndBySignal(int sig) = 0;

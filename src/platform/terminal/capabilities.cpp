@@ -148,19 +148,6 @@ PlainLength::PlainLength(const char* capability) {
     known_ = true;
 }
 
-int PlainLength::Of(int a, int b) const {
-    int length = bytes_;
-    for (int i = 0; i < numbers_; ++i) {
-        long long n = (parameter_[i] == 0 ? a : b) + static_cast<long long>(raised_[i]);
-        if (n < 0) {
-            ++length;
-            n = -n;
-        }
-        for (++length; n >= 10; n /= 10) ++length;
-    }
-    return length;
-}
-
 TerminalCapabilities::TerminalCapabilities(const TerminfoSession& terminfo, bool utf8)
     : cup(terminfo.String("cup")),
       csr(terminfo.String("csr")),

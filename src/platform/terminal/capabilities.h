@@ -39,7 +39,18 @@ class PlainLength {
     // Not `Known()` for a capability of another kind, or one with padding.
     explicit PlainLength(const char* capability);
     bool Known() const { return known_; }
-    int Of(int a, int b = 0) const;
+    int Of(int a, int b = 0) const {
+        int length = bytes_;
+        for (int i = 0; i < numbers_; ++i) {
+            long long n = (parameter_[i] == 0 ? a : b) + static_cast<long long>(raised_[i]);
+            if (n < 0) {
+                ++length;
+                n = -n;
+            }
+            for (++length; n >= 10; n /= 10) ++length;
+        }
+        return length;
+    }
 
   private:
     bool known_ = false;

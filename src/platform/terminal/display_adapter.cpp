@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "platform/host_rules.h"
-#include "platform/terminal/lend.h"
 #include "platform/terminal/screen.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/screen_loan.h"
+#include "platform/terminal/screen_owner.h"
 
 namespace tome::platform {
 
 void TerminalDisplayAdapter::PresentCells(Display& display) {
-    if (session_.Lent()) {
-        lend_.PrintChangedRows(false);
+    if (owner_.Lent()) {
+        loan_.PrintChangedRows(false);
         return;
     }
-    if (!session_.Taken()) session_.TakeScreen();
-    TerminalScreen& screen = *session_.Screen();
-    if (session_.TooSmall()) {
+    if (!owner_.Taken()) owner_.TakeScreen();
+    TerminalScreen& screen = *owner_.Screen();
+    if (owner_.TooSmall()) {
         display.TakeScrolls();
         if (!screen.NoticeShown()) PaintNotice();
     } else {
@@ -30,23 +30,23 @@ void TerminalDisplayAdapter::PresentCells(Display& display) {
 }
 
 void TerminalDisplayAdapter::RepaintAll() {
-    session_.Refresh();
+    owner_.RepaintAll();
 }
 
 void TerminalDisplayAdapter::RingBell() {
-    session_.Bell();
+    owner_.Bell();
 }
 
 void TerminalDisplayAdapter::ShowTitle(std::string_view title) {
-    session_.SetTitle(title);
+    owner_.SetTitle(title);
 }
 
 // In place of the screen on a terminal too small for it.
 void TerminalDisplayAdapter::PaintNotice() {
     const std::vector<std::string> lines =
-        SizeNotice(program_invocation_short_name, session_.TerminalColumns(),
-                   session_.TerminalRows(), session_.Utf8());
-    TerminalScreen& screen = *session_.Screen();
+        SizeNotice(program_invocation_short_name, owner_.TerminalColumns(), owner_.TerminalRows(),
+                   owner_.Utf8());
+    TerminalScreen& screen = *owner_.Screen();
     screen.ShowNotice(lines);
     screen.PlaceCursor(1, 1, false);
 }

@@ -9,13 +9,13 @@
 
 namespace tome::platform {
 
-class TerminalSession;
-class TerminalLend;
+class TerminalScreenOwner;
+class ScreenLoan;
 
 class TerminalDisplayAdapter : public DisplayAdapter {
   public:
-    TerminalDisplayAdapter(TerminalSession& session, TerminalLend& lend)
-        : session_(session), lend_(lend) {}
+    TerminalDisplayAdapter(TerminalScreenOwner& owner, ScreenLoan& loan)
+        : owner_(owner), loan_(loan) {}
 
     void PresentCells(Display& display) override;
     void RepaintAll() override;
@@ -25,8 +25,8 @@ class TerminalDisplayAdapter : public DisplayAdapter {
   private:
     void PaintNotice();
 
-    TerminalSession& session_;
-    TerminalLend& lend_;
+    TerminalScreenOwner& owner_;
+    ScreenLoan& loan_;
 };
 
 }  // namespace tome::platform

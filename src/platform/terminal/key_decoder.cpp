@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/pc_keys.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -424,13 +425,13 @@ std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool del
     char32_t ch = lead;
     std::size_t length = 1;
     if (utf8_) {
-        const Utf8Char decoded = DecodeUtf8Char(in);
-        if (decoded.status == Utf8Char::kShort) return timed_out ? in.size() : kNeedMore;
-        if (decoded.status == Utf8Char::kBad) return decoded.length;  // dropped
+        const text::Utf8Char decoded = text::DecodeUtf8Char(in);
+        if (decoded.status == text::Utf8Char::kShort) return timed_out ? in.size() : kNeedMore;
+        if (decoded.status == text::Utf8Char::kBad) return decoded.length;  // dropped
         ch = decoded.ch;
         length = decoded.length;
     }
-    int code = UnicodeToCp437(ch);
+    int code = text::UnicodeToCp437(ch);
     if (deliver && code >= 0) PushOrdinary(static_cast<std::uint8_t>(code));
     if (deliver && code < 0) PushExtended(scan::kUntypable);
     return length;

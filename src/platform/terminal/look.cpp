@@ -1,6 +1,6 @@
 #include "platform/terminal/look.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -143,7 +143,7 @@ std::uint8_t MonochromeAttributes(std::uint8_t attr) {
 
 void SetGlyph(Look& look, std::uint8_t code, const LookRules& rules) {
     if (rules.utf8) {
-        look.ch = Cp437ToUnicode(code);
+        look.ch = text::Cp437ToUnicode(code);
         return;
     }
     const char set_code = LineDrawingCode(code);

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/cp437.h"
 #include "platform/posix/write_all.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -110,7 +111,7 @@ void TerminalOutput::UseCharset(bool line_drawing) {
 
 void TerminalOutput::AppendGlyph(const Look& look) {
     if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
-        AppendUtf8(out_, look.ch);
+        text::AppendUtf8(out_, look.ch);
     } else {
         out_ += static_cast<char>(look.ch);
     }
@@ -267,7 +268,7 @@ void TerminalOutput::SetTitle(std::string_view title) {
     for (unsigned char ch : title) {
         if (ch < ' ' || ch == kDelete) continue;
         if (utf8_)
-            AppendUtf8(title_, Cp437ToUnicode(ch));
+            text::AppendUtf8(title_, text::Cp437ToUnicode(ch));
         else
             title_ += ch < kDelete ? static_cast<char>(ch) : '?';
     }

@@ -18,19 +18,20 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open() {
         new TerminalPlatform(probe, colour ? Adapter::kVga : Adapter::kMda));
 }
 
-// The display adapter is bound to the lend before the lend is built; it
+// The display adapter is bound to the loan before the loan is built; it
 // reaches it only once the program presents.
 TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
-    : session_(probe, adapter),
-      display_adapter_(session_, lend_),
+    : waiter_(probe.fd),
+      owner_(probe, adapter, waiter_),
+      display_adapter_(owner_, loan_),
       display_(ScreenRowsFor(probe.rows), adapter, display_adapter_),
-      keys_(session_, display_, KeyDecoder(FunctionKeyLayoutOf(probe.term), probe.utf8)),
+      keys_(waiter_, owner_, display_, KeyDecoder(FunctionKeyLayoutOf(probe.term), probe.utf8)),
       printer_(std::getenv("TOME_LPT1")) {
-    session_.Attach(display_, exit_);
+    owner_.Attach(display_, exit_);
 }
 
 TerminalPlatform::~TerminalPlatform() {
-    session_.RestoreTerminal();
+    owner_.RestoreTerminal();
 }
 
 }  // namespace tome::platform

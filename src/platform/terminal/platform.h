@@ -1,5 +1,5 @@
-// The platform on a real terminal: each service its own object on one
-// terminal session (see session.h). The display's cells are shown through
+// The platform on a real terminal: each service its own object on the one
+// waiter (waiter.h) and the screen owner (screen_owner.h). The display's cells are shown through
 // the terminal's display adapter (ncursesw's terminfo layer); keys are
 // decoded into the PC convention; files, the printer channel, drives and
 // program start are the POSIX host's.
@@ -19,9 +19,10 @@
 #include "platform/posix/program_start.h"
 #include "platform/services.h"
 #include "platform/terminal/display_adapter.h"
-#include "platform/terminal/lend.h"
+#include "platform/terminal/screen_loan.h"
+#include "platform/terminal/screen_owner.h"
 #include "platform/terminal/services.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/waiter.h"
 
 namespace tome::platform {
 
@@ -45,18 +46,19 @@ class TerminalPlatform : public Host {
   private:
     TerminalPlatform(const TerminalProbe& probe, Adapter adapter);
 
-    TerminalSession session_;
+    TerminalWaiter waiter_;
+    TerminalScreenOwner owner_;
     TerminalDisplayAdapter display_adapter_;
     Display display_;
-    TerminalLend lend_{session_, display_};
+    ScreenLoan loan_{owner_, waiter_, display_};
     TerminalKeys keys_;
-    TerminalClock clock_{session_, display_};
-    TerminalExit exit_{session_};
-    TerminalCommandLine command_line_{session_};
+    TerminalClock clock_{waiter_, owner_, display_};
+    TerminalExit exit_{owner_};
+    TerminalCommandLine command_line_{owner_};
     PosixFiles files_;
     PosixPrinter printer_;
     PosixDrives drives_;
-    PosixProgramStart program_start_{lend_};
+    PosixProgramStart program_start_{loan_};
     MemoryArena arena_;
     EmulatedExpandedMemory expanded_memory_{EmulatedExpandedMemory::KilobytesFromEnvironment()};
 };

@@ -125,7 +125,18 @@ std::shared_ptr<TerminfoSession> TerminfoSession::LoadByLibrary(const std::strin
     use_extended_names(FALSE);
     if (setupterm(term.c_str(), -1, &error) == OK)
         return std::shared_ptr<TerminfoSession>(new TerminfoSession(nullptr));
-    return Builtin(term);
+    if (std::shared_ptr<TerminfoSession> carried = Builtin(term)) return carried;
+    return Builtin(StandInFor(term));
+}
+
+// A terminal the system has no entry for is most often a newer emulator
+// whose entry comes with its own package (kitty's, foot's). Those that name
+// themselves after xterm speak as it does; any other is asked for no more
+// than the ANSI sequences every emulator takes. A dumb terminal says by its
+// name that it has no full screen, so it stays unknown.
+std::string TerminfoSession::StandInFor(const std::string& term) {
+    if (term == "dumb") return {};
+    return term.starts_with("xterm") ? "xterm-256color" : "ansi";
 }
 
 std::shared_ptr<TerminfoSession> TerminfoSession::Builtin(const std::string& term) {

@@ -15,13 +15,16 @@ struct BuiltinTerminal;
 // reader carries for a common terminal. Freed with the last holder.
 class TerminfoSession {
   public:
-    // Null when neither the database nor the reader knows `term`. Where the
+    // Null only for a dumb terminal nothing describes. Where the
     // database's entry is the very file a carried description was made
     // from, the session is that description.
     static std::shared_ptr<TerminfoSession> Load(const std::string& term);
     // The library's reading of the database's entry, or the carried
-    // description where the database has none; null where neither has one.
+    // description where the database has none, or else the carried one that
+    // stands in for an unknown terminal; null for a dumb terminal only.
     static std::shared_ptr<TerminfoSession> LoadByLibrary(const std::string& term);
+    // The carried description used for a terminal nothing describes.
+    static std::string StandInFor(const std::string& term);
     // The description the reader carries for `term`, whatever the database
     // holds; null when it carries none.
     static std::shared_ptr<TerminfoSession> Builtin(const std::string& term);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/cp437.h"
 #include "platform/terminal/output.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -387,7 +387,7 @@ void TerminalScreen::ShowNotice(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < term_rows_; ++i) {
         if (lines[i].empty()) continue;
         out_->MoveTo(top + static_cast<int>(i),
-                     std::max(0, (term_cols_ - Utf8Length(lines[i])) / 2));
+                     std::max(0, (term_cols_ - text::Utf8Length(lines[i])) / 2));
         out_->Text(lines[i]);
     }
     repaint_ = true;

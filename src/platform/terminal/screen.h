@@ -60,7 +60,7 @@ class TerminalScreen {
     bool NoticeShown() const { return notice_shown_; }
     void PlaceCursor(int col, int row, bool visible);
     // The next Draw repaints the whole terminal.
-    void RedrawAll() {
+    void RepaintAll() {
         repaint_ = true;
         notice_shown_ = false;
     }

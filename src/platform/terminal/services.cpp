@@ -1,17 +1,27 @@
 #include "platform/terminal/services.h"
 
 #include <algorithm>
+#include <csignal>
 
-#include "platform/terminal/session.h"
+#include "platform/terminal/screen_owner.h"
 
 namespace tome::platform {
+
+void TerminalKeys::TakeEvents() {
+    if (waiter_.TakeDroppedKeys()) decoder_.Clear();
+    owner_.Act(waiter_.TakeEvents());
+}
+
+// A terminal that has gone away ends the program as a hang-up does.
+void TerminalKeys::ReadInput() {
+    if (owner_.HasKeys() && !waiter_.ReadInput(decoder_)) owner_.EndBySignal(SIGHUP);
+}
 
 // Input is read only while no key is decoded: more of it would not change
 // the answer.
 bool TerminalKeys::KeyPressed() {
-    if (session_.TakeDroppedKeys()) decoder_.Clear();
-    session_.HandleSignals();
-    if (!decoder_.HasKey()) session_.ReadInput(decoder_);
+    TakeEvents();
+    if (!decoder_.HasKey()) ReadInput();
     decoder_.Expire(MonotonicMilliseconds());
     return decoder_.HasKey();
 }
@@ -24,25 +34,22 @@ std::uint8_t TerminalKeys::ReadKey() {
 // Input that is there ends the wait at once; the next KeyPressed reads it.
 void TerminalKeys::Idle() {
     display_.Present();
-    if (session_.TakeDroppedKeys()) decoder_.Clear();
-    session_.HandleSignals();
+    TakeEvents();
     decoder_.Expire(MonotonicMilliseconds());
-    if (decoder_.HasKey()) return;
-    if (session_.TakeResizeNews()) return;
+    if (decoder_.HasKey() || display_.AnnounceResize()) return;
     // Held bytes (a lone Esc so far) wake the wait when their time is up.
-    session_.WaitForInput(decoder_.MillisecondsToExpiry(MonotonicMilliseconds()), true);
-    session_.HandleSignals();
+    owner_.Act(waiter_.Wait(decoder_.MillisecondsToExpiry(MonotonicMilliseconds()), true));
 }
 
 void TerminalClock::Delay(int milliseconds) {
     display_.Present();
     const std::uint64_t end =
         MonotonicMilliseconds() + static_cast<std::uint64_t>(std::max(milliseconds, 0));
+    owner_.Act(waiter_.TakeEvents());
     for (;;) {
-        session_.HandleSignals();
         const std::uint64_t now = MonotonicMilliseconds();
         if (now >= end) return;
-        session_.WaitForInput(static_cast<int>(end - now), false);
+        owner_.Act(waiter_.Wait(static_cast<int>(end - now), false));
     }
 }
 
@@ -51,11 +58,11 @@ std::uint64_t TerminalClock::NowMilliseconds() {
 }
 
 void TerminalExit::EndProcess(int exit_code) {
-    session_.EndProcess(exit_code);
+    owner_.EndProcess(exit_code);
 }
 
 void TerminalCommandLine::WriteStdout(std::string_view text) {
-    session_.WriteStdout(text);
+    owner_.WriteStdout(text);
 }
 
 }  // namespace tome::platform

@@ -1,5 +1,5 @@
-// The terminal's keyboard, clock, exit chain and standard output, each on
-// the shared terminal session.
+// The terminal's keyboard, clock, exit chain and standard output: the keys
+// and the clock wait on the waiter and hand its events to the screen owner.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,18 @@
 #include "platform/display.h"
 #include "platform/services.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/waiter.h"
 
 namespace tome::platform {
 
-class TerminalSession;
+class TerminalScreenOwner;
 
 // Keys read from the terminal and decoded into the PC convention.
 class TerminalKeys : public KeyInput {
   public:
-    TerminalKeys(TerminalSession& session, Display& display, KeyDecoder decoder)
-        : session_(session), display_(display), decoder_(std::move(decoder)) {}
+    TerminalKeys(TerminalWaiter& waiter, TerminalScreenOwner& owner, Display& display,
+                 KeyDecoder decoder)
+        : waiter_(waiter), owner_(owner), display_(display), decoder_(std::move(decoder)) {}
 
     bool KeyPressed() override;
     std::uint8_t ReadKey() override;
@@ -26,7 +28,11 @@ class TerminalKeys : public KeyInput {
     void Idle() override;
 
   private:
-    TerminalSession& session_;
+    void TakeEvents();
+    void ReadInput();
+
+    TerminalWaiter& waiter_;
+    TerminalScreenOwner& owner_;
     Display& display_;
     KeyDecoder decoder_;
 };
@@ -34,36 +40,37 @@ class TerminalKeys : public KeyInput {
 // Keys typed during a delay stay with the terminal until the program asks.
 class TerminalClock : public Clock {
   public:
-    TerminalClock(TerminalSession& session, Display& display)
-        : session_(session), display_(display) {}
+    TerminalClock(TerminalWaiter& waiter, TerminalScreenOwner& owner, Display& display)
+        : waiter_(waiter), owner_(owner), display_(display) {}
 
     void Delay(int milliseconds) override;
     std::uint64_t NowMilliseconds() override;
 
   private:
-    TerminalSession& session_;
+    TerminalWaiter& waiter_;
+    TerminalScreenOwner& owner_;
     Display& display_;
 };
 
 class TerminalExit : public ExitChain {
   public:
-    explicit TerminalExit(TerminalSession& session) : session_(session) {}
+    explicit TerminalExit(TerminalScreenOwner& owner) : owner_(owner) {}
 
   protected:
     [[noreturn]] void EndProcess(int exit_code) override;
 
   private:
-    TerminalSession& session_;
+    TerminalScreenOwner& owner_;
 };
 
 // Standard output, held while the screen is taken.
 class TerminalCommandLine : public CommandLine {
   public:
-    explicit TerminalCommandLine(TerminalSession& session) : session_(session) {}
+    explicit TerminalCommandLine(TerminalScreenOwner& owner) : owner_(owner) {}
     void WriteStdout(std::string_view text) override;
 
   private:
-    TerminalSession& session_;
+    TerminalScreenOwner& owner_;
 };
 
 }  // namespace tome::platform

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/pc_keys.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -122,7 +122,7 @@ void KeyOf(const ConsoleKeyEvent& event, std::deque<std::uint8_t>& out) {
         return;
     }
     if (event.ch == 0) return;  // a modifier, a lock, a key the PC lacks
-    const int code = UnicodeToCp437(event.ch);
+    const int code = text::UnicodeToCp437(event.ch);
     if (code > 0) out.push_back(static_cast<std::uint8_t>(code));
 }
 
@@ -132,7 +132,7 @@ void TranslateKeyEvent(const ConsoleKeyEvent& event, std::deque<std::uint8_t>& k
     if (!event.down) {
         // Alt and digits on the keypad: the character comes with Alt's release.
         if (event.virtual_key == vk::kMenu && event.ch != 0) {
-            const int code = UnicodeToCp437(event.ch);
+            const int code = text::UnicodeToCp437(event.ch);
             if (code > 0) keys.push_back(static_cast<std::uint8_t>(code));
         }
         return;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/windows/lend.h"
 #include "platform/windows/session.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -29,7 +29,7 @@ void ConsoleDisplayAdapter::RingBell() {
 void ConsoleDisplayAdapter::ShowTitle(std::string_view title) {
     std::wstring wide;
     for (const char ch : title)
-        wide.push_back(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(ch))));
+        wide.push_back(static_cast<wchar_t>(text::Cp437ToUnicode(static_cast<std::uint8_t>(ch))));
     session_.Console().SetTitle(wide);
 }
 

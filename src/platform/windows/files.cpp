@@ -248,14 +248,17 @@ void WindowsPrinter::CloseJob(bool cancel) {
     }
 }
 
-// The command interpreter ends with 9009 for a command it cannot find.
+// The command interpreter ends with 9009 for a command it cannot find. That
+// is told before a failed write, which a command gone at once causes.
 PrintOutcome WindowsPrinter::Outcome() {
     constexpr DWORD kCommandNotFound = 9009;
-    if (failed_) return PrintOutcome::kWriteFailed;
-    if (!child_) return PrintOutcome::kPrinted;
-    DWORD code = 0;
-    if (!GetExitCodeProcess(child_, &code) || code == STILL_ACTIVE) return PrintOutcome::kRunning;
-    return code == kCommandNotFound ? PrintOutcome::kCommandNotFound : PrintOutcome::kPrinted;
+    if (child_) {
+        DWORD code = 0;
+        if (!GetExitCodeProcess(child_, &code) || code == STILL_ACTIVE)
+            return PrintOutcome::kRunning;
+        if (code == kCommandNotFound) return PrintOutcome::kCommandNotFound;
+    }
+    return failed_ ? PrintOutcome::kWriteFailed : PrintOutcome::kPrinted;
 }
 
 // A command still running finishes by itself.

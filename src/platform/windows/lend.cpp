@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/windows/session.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -16,7 +16,7 @@ void ConsoleLend::PrintChangedRows(int last_row) {
         out += L"\r\n";
         for (std::size_t i = 0; i < row.end; ++i)
             out.push_back(
-                static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]))));
+                static_cast<wchar_t>(text::Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]))));
     }
     DWORD written = 0;
     if (!out.empty())

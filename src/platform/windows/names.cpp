@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -20,8 +21,8 @@ void AppendUtf16(std::wstring& out, char32_t ch) {
 
 bool IsUtf8(std::string_view name) {
     while (!name.empty()) {
-        const Utf8Char c = DecodeUtf8Char(name);
-        if (c.status != Utf8Char::kGood) return false;
+        const text::Utf8Char c = text::DecodeUtf8Char(name);
+        if (c.status != text::Utf8Char::kGood) return false;
         name.remove_prefix(c.length);
     }
     return true;
@@ -33,14 +34,14 @@ std::wstring WideName(std::string_view name) {
     std::wstring wide;
     if (IsUtf8(name)) {
         while (!name.empty()) {
-            const Utf8Char c = DecodeUtf8Char(name);
+            const text::Utf8Char c = text::DecodeUtf8Char(name);
             AppendUtf16(wide, c.ch);
             name.remove_prefix(c.length);
         }
     } else {
         for (const char byte : name) {
             const auto code = static_cast<std::uint8_t>(byte);
-            AppendUtf16(wide, code < 0x80 ? code : Cp437ToUnicode(code));
+            AppendUtf16(wide, code < 0x80 ? code : text::Cp437ToUnicode(code));
         }
     }
     return wide;
@@ -57,7 +58,7 @@ std::string Utf8Name(std::wstring_view name) {
                 ++i;
             }
         }
-        AppendUtf8(out, ch);
+        text::AppendUtf8(out, ch);
     }
     return out;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/windows/console.h"
+#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -60,7 +60,7 @@ void WindowsConsole::Draw(const Display& display) {
         span.clear();
         for (int col = first; col <= last; ++col) {
             CHAR_INFO cell;
-            cell.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cells[at + col * 2]));
+            cell.Char.UnicodeChar = static_cast<WCHAR>(text::Cp437ToUnicode(cells[at + col * 2]));
             cell.Attributes = ConsoleAttribute(display, cells[at + col * 2 + 1]);
             span.push_back(cell);
         }

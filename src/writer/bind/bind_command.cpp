@@ -10,6 +10,7 @@
 
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
+#include "viewer/image_check.h"
 #include "writer/bind/bind_report.h"
 #include "writer/bind/private_program.h"
 #include "writer/bind/reader_file.h"
@@ -55,9 +56,12 @@ constexpr char kHelp[] =
     "                       carrying it to OUT\n"
     "  -o OUT, --output OUT the file to write\n"
     "  --from FORMAT        the source's format: tome (the default), markdown\n"
-    "                       (the default for .md and .markdown) or man (a page\n"
-    "                       as man renders it); SOURCE - reads the standard input\n"
-    "  --width N            the width of Markdown text (default 76 less the margin)\n"
+    "                       (the default for .md and .markdown) or man (a page's\n"
+    "                       roff source, packed or not, a page as man renders it,\n"
+    "                       or a page's name, as for man -w NAME); SOURCE - reads\n"
+    "                       the standard input\n"
+    "  --width N            the width of Markdown text (default 76 less the\n"
+    "                       margin), and of a man page rendered from its source\n"
     "  --strict             a character without a code page 437 form is an error,\n"
     "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
@@ -83,8 +87,25 @@ constexpr char kHelp[] =
     "                       with a dash\n"
     "\n"
     "An option's value may also follow an equals sign: --width=60, -o=OUT.\n"
-    "The source format is described in README.md and in the guide that tome\n"
-    "shows when run as it is built.\n";
+    "\n"
+    "A source line that begins with @ is a directive (each setting once):\n"
+    "  @title TEXT          the title in the title bar, up to 30 characters\n"
+    "  @titlepage TEXT      a line of the section menu's banner, up to 40; 3 at most\n"
+    "  @info TEXT           a line of the info panel (key I), up to 58; 10 at most\n"
+    "  @section TITLE       a section from the next line on, its title up to 40\n"
+    "  @margin N            blank columns before each text line, 0 to 79 (default 0)\n"
+    "  @colours N           the colour scheme, 0 to 18 (default 0)\n"
+    "  @menu N              the section menu's style (default 1): the units its\n"
+    "                       colours, 1 to 9 or 0 for 10; the tens its banner's\n"
+    "                       shading: 0 graded, 1 light, 2 medium, 3 dark, more solid\n"
+    "  @output WHAT         what the reader may do with the text: print, file,\n"
+    "                       both (the default) or none\n"
+    "  @phrases on|off      phrase coding (default on)\n"
+    "  @block TEXT          a block line: {F/B} colours 0 to 15, {N*C} N times C\n"
+    "  @ansi FILE           ANSI art as block lines, FILE beside the source\n"
+    "  @# TEXT              a comment; @@ begins a text line with @\n"
+    "The source format is described in tome-bind(1), README.md and the guide\n"
+    "that tome shows when run as it is built.\n";
 
 enum class Mode { kSource, kImage, kExtract, kDump, kListTargets };
 
@@ -574,7 +595,7 @@ int Run(int argc, char** argv) {
     }
     if (!options.output.empty() && SameFile(options.input, options.output))
         return SameAsOutput(options, "the input " + options.input);
-    if (!options.output.empty() && platform::SameFile(SelfPath(argv[0]).string(), options.output))
+    if (!options.output.empty() && SameFile(SelfPath(argv[0]).string(), options.output))
         return SameAsOutput(options, "this tome-bind");
     if (options.html) return WriteWebPage(options);
     if (options.mode == Mode::kListTargets) return ListTargets(argv[0]);

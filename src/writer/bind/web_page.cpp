@@ -9,9 +9,10 @@
 #include "console/video.h"
 #include "launch/program_link.h"
 #include "menu/section_menu.h"
-#include "platform/cp437.h"
 #include "platform/display.h"
 #include "search/text_search.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
@@ -47,7 +48,7 @@ struct Canvas {
 };
 
 void AppendChar(std::string& out, std::uint8_t code) {
-    platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+    text::AppendUtf8(out, text::Cp437ToUnicode(code));
 }
 
 // Code page 437 text as UTF-8.

@@ -360,6 +360,9 @@
   function startSearch() {
     st.mode = 'prompt';
     st.field = st.searchText;
+    // As in the reader's line editor: a character typed first replaces the
+    // text shown, any other key first keeps it for editing.
+    st.firstKey = true;
     promptRow();
     show();
   }
@@ -382,8 +385,11 @@
       show();
       return true;
     }
+    var typed = k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey;
+    if (typed && st.firstKey && k >= ' ' && k <= '}') st.field = '';
+    st.firstKey = false;
     if (k === 'Backspace') st.field = st.field.slice(0, -1);
-    else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) {
+    else if (typed) {
       if (st.field.length < D.field) st.field += k;
     } else return false;
     promptRow();
@@ -476,6 +482,13 @@
 
   // --- Saving, colours, program links.
 
+  // A section's title as a file name that every system takes: letters,
+  // digits, dots and dashes, the rest made dashes.
+  function fileName(title) {
+    var name = title.replace(/[^\p{L}\p{N}._-]+/gu, '-').replace(/^[-.]+|[-.]+$/g, '');
+    return (name || 'section') + '.txt';
+  }
+
   function saveSection() {
     var first = sectionFirst(), last = sectionLast(), out = [];
     for (var n = first; n <= last; n++) {
@@ -486,7 +499,7 @@
     var blob = new Blob([out.join('\n') + '\n'], {type: 'text/plain;charset=utf-8'});
     var a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
-    a.download = D.starts.length ? 'section-' + sectionIndex(st.top) + '.txt' : 'manual.txt';
+    a.download = D.starts.length ? fileName(D.barTitles[sectionIndex(st.top) - 1]) : 'manual.txt';
     document.body.appendChild(a);
     a.click();
     a.remove();

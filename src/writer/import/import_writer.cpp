@@ -4,43 +4,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/line_decode.h"
 #include "writer/files.h"
+#include "writer/import/man_source.h"
 
 namespace tome::writer {
 
 namespace {
 
 // Far beyond any document whose layout fits a manuscript, so that a wrong
-// file is refused before it is read whole. A source of the manuscript format
-// is taken at any size: its lines are coded as they are, and the coding says
-// where the large form's stream is full.
+// file is refused before it is read whole.
 constexpr std::size_t kMaxDocumentSize = 64 << 20;
-
-// The next character of UTF-8 text; a malformed byte reads as U+FFFD. So
-// does a character written with more bytes than it needs, which would
-// otherwise slip a line end or a code past the checks on plain characters.
-char32_t NextCharacter(std::string_view text, std::size_t& at) {
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    const int length = lead >= 0xF8   ? -1
-                       : lead >= 0xF0 ? 3
-                       : lead >= 0xE0 ? 2
-                       : lead >= 0xC0 ? 1
-                                      : -1;
-    if (length < 0) return 0xFFFD;
-    char32_t ch = lead & (0x3F >> length);
-    for (int more = length; more > 0; --more) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-            return 0xFFFD;
-        ch = (ch << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return ch < kLeast[length] || ch > 0x10FFFF ? 0xFFFD : ch;
-}
 
 const char* OpenCode(std::uint8_t style) {
     static const char* codes[] = {"", "{b}", "{i}", "{u}"};
@@ -67,13 +46,12 @@ void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column
             : out_.placements.Place(ch, place);
     for (char code : codes)
         cells.push_back(
-            {platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)), style, line, column});
+            {text::Cp437ToUnicode(static_cast<std::uint8_t>(code)), style, line, column});
 }
 
 void ImportWriter::AddText(std::string_view text, std::uint8_t style, int line, int column,
                            Cells& cells) {
-    for (std::size_t at = 0; at < text.size(); ++column)
-        AddChar(NextCharacter(text, at), style, line, column, cells);
+    for (char32_t ch : text::DecodeLeniently(text)) AddChar(ch, style, line, column++, cells);
 }
 
 namespace {
@@ -82,7 +60,7 @@ namespace {
 // the line reads as a switch.
 bool FitsTextLine(const Cell& cell) {
     if (cell.ch == '\t') return true;
-    const auto code = static_cast<std::uint8_t>(platform::UnicodeToCp437(cell.ch));
+    const auto code = static_cast<std::uint8_t>(text::UnicodeToCp437(cell.ch));
     return !viewer::IsHighlightOn(code) && !viewer::IsHighlightOff(code) &&
            code != viewer::kFormFeed && code != viewer::kLineEnd && code != viewer::kTab;
 }
@@ -93,7 +71,7 @@ viewer::LinePrefix PrefixOf(const Cells& cells, std::size_t end) {
     std::string opening;
     for (std::size_t i = 0; i < std::min(end, viewer::kLongestLinePrefix); ++i) {
         if (cells[i].style != kPlain) break;
-        opening += static_cast<char>(platform::UnicodeToCp437(cells[i].ch));
+        opening += static_cast<char>(text::UnicodeToCp437(cells[i].ch));
     }
     return viewer::TextLinePrefix(opening);
 }
@@ -134,7 +112,7 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
             text += OpenCode(style);
         }
         if (cells[i].ch == '{') text += '{';
-        platform::AppendUtf8(text, cells[i].ch);
+        text::AppendUtf8(text, cells[i].ch);
     }
     text += CloseCode(style);
     // Whatever the line begins with, a code or a character, an "@" in front
@@ -156,6 +134,8 @@ void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
                 return Foreground(attrs, {3, 11, 2, 10, 13});
             case kSubheading:
                 return Foreground(attrs, {10, 11, 13, 15});
+            case kEmphasis:
+                return Foreground(attrs, {11, 14, 13, 10});
             default:
                 return attrs.highlight & 15;
         }
@@ -184,7 +164,7 @@ void ImportWriter::BlockLine(const Cells& cells, std::size_t end, int line) {
         if (cells[i].ch == '\t')
             text += ' ';
         else
-            platform::AppendUtf8(text, cells[i].ch);
+            text::AppendUtf8(text, cells[i].ch);
     }
     SourceLine(text, end > 0 ? cells[0].line : line, end > 0 ? cells[0].column : 1);
 }
@@ -193,7 +173,7 @@ void ImportWriter::Directive(const std::string& name, const Cells& value, int li
     std::string text = "@" + name + " ";
     for (const Cell& cell : value) {
         if (cell.ch == '{') text += '{';
-        platform::AppendUtf8(text, cell.ch);
+        text::AppendUtf8(text, cell.ch);
     }
     SourceLine(text, line);
 }
@@ -202,12 +182,6 @@ void ImportWriter::SourceLine(const std::string& text, int line, int column) {
     out_.source += text;
     out_.source += '\n';
     out_.origins.push_back({file_, line, line > 0 ? std::max(column, 1) : 0});
-}
-
-std::u32string DecodeLeniently(std::string_view text) {
-    std::u32string chars;
-    for (std::size_t at = 0; at < text.size();) chars += NextCharacter(text, at);
-    return chars;
 }
 
 std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
@@ -302,35 +276,40 @@ namespace tome::writer {
 
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
                 Diagnostics& errors, std::string& error) {
-    const std::size_t limit = format == SourceFormat::kNative ? SIZE_MAX : kMaxDocumentSize;
-    // A manuscript source is read straight into its place.
-    std::string read;
-    std::string& bytes = format == SourceFormat::kNative ? out.source : read;
+    if (format == SourceFormat::kNative) {
+        // A manuscript source is read straight into its place, at any size:
+        // its lines are coded as they come, and the coding says where the
+        // large form's stream is full.
+        if (file != "-") return ReadRegularFile(file, SIZE_MAX, out.source, error);
+        out.source.assign(std::istreambuf_iterator<char>(std::cin), {});
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string path = file;
+    if (format == SourceFormat::kMan && !FindManPage(path, error)) return false;
     if (file == "-") {
-        bytes.clear();
         char chunk[1 << 16];
         while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
-            bytes.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
-            if (bytes.size() > limit) {
-                error = "the standard input is larger than " + std::to_string(limit >> 20) + " MiB";
+            bytes.insert(bytes.end(), chunk, chunk + std::cin.gcount());
+            if (bytes.size() > kMaxDocumentSize) {
+                error = "the standard input is larger than " +
+                        std::to_string(kMaxDocumentSize >> 20) + " MiB";
                 return false;
             }
         }
-    } else if (!ReadRegularFile(file, limit, bytes, error)) {
+    } else if (!ReadRegularFile(path, kMaxDocumentSize, bytes, error)) {
         return false;
     }
-    const std::string_view text = bytes;
-    const std::string name = file == "-" ? "stdin" : file;
-    switch (format) {
-        case SourceFormat::kNative:
-            break;
-        case SourceFormat::kMarkdown:
-            ImportMarkdown(text, name, width, out, errors);
-            break;
-        case SourceFormat::kMan:
-            ImportManPage(text, name, out, errors);
-            break;
-    }
+    bool rendered = false;
+    if (format == SourceFormat::kMan && !RenderManSource(path, width, bytes, rendered, error))
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Places in a rendered page are its lines as man shows them.
+    const std::string name = (file == "-" ? "stdin" : path) + (rendered ? " as rendered" : "");
+    if (format == SourceFormat::kMarkdown)
+        ImportMarkdown(text, name, width, out, errors);
+    else
+        ImportManPage(text, name, out, errors);
     return true;
 }
 

@@ -16,9 +16,19 @@ namespace tome::writer {
 enum class SourceFormat { kNative, kMarkdown, kMan };
 
 // The three highlights of a text line, and none; then the styles that have
-// colours of their own (struck text, code, lower headings), which make their
-// line a block line.
-enum Style : std::uint8_t { kPlain, kBold, kItalic, kUnderline, kStrike, kCode, kSubheading };
+// colours of their own (struck text, code, lower headings, and a man page's
+// underline, which the screen would otherwise show as its bold), which make
+// their line a block line.
+enum Style : std::uint8_t {
+    kPlain,
+    kBold,
+    kItalic,
+    kUnderline,
+    kStrike,
+    kCode,
+    kSubheading,
+    kEmphasis
+};
 
 // One character of a laid-out line and where in the document it came from.
 struct Cell {
@@ -84,9 +94,6 @@ class ImportWriter {
     Diagnostics& errors_;
     int margin_ = 0, scheme_ = 0;
 };
-
-// The characters of UTF-8 text; a malformed byte reads as U+FFFD.
-std::u32string DecodeLeniently(std::string_view text);
 
 // Lines of `width` columns at most, broken at blanks; a word longer than a
 // line stands whole on a line of its own when it has at most `whole`

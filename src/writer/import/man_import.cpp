@@ -1,11 +1,14 @@
 // A man page as man renders it for a terminal: bold and underline written
 // by overstriking (x BS x, _ BS x) or with SGR escapes. The page is already
 // laid out, so its lines stay as they are; the headings at the left edge
-// become sections and the NAME line the title.
+// become sections and the NAME line the title. Bold is the highlight;
+// underline (italic where the renderer has it) a colour of its own, as a
+// page's two emphases say different things: a word to type, a word to
+// replace.
 #include <algorithm>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
 
@@ -34,10 +37,8 @@ std::uint8_t ApplySgr(std::u32string_view params, std::uint8_t style) {
     auto apply = [&] {
         if (value == 1)
             style = kBold;
-        else if (value == 3)
-            style = kItalic;
-        else if (value == 4)
-            style = kUnderline;
+        else if (value == 3 || value == 4)
+            style = kEmphasis;
         else if (value == 0 || value == 22 || value == 23 || value == 24)
             style = kPlain;
         value = 0;
@@ -76,7 +77,7 @@ std::size_t SkipEscape(const std::u32string& chars, std::size_t i, std::uint8_t&
 }
 
 RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
-    const std::u32string chars = DecodeLeniently(bytes);
+    const std::u32string chars = text::DecodeLeniently(bytes);
     RenderedLine line{{}, number};
     std::uint8_t sgr = kPlain;
     int column = 0;
@@ -95,7 +96,7 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
             char32_t shown = over;
             std::uint8_t style = kBold;
             if (under == '_' && over != '_') {
-                style = kUnderline;
+                style = kEmphasis;
             } else if ((under == '+' && over == 'o') || (under == 'o' && over == '+')) {
                 shown = U'•';
                 style = kPlain;
@@ -128,7 +129,7 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
 
 std::string PlainText(const Cells& cells) {
     std::string utf8;
-    for (const Cell& cell : cells) platform::AppendUtf8(utf8, cell.ch);
+    for (const Cell& cell : cells) text::AppendUtf8(utf8, cell.ch);
     return utf8;
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
 
@@ -86,6 +86,7 @@ class MarkdownLayout {
     void Text(MD_TEXTTYPE type, std::string_view text);
     void EntityText(std::string_view entity, int line, int column);
     void HtmlText(std::string_view text, int line, int column);
+    void TableCodeText(std::string_view text, int line, int column);
     void TagDropped(int line, int column);
 
     // Line and column of a place in the document.
@@ -171,8 +172,7 @@ void MarkdownLayout::Locate(const char* at, int& line, int& column) {
     column = 1;
     if (line == last_line_ && offset >= last_offset_ && last_offset_ >= from)
         from = last_offset_, column = last_column_;
-    for (std::size_t i = from; i < offset; ++i)
-        if ((static_cast<unsigned char>(doc_[i]) & 0xC0) != 0x80) ++column;
+    column += text::Utf8Length(doc_.substr(from, offset - from));
     last_line_ = line, last_column_ = column, last_offset_ = offset;
 }
 
@@ -256,6 +256,12 @@ void MarkdownLayout::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
             break;
         case MD_BLOCK_HTML:
             in_html_ = in_tag_ = in_comment_ = false;
+            // Comments and tags alone leave nothing, not even a blank line.
+            if (std::all_of(inline_.begin(), inline_.end(),
+                            [](const Cell& cell) { return cell.ch == ' '; })) {
+                inline_.clear();
+                break;
+            }
             FlushParagraph();
             need_gap_ = true;
             break;
@@ -329,7 +335,7 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
             if (link_starts_.empty()) break;
             std::string words;
             for (std::size_t i = link_starts_.back(); i < inline_.size(); ++i)
-                platform::AppendUtf8(words, inline_[i].ch);
+                text::AppendUtf8(words, inline_[i].ch);
             std::string target = link_targets_.back();
             link_starts_.pop_back();
             link_targets_.pop_back();
@@ -370,6 +376,12 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
         case MD_TEXT_ENTITY:
             EntityText(text, line, column);
             break;
+        case MD_TEXT_CODE:
+            if (in_table_) {
+                TableCodeText(text, line, column);
+                break;
+            }
+            [[fallthrough]];
         default:
             out_.AddText(text, CurrentStyle(), line, column, inline_);
             break;
@@ -378,6 +390,20 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
     // memory than a few of its lines; not inside a link, whose words are
     // still to be looked at when it ends.
     if (inline_.size() > kLayAhead && link_starts_.empty()) FlushParagraph(false);
+}
+
+// A code span in a table cell writes its bar as "\|", so that the bar does
+// not end the cell; the span shows the bar alone.
+void MarkdownLayout::TableCodeText(std::string_view text, int line, int column) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t bar = text.find("\\|", at);
+        if (bar == std::string_view::npos) bar = text.size();
+        out_.AddText(text.substr(at, bar - at), CurrentStyle(), line, column + static_cast<int>(at),
+                     inline_);
+        if (bar < text.size())
+            out_.AddChar('|', CurrentStyle(), line, column + static_cast<int>(bar) + 1, inline_);
+        at = bar + 2;
+    }
 }
 
 // The text of an HTML block, its tags and comments left out: the words
@@ -724,7 +750,7 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
                     Diagnostics& errors) {
     const std::size_t errors_before = errors.size();
-    text = platform::SkipByteOrderMark(text);
+    text = text::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
     bool has_title = false, has_info = false;
     int margin = 0, scheme = 0;

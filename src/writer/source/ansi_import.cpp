@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/coding/block_coder.h"
 
@@ -195,53 +196,56 @@ bool ArtReader::Read(std::string_view art) {
 
 namespace {
 
-std::string OneCellMissing(std::string_view utf8, char32_t ch) {
+std::string OneCellMissing(char32_t ch) {
     std::string message = "'";
-    message += utf8;
+    text::AppendUtf8(message, ch);
     message += "' (";
     message += CodePointName(ch);
     message += ") has no one-cell code page 437 form";
     return message;
 }
 
-}  // namespace
-
-bool IsUtf8Art(std::string_view art) {
+// The characters of the art up to its end mark, when it is UTF-8 that draws
+// with box or block characters; false for art that is read byte by byte.
+bool DecodeDrawing(std::string_view art, std::u32string& chars) {
     art = art.substr(0, art.find(kEndOfArt));
     bool drawn = false;
     for (std::size_t at = 0; at < art.size();) {
-        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
-        if (next.status != platform::Utf8Char::kGood) return false;
+        const text::Utf8Char next = text::DecodeUtf8Char(art.substr(at));
+        if (next.status != text::Utf8Char::kGood) return false;
         drawn = drawn || (next.ch >= kFirstDrawing && next.ch <= kLastDrawing);
+        chars += next.ch;
         at += next.length;
     }
     return drawn;
 }
 
+}  // namespace
+
+bool IsUtf8Art(std::string_view art) {
+    std::u32string chars;
+    return DecodeDrawing(art, chars);
+}
+
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
                    LineStore& lines, Diagnostics& errors, CharacterPlacements& placements) {
     ArtReader reader(file, from, lines, errors);
-    if (!IsUtf8Art(art)) return reader.Read(art);
+    std::u32string chars;
+    if (!DecodeDrawing(art, chars)) return reader.Read(art);
     // One byte a character, so that the art's columns stay as they were.
-    art = art.substr(0, art.find(kEndOfArt));
     std::string cells;
     int line = 1, column = 1;
-    for (std::size_t at = 0; at < art.size(); ++column) {
-        const platform::Utf8Char next = platform::DecodeUtf8Char(art.substr(at));
-        at += next.length;
-        if (next.ch == '\n') line += 1, column = 0;
-        if (next.ch < 0x80) {
-            cells += static_cast<char>(next.ch);
+    for (std::size_t i = 0; i < chars.size(); ++i, ++column) {
+        const char32_t ch = chars[i];
+        if (ch == '\n') line += 1, column = 0;
+        if (ch < 0x80) {
+            cells += static_cast<char>(ch);
             continue;
         }
         const Place place{file, line, column};
-        std::string codes = platform::PlaceInCp437(next.ch).codes;
-        if (codes.size() == 1)
-            codes = placements.Place(next.ch, place);
-        else
-            codes = placements.Replace(
-                OneCellMissing(art.substr(at - next.length, next.length), next.ch), place);
-        cells += codes;
+        text::Cp437Place placed = text::PlaceInCp437(ch);
+        cells += placed.codes.size() == 1 ? placements.Place(ch, std::move(placed), place)
+                                          : placements.Replace(OneCellMissing(ch), place);
     }
     return reader.Read(cells);
 }

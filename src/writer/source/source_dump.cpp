@@ -1,6 +1,7 @@
 #include "writer/source/source_dump.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 
@@ -29,7 +30,7 @@ void AppendCharacter(std::string& out, std::uint8_t b) {
     } else if (NeedsByteCode(b)) {
         out += '{' + ByteCode(b) + '}';
     } else {
-        platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
+        text::AppendUtf8(out, text::Cp437ToUnicode(b));
     }
 }
 
@@ -101,7 +102,7 @@ void AppendRun(std::string& out, const BlockRun& run) {
     if (run.ch == '{' || run.ch == '}' || NeedsByteCode(run.ch)) {
         out += ByteCode(run.ch);
     } else {
-        platform::AppendUtf8(out, platform::Cp437ToUnicode(run.ch));
+        text::AppendUtf8(out, text::Cp437ToUnicode(run.ch));
     }
     out += "}";
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
@@ -42,7 +42,7 @@ enum class TextMode {
 // A character in quotes, for messages.
 std::string Quoted(char32_t ch) {
     std::string s = "'";
-    platform::AppendUtf8(s, ch);
+    text::AppendUtf8(s, ch);
     return s + "'";
 }
 
@@ -51,8 +51,8 @@ std::string Quoted(char32_t ch) {
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, int& bad_column) {
     out.clear();
     for (std::size_t at = 0; at < bytes.size();) {
-        const platform::Utf8Char decoded = platform::DecodeUtf8Char(bytes.substr(at));
-        if (decoded.status != platform::Utf8Char::kGood) {
+        const text::Utf8Char decoded = text::DecodeUtf8Char(bytes.substr(at));
+        if (decoded.status != text::Utf8Char::kGood) {
             bad_column = static_cast<int>(out.size()) + 1;
             return false;
         }
@@ -110,7 +110,7 @@ const char* TextLineMeaning(std::uint8_t code) {
 std::string Word(const LineInput& line, std::size_t from) {
     std::string word;
     for (std::size_t i = from; i < line.chars.size(); ++i) {
-        if (line.chars[i] != ' ') platform::AppendUtf8(word, line.chars[i]);
+        if (line.chars[i] != ' ') text::AppendUtf8(word, line.chars[i]);
     }
     return word;
 }
@@ -217,7 +217,7 @@ void SourceParser::ParseDirective(const LineInput& line) {
     const std::u32string& c = line.chars;
     std::size_t end = 1;
     std::string name;
-    while (end < c.size() && c[end] != ' ' && c[end] != '\t') platform::AppendUtf8(name, c[end++]);
+    while (end < c.size() && c[end] != ' ' && c[end] != '\t') text::AppendUtf8(name, c[end++]);
     // The value starts behind the name and one blank, and is taken as written.
     const std::size_t value = end < c.size() ? end + 1 : end;
 
@@ -284,10 +284,9 @@ int SourceParser::ColumnsSoFar(TextMode mode, const std::string& bytes) {
             columns_ += runs_[counted_runs_].count;
         return columns_;
     }
-    for (; counted_bytes_ < bytes.size(); ++counted_bytes_) {
-        const auto code = static_cast<std::uint8_t>(bytes[counted_bytes_]);
-        if (!viewer::IsHighlightOn(code) && !viewer::IsHighlightOff(code)) ++columns_;
-    }
+    // Phrases are coded later, so a code here is a character of its own.
+    for (; counted_bytes_ < bytes.size(); ++counted_bytes_)
+        columns_ += viewer::ByteColumns(static_cast<std::uint8_t>(bytes[counted_bytes_]), false);
     return columns_;
 }
 
@@ -357,7 +356,7 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
         }
     }
     std::string shown;
-    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    for (char32_t ch : name) text::AppendUtf8(shown, ch);
     Error(line, open, "unknown code {" + shown + "}; write {{ for a brace");
     return false;
 }
@@ -408,7 +407,7 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
         return true;
     }
     std::string shown;
-    for (char32_t ch : name) platform::AppendUtf8(shown, ch);
+    for (char32_t ch : name) text::AppendUtf8(shown, ch);
     Error(line, at, "unknown code {" + shown + "} in a block line; write {{ for a brace");
     return false;
 }
@@ -428,7 +427,10 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
         if (line.chars[at] == '~') {
             if (tildes.empty()) first_tilde = at;
             tildes.push_back(out.text.size());
+            // Shown as itself, unlike a page-break mark, it takes a column.
+            ColumnsSoFar(TextMode::kTextLine, out.text);
             out.text += '~';
+            ++counted_bytes_, ++columns_;
             ++at;
             continue;
         }
@@ -575,8 +577,7 @@ void SourceParser::ParseOutput(const LineInput& line, std::size_t from) {
 
 void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     std::string name;
-    for (std::size_t i = from; i < line.chars.size(); ++i)
-        platform::AppendUtf8(name, line.chars[i]);
+    for (std::size_t i = from; i < line.chars.size(); ++i) text::AppendUtf8(name, line.chars[i]);
     if (name.empty()) {
         Error(line, from, "@ansi names an art file");
         return;
@@ -602,7 +603,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
     CharacterPlacements own;
     SourceParser parser(file, manuscript, errors, placements ? *placements : own);
     manuscript.file = file;
-    source = platform::SkipByteOrderMark(source);
+    source = text::SkipByteOrderMark(source);
     manuscript.lines.reserve(
         static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 1,
         source.size());

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "text/utf8.h"
+
 namespace tome::writer {
 
 std::string CodePointName(char32_t ch) {
@@ -19,19 +21,23 @@ namespace {
 std::string Shown(const std::string& codes) {
     std::string utf8;
     for (char code : codes)
-        platform::AppendUtf8(utf8, platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        text::AppendUtf8(utf8, text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
     return utf8;
 }
 
 }  // namespace
 
 std::string CharacterPlacements::Place(char32_t ch, const tome::writer::Place& place) {
-    platform::Cp437Place placed = platform::PlaceInCp437(ch);
-    if (placed.fit == platform::Cp437Place::kExact) return std::move(placed.codes);
+    return Place(ch, text::PlaceInCp437(ch), place);
+}
+
+std::string CharacterPlacements::Place(char32_t ch, text::Cp437Place placed,
+                                       const tome::writer::Place& place) {
+    if (placed.fit == text::Cp437Place::kExact) return std::move(placed.codes);
     std::string what = "'";
-    platform::AppendUtf8(what, ch);
+    text::AppendUtf8(what, ch);
     what += "' (" + CodePointName(ch) + ") has no code page 437 form";
-    if (placed.fit == platform::Cp437Place::kReplaced) return Replace(what, place);
+    if (placed.fit == text::Cp437Place::kReplaced) return Replace(what, place);
     ++folded_;
     if (shown_folded_ < kShown) {
         ++shown_folded_;
@@ -43,7 +49,7 @@ std::string CharacterPlacements::Place(char32_t ch, const tome::writer::Place& p
 }
 
 std::string CharacterPlacements::Replace(const std::string& why, const tome::writer::Place& place) {
-    const std::string mark(1, static_cast<char>(platform::kReplacementCode));
+    const std::string mark(1, static_cast<char>(text::kReplacementCode));
     ++replaced_;
     if (shown_replaced_ < kShown) {
         ++shown_replaced_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "writer/manuscript.h"
 
 namespace tome::writer {
@@ -24,6 +24,8 @@ class CharacterPlacements {
     // The code page 437 bytes for `ch`, found at `place`; a fold or a
     // replacement is counted and, among the first, kept as a warning.
     std::string Place(char32_t ch, const tome::writer::Place& place);
+    // The same for a character already placed in code page 437.
+    std::string Place(char32_t ch, text::Cp437Place placed, const tome::writer::Place& place);
     // A character that cannot stand where it is, shown as the replacement
     // mark; `why` says what it is.
     std::string Replace(const std::string& why, const tome::writer::Place& place);

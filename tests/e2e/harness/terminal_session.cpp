@@ -18,8 +18,8 @@
 #include <cstring>
 #include <map>
 
-#include "platform/cp437.h"
 #include "platform/posix/write_all.h"
+#include "text/utf8.h"
 
 namespace tome::e2e {
 
@@ -312,7 +312,7 @@ Cell TerminalSession::CellAt(int col, int row) const {
 
 std::string TerminalSession::RowText(int row) const {
     std::string text;
-    for (int col = 1; col <= cols_; ++col) platform::AppendUtf8(text, CellAt(col, row).ch);
+    for (int col = 1; col <= cols_; ++col) text::AppendUtf8(text, CellAt(col, row).ch);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

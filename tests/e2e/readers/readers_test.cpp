@@ -252,6 +252,28 @@ TEST_P(Reader, TakesTheRowsItStartsWith) {
     }
 }
 
+// A print command that the system cannot find is named as such on every
+// target, not taken for a printer that failed a write.
+TEST_P(Reader, AMissingPrintCommandIsReportedAsNotFound) {
+    SessionOptions options = options_;
+    options.env["TOME_LPT1"] = "|nosuchprintcommand";
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStartTimeoutMs)) << session.ScreenText();
+    ASSERT_TRUE(TakesKeys(session));
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+    session.Send("P");
+    ASSERT_TRUE(session.WaitForText("dot matrix compatible", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send("EW\r\r\r");
+    EXPECT_TRUE(session.WaitForText("Printer command not found", kStepTimeoutMs))
+        << session.ScreenText();
+    session.SendKey("Esc");
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+    session.Send("q");
+    EXPECT_TRUE(session.WaitForExit(kStepTimeoutMs).ended) << session.ScreenText();
+}
+
 // A program link on Windows: the program starts through CreateProcessW with
 // the command tail as written, on the user's console, while the reader's
 // memory waits in the swap file; a key brings the same page back, and the

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-namespace tome::platform {
+namespace tome::text {
 
 // The Unicode character a code page 437 byte shows as on a PC screen; codes 1
 // to 31 and 127 are their usual glyphs (smileys, arrows, the house). 0 shows
@@ -27,29 +26,16 @@ struct Cp437Place {
 };
 Cp437Place PlaceInCp437(char32_t ch);
 
+// A code page 437 byte or key code upper-cased as keys and searched text
+// are compared: a-z become A-Z; every other code, the accented letters
+// among them, stays. An extended key whose scan code lies in the lower-case
+// range therefore compares 32 lower.
+constexpr std::uint8_t UpperCaseKey(std::uint8_t code) {
+    return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - ('a' - 'A')) : code;
+}
+
 // The replacement mark, a small square, shown for a character without a
 // form of its own.
 constexpr std::uint8_t kReplacementCode = 254;
 
-// Appends `ch` to `out` as UTF-8.
-void AppendUtf8(std::string& out, char32_t ch);
-
-// The UTF-8 character at the start of `bytes`. A malformed start (a byte
-// that begins no character, an overlong form, a surrogate, a code point past
-// U+10FFFF) is kBad, `length` then counting the bytes up to the first that
-// does not fit; kShort: the bytes end inside a character that may still be
-// good.
-struct Utf8Char {
-    enum Status { kGood, kBad, kShort } status;
-    std::size_t length;
-    char32_t ch;
-};
-Utf8Char DecodeUtf8Char(std::string_view bytes);
-
-// The number of characters of a UTF-8 text (its bytes that begin one).
-int Utf8Length(std::string_view text);
-
-// The text without the UTF-8 byte order mark it may open with.
-std::string_view SkipByteOrderMark(std::string_view text);
-
-}  // namespace tome::platform
+}  // namespace tome::text

@@ -1,8 +1,9 @@
-// The terminal session the terminal's services share: the terminal as the
-// probe found it, the screen while it is taken, the signals, and the
-// terminal lent to a child.
+// The owner of the terminal's screen, which the terminal's services share:
+// the terminal as the probe found it, the screen while it is taken, the
+// standard output held meanwhile, the terminal lent to a child, and the
+// events the waiter hands it (a resize, a stop, the end).
 //
-// Opening the session only reads the terminal (its type, colours and size);
+// Opening the host only reads the terminal (its type, colours and size);
 // the screen is taken (alternate screen, tty modes) at the first Present,
 // Idle or Delay, so a program that only prints and ends leaves the screen
 // alone. Everything the program writes to standard output while the screen
@@ -14,15 +15,15 @@
 // while the program is stopped.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/services.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/look.h"
+#include "platform/terminal/waiter.h"
 
 namespace tome::platform {
 
@@ -30,15 +31,12 @@ struct TerminalProbe;
 class TerminfoSession;
 class TerminalScreen;
 
-// Milliseconds on the system's monotonic clock.
-std::uint64_t MonotonicMilliseconds();
-
-class TerminalSession {
+class TerminalScreenOwner {
   public:
-    TerminalSession(const TerminalProbe& probe, Adapter adapter);
-    ~TerminalSession();
-    TerminalSession(const TerminalSession&) = delete;
-    TerminalSession& operator=(const TerminalSession&) = delete;
+    TerminalScreenOwner(const TerminalProbe& probe, Adapter adapter, TerminalWaiter& waiter);
+    ~TerminalScreenOwner();
+    TerminalScreenOwner(const TerminalScreenOwner&) = delete;
+    TerminalScreenOwner& operator=(const TerminalScreenOwner&) = delete;
 
     // The display the screen shows and the exit chain that ends the program,
     // once both exist. Installs the signal handlers; the terminal is given
@@ -53,6 +51,8 @@ class TerminalSession {
     bool TooSmall() const;
     bool Taken() const { return taken_; }
     bool Lent() const { return lent_; }
+    // The program has the terminal's keys: the screen is taken or lent.
+    bool HasKeys() const { return taken_ || lent_; }
     // The screen once taken; null before.
     TerminalScreen* Screen() const { return screen_.get(); }
 
@@ -64,10 +64,9 @@ class TerminalSession {
     void TakeScreen();
     // Gives the screen back and writes the standard output held meanwhile.
     void GiveBackScreen();
-    // Forgets what the terminal shows: the next Present paints every cell.
-    void InvalidateAll();
-    // Ctrl+L: whatever else wrote on the terminal is painted over.
-    void Refresh();
+    // The next Present paints every cell, over whatever else wrote on the
+    // terminal (Ctrl+L), with the key modes set again.
+    void RepaintAll();
     void SetTitle(std::string_view title);
     void Bell();
     void WriteStdout(std::string_view text);
@@ -75,23 +74,9 @@ class TerminalSession {
     // The terminal lent to a child program: input is still read meanwhile,
     // and a crash puts back the modes the reader found.
     void SetLent(bool lent);
-    // Keys typed so far are dropped: those the terminal holds and those
-    // read but not yet taken (the keyboard asks TakeDroppedKeys).
-    void DropKeys();
-    bool TakeDroppedKeys();
 
-    // Acts on the signals that came: a resize, a stop, the end.
-    void HandleSignals();
-    // Feeds what the terminal has sent to `decoder`, without waiting: all
-    // of it in one read where the last wait saw input come. A terminal that
-    // has gone away ends the program as a hang-up does.
-    void ReadInput(KeyDecoder& decoder);
-    // Sleeps in the kernel until a signal comes, or terminal input when
-    // `keys_too`, or the timeout (-1: none) passes.
-    void WaitForInput(int timeout_ms, bool keys_too);
-    // Returns true once for each change of the screen's rows: the program
-    // redraws then.
-    bool TakeResizeNews();
+    // Acts on the waiter's events: a resize, a stop, the end.
+    void Act(const std::vector<TerminalEvent>& events);
 
     // The end of the process: the terminal given back, then the ending
     // signal raised again or the exit code returned to the system.
@@ -106,6 +91,7 @@ class TerminalSession {
     void Suspend();
 
     std::shared_ptr<TerminfoSession> terminfo_;  // kept for the run; freed last
+    TerminalWaiter& waiter_;
     int tty_fd_;
     std::string term_;
     std::string problem_;  // why the screen cannot be taken; empty when it can
@@ -117,13 +103,9 @@ class TerminalSession {
     std::unique_ptr<TerminalScreen> screen_;
     bool taken_ = false;
     bool lent_ = false;
-    bool keys_dropped_ = false;
-    // The last wait returned for terminal input that has not been read since.
-    bool tty_ready_ = false;
     std::string held_stdout_;
     Display* display_ = nullptr;
     ExitChain* exit_ = nullptr;
-    bool resize_announced_ = false;  // the program has heard of the pending resize
     int ending_signal_ = 0;
 };
 

@@ -4,7 +4,9 @@
 // rows that change are printed in their place (the closing prompt on the
 // last row). TakeBackKeys puts a clean state back after the child and reads
 // keys again, those typed meanwhile dropped, its output still on view.
-// EndLoan ends the loan: the next Present takes the screen again.
+// EndLoan ends the loan: the next Present takes the screen again. A resize
+// meanwhile is taken in as at any other time: the closing prompt lands on
+// the terminal's last row.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +15,16 @@
 #include "platform/display.h"
 #include "platform/host_rules.h"
 #include "platform/posix/program_start.h"
+#include "platform/terminal/waiter.h"
 
 namespace tome::platform {
 
-class TerminalSession;
+class TerminalScreenOwner;
 
-class TerminalLend : public TerminalLoan {
+class ScreenLoan : public TerminalLoan {
   public:
-    TerminalLend(TerminalSession& session, const Display& display)
-        : session_(session), display_(display) {}
+    ScreenLoan(TerminalScreenOwner& owner, TerminalWaiter& waiter, const Display& display)
+        : owner_(owner), waiter_(waiter), display_(display) {}
 
     int TerminalFd() const override;
     void Lend() override;
@@ -35,7 +38,8 @@ class TerminalLend : public TerminalLoan {
     void PrintChangedRows(bool cleared);
 
   private:
-    TerminalSession& session_;
+    TerminalScreenOwner& owner_;
+    TerminalWaiter& waiter_;
     const Display& display_;
     LentRows printed_;
 };

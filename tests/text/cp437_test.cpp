@@ -1,11 +1,13 @@
 // The code page 437 glyph table, both ways.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace tome::platform {
+#include "text/utf8.h"
+
+namespace tome::text {
 namespace {
 
 TEST(Cp437, EveryCodeRoundTripsThroughItsGlyph) {
@@ -29,19 +31,6 @@ TEST(Cp437, KnownGlyphs) {
     EXPECT_EQ(UnicodeToCp437(U'€'), -1);
 }
 
-TEST(Cp437, Utf8Encoding) {
-    std::string out;
-    for (char32_t ch : {U'A', U'é', U'░', U'😀'}) AppendUtf8(out, ch);
-    EXPECT_EQ(out, "A\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80");
-}
-
-TEST(SkipByteOrderMark, DropsOnlyALeadingMark) {
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF@title x"), "@title x");
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB\xBF"), "");
-    EXPECT_EQ(SkipByteOrderMark("\xEF\xBB"), "\xEF\xBB");
-    EXPECT_EQ(SkipByteOrderMark("a\xEF\xBB\xBF"), "a\xEF\xBB\xBF");
-}
-
 // What a character becomes: its own code, a plain form near it, or the
 // replacement mark.
 TEST(Cp437, EveryCharacterHasAPlace) {
@@ -50,16 +39,19 @@ TEST(Cp437, EveryCharacterHasAPlace) {
         Cp437Place::Fit fit;
         const char* shown;  // as UTF-8
     } cases[] = {
-        {U'é', Cp437Place::kExact, "é"},         {U'≤', Cp437Place::kExact, "≤"},
-        {U'—', Cp437Place::kFolded, "--"},       {U'“', Cp437Place::kFolded, "\""},
-        {U'⟨', Cp437Place::kFolded, "<"},        {U'⟩', Cp437Place::kFolded, ">"},
-        {U'⎪', Cp437Place::kFolded, "│"},        {U'´', Cp437Place::kFolded, "'"},
-        {U'×', Cp437Place::kFolded, "x"},        {U'✓', Cp437Place::kFolded, "√"},
-        {U'€', Cp437Place::kFolded, "EUR"},      {U'…', Cp437Place::kFolded, "..."},
-        {U'\u00AD', Cp437Place::kFolded, ""},    {U'╭', Cp437Place::kFolded, "┌"},
-        {U'ł', Cp437Place::kFolded, "l"},        {U'⇒', Cp437Place::kFolded, "=>"},
-        {U'中', Cp437Place::kReplaced, "■"},     {U'😀', Cp437Place::kReplaced, "■"},
-        {U'\uFFFD', Cp437Place::kReplaced, "■"},
+        {U'é', Cp437Place::kExact, "é"},      {U'≤', Cp437Place::kExact, "≤"},
+        {U'—', Cp437Place::kFolded, "--"},    {U'“', Cp437Place::kFolded, "\""},
+        {U'⟨', Cp437Place::kFolded, "<"},     {U'⟩', Cp437Place::kFolded, ">"},
+        {U'⎪', Cp437Place::kFolded, "│"},     {U'´', Cp437Place::kFolded, "'"},
+        {U'×', Cp437Place::kFolded, "x"},     {U'✓', Cp437Place::kFolded, "√"},
+        {U'€', Cp437Place::kFolded, "EUR"},   {U'…', Cp437Place::kFolded, "..."},
+        {U'\u00AD', Cp437Place::kFolded, ""}, {U'╭', Cp437Place::kFolded, "┌"},
+        {U'ł', Cp437Place::kFolded, "l"},     {U'Ã', Cp437Place::kFolded, "A"},
+        {U'ĉ', Cp437Place::kFolded, "c"},     {U'ǟ', Cp437Place::kFolded, "ä"},
+        {U'ά', Cp437Place::kFolded, "α"},     {U'Ṩ', Cp437Place::kFolded, "S"},
+        {U'≠', Cp437Place::kFolded, "!="},    {U'ж', Cp437Place::kReplaced, "■"},
+        {U'⇒', Cp437Place::kFolded, "=>"},    {U'中', Cp437Place::kReplaced, "■"},
+        {U'😀', Cp437Place::kReplaced, "■"},   {U'\uFFFD', Cp437Place::kReplaced, "■"},
     };
     for (const auto& c : cases) {
         const Cp437Place place = PlaceInCp437(c.ch);
@@ -92,5 +84,15 @@ TEST(Cp437, FoldedFormsAreOrdinaryCharacters) {
     EXPECT_GT(folds, 300);
 }
 
+// Keys and searched text compare with a-z upper-cased and nothing else, the
+// accented letters of the code page keeping their codes.
+TEST(Cp437, UpperCaseKeyTouchesOnlyAToZ) {
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        const int expected = code >= 'a' && code <= 'z' ? code - 32 : code;
+        EXPECT_EQ(UpperCaseKey(byte), expected) << code;
+    }
+}
+
 }  // namespace
-}  // namespace tome::platform
+}  // namespace tome::text

@@ -1,14 +1,15 @@
-#include "platform/terminal/lend.h"
+#include "platform/terminal/screen_loan.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/posix/write_all.h"
 #include "platform/terminal/screen.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/screen_owner.h"
 #include "platform/terminal/signals.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -46,14 +47,14 @@ std::string MoveTo(int row, int col) {
 
 }  // namespace
 
-int TerminalLend::TerminalFd() const {
-    return session_.Fd();
+int ScreenLoan::TerminalFd() const {
+    return owner_.Fd();
 }
 
 // Each row on its own row of the terminal: what lies between its first and
 // last non-blank cell, in the colours of the first. A row cleared meanwhile
 // is erased, unless the terminal has just been.
-void TerminalLend::PrintChangedRows(bool cleared) {
+void ScreenLoan::PrintChangedRows(bool cleared) {
     std::string out;
     for (const LentRows::Row& row : printed_.TakeChanged(display_, display_.Rows())) {
         if (row.first == row.end) {
@@ -61,11 +62,11 @@ void TerminalLend::PrintChangedRows(bool cleared) {
             continue;
         }
         out += MoveTo(row.number, static_cast<int>(row.first) + 1) +
-               ColourFor(row.attribute, session_.Depth());
+               ColourFor(row.attribute, owner_.Depth());
         for (std::size_t i = row.first; i < row.end; ++i) {
-            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
-            if (session_.Utf8())
-                AppendUtf8(out, ch);
+            const char32_t ch = text::Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
+            if (owner_.Utf8())
+                text::AppendUtf8(out, ch);
             else
                 out += ch < 0x80 ? static_cast<char>(ch) : '?';
         }
@@ -76,51 +77,60 @@ void TerminalLend::PrintChangedRows(bool cleared) {
         out += MoveTo(display_.CursorRowOnScreen(), display_.CursorColumn()) + "\033[?25h";
     else
         out += "\033[?25l";
-    WriteAll(session_.Fd(), out);
+    WriteAll(owner_.Fd(), out);
 }
 
 // The console was cleared for the child: so is the terminal. Keys typed
 // before the child starts never act after it.
-void TerminalLend::Lend() {
-    if (session_.Taken()) session_.GiveBackScreen();
-    session_.DropKeys();
-    session_.SetLent(true);
+void ScreenLoan::Lend() {
+    if (owner_.Taken()) owner_.GiveBackScreen();
+    waiter_.DropKeys();
+    owner_.SetLent(true);
     terminal_signals::CatchChild(true);
-    WriteAll(session_.Fd(), "\033[0m\033[H\033[2J");
+    WriteAll(owner_.Fd(), "\033[0m\033[H\033[2J");
     printed_.ForgetPrinted(display_);
     PrintChangedRows(true);
 }
 
 // Keys typed while the child ran were the child's to read: a prompt waits
-// for one pressed after the child ended.
-void TerminalLend::TakeBackKeys() {
+// for one pressed after the child ended. The child held the terminal's
+// foreground, so a resize meanwhile was told to it alone: the size is taken
+// again, and the prompt goes on the last row there is now.
+void ScreenLoan::TakeBackKeys() {
     terminal_signals::CatchChild(false);
-    WriteAll(session_.Fd(), kCleanState);
-    session_.DropKeys();
-    if (TerminalScreen* screen = session_.Screen()) screen->KeysOnly();
+    WriteAll(owner_.Fd(), kCleanState);
+    waiter_.DropKeys();
+    if (TerminalScreen* screen = owner_.Screen()) screen->KeysOnly();
+    owner_.Act({TerminalEvent{TerminalEvent::kResize}});
 }
 
-std::vector<int> TerminalLend::AwaitSignals() {
-    session_.WaitForInput(-1, false);
-    std::vector<int> ending = terminal_signals::TakeSignals();
-    ending.erase(std::remove_if(ending.begin(), ending.end(),
-                                [](int sig) { return !terminal_signals::IsTerminating(sig); }),
-                 ending.end());
+// The signals that would end the program go back to the caller, to be sent
+// on to the child; the owner acts on the others (a resize) as it always does.
+std::vector<int> ScreenLoan::AwaitSignals() {
+    std::vector<int> ending;
+    std::vector<TerminalEvent> others;
+    for (const TerminalEvent& event : waiter_.Wait(-1, false)) {
+        if (event.kind == TerminalEvent::kEnd)
+            ending.push_back(event.signal);
+        else
+            others.push_back(event);
+    }
+    owner_.Act(others);
     return ending;
 }
 
-void TerminalLend::EndBySignal(int sig) {
-    session_.EndBySignal(sig);
+void ScreenLoan::EndBySignal(int sig) {
+    owner_.EndBySignal(sig);
 }
 
 // The cursor is shown before the screen is taken, since taking it saves
 // the cursor as it is for the way back.
-void TerminalLend::EndLoan() {
-    if (!session_.Lent()) return;
-    WriteAll(session_.Fd(), "\033[?25h");
-    session_.SetLent(false);
+void ScreenLoan::EndLoan() {
+    if (!owner_.Lent()) return;
+    WriteAll(owner_.Fd(), "\033[?25h");
+    owner_.SetLent(false);
     printed_.Clear();
-    session_.InvalidateAll();
+    owner_.RepaintAll();
 }
 
 }  // namespace tome::platform

@@ -1,0 +1,162 @@
+#include "text/unicode.h"
+
+#include <algorithm>
+
+#include "text/unicode_tables.h"
+#include "text/utf8.h"
+
+namespace tome::text {
+
+using tables::GraphemeClass;
+
+namespace {
+
+// The entry of a sorted range table that holds `ch`, or nullptr.
+template <typename Entry>
+const Entry* FindRange(const Entry* table, std::size_t count, char32_t ch) {
+    const Entry* end = table + count;
+    const Entry* it =
+        std::upper_bound(table, end, ch, [](char32_t c, const Entry& e) { return c < e.first; });
+    if (it == table) return nullptr;
+    --it;
+    return ch <= it->last ? it : nullptr;
+}
+
+// The entry of a sorted table of single characters for `ch`, or nullptr.
+template <typename Entry>
+const Entry* FindEntry(const Entry* table, std::size_t count, char32_t ch) {
+    const Entry* end = table + count;
+    const Entry* it =
+        std::lower_bound(table, end, ch, [](const Entry& e, char32_t c) { return e.ch < c; });
+    return it != end && it->ch == ch ? it : nullptr;
+}
+
+GraphemeClass ClassOf(char32_t ch) {
+    const auto* range = FindRange(tables::kGraphemeClasses, tables::kGraphemeClassCount, ch);
+    return range ? range->value : GraphemeClass::kOther;
+}
+
+bool IsEmoji(char32_t ch) {
+    return FindRange(tables::kEmoji, tables::kEmojiCount, ch) != nullptr;
+}
+
+constexpr char32_t kEmojiSelector = 0xFE0F;
+
+// A character of text, or a malformed stretch of bytes (as U+FFFD).
+struct Decoded {
+    char32_t ch;
+    std::size_t length;
+    bool good;
+};
+
+Decoded DecodeAt(std::string_view text, std::size_t at) {
+    const Utf8Char next = DecodeUtf8Char(text.substr(at));
+    if (next.status == Utf8Char::kGood) return {next.ch, next.length, true};
+    return {kReplacementCharacter, next.length, false};
+}
+
+bool IsControl(GraphemeClass c) {
+    return c == GraphemeClass::kControl || c == GraphemeClass::kCR || c == GraphemeClass::kLF;
+}
+
+// Whether text segmentation keeps `next` in the cluster behind `prev`, the
+// rules about runs (emoji sequences, regional indicator pairs) told by
+// `emoji_run` (an Extended_Pictographic, Extend characters and a ZWJ came
+// before) and `odd_indicators` (an odd number of regional indicators end the
+// text before).
+bool Joins(GraphemeClass prev, GraphemeClass next, bool emoji_run, bool odd_indicators) {
+    using enum GraphemeClass;
+    if (prev == kCR && next == kLF) return true;
+    if (IsControl(prev) || IsControl(next)) return false;
+    if (prev == kL && (next == kL || next == kV || next == kLV || next == kLVT)) return true;
+    if ((prev == kLV || prev == kV) && (next == kV || next == kT)) return true;
+    if ((prev == kLVT || prev == kT) && next == kT) return true;
+    if (next == kExtend || next == kZWJ || next == kSpacingMark) return true;
+    if (prev == kPrepend) return true;
+    if (prev == kZWJ && next == kExtendedPictographic && emoji_run) return true;
+    return prev == kRegionalIndicator && next == kRegionalIndicator && odd_indicators;
+}
+
+}  // namespace
+
+const char* UnicodeVersion() {
+    return tables::kUnicodeVersion;
+}
+
+int CellWidth(char32_t ch) {
+    if (ch >= 0x20 && ch < 0x7F) return 1;
+    const auto* range = FindRange(tables::kWidths, tables::kWidthCount, ch);
+    return range ? range->width : 1;
+}
+
+FoldedCase FoldCase(char32_t ch) {
+    const auto* fold = FindEntry(tables::kCaseFolds, tables::kCaseFoldCount, ch);
+    if (!fold) return {{ch, 0, 0}, 1};
+    FoldedCase folded{{fold->folded[0], fold->folded[1], fold->folded[2]}, 1};
+    while (folded.count < 3 && folded.chars[folded.count] != 0) ++folded.count;
+    return folded;
+}
+
+std::string FoldCase(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded next = DecodeAt(text, at);
+        if (!next.good) {
+            folded.append(text.substr(at, next.length));
+        } else {
+            const FoldedCase f = FoldCase(next.ch);
+            for (int i = 0; i < f.count; ++i) AppendUtf8(folded, f.chars[i]);
+        }
+        at += next.length;
+    }
+    return folded;
+}
+
+std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
+    Decoded first = DecodeAt(text, at);
+    at += first.length;
+    if (!first.good) return at;
+    GraphemeClass prev = ClassOf(first.ch);
+    bool pictographic = prev == GraphemeClass::kExtendedPictographic;
+    bool emoji_run = false;
+    bool odd_indicators = prev == GraphemeClass::kRegionalIndicator;
+    while (at < text.size()) {
+        const Decoded next = DecodeAt(text, at);
+        if (!next.good) break;
+        const GraphemeClass c = ClassOf(next.ch);
+        if (!Joins(prev, c, emoji_run, odd_indicators)) break;
+        // An emoji sequence runs while Extend characters follow the
+        // pictograph, and reaches the next one through one ZWJ.
+        emoji_run = pictographic && c == GraphemeClass::kZWJ;
+        pictographic = c == GraphemeClass::kExtendedPictographic ||
+                       (pictographic && c == GraphemeClass::kExtend);
+        odd_indicators = c == GraphemeClass::kRegionalIndicator && !odd_indicators;
+        prev = c;
+        at += next.length;
+    }
+    return at;
+}
+
+int ClusterWidth(std::string_view cluster) {
+    int width = 0;
+    char32_t base = 0;
+    for (std::size_t at = 0; at < cluster.size();) {
+        const Decoded next = DecodeAt(cluster, at);
+        at += next.length;
+        if (base == 0 && CellWidth(next.ch) != 0) {
+            base = next.ch;
+            width = CellWidth(base);
+        } else if (next.ch == kEmojiSelector && base != 0 && IsEmoji(base)) {
+            width = 2;
+        }
+    }
+    return width;
+}
+
+char32_t LetterBase(char32_t ch) {
+    const auto* entry = FindEntry(tables::kLetterBases, tables::kLetterBaseCount, ch);
+    return entry ? entry->base : 0;
+}
+
+}  // namespace tome::text

@@ -1,0 +1,52 @@
+// The Unicode character properties the reader and the writer share: the
+// cells a character takes, case folding, grapheme clusters. The tables come
+// from the Unicode Character Database at build time (see README).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tome::text {
+
+// The Unicode version of the tables, "15.0.0".
+const char* UnicodeVersion();
+
+// The cells a character takes on a terminal: none for combining marks
+// (general categories Mn, Me, which hold the variation selectors) and format
+// characters (Cf, the zero width joiner among them) except the soft hyphen,
+// which shows as one; two for East Asian Wide and Fullwidth characters and
+// for characters shown as emoji by default (Emoji_Presentation); -1 for
+// control characters (Cc); one for every other character.
+int CellWidth(char32_t ch);
+
+// The full case folding of a character (statuses C and F), so that "ß" and
+// "ẞ" fold to "ss" and "Σ", "σ" and "ς" to "σ". The Turkic mappings (status
+// T) are not applied: "I" folds to "i" and "İ" to "i" with a combining dot
+// above, as in every language but Turkish and Azeri.
+struct FoldedCase {
+    char32_t chars[3];
+    int count;
+};
+FoldedCase FoldCase(char32_t ch);
+
+// UTF-8 text with every character case-folded; malformed bytes are kept as
+// they are.
+std::string FoldCase(std::string_view text);
+
+// The end of the extended grapheme cluster that starts at byte `at` of UTF-8
+// text (at < text.size()), by the rules of Unicode's text segmentation. A
+// malformed stretch of bytes is a cluster of its own.
+std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at);
+
+// The cells a grapheme cluster takes: its base's, the first character that
+// takes any; two for an emoji that a variation selector 16 asks to show as
+// emoji; -1 for a control character.
+int ClusterWidth(std::string_view cluster);
+
+// The letter a letter with marks is written with (its canonical
+// decomposition's first character), or 0 for a character that is no such
+// letter.
+char32_t LetterBase(char32_t ch);
+
+}  // namespace tome::text

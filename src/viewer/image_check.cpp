@@ -1,0 +1,649 @@
+// The image check: every invariant the reader relies on to stay inside the
+// image, and the quick pass over the lines that start-up takes.
+#include "viewer/image_check.h"
+
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/line_decode.h"
+#include "viewer/phrase_table.h"
+
+namespace tome::viewer {
+
+namespace {
+
+std::string Format(const char* format, long long a, long long b = 0, long long c = 0,
+                   long long d = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+std::string WidthFault(LineNumber n, long long width) {
+    return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
+}
+
+// A length-prefixed string slot whose length byte exceeds its maximum.
+std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length,
+                      const std::string& name) {
+    if (header[at] <= max_length) return {};
+    return name + Format(" is %lld characters long, above %lld", header[at], max_length);
+}
+
+// A numbered run of string slots ("title-page line", "section title", ...)
+// and its count.
+template <typename SlotOf>
+std::string CheckSlots(const std::uint8_t* header, LineNumber count, LineNumber max_count,
+                       SlotOf slot, int max_length, const std::string& name) {
+    if (count > max_count)
+        return "the " + name + Format(" count %lld is above %lld", count, max_count);
+    for (LineNumber i = 1; i <= count; ++i) {
+        std::string fault = CheckSlot(header, slot(i), max_length, name + " " + std::to_string(i));
+        if (!fault.empty()) return fault;
+    }
+    return {};
+}
+
+std::string CheckStrings(const ManuscriptImage& image) {
+    const std::uint8_t* header = image.bytes();
+    const LineNumber max_titles =
+        image.form() == ImageForm::kStandard ? kMaxSectionTitles : large::kMaxSections;
+    std::string fault =
+        CheckSlot(header, image.DocTitleSlot(), kDocTitleLength, "the document title");
+    if (fault.empty())
+        fault = CheckSlots(
+            header, image.titlePageCount(), kMaxTitlePageLines,
+            [&](LineNumber i) { return image.TitlePageSlot(static_cast<int>(i)); },
+            kTitlePageLineLength, "title-page line");
+    if (fault.empty())
+        fault = CheckSlots(
+            header, image.sectionCount(), max_titles,
+            [&](LineNumber i) { return image.SectionTitleSlot(i); }, kSectionTitleLength,
+            "section title");
+    if (fault.empty())
+        fault = CheckSlots(
+            header, image.infoCount(), kMaxInfoLines,
+            [&](LineNumber i) { return image.InfoSlot(static_cast<int>(i)); }, kInfoLineLength,
+            "info line");
+    return fault;
+}
+
+// The reader takes section titles by one count and section ranges by the
+// other, so the two must agree for every title to have its range.
+std::string CheckSections(const ManuscriptImage& image) {
+    const LineNumber count = image.sectionStartCount();
+    const LineNumber max_count =
+        image.form() == ImageForm::kStandard ? kMaxSectionStarts : large::kMaxSections;
+    if (count > max_count)
+        return Format("the section start count %lld is above %lld", count, max_count);
+    if (image.sectionCount() != count)
+        return Format("the section title count %lld differs from the section start count %lld",
+                      image.sectionCount(), count);
+    LineNumber previous = 0;
+    for (LineNumber i = 1; i <= count; ++i) {
+        const LineNumber start = image.sectionStarts(i);
+        if (start < 1 || start > image.lineCount())
+            return Format("section %lld starts at line %lld, outside 1..%lld", i, start,
+                          image.lineCount());
+        if (i > 1 && start <= previous)
+            return Format("section %lld starts at line %lld, not after section %lld", i, start,
+                          i - 1);
+        previous = start;
+    }
+    return {};
+}
+
+// Line n's start, against the stream and the end of the line before it
+// (`expected`); each line must start right behind the previous one.
+std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, std::size_t size) {
+    if (at >= size)
+        return Format("line %lld starts at offset %lld, outside the text stream", n,
+                      static_cast<long long>(at));
+    if (n == 1)
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(at));
+    return Format("line %lld starts at offset %lld, not right after line %lld (offset %lld)", n,
+                  static_cast<long long>(at), n - 1, static_cast<long long>(expected));
+}
+
+// The check reads every byte of the text at start-up, sixteen at a time: a
+// chunk of a line and, lane by lane, the columns each byte takes in it. The
+// compiler's vector extensions give the same code on every host we build
+// for, with or without vector units.
+using Chunk = std::uint8_t __attribute__((vector_size(16)));
+using SignedChunk = std::int8_t __attribute__((vector_size(16)));
+using ChunkHalves = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::size_t kChunkSize = sizeof(Chunk);
+// Each lane's place in its chunk.
+constexpr SignedChunk kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The halves of a chunk are read as numbers, lane 0 in the low byte.
+static_assert(std::endian::native == std::endian::little);
+
+// Where the phrase codes of at least 3, 4, 5 and 6 letters end. The table
+// runs from its longest entries to its shortest, so a code's phrase is 2
+// letters long plus one for each of these bounds the code lies below.
+constexpr std::array<int, 4> kPhraseBounds = [] {
+    std::array<int, 4> bounds;
+    bounds.fill(kFirstPhraseCode);
+    for (int k = 0; k < kPhraseCount; ++k)
+        for (std::size_t length = 3; length <= Phrase(k).size(); ++length)
+            bounds[length - 3] = kFirstPhraseCode + k + 1;
+    return bounds;
+}();
+// The most columns a byte other than a tab takes: the longest phrase's.
+constexpr std::size_t kMostPhraseColumns = Phrase(0).size();
+static_assert(
+    [] {
+        for (int k = 0; k < kPhraseCount; ++k)
+            if (Phrase(k).size() < 2 || Phrase(k).size() > 6 ||
+                (k > 0 && Phrase(k).size() > Phrase(k - 1).size()))
+                return false;
+        return kFirstPhraseCode + kPhraseCount - 1 == kLastPhraseCode && kLastPhraseCode == 254;
+    }(),
+    "the column count of a phrase code needs the phrases longest first, 2 to 6 letters, "
+    "on codes 127..254");
+// The phrase bounds count a phrase code's columns as the line walk does.
+static_assert([] {
+    for (int code = kFirstPhraseCode; code <= kLastPhraseCode; ++code) {
+        int letters = 2;
+        for (int bound : kPhraseBounds) letters += code < bound;
+        if (letters != ByteColumns(static_cast<std::uint8_t>(code), true)) return false;
+    }
+    return true;
+}());
+
+// The highlight codes are 3 to 6 and 16, 17; a chunk finds them by range.
+static_assert([] {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const bool found = (b >= 3 && b <= 6) || b == 16 || b == 17;
+        if (found != (IsHighlightOn(byte) || IsHighlightOff(byte))) return false;
+    }
+    return true;
+}());
+
+// The columns of each byte of a text line's chunk as the line walk counts
+// them: eight for a tab; none for a highlight code or the tilde; a phrase
+// code's phrase length where `phrases` is all ones (phrase coding, not a raw
+// line); one for any other byte. All comparisons are on signed lanes, which
+// every vector unit has.
+Chunk ChunkColumns(Chunk bytes, SignedChunk phrases) {
+    const auto b = std::bit_cast<SignedChunk>(bytes);
+    const SignedChunk none = ((b > 2) & (b < 7)) | ((b & ~1) == 16) | (b == kPageBreak);
+    const SignedChunk tab = (b == kTab) & (kTabWidth - 1);
+    // Codes 127..254 moved to -128..-1, below every other byte.
+    const auto code = std::bit_cast<SignedChunk>(Chunk(bytes + 1));
+    constexpr auto kBelow = [](int bound) { return static_cast<std::int8_t>(bound + 1 - 256); };
+    const SignedChunk letters =
+        (code < 0) + (code < kBelow(kPhraseBounds[0])) + (code < kBelow(kPhraseBounds[1])) +
+        (code < kBelow(kPhraseBounds[2])) + (code < kBelow(kPhraseBounds[3]));
+    return std::bit_cast<Chunk>(1 + none + tab - (letters & phrases));
+}
+
+// The sum of the lanes of two halves, each of whose bytes sums under 256.
+std::uint64_t SumOfLanes(std::uint64_t low, std::uint64_t high) {
+    return ((low + high) * 0x0101010101010101u) >> 56;
+}
+
+// The stream's last bytes, fewer than a chunk, padded with line ends: out of
+// the way of the loops that read whole chunks.
+[[gnu::noinline]] Chunk ReadShortChunk(const std::uint8_t* p, std::size_t left) {
+    std::array<std::uint8_t, kChunkSize> tail;
+    tail.fill(kLineEnd);
+    std::memcpy(tail.data(), p, left);
+    return std::bit_cast<Chunk>(tail);
+}
+
+// Sixteen bytes of the stream from `p`, where `left` are left in it: the
+// stream's last chunk is padded with line ends.
+Chunk ReadChunk(const std::uint8_t* p, std::size_t left) {
+    if (left < kChunkSize) return ReadShortChunk(p, left);
+    Chunk bytes;
+    std::memcpy(&bytes, p, kChunkSize);
+    return bytes;
+}
+
+// The bytes of the stream from `p` on, where `last` is its last byte.
+std::size_t ChunkLeft(const std::uint8_t* p, const std::uint8_t* last) {
+    return static_cast<std::size_t>(last - p) + 1;
+}
+
+// The columns of the text line's bytes from `p` up to its end byte at `end`;
+// `last` is the stream's last byte.
+std::uint64_t LineColumns(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* last,
+                          SignedChunk phrases) {
+    std::uint64_t columns = 0;
+    for (; end - p >= static_cast<std::ptrdiff_t>(kChunkSize); p += kChunkSize) {
+        const auto in = std::bit_cast<ChunkHalves>(ChunkColumns(ReadChunk(p, kChunkSize), phrases));
+        columns += SumOfLanes(in[0], in[1]);
+    }
+    // The last bytes, the end byte among them, which the lanes from it on
+    // leave out.
+    const auto left = static_cast<std::int8_t>(end - p);
+    const auto in =
+        std::bit_cast<ChunkHalves>(ChunkColumns(ReadChunk(p, ChunkLeft(p, last)), phrases));
+    const auto keep = std::bit_cast<ChunkHalves>(kLanes < left);
+    return columns + SumOfLanes(in[0] & keep[0], in[1] & keep[1]);
+}
+
+// A block line's width by its runs, which must not be cut by the line's end.
+std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
+    int width = 0;
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.run.cut) return Format("line %lld ends inside a block run", n);
+        width += ItemColumns(item);
+        if (width > kMaxLineWidth) break;
+    }
+    return width > kMaxLineWidth ? WidthFault(n, width) : std::string();
+}
+
+// The faults of a line the walk cannot pass at a glance: a block line, a raw
+// line, or a text line long enough to come near the width limit. `end` is
+// its end byte, `last` the stream's last byte.
+[[gnu::noinline]] std::string LineFault(LineNumber n, const std::uint8_t* line,
+                                        const std::uint8_t* end, const std::uint8_t* last,
+                                        bool phrase_coding, std::size_t margin) {
+    // A raw marker belongs to text lines: the line kind is read behind it.
+    const bool raw = LineWalk::IsRawLine(line, phrase_coding);
+    if (LineWalk::IsBlockMark(line[raw])) {
+        if (raw) return Format("line %lld is marked raw but continues as a block line", n);
+        LineWalk walk(line, phrase_coding);
+        return CheckBlockLine(walk, n);
+    }
+    // A raw line is read without phrase codes; the walk does not count its
+    // marker.
+    const SignedChunk phrases = SignedChunk{} - static_cast<std::int8_t>(phrase_coding && !raw);
+    const std::uint64_t width = margin + LineColumns(line + raw, end, last, phrases);
+    return width > kMaxLineWidth ? WidthFault(n, static_cast<long long>(width)) : std::string();
+}
+
+// Whether any lane of a comparison holds.
+bool Any(SignedChunk compared) {
+    const auto halves = std::bit_cast<ChunkHalves>(compared);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// One bit for each lane of a chunk compared with something: lane k's in bit k.
+std::uint32_t LaneMask(ChunkHalves compared) {
+    // The lowest bit of each lane's byte, gathered into the top byte.
+    constexpr std::uint64_t kLaneBits = 0x0101010101010101u, kGather = 0x0102040810204080u;
+    const auto low = static_cast<std::uint32_t>(((compared[0] & kLaneBits) * kGather) >> 56);
+    const auto high = static_cast<std::uint32_t>(((compared[1] & kLaneBits) * kGather) >> 56);
+    return low | high << 8;
+}
+
+// Line n's offset from a table entry of kWidth bytes.
+template <std::size_t kWidth>
+std::size_t OffsetAt(const std::uint8_t* entry) {
+    const std::size_t low = entry[0] | std::size_t{entry[1]} << 8;
+    if constexpr (kWidth == 2) return low;
+    return low | std::size_t{entry[2]} << 16 | std::size_t{entry[3]} << 24;
+}
+
+// The lines follow each other without a gap from the stream's start, so one
+// walk over the stream, sixteen bytes at a time, finds every line end in
+// turn; the offset table must agree with it. A line with an unusual first
+// byte, or with more bytes than could ever be too wide, is looked at more
+// closely. The walk names the first fault of an image whose lines the quick
+// pass (LinesPass) does not pass.
+template <std::size_t kWidth>
+[[gnu::noinline]] std::string WalkLines(const ManuscriptImage& image) {
+    const std::uint8_t* const stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const std::uint8_t* const last = stream + size - 1;
+    const LineNumber count = image.lineCount();
+    const bool phrase_coding = image.phraseCoding() != 0;
+    const std::size_t margin = image.leftMargin();
+    // The bytes a text line may have without a closer look, without a tab
+    // among them and with.
+    const std::size_t narrow = (kMaxLineWidth - margin) / kMostPhraseColumns;
+    const std::size_t narrow_with_tabs = (kMaxLineWidth - margin) / kTabWidth;
+    const std::uint8_t* const table = image.LineOffsetTable();
+    const std::uint8_t* entry = table;
+    const std::uint8_t* const last_entry = entry + kWidth * static_cast<std::size_t>(count - 1);
+    const auto line_number = [&] { return static_cast<LineNumber>((entry - table) / kWidth) + 1; };
+    std::size_t start = 0;  // where the next line must start: right behind the last
+    // The tabs of the chunks the next line has touched so far, and maybe of
+    // bytes of the line before it: enough to pass a line without one.
+    SignedChunk tabs{};
+    for (std::size_t chunk = 0; chunk < size; chunk += kChunkSize) {
+        const Chunk bytes = ReadChunk(stream + chunk, size - chunk);
+        const SignedChunk tabs_here = bytes == kTab;
+        tabs |= tabs_here;
+        const auto ends = std::bit_cast<ChunkHalves>(bytes == kLineEnd);
+        if ((ends[0] | ends[1]) == 0) continue;
+        for (std::uint32_t lanes = LaneMask(ends); lanes != 0; lanes &= lanes - 1) {
+            const std::size_t end = chunk + std::countr_zero(lanes);
+            if (end >= size) break;  // the padding behind the stream
+            const std::size_t at = OffsetAt<kWidth>(entry);
+            if (at != start) return LinePlaceFault(line_number(), at, start, size);
+            const std::uint8_t* const line = stream + start;
+            const std::uint8_t first = line[0];
+            const std::size_t bytes_in_line = end - start;
+            if (LineWalk::IsBlockMark(first) || first == kRawMarker ||
+                (bytes_in_line > narrow_with_tabs && (bytes_in_line > narrow || Any(tabs)))) {
+                std::string fault =
+                    LineFault(line_number(), line, stream + end, last, phrase_coding, margin);
+                if (!fault.empty()) return fault;
+            }
+            start = end + 1;
+            tabs = tabs_here;
+            if (entry == last_entry) {
+                // The large form's stream holds the lines and nothing else.
+                if (image.form() == ImageForm::kLarge && start != size)
+                    return Format("the text stream holds %lld bytes behind its last line",
+                                  static_cast<long long>(size - start));
+                return {};
+            }
+            entry += kWidth;
+        }
+    }
+    const std::size_t at = OffsetAt<kWidth>(entry);
+    if (at >= size || at != start) return LinePlaceFault(line_number(), at, start, size);
+    return Format("line %lld has no end byte within the text stream", line_number());
+}
+
+// The sum of the lanes of a chunk of counts, each up to 255.
+std::size_t SumOfCounts(Chunk counts) {
+    constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu, kWords = 0x0001000100010001u;
+    const auto in = std::bit_cast<ChunkHalves>(counts);
+    // Eight 16-bit sums of two lanes each, four from each half, then their
+    // sum in the top word.
+    const ChunkHalves pairs = (in & kEven) + (in >> 8 & kEven);
+    return static_cast<std::size_t>(((pairs[0] + pairs[1]) * kWords) >> 48);
+}
+
+// The lanes kept of a chunk that holds `left` bytes of interest, 0..16: the
+// sixteen bytes from 16 - left on.
+constexpr std::array<std::uint8_t, 2 * kChunkSize> kKeptLanes = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+Chunk FirstLanes(std::size_t left) {
+    return ReadChunk(kKeptLanes.data() + kChunkSize - left, kChunkSize);
+}
+
+// The bytes among the stream's first `bytes` that `match` picks (a lane of
+// all ones for each).
+template <typename Match>
+std::size_t CountBytes(const std::uint8_t* stream, std::size_t bytes, std::size_t size,
+                       Match match) {
+    // Four chunks a step; a lane counts at most 63 steps before the lanes
+    // are added up, so that it never overflows.
+    constexpr std::size_t kStep = 4 * kChunkSize, kMostSteps = 63;
+    std::size_t count = 0, at = 0;
+    const std::size_t steps_end = bytes - bytes % kStep;
+    while (at < steps_end) {
+        const std::size_t stop = std::min(steps_end, at + kMostSteps * kStep);
+        Chunk counts{};
+        for (; at < stop; at += kStep)
+            counts -= (match(ReadChunk(stream + at, kChunkSize)) +
+                       match(ReadChunk(stream + at + kChunkSize, kChunkSize))) +
+                      (match(ReadChunk(stream + at + 2 * kChunkSize, kChunkSize)) +
+                       match(ReadChunk(stream + at + 3 * kChunkSize, kChunkSize)));
+        count += SumOfCounts(counts);
+    }
+    // The last bytes, at most four chunks, the lanes behind them left out.
+    for (; at < bytes; at += kChunkSize) {
+        const Chunk keep = FirstLanes(std::min(bytes - at, kChunkSize));
+        count += SumOfCounts(Chunk{} - (match(ReadChunk(stream + at, size - at)) & keep));
+    }
+    return count;
+}
+
+// A line end, and a tab: the two bytes that differ from 13 at most in the
+// bit of 4.
+Chunk IsLineEnd(Chunk bytes) {
+    return bytes == kLineEnd;
+}
+Chunk IsLineEndOrTab(Chunk bytes) {
+    static_assert((kTab | 4) == kLineEnd && (kLineEnd | 4) == kLineEnd);
+    return (bytes | 4) == kLineEnd;
+}
+
+// The first bytes that need a closer look at their line: the block marks and
+// the raw marker.
+constexpr std::array<bool, 256> kMarkedLine = [] {
+    std::array<bool, 256> marked{};
+    marked[kBlockPlain] = marked[kBlockWithAttrs] = marked[kRawMarker] = true;
+    return marked;
+}();
+
+// What the quick pass needs to look closer at a line.
+struct LineContext {
+    const std::uint8_t* stream;
+    const std::uint8_t* last;  // the stream's last byte
+    std::size_t last_start;    // the last line's start
+    bool phrase_coding;
+    std::size_t margin;
+};
+
+// Whether a text line's bytes from `p` up to its end byte at `end` take at
+// most `room` columns (at most 255) by a bound of each byte: eight for a tab,
+// six for a byte that may be a phrase code, one for any other. `last` is the
+// stream's last byte.
+[[gnu::always_inline]] inline bool FitsByBound(const std::uint8_t* p, const std::uint8_t* end,
+                                               const std::uint8_t* last, std::size_t room) {
+    const auto bytes = static_cast<std::size_t>(end - p);
+    if (bytes == 0 || bytes > room) return bytes == 0;
+    // The columns above one of each byte; a lane gathers at most 16 chunks'
+    // worth of them, each at most 7, as no more bytes fit in the room.
+    const auto more = [](Chunk chunk) {
+        // Codes 127..254 moved to -128..-1, as in ChunkColumns.
+        const auto code = std::bit_cast<SignedChunk>(Chunk(chunk + 1));
+        return std::bit_cast<Chunk>(((code < 0) & (kMostPhraseColumns - 1)) +
+                                    ((chunk == kTab) & (kTabWidth - 1)));
+    };
+    Chunk extra{};
+    // The whole chunks in front of the one that holds the end byte.
+    const std::uint8_t* const tail = p + ((bytes - 1) & ~(kChunkSize - 1));
+    // A line that ends within a chunk of the stream's end is left to the
+    // walk's measure.
+    if (ChunkLeft(tail, last) < kChunkSize) return false;
+    for (; p != tail; p += kChunkSize) extra += more(ReadChunk(p, kChunkSize));
+    extra += more(ReadChunk(p, kChunkSize)) & FirstLanes(static_cast<std::size_t>(end - p));
+    return bytes + SumOfCounts(extra) <= room;
+}
+
+// The walk's measure of a line, out of the quick pass's way.
+[[gnu::noinline]] bool LineFaultless(const LineContext& lines, std::size_t start, std::size_t end) {
+    return LineFault(0, lines.stream + start, lines.stream + end, lines.last, lines.phrase_coding,
+                     lines.margin)
+        .empty();
+}
+
+// Whether the line from `start` up to its end byte at `end` passes, for a
+// line the quick pass cannot pass at a glance.
+bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
+    const std::uint8_t* const line = lines.stream + start;
+    return (!kMarkedLine[line[0]] &&
+            FitsByBound(line, lines.stream + end, lines.last, kMaxLineWidth - lines.margin)) ||
+           LineFaultless(lines, start, end);
+}
+
+// The same for a line that is not the last, whose follower starts at `next`:
+// behind it, not behind the last line's start, and right behind a line end.
+[[gnu::noinline]] bool LineBeforeHolds(const LineContext& lines, std::size_t start,
+                                       std::size_t next) {
+    return next > start && next <= lines.last_start && lines.stream[next - 1] == kLineEnd &&
+           LineHolds(lines, start, next - 1);
+}
+
+// A quick pass that passes the lines of a sound image, with fewer steps per
+// line than the walk that names a fault: false wherever it cannot, and the
+// walk then looks. Its reasoning: the offset table rises from 0, and the byte
+// in front of each line's start is a line end; the stream holds as many line
+// ends in front of the last line as there are lines before it, so those are
+// all of them, and each line ends right in front of the next.
+template <std::size_t kWidth>
+[[gnu::noinline]] bool LinesPass(const ManuscriptImage& image) {
+    const std::uint8_t* const stream = image.stream();
+    const std::size_t size = image.streamSize();
+    const auto count = static_cast<std::size_t>(image.lineCount());
+    const std::uint8_t* entry = image.LineOffsetTable();
+    const std::uint8_t* const last_entry = entry + kWidth * (count - 1);
+    const LineContext lines{stream, stream + size - 1, OffsetAt<kWidth>(last_entry),
+                            image.phraseCoding() != 0, image.leftMargin()};
+    if (OffsetAt<kWidth>(entry) != 0 || lines.last_start >= size) return false;
+    const auto* const last_end = static_cast<const std::uint8_t*>(
+        std::memchr(stream + lines.last_start, kLineEnd, size - lines.last_start));
+    if (last_end == nullptr) return false;
+    // The large form's stream holds the lines and nothing else.
+    if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
+    // The line ends in front of the last line, counted with the tabs first:
+    // where the lines before the last are as many, the line ends found in
+    // front of their followers below are all there are, and no tab is left.
+    // A text with tabs is counted again without them.
+    bool tabs = false;
+    if (CountBytes(stream, lines.last_start, size, IsLineEndOrTab) != count - 1) {
+        tabs = true;
+        if (CountBytes(stream, lines.last_start, size, IsLineEnd) != count - 1) return false;
+    }
+    // The bytes a text line may have without a closer look.
+    const std::size_t room = kMaxLineWidth - lines.margin;
+    const std::size_t narrow = room / (tabs ? kTabWidth : kMostPhraseColumns);
+    const auto glance = [&](std::size_t start, std::size_t next) {
+        // Out of order, the bytes between wrap round to more than narrow.
+        return next - start - 1 <= narrow && stream[next - 1] == kLineEnd &&
+               !kMarkedLine[stream[start]];
+    };
+    std::size_t start = 0;
+    // Eight lines at a time while they start far enough in front of the last
+    // one that none passed at a glance, each at most narrow + 1 bytes on, can
+    // take its follower behind it; a line that needs a closer look ends the
+    // eight.
+    constexpr std::size_t kRun = 8;
+    if (lines.last_start > kRun * (narrow + 1)) {
+        for (const std::size_t far = lines.last_start - kRun * (narrow + 1); start <= far;) {
+            for (std::size_t k = 0; k < kRun; ++k) {
+                entry += kWidth;
+                const std::size_t next = OffsetAt<kWidth>(entry);
+                if (!glance(start, next)) {
+                    // Most such lines are text lines a little long: bounded
+                    // here, without a call; the rest get the closer look.
+                    if (!(next > start && next <= lines.last_start &&
+                          stream[next - 1] == kLineEnd && !kMarkedLine[stream[start]] &&
+                          FitsByBound(stream + start, stream + next - 1, lines.last, room)) &&
+                        !LineBeforeHolds(lines, start, next))
+                        return false;
+                    start = next;
+                    break;
+                }
+                start = next;
+            }
+        }
+    }
+    while (entry != last_entry) {
+        entry += kWidth;
+        const std::size_t next = OffsetAt<kWidth>(entry);
+        if ((next > lines.last_start || !glance(start, next)) &&
+            !LineBeforeHolds(lines, start, next))
+            return false;
+        start = next;
+    }
+    return LineHolds(lines, start, static_cast<std::size_t>(last_end - stream));
+}
+
+// Every line ends with a 13 inside the stream, which keeps every decode of it
+// inside the stream, and is at most 255 columns wide: a text line by the
+// columns of its bytes, a block line by its runs.
+std::string CheckLines(const ManuscriptImage& image) {
+    const LineNumber count = image.lineCount();
+    const LineNumber max_count =
+        image.form() == ImageForm::kStandard ? kMaxLines : large::kMaxLines;
+    if (count < 1 || count > max_count)
+        return Format("the line count %lld is outside 1..%lld", count, max_count);
+    if (image.OffsetWidth() == 2) return LinesPass<2>(image) ? std::string() : WalkLines<2>(image);
+    return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
+}
+
+// The large form's line offsets rise from 0 and stay inside the stream: one
+// pass over the table, which the start-up can afford where it cannot read
+// the text. With ManuscriptImage::Line, which gives a line only the bytes up
+// to the next one's start, no line is read more than once in a walk over
+// them all, however the offsets were damaged.
+std::string CheckLineOrder(const ManuscriptImage& image) {
+    const std::uint8_t* entry = image.LineOffsetTable();
+    const LineNumber count = image.lineCount();
+    std::size_t previous = OffsetAt<large::kLongSize>(entry);
+    if (previous != 0)
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(previous));
+    for (LineNumber n = 2; n <= count; ++n) {
+        entry += large::kLongSize;
+        const std::size_t at = OffsetAt<large::kLongSize>(entry);
+        if (at <= previous)
+            return Format("line %lld starts at offset %lld, not after line %lld (offset %lld)", n,
+                          static_cast<long long>(at), n - 1, static_cast<long long>(previous));
+        previous = at;
+    }
+    if (previous >= image.streamSize())
+        return Format("line %lld starts at offset %lld, outside the text stream", count,
+                      static_cast<long long>(previous));
+    return {};
+}
+
+// The fixed part of a large image and the sizes it gives, against the bytes
+// there are. Counts wider than the form allows are refused before any table
+// is placed by them.
+std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
+    if (size < large::kTables)
+        return Format("the large image is %lld bytes, shorter than its fixed part of %lld",
+                      static_cast<long long>(size), static_cast<long long>(large::kTables));
+    if (bytes[large::kProgramLinks] > large::kSomeLinks)
+        return "the program-link byte of the large image is not 0, 1 or 2";
+    const std::uint64_t need = large::ImageSize(
+        large::Long(bytes, large::kSectionCount), large::Long(bytes, large::kSectionStartCount),
+        large::Long(bytes, large::kLineCount), large::Long(bytes, large::kStreamSize));
+    if (need != size)
+        return Format("the large image's counts make %lld bytes, but it has %lld",
+                      static_cast<long long>(need), static_cast<long long>(size));
+    if (large::Long(bytes, large::kStreamSize) == 0)
+        return "the text stream of the large image is empty";
+    return {};
+}
+
+std::string CheckCommon(const ManuscriptImage& image) {
+    if (image.leftMargin() > kMaxLeftMargin)
+        return Format("the left margin %lld is above %lld", image.leftMargin(), kMaxLeftMargin);
+    return CheckStrings(image);
+}
+
+}  // namespace
+
+std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
+    if (FormOf(bytes, size) == ImageForm::kStandard && size != kImageSize)
+        return Format("the image is %lld bytes, not %lld", static_cast<long long>(size),
+                      static_cast<long long>(kImageSize));
+    if (FormOf(bytes, size) == ImageForm::kLarge) {
+        std::string fault = CheckLargeLayout(bytes, size);
+        if (!fault.empty()) return fault;
+    }
+    // The image is only read here; the accessors merely take a writable pointer.
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);
+    std::string fault = CheckCommon(image);
+    if (fault.empty()) fault = CheckLines(image);
+    if (fault.empty()) fault = CheckSections(image);
+    return fault;
+}
+
+std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
+    if (FormOf(bytes, size) == ImageForm::kStandard) return CheckImage(bytes, size);
+    std::string fault = CheckLargeLayout(bytes, size);
+    if (!fault.empty()) return fault;
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes), size);
+    fault = CheckCommon(image);
+    if (fault.empty() && (image.lineCount() < 1 || image.lineCount() > large::kMaxLines))
+        fault =
+            Format("the line count %lld is outside 1..%lld", image.lineCount(), large::kMaxLines);
+    if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
+        fault = "the text stream of the large image does not end with a line end";
+    if (fault.empty()) fault = CheckLineOrder(image);
+    if (fault.empty()) fault = CheckSections(image);
+    return fault;
+}
+
+}  // namespace tome::viewer

@@ -1,0 +1,102 @@
+// Character widths, case folding and grapheme clusters from the Unicode
+// tables.
+#include "text/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace tome::text {
+namespace {
+
+TEST(Unicode, TablesComeFromUnicode15) {
+    EXPECT_STREQ(UnicodeVersion(), "15.0.0");
+}
+
+TEST(CellWidth, ByTheCharactersKind) {
+    const std::pair<char32_t, int> cases[] = {
+        {U'A', 1},      {U'~', 1},      {U'é', 1},       {U'ß', 1},      {U'Ж', 1},
+        {U'\u0301', 0}, {U'\u20DD', 0}, {U'\u200D', 0},  {U'\uFE0F', 0}, {U'\u200B', 0},
+        {U'\u00AD', 1}, {U'中', 2},     {U'\u3000', 2},  {U'ア', 2},     {U'한', 2},
+        {U'Ａ', 2},     {U'😀', 2},      {U'\u2614', 2},  {U'\u2764', 1}, {U'\U0001F1E6', 2},
+        {U'\t', -1},    {U'\x7F', -1},  {U'\u0085', -1}, {U'\u302A', 0}, {U'\U00020000', 2},
+    };
+    for (auto [ch, width] : cases)
+        EXPECT_EQ(CellWidth(ch), width) << "U+" << std::hex << static_cast<unsigned>(ch);
+}
+
+TEST(FoldCase, FoldsFullyWithoutTurkicRules) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Übermaß", "übermass"},
+        {"ÜBERMASS", "übermass"},
+        {"ẞ", "ss"},
+        {"ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ σίσυφοσ"},
+        {"МОСКВА Москва", "москва москва"},
+        {"I İ ı", "i i\u0307 ı"},
+        {"ǅ", "ǆ"},
+        {"ﬃ", "ffi"},
+        {"x\xC0y", "x\xC0y"},  // malformed bytes kept
+    };
+    for (auto [text, folded] : cases) EXPECT_EQ(FoldCase(text), folded) << text;
+    const FoldedCase sharp_s = FoldCase(U'ß');
+    ASSERT_EQ(sharp_s.count, 2);
+    EXPECT_EQ(sharp_s.chars[0], U's');
+    EXPECT_EQ(sharp_s.chars[1], U's');
+}
+
+TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"e\u0301", 1},
+        {"中\u0301", 2},
+        {"\u2764", 1},
+        {"\u2764\uFE0F", 2},
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 2},
+        {"\U0001F1E9\U0001F1EA", 2},
+        {"\u1100\u1161\u11A8", 2},
+        {"\u0301", 0},
+        {"a\uFE0F", 1},
+    };
+    for (auto [cluster, width] : cases) EXPECT_EQ(ClusterWidth(cluster), width) << cluster;
+}
+
+// Unicode's own conformance cases: "÷ 0020 × 0308 ÷ 0020 ÷" lists the code
+// points of a text with a break (÷) or none (×) between them.
+TEST(NextGraphemeBoundary, PassesUnicodesConformanceTest) {
+    const std::string path = TOME_UNICODE_DATA "/auxiliary/GraphemeBreakTest.txt";
+    std::ifstream file(path);
+    if (!file) GTEST_SKIP() << path << " is missing (Debian's unicode-data)";
+    int tested = 0;
+    for (std::string line; std::getline(file, line);) {
+        line = line.substr(0, line.find('#'));
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        std::string text, field;
+        std::vector<std::size_t> breaks;
+        while (fields >> field) {
+            if (field == "÷")
+                breaks.push_back(text.size());
+            else if (field != "×")
+                AppendUtf8(text, static_cast<char32_t>(std::stoul(field, nullptr, 16)));
+        }
+        std::vector<std::size_t> found = {0};
+        for (std::size_t at = 0; at < text.size();)
+            found.push_back(at = NextGraphemeBoundary(text, at));
+        EXPECT_EQ(found, breaks) << line;
+        ++tested;
+    }
+    EXPECT_GT(tested, 600);
+}
+
+TEST(NextGraphemeBoundary, AMalformedStretchIsAClusterOfItsOwn) {
+    const std::string text = "e\xCC\x81\xE2\x96\xC3\xA9";
+    EXPECT_EQ(NextGraphemeBoundary(text, 0), 3u);
+    EXPECT_EQ(NextGraphemeBoundary(text, 3), 5u);
+    EXPECT_EQ(NextGraphemeBoundary(text, 5), 7u);
+}
+
+}  // namespace
+}  // namespace tome::text
