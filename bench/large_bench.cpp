@@ -1,10 +1,12 @@
 // Manuals of any size beside less -R on the same plain text: start-up to the
 // first full screen on a 10 MB manual (and on a 100 KB one, for flatness),
 // End, a search that finds nothing across the whole manual (less: a search to
-// the end), the peak resident memory after End, and the time tome-bind takes
-// for 1, 3 and 10 MB. Each program runs in the end-to-end harness (an 80 x 25
+// the end), the peak resident memory after End, and the time and peak memory
+// tome-bind takes for 1, 3, 10 and 60 MB. Each program runs in the end-to-end harness (an 80 x 25
 // pseudo-terminal read back through libvterm); the rounds alternate, and each
 // figure is the median of the per-round ratios.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,10 +46,34 @@ struct Manual {
     std::vector<std::string> head;  // the first lines
 };
 
+// A whole run of tome-bind: its time, its CPU time (which a loaded machine
+// stretches less) and its peak resident memory.
+struct BindRun {
+    double ms = 0, cpu_ms = 0, peak_kb = 0;
+};
+
+// Runs the shell command and waits for it; false when it fails.
+bool RunMeasured(const std::string& command, BindRun& run) {
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+    run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.peak_kb = static_cast<double>(usage.ru_maxrss);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+        run.cpu_ms += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The prose repeated up to `bytes` of plain text, the last line marked; the
 // same lines as a plain file for less and bound by tome-bind.
 Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, const std::string& dir,
-                  const std::string& name, double* bind_ms) {
+                  const std::string& name, BindRun* bind_run) {
     Manual m{dir + "/" + name + ".txt", dir + "/" + name, 0, {}};
     const std::string source = dir + "/" + name + ".src";
     {
@@ -70,12 +96,13 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
     }
     const std::string bind = BuildPath("tome-bind") + " " + source + " -o " + m.reader +
                              " --reader " + BuildPath("reader/tome-unbound") + " >/dev/null";
-    const Clock::time_point start = Clock::now();
-    if (std::system(bind.c_str()) != 0) {
+    BindRun run;
+    if (!RunMeasured(bind, run)) {
         std::fprintf(stderr, "tome-bind failed on %s\n", source.c_str());
         std::exit(1);
     }
-    if (bind_ms) *bind_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (bind_run) *bind_run = run;
+    std::filesystem::remove(source);
     return m;
 }
 
@@ -166,17 +193,22 @@ int main() {
         std::filesystem::temp_directory_path() / ("tome-bench-large-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
 
-    // Bind time: 1, 3 and 10 MB, medians of 3.
-    const std::size_t sizes[] = {1'000'000, 3'000'000, kLargeBytes};
-    double bind_ms[3] = {};
-    for (int k = 0; k < 3; ++k) {
-        std::vector<double> runs;
+    // Bind time and peak memory: 1, 3, 10 and 60 MB, medians of 3.
+    constexpr int kBindSizes = 4;
+    const std::size_t sizes[kBindSizes] = {1'000'000, 3'000'000, kLargeBytes, 60'000'000};
+    double bind_ms[kBindSizes] = {}, bind_cpu_ms[kBindSizes] = {}, bind_kb[kBindSizes] = {};
+    for (int k = 0; k < kBindSizes; ++k) {
+        std::vector<double> times, cpu_times, peaks;
         for (int i = 0; i < 3; ++i) {
-            double ms = 0;
-            MakeManual(prose, sizes[k], dir.string(), "bind", &ms);
-            runs.push_back(ms);
+            BindRun run;
+            MakeManual(prose, sizes[k], dir.string(), "bind", &run);
+            times.push_back(run.ms);
+            cpu_times.push_back(run.cpu_ms);
+            peaks.push_back(run.peak_kb);
         }
-        bind_ms[k] = Median(runs);
+        bind_ms[k] = Median(times);
+        bind_cpu_ms[k] = Median(cpu_times);
+        bind_kb[k] = Median(peaks);
     }
 
     const Manual large = MakeManual(prose, kLargeBytes, dir.string(), "large", nullptr);
@@ -221,7 +253,12 @@ int main() {
     std::printf("  (ratios: medians of the per-round ratios over %d rounds, alternating)\n",
                 kRounds);
     std::printf(
-        "tome-bind, whole run: 1 MB %.0f ms, 3 MB %.0f ms, 10 MB %.0f ms (%.2f ms per MB "
-        "from 1 to 10 MB; target: 10 MB in at most 3 s, linear)\n",
-        bind_ms[0], bind_ms[1], bind_ms[2], (bind_ms[2] - bind_ms[0]) / 9.0);
+        "tome-bind, whole run (medians of 3; targets: 10 MB in at most 0.5 s, linear, "
+        "peak memory at most 3 x the source):\n");
+    for (int k = 0; k < kBindSizes; ++k)
+        std::printf(
+            "  %4zu MB: %7.0f ms (%.1f ms per MB), CPU %7.0f ms, peak %7.0f KB (%.2f x the "
+            "source)\n",
+            sizes[k] / 1'000'000, bind_ms[k], bind_ms[k] / (sizes[k] / 1e6), bind_cpu_ms[k],
+            bind_kb[k], bind_kb[k] * 1024 / static_cast<double>(sizes[k]));
 }

@@ -53,6 +53,9 @@ bool IsLinkLine(viewer::LineDecoder& decoder, viewer::LineNumber n) {
 }
 
 bool HasLinkLines(viewer::LineDecoder& decoder) {
+    // A large manuscript's bind recorded it, so that it is not walked whole.
+    const viewer::large::ProgramLinks recorded = decoder.image().programLinks();
+    if (recorded != viewer::large::kLinksNotRecorded) return recorded == viewer::large::kSomeLinks;
     const viewer::LineNumber lines = decoder.image().lineCount();
     for (viewer::LineNumber n = 1; n <= lines; ++n)
         if (IsLinkLine(decoder, n)) return true;

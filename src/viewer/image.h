@@ -134,7 +134,10 @@ constexpr std::size_t kPhraseCoding = 174;
 constexpr std::size_t kInfoCount = 175;
 constexpr std::size_t kInfoLines = 176;  // line i at 117 + 59·i
 constexpr std::size_t kOutputPermission = 766;
-constexpr std::size_t kReserved = 767;  // zero
+// Whether a line is a program link, as the bind found: not recorded (an
+// image bound before it was), none, or some.
+constexpr std::size_t kProgramLinks = 767;
+enum ProgramLinks : std::uint8_t { kLinksNotRecorded, kNoLinks, kSomeLinks };
 constexpr std::size_t kSectionCount = 768;
 constexpr std::size_t kSectionStartCount = 772;
 constexpr std::size_t kLineCount = 776;
@@ -181,6 +184,12 @@ class ManuscriptImage {
     explicit ManuscriptImage(std::uint8_t* image);
 
     ImageForm form() const { return form_; }
+    // What the bind recorded of the program links: only a large image does.
+    large::ProgramLinks programLinks() const {
+        return form_ == ImageForm::kLarge
+                   ? static_cast<large::ProgramLinks>(image_[large::kProgramLinks])
+                   : large::kLinksNotRecorded;
+    }
     std::size_t size() const { return size_; }
 
     std::uint8_t leftMargin() const { return image_[at_.leftMargin]; }

@@ -593,7 +593,8 @@ std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
     if (size < large::kTables)
         return Format("the large image is %lld bytes, shorter than its fixed part of %lld",
                       static_cast<long long>(size), static_cast<long long>(large::kTables));
-    if (bytes[large::kReserved] != 0) return "the reserved byte of the large image is not zero";
+    if (bytes[large::kProgramLinks] > large::kSomeLinks)
+        return "the program-link byte of the large image is not 0, 1 or 2";
     const std::uint64_t need = large::ImageSize(
         large::Long(bytes, large::kSectionCount), large::Long(bytes, large::kSectionStartCount),
         large::Long(bytes, large::kLineCount), large::Long(bytes, large::kStreamSize));

@@ -145,8 +145,11 @@ mode_t ModeFor(const struct stat& old, bool exists, bool executable) {
 
 }  // namespace
 
-bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
-                     std::string& error) {
+namespace {
+
+template <typename Bytes>
+bool ReadRegularFileInto(const std::string& path, std::size_t limit, Bytes& bytes,
+                         std::string& error) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -167,7 +170,8 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std
     }
     // The size is only a hint: the file may change while it is read.
     bytes.clear();
-    std::uint8_t buffer[65536];
+    if (ok) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
     while (ok) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -185,6 +189,18 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std
     }
     close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
+    return ReadRegularFileInto(path, limit, bytes, error);
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& error) {
+    return ReadRegularFileInto(path, limit, bytes, error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

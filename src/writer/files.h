@@ -14,6 +14,8 @@ namespace tome::writer {
 // message naming `path`.
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
                      std::string& error);
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
+                     std::string& error);
 
 // True when both names lead to one file (by device and inode, through
 // symbolic links); false when either does not exist.

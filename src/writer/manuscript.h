@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/line_decode.h"
@@ -58,7 +60,7 @@ struct Number {
     Place place;
 };
 
-enum class LineKind { kText, kBlockPlain, kBlockWithAttrs };
+enum class LineKind : std::uint8_t { kText, kBlockPlain, kBlockWithAttrs };
 
 struct SourceLine {
     LineKind kind = LineKind::kText;
@@ -71,6 +73,58 @@ struct SourceLine {
     // A text line stored as a block line: the margin goes in front as blanks.
     bool margin_blanks = false;
     Place place;
+};
+
+// The lines of a manuscript packed one behind the other: a record of a few
+// bytes each and their texts and runs in one store, so that a source of
+// millions of lines takes little more memory than its text. A line is handed
+// out whole, as a copy, or as a view of its text.
+class LineStore {
+  public:
+    // Room for `lines` lines of `bytes` bytes in all, asked for before a
+    // source is read, so that the store does not grow by copies.
+    void reserve(std::size_t lines, std::size_t bytes);
+    void push_back(const SourceLine& line);
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+
+    SourceLine operator[](std::size_t i) const;
+    SourceLine front() const { return (*this)[0]; }
+    SourceLine back() const { return (*this)[size() - 1]; }
+    LineKind kind(std::size_t i) const { return records_[i].kind; }
+    // A text line's text, in place.
+    std::string_view text(std::size_t i) const;
+    Place place(std::size_t i) const;
+    // The bytes of all texts and runs held.
+    std::size_t held_bytes() const { return bytes_.size(); }
+
+    // Walks the lines as copies.
+    class Iterator {
+      public:
+        Iterator(const LineStore& store, std::size_t i) : store_(&store), i_(i) {}
+        SourceLine operator*() const { return (*store_)[i_]; }
+        Iterator& operator++() { return ++i_, *this; }
+        bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+      private:
+        const LineStore* store_;
+        std::size_t i_;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, size()}; }
+
+  private:
+    struct Record {
+        std::uint64_t at;     // where its bytes start in bytes_
+        std::uint32_t count;  // text bytes, or runs of three bytes
+        int line, column;
+        LineKind kind;
+        bool margin_blanks;
+        std::uint16_t file;  // in files_
+    };
+    std::vector<Record> records_;
+    std::string bytes_;
+    std::vector<std::string> files_;
 };
 
 struct Section {
@@ -92,7 +146,7 @@ struct Manuscript {
     int output_permission = viewer::kPermitBoth;
     bool phrase_coding = true;
     std::vector<Section> sections;
-    std::vector<SourceLine> lines;
+    LineStore lines;
     std::vector<Diagnostic> warnings;    // what was bound, though not as written
     std::vector<std::string> art_files;  // the art files imported, as found
 };

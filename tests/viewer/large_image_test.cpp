@@ -74,8 +74,8 @@ TEST(LargeImage, TheCheckNamesTheFault) {
         {"a count past every memory", PutLong(sound, viewer::large::kLineCount, 0xFFFFFFFF),
          "the large image's counts make " + std::to_string(size - 8 * 4 + 4ull * 0xFFFFFFFF) +
              " bytes, but it has " + sizes},
-        {"reserved byte", PutByte(sound, viewer::large::kReserved, 1),
-         "the reserved byte of the large image is not zero"},
+        {"program-link byte", PutByte(sound, viewer::large::kProgramLinks, 3),
+         "the program-link byte of the large image is not 0, 1 or 2"},
         {"margin", PutByte(sound, viewer::large::kLeftMargin, 80),
          "the left margin 80 is above 79"},
         {"section title too long", PutByte(sound, viewer::large::kTables + 41, 41),

@@ -11,7 +11,7 @@ using Runs = std::vector<viewer::BlockRun>;
 
 std::vector<Runs> Import(const std::string& art, Diagnostics& errors,
                          CharacterPlacements* placements = nullptr) {
-    std::vector<SourceLine> lines;
+    LineStore lines;
     CharacterPlacements own;
     ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, lines, errors, placements ? *placements : own);
     std::vector<Runs> rows;

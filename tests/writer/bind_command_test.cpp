@@ -240,6 +240,20 @@ TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(ReadBytes(Path("out")) == std::vector<std::uint8_t>({'o', 'l', 'd'}));
 }
 
+// A manuscript source is taken at any size the large form holds: this one,
+// past 64 MiB, is most of it comments.
+TEST_F(BindCommandTest, TakesAManuscriptSourceOfAnySize) {
+    {
+        std::ofstream source(Path("big.txt"), std::ios::binary);
+        const std::string comment = "@#" + std::string(1 << 20, 'x') + "\n";
+        for (int i = 0; i < 65; ++i) source << comment;
+        source << "the one line\n";
+    }
+    ASSERT_GT(fs::file_size(Path("big.txt")), std::uintmax_t{64} << 20);
+    ASSERT_EQ(Run({Path("big.txt"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_EQ(err_, "");
+}
+
 TEST_F(BindCommandTest, RefusesAReaderWithoutExactlyOneBlock) {
     const std::string block = Marker() + std::string(viewer::kImageSize, '\0');
     WriteBytes(Path("none"), "#!/bin/sh\necho not a reader\n");

@@ -228,9 +228,7 @@ TEST(WriterErrors, OneErrorPerFaultAndOnlyTheFirstKept) {
 // What the parsed manuscript holds for its lines and values beside the
 // records themselves.
 std::size_t HeldBytes(const Manuscript& manuscript) {
-    std::size_t bytes = 0;
-    for (const SourceLine& line : manuscript.lines)
-        bytes += line.text.capacity() + line.runs.capacity() * sizeof(viewer::BlockRun);
+    std::size_t bytes = manuscript.lines.held_bytes();
     for (const std::vector<Text>* texts : {&manuscript.title_page, &manuscript.info})
         for (const Text& text : *texts) bytes += text.bytes.capacity();
     return bytes;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "launch/program_link.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/image_check.h"
@@ -82,6 +83,41 @@ TEST(LargeForm, WrittenOnlyPastALimitOfTheStandardForm) {
         }
         EXPECT_EQ(m.lineCount(), n);
         EXPECT_EQ(m.sectionCount(), section);
+    }
+}
+
+// The bind records whether a line is a program link, as the reader finds
+// one, so that the reader need not walk a large manuscript to learn it.
+TEST(LargeForm, RecordsWhetherALineIsAProgramLink) {
+    using viewer::large::ProgramLinks;
+    const struct {
+        const char* name;
+        std::string line;
+        ProgramLinks recorded;
+    } cases[] = {
+        {"none", "plain text", viewer::large::kNoLinks},
+        {"a link", "[X -P :DATE +%Y] the date", viewer::large::kSomeLinks},
+        {"a marker on a block line", "[X :DATE] a ~ makes a block line", viewer::large::kNoLinks},
+        {"a marker behind a highlight", "{b}[X :DATE] the date", viewer::large::kNoLinks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> image;
+        ASSERT_TRUE(TryBind(Sections(57) + c.line + "\n", image).empty());
+        EXPECT_EQ(image[viewer::large::kProgramLinks], c.recorded);
+    }
+
+    // The reader takes the record as it stands, and walks the lines only of
+    // an image bound before there was one.
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(TryBind(Sections(57) + "[X :DATE] the date\n", image).empty());
+    const std::pair<ProgramLinks, bool> readings[] = {{viewer::large::kNoLinks, false},
+                                                      {viewer::large::kLinksNotRecorded, true}};
+    for (const auto& [recorded, has_links] : readings) {
+        image[viewer::large::kProgramLinks] = recorded;
+        const viewer::ManuscriptImage m(image.data(), image.size());
+        viewer::LineDecoder decoder(m);
+        EXPECT_EQ(launch::HasLinkLines(decoder), has_links) << int{recorded};
     }
 }
 

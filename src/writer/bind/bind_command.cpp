@@ -413,6 +413,9 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
     try {
         parsed = ParseSource(imported.source, name, manuscript, errors, &placements) &&
                  errors.size() == 0;
+        // The manuscript holds all it needs of the source: its memory goes
+        // back before the image is coded.
+        std::string().swap(imported.source);
         built = BuildImage(manuscript, image, errors);
     } catch (const std::bad_alloc&) {
         // The coding reports where it ran out itself; the parse stops here,

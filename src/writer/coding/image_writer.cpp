@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "launch/program_link.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
@@ -37,16 +38,23 @@ class ImageLayout {
     void CodeLines();
     bool FitsStandardForm() const;
 
+    void CodeLine(std::size_t n, std::string& coded) const;
+
     void PutNumber(std::size_t at, std::uint64_t value, std::size_t width);
     void PutSlot(std::size_t at, const std::string& bytes);
     void WriteHeader();
-    void WriteStream();
+    void WriteStream(const std::vector<std::uint8_t>& coded);
     void WriteLargeImage();
+    bool HasLinkLine() const;
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
     Diagnostics& errors_;
-    std::vector<std::string> coded_;  // each line's bytes with its line end
+    // The lines are coded straight into the image, behind the room the large
+    // form's header and tables take; the standard form copies them out.
+    std::size_t stream_at_ = 0;
+    std::vector<std::uint32_t> offsets_;       // each line's offset in the stream
+    std::vector<LineNumber> link_candidates_;  // text lines that open with a link's marker
     std::size_t stream_bytes_ = 0;
 };
 
@@ -107,51 +115,79 @@ void ImageLayout::CheckSections() {
     if (line_count == 0 && errors_.size() == 0)
         Error({m_.file, 0, 0}, "the manuscript has no lines");
     if (m_.lines.size() > static_cast<std::size_t>(large::kMaxLines)) {
-        Error(m_.lines[large::kMaxLines].place, "more than " + std::to_string(large::kMaxLines) +
+        Error(m_.lines.place(large::kMaxLines), "more than " + std::to_string(large::kMaxLines) +
                                                     " lines; the limit is " +
                                                     std::to_string(large::kMaxLines));
     }
 }
 
+// A line's bytes in the stream, without its line end.
+void ImageLayout::CodeLine(std::size_t n, std::string& coded) const {
+    if (m_.lines.kind(n) == LineKind::kText) {
+        AppendTextLine(m_.lines.text(n), m_.phrase_coding, coded);
+        return;
+    }
+    const SourceLine line = m_.lines[n];
+    const std::vector<BlockRun>* runs = &line.runs;
+    std::vector<BlockRun> indented;
+    if (line.margin_blanks && m_.left_margin.value > 0) {
+        AppendCells(indented, 0, ' ', m_.left_margin.value);
+        for (const BlockRun& run : line.runs) AppendCells(indented, 0, run.ch, run.count);
+        runs = &indented;
+    }
+    coded += CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
+}
+
 void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
-    std::size_t& stream_bytes = stream_bytes_;
-    const SourceLine* overflow = nullptr;
-    std::vector<BlockRun> indented;
-    coded_.reserve(m_.lines.size());
-    for (const SourceLine& line : m_.lines) {
-        const std::vector<BlockRun>* runs = &line.runs;
-        if (line.margin_blanks && margin > 0) {
-            indented.clear();
-            AppendCells(indented, 0, ' ', margin);
-            for (const BlockRun& run : line.runs) AppendCells(indented, 0, run.ch, run.count);
-            runs = &indented;
-        }
-        std::string coded = line.kind == LineKind::kText
-                                ? CodeTextLine(line.text, m_.phrase_coding)
-                                : CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
+    const std::size_t lines = m_.lines.size(), sections = m_.sections.size();
+    std::size_t overflow = lines;
+    stream_at_ = static_cast<std::size_t>(large::ImageSize(sections, sections, lines, 0));
+    // Coding seldom makes a line longer than its text and two bytes; the room
+    // asked for is taken only as it is written, and is only a hint.
+    image_.clear();
+    try {
+        image_.reserve(stream_at_ + std::min<std::size_t>(m_.lines.held_bytes() + 2 * lines,
+                                                          large::kMaxStreamBytes));
+    } catch (const std::bad_alloc&) {
+    }
+    image_.resize(stream_at_, kUnusedFill);
+    offsets_.reserve(lines);
+    std::string coded;
+    for (std::size_t n = 0; n < lines; ++n) {
+        coded.clear();
+        CodeLine(n, coded);
+        if (m_.lines.kind(n) == LineKind::kText && m_.lines.text(n).starts_with(kLinkMarkerStart))
+            link_candidates_.push_back(static_cast<LineNumber>(n + 1));
         coded += static_cast<char>(kLineEnd);
         const std::int64_t width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
                                              m_.phrase_coding, margin);
         if (width > kMaxLineWidth) {
-            Error(line.place, "the line is " + std::to_string(width) + " columns wide" +
-                                  (line.kind == LineKind::kText ? ", margin included" : "") +
-                                  "; the limit is " + std::to_string(kMaxLineWidth));
+            Error(m_.lines.place(n),
+                  "the line is " + std::to_string(width) + " columns wide" +
+                      (m_.lines.kind(n) == LineKind::kText ? ", margin included" : "") +
+                      "; the limit is " + std::to_string(kMaxLineWidth));
         }
-        stream_bytes += coded.size();
-        if (stream_bytes > static_cast<std::size_t>(large::kMaxStreamBytes) && overflow == nullptr)
-            overflow = &line;
-        coded_.push_back(std::move(coded));
+        // Past the stream's limit only the need is counted.
+        if (stream_bytes_ + coded.size() > static_cast<std::size_t>(large::kMaxStreamBytes)) {
+            overflow = std::min(overflow, n);
+        } else {
+            offsets_.push_back(static_cast<std::uint32_t>(stream_bytes_));
+            image_.insert(image_.end(), coded.begin(), coded.end());
+        }
+        stream_bytes_ += coded.size();
     }
     // Past the large form's text stream the whole need and the last line
     // that fits tell the author where to split the source into volumes.
-    if (overflow != nullptr) {
+    if (overflow < lines) {
         std::string fits = "no line fits";
-        if (overflow != &m_.lines.front())
-            fits = "the last line that fits is line " + std::to_string((overflow - 1)->place.line);
-        Error(overflow->place, "the text stream is full: the whole source needs " +
-                                   std::to_string(stream_bytes) + " coded bytes; the limit is " +
-                                   std::to_string(large::kMaxStreamBytes) + "; " + fits);
+        if (overflow > 0)
+            fits = "the last line that fits is line " +
+                   std::to_string(m_.lines.place(overflow - 1).line);
+        Error(m_.lines.place(overflow), "the text stream is full: the whole source needs " +
+                                            std::to_string(stream_bytes_) +
+                                            " coded bytes; the limit is " +
+                                            std::to_string(large::kMaxStreamBytes) + "; " + fits);
     }
 }
 
@@ -202,22 +238,20 @@ void ImageLayout::WriteHeader() {
 
 // The lines one after the other, each offset in the line table; behind the
 // last line the stream is filled with spaces.
-void ImageLayout::WriteStream() {
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < coded_.size(); ++n) {
-        PutNumber(offset::kLineOffsets + 2 * n, at, 2);
-        std::copy(coded_[n].begin(), coded_[n].end(),
-                  image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + at));
-        at += coded_[n].size();
-    }
-    std::fill(image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + at), image_.end(), ' ');
+void ImageLayout::WriteStream(const std::vector<std::uint8_t>& coded) {
+    for (std::size_t n = 0; n < offsets_.size(); ++n)
+        PutNumber(offset::kLineOffsets + 2 * n, offsets_[n], 2);
+    std::copy(coded.begin() + static_cast<std::ptrdiff_t>(stream_at_), coded.end(),
+              image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize));
+    std::fill(image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + stream_bytes_),
+              image_.end(), ' ');
 }
 
 // The large form: the same fields, 32-bit counts and offsets, the tables as
-// long as their counts and the stream as long as its lines.
+// long as their counts and the stream as long as its lines, which are in
+// place already.
 void ImageLayout::WriteLargeImage() {
-    const std::size_t sections = m_.sections.size(), lines = coded_.size();
-    image_.assign(large::ImageSize(sections, sections, lines, stream_bytes_), kUnusedFill);
+    const std::size_t sections = m_.sections.size(), lines = offsets_.size();
     std::copy_n(large::kMark, large::kMarkSize, image_.begin());
     image_[large::kLeftMargin] = static_cast<std::uint8_t>(m_.left_margin.value);
     image_[large::kColourScheme] = static_cast<std::uint8_t>(m_.colour_scheme.value);
@@ -231,7 +265,6 @@ void ImageLayout::WriteLargeImage() {
     for (std::size_t i = 0; i < m_.info.size(); ++i)
         PutSlot(large::kInfoLines + (kInfoLineLength + 1) * i, m_.info[i].bytes);
     image_[large::kOutputPermission] = static_cast<std::uint8_t>(m_.output_permission);
-    image_[large::kReserved] = 0;
     PutNumber(large::kSectionCount, sections, large::kLongSize);
     PutNumber(large::kSectionStartCount, sections, large::kLongSize);
     PutNumber(large::kLineCount, lines, large::kLongSize);
@@ -243,14 +276,19 @@ void ImageLayout::WriteLargeImage() {
                   static_cast<std::uint64_t>(m_.sections[i].first_line), large::kLongSize);
     }
     const std::size_t offsets = starts + large::kLongSize * sections;
-    const std::size_t stream = offsets + large::kLongSize * lines;
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < lines; ++n) {
-        PutNumber(offsets + large::kLongSize * n, at, large::kLongSize);
-        std::copy(coded_[n].begin(), coded_[n].end(),
-                  image_.begin() + static_cast<std::ptrdiff_t>(stream + at));
-        at += coded_[n].size();
-    }
+    for (std::size_t n = 0; n < lines; ++n)
+        PutNumber(offsets + large::kLongSize * n, offsets_[n], large::kLongSize);
+    // Whether a line is a program link is known here, where the reader would
+    // have to walk the whole manuscript to learn it.
+    image_[large::kProgramLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
+}
+
+// Asked of the image as the reader asks it, on the lines that may be links.
+bool ImageLayout::HasLinkLine() const {
+    const ManuscriptImage image(image_.data(), image_.size());
+    LineDecoder decoder(image);
+    return std::any_of(link_candidates_.begin(), link_candidates_.end(),
+                       [&](LineNumber n) { return launch::IsLinkLine(decoder, n); });
 }
 
 bool ImageLayout::Build() {
@@ -261,30 +299,31 @@ bool ImageLayout::Build() {
         // The coded lines are held whole before the image is laid out; a
         // source beyond the memory the bind can have stops at the line where
         // it ran out.
-        const SourceLine* line = nullptr;
+        bool coded = false;
         try {
             CodeLines();
-            if (errors_.size() == errors_before) {
-                line = m_.lines.empty() ? nullptr : &m_.lines.back();
-                if (FitsStandardForm()) {
-                    image_.assign(kImageSize, kUnusedFill);
-                    WriteHeader();
-                    WriteStream();
-                } else {
-                    WriteLargeImage();
-                }
+            coded = true;
+            if (errors_.size() == errors_before && FitsStandardForm()) {
+                std::vector<std::uint8_t> stream(kImageSize, kUnusedFill);
+                stream.swap(image_);
+                WriteHeader();
+                WriteStream(stream);
+            } else if (errors_.size() == errors_before) {
+                WriteLargeImage();
             }
         } catch (const std::bad_alloc&) {
-            if (line == nullptr && coded_.size() < m_.lines.size()) line = &m_.lines[coded_.size()];
-            coded_.clear();
-            coded_.shrink_to_fit();
+            const std::size_t at = coded ? m_.lines.size() - 1 : offsets_.size();
             image_.clear();
             image_.shrink_to_fit();
-            Error(line ? line->place : Place{m_.file, 0, 0},
+            Error(at < m_.lines.size() ? m_.lines.place(at) : Place{m_.file, 0, 0},
                   "out of memory: the manuscript needs more memory than tome-bind can have "
                   "(coded so far: " +
                       std::to_string(stream_bytes_) + " bytes)");
         }
+    }
+    if (errors_.size() != errors_before) {
+        image_.clear();
+        image_.shrink_to_fit();
     }
     return errors_.size() == errors_before;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "viewer/image.h"
@@ -29,54 +31,85 @@ bool IsUsablePhrase(std::string_view phrase) {
            });
 }
 
-// The usable phrases by their first character, longest first.
-using PhraseIndex = std::array<std::vector<int>, 256>;
+// The usable phrases by their first two characters, longest first: in most
+// places of a line no phrase starts, and where one does only a few share its
+// first two characters, so a line is coded without trying the whole table.
+class PhraseIndex {
+  public:
+    PhraseIndex() {
+        std::vector<int> usable;
+        for (int k = 0; k < kPhraseCount; ++k)
+            if (IsUsablePhrase(Phrase(k))) usable.push_back(k);
+        std::stable_sort(usable.begin(), usable.end(), [](int a, int b) {
+            if (Key(Phrase(a)) != Key(Phrase(b))) return Key(Phrase(a)) < Key(Phrase(b));
+            return Phrase(a).size() > Phrase(b).size();
+        });
+        for (int k : usable) {
+            ++start_[Key(Phrase(k)) + 1];
+            phrases_.push_back(static_cast<std::uint8_t>(k));
+        }
+        for (std::size_t key = 1; key < start_.size(); ++key) start_[key] += start_[key - 1];
+    }
 
-const PhraseIndex& PhrasesByFirstCharacter() {
-    static const PhraseIndex index = [] {
-        PhraseIndex by_first;
-        for (int k = 0; k < kPhraseCount; ++k) {
-            if (IsUsablePhrase(Phrase(k)))
-                by_first[static_cast<unsigned char>(Phrase(k)[0])].push_back(k);
-        }
-        for (auto& list : by_first) {
-            std::stable_sort(list.begin(), list.end(),
-                             [](int a, int b) { return Phrase(a).size() > Phrase(b).size(); });
-        }
-        return by_first;
-    }();
+    // The phrases that may start at text[at], which has a character behind it.
+    std::span<const std::uint8_t> At(std::string_view text, std::size_t at) const {
+        const std::size_t key = Key(text.substr(at, 2));
+        return {phrases_.data() + start_[key], phrases_.data() + start_[key + 1]};
+    }
+
+  private:
+    static std::size_t Key(std::string_view two) {
+        return static_cast<unsigned char>(two[0]) * 256u + static_cast<unsigned char>(two[1]);
+    }
+
+    std::array<std::uint16_t, 256 * 256 + 1> start_{};
+    std::vector<std::uint8_t> phrases_;
+};
+
+const PhraseIndex& Phrases() {
+    static const PhraseIndex index;
     return index;
 }
 
-bool PhraseMatchesAt(std::string_view text, std::size_t at, std::string_view phrase) {
-    return text.size() - at >= phrase.size() && text.compare(at, phrase.size(), phrase) == 0;
+// The phrase matches at `at`, where its first two characters already do.
+bool RestMatchesAt(std::string_view text, std::size_t at, std::string_view phrase) {
+    if (text.size() - at < phrase.size()) return false;
+    // Phrases are a few characters long: a loop beats a call to compare.
+    for (std::size_t k = 2; k < phrase.size(); ++k)
+        if (text[at + k] != phrase[k]) return false;
+    return true;
+}
+
+// The candidates of a place: none for the last character of a line.
+std::span<const std::uint8_t> PhrasesAt(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return {};
+    return Phrases().At(text, at);
 }
 
 char PhraseCode(int k) {
     return static_cast<char>(kFirstPhraseCode + k);
 }
 
-}  // namespace
-
-std::string OptimalPhraseCoding(std::string_view text) {
-    const PhraseIndex& index = PhrasesByFirstCharacter();
+void AppendOptimalPhraseCoding(std::string_view text, std::string& coded) {
     const std::size_t n = text.size();
     // cost[i]: the fewest bytes that code text[i..n); step[i]: the phrase
     // that starts the best coding there, or -1 for the character itself.
-    std::vector<int> cost(n + 1, 0);
-    std::vector<int> step(n + 1, -1);
+    // Kept between lines, so that a manuscript of many lines allocates them
+    // once.
+    static thread_local std::vector<int> cost, step;
+    cost.assign(n + 1, 0);
+    step.assign(n + 1, -1);
     for (std::size_t i = n; i-- > 0;) {
         cost[i] = cost[i + 1] + 1;
-        for (int k : index[static_cast<unsigned char>(text[i])]) {
+        for (int k : PhrasesAt(text, i)) {
             const std::string_view phrase = Phrase(k);
-            if (PhraseMatchesAt(text, i, phrase) && cost[i + phrase.size()] + 1 < cost[i]) {
+            if (RestMatchesAt(text, i, phrase) && cost[i + phrase.size()] + 1 < cost[i]) {
                 cost[i] = cost[i + phrase.size()] + 1;
                 step[i] = k;
             }
         }
     }
-    std::string coded;
-    coded.reserve(cost[0]);
+    coded.reserve(coded.size() + static_cast<std::size_t>(cost[0]));
     for (std::size_t i = 0; i < n;) {
         if (step[i] < 0) {
             coded += text[i++];
@@ -85,16 +118,22 @@ std::string OptimalPhraseCoding(std::string_view text) {
             i += Phrase(step[i]).size();
         }
     }
+}
+
+}  // namespace
+
+std::string OptimalPhraseCoding(std::string_view text) {
+    std::string coded;
+    AppendOptimalPhraseCoding(text, coded);
     return coded;
 }
 
 std::string GreedyPhraseCoding(std::string_view text) {
-    const PhraseIndex& index = PhrasesByFirstCharacter();
     std::string coded;
     for (std::size_t i = 0; i < text.size();) {
         int found = -1;
-        for (int k : index[static_cast<unsigned char>(text[i])]) {
-            if (PhraseMatchesAt(text, i, Phrase(k))) {
+        for (int k : PhrasesAt(text, i)) {
+            if (RestMatchesAt(text, i, Phrase(k))) {
                 found = k;
                 break;
             }
@@ -109,16 +148,27 @@ std::string GreedyPhraseCoding(std::string_view text) {
     return coded;
 }
 
-std::string CodeTextLine(std::string_view text, bool phrase_coding) {
-    if (!phrase_coding) return std::string(text);
+void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded) {
+    if (!phrase_coding) {
+        coded += text;
+        return;
+    }
     const bool needs_raw = (!text.empty() && text[0] == viewer::kRawMarker) ||
                            std::any_of(text.begin(), text.end(), [](char c) {
                                const auto b = static_cast<unsigned char>(c);
                                return b >= kFirstPhraseCode && b <= kLastPhraseCode;
                            });
-    if (!needs_raw) return OptimalPhraseCoding(text);
-    std::string coded(1, static_cast<char>(viewer::kRawMarker));
+    if (!needs_raw) {
+        AppendOptimalPhraseCoding(text, coded);
+        return;
+    }
+    coded += static_cast<char>(viewer::kRawMarker);
     coded += text;
+}
+
+std::string CodeTextLine(std::string_view text, bool phrase_coding) {
+    std::string coded;
+    AppendTextLine(text, phrase_coding, coded);
     return coded;
 }
 

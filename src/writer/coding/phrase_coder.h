@@ -21,5 +21,7 @@ std::string GreedyPhraseCoding(std::string_view text);
 // when phrase_coding is on, or raw (marker 1, bytes as they are) when the
 // line needs bytes 127..254 as characters or begins with the character 1.
 std::string CodeTextLine(std::string_view text, bool phrase_coding);
+// The same, appended to `coded`.
+void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded);
 
 }  // namespace tome::writer

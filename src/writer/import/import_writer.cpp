@@ -1,8 +1,10 @@
 #include "writer/import/import_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -15,8 +17,8 @@ namespace tome::writer {
 
 namespace {
 
-// Far beyond any document that fits a manuscript, so that a wrong file is
-// refused before it is read whole.
+// Far beyond any document whose layout fits a manuscript, so that a wrong
+// file is refused before it is read whole.
 constexpr std::size_t kMaxDocumentSize = 64 << 20;
 
 const char* OpenCode(std::uint8_t style) {
@@ -274,6 +276,14 @@ namespace tome::writer {
 
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
                 Diagnostics& errors, std::string& error) {
+    if (format == SourceFormat::kNative) {
+        // A manuscript source is read straight into its place, at any size:
+        // its lines are coded as they come, and the coding says where the
+        // large form's stream is full.
+        if (file != "-") return ReadRegularFile(file, SIZE_MAX, out.source, error);
+        out.source.assign(std::istreambuf_iterator<char>(std::cin), {});
+        return true;
+    }
     std::vector<std::uint8_t> bytes;
     std::string path = file;
     if (format == SourceFormat::kMan && !FindManPage(path, error)) return false;
@@ -296,17 +306,10 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // Places in a rendered page are its lines as man shows them.
     const std::string name = (file == "-" ? "stdin" : path) + (rendered ? " as rendered" : "");
-    switch (format) {
-        case SourceFormat::kNative:
-            out.source.assign(text);
-            break;
-        case SourceFormat::kMarkdown:
-            ImportMarkdown(text, name, width, out, errors);
-            break;
-        case SourceFormat::kMan:
-            ImportManPage(text, name, out, errors);
-            break;
-    }
+    if (format == SourceFormat::kMarkdown)
+        ImportMarkdown(text, name, width, out, errors);
+    else
+        ImportManPage(text, name, out, errors);
     return true;
 }
 

@@ -36,8 +36,7 @@ struct Pen {
 
 class ArtReader {
   public:
-    ArtReader(const std::string& file, const Place& from, std::vector<SourceLine>& lines,
-              Diagnostics& errors)
+    ArtReader(const std::string& file, const Place& from, LineStore& lines, Diagnostics& errors)
         : file_(file), from_(from), lines_(lines), errors_(errors) {}
 
     bool Read(std::string_view art);
@@ -57,7 +56,7 @@ class ArtReader {
 
     const std::string& file_;
     const Place from_;
-    std::vector<SourceLine>& lines_;
+    LineStore& lines_;
     Diagnostics& errors_;
 
     Pen pen_;
@@ -229,8 +228,7 @@ bool IsUtf8Art(std::string_view art) {
 }
 
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, Diagnostics& errors,
-                   CharacterPlacements& placements) {
+                   LineStore& lines, Diagnostics& errors, CharacterPlacements& placements) {
     ArtReader reader(file, from, lines, errors);
     std::u32string chars;
     if (!DecodeDrawing(art, chars)) return reader.Read(art);

@@ -23,7 +23,6 @@ bool IsUtf8Art(std::string_view art);
 // one-cell form there shown as the replacement mark and counted in
 // `placements`. Returns false when there were errors.
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   std::vector<SourceLine>& lines, Diagnostics& errors,
-                   CharacterPlacements& placements);
+                   LineStore& lines, Diagnostics& errors, CharacterPlacements& placements);
 
 }  // namespace tome::writer

@@ -1,5 +1,6 @@
 #include "writer/source/source_parser.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -433,6 +434,13 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
             ++at;
             continue;
         }
+        // A plain character stands for itself.
+        const char32_t ch = line.chars[at];
+        if (ch >= ' ' && ch < 0x7F && ch != '{') {
+            out.text += static_cast<char>(ch);
+            ++at;
+            continue;
+        }
         ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
     }
     if (!tildes.empty()) {
@@ -596,6 +604,9 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
     SourceParser parser(file, manuscript, errors, placements ? *placements : own);
     manuscript.file = file;
     source = text::SkipByteOrderMark(source);
+    manuscript.lines.reserve(
+        static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 1,
+        source.size());
     LineInput line;
     std::size_t start = 0;
     while (start < source.size()) {
