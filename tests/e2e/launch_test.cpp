@@ -334,10 +334,14 @@ TEST_F(LaunchTest, ALargeManuscriptIsSwappedOutAndBack) {
     EXPECT_TRUE(s.WaitForRow(12, "Part 1 line 299")) << s.ScreenText();
 }
 
-// The child's shell tells of the first SIGTERM (which ends its sleep) and
-// goes on.
+// The child's shell tells of the first SIGTERM and goes on. It sleeps a
+// second at a time: a signal that comes while it starts a sleep reaches the
+// new process before that forgets the shell's trap, and the shell then
+// takes its own only once the sleep is over.
 TEST_F(LaunchTest, ASecondSigtermEndsTheReaderWhenTheChildIgnoresTheFirst) {
-    Script("deaf", "trap 'echo passed on' TERM; echo deaf; sleep 30; sleep 30");
+    Script("deaf",
+           "trap 'echo passed on' TERM; echo deaf; i=0; "
+           "while [ $i -lt 60 ]; do sleep 1; i=$((i + 1)); done");
     auto s = Open("[X:DEAF] Deaf child\n");
     s->Send("x");
     ASSERT_TRUE(s->WaitForText("deaf")) << s->ScreenText();
