@@ -19,7 +19,7 @@ void ConsoleDisplayAdapter::PresentCells(Display& display) {
 }
 
 void ConsoleDisplayAdapter::RepaintAll() {
-    session_.Refresh();
+    session_.RepaintAll();
 }
 
 void ConsoleDisplayAdapter::RingBell() {

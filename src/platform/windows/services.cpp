@@ -24,7 +24,7 @@ std::uint8_t ConsoleKeys::ReadKey() {
 void ConsoleKeys::Idle() {
     display_.Present();
     if (KeyPressed()) return;
-    if (session_.TakeResizeNews()) return;
+    if (display_.AnnounceResize()) return;
     session_.WaitForInput(-1, true);
 }
 

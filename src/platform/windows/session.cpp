@@ -107,7 +107,7 @@ void ConsoleSession::CannotTakeScreen() {
     exit_->Halt(EXIT_FAILURE);
 }
 
-void ConsoleSession::Refresh() {
+void ConsoleSession::RepaintAll() {
     if (console_.Taken()) Resized();
     console_.RedrawAll();
 }
@@ -150,16 +150,8 @@ void ConsoleSession::EndProcess(int exit_code) {
 // Takes the console's size now: the screen keeps 80 columns and gets the
 // console's rows (24 to 255), and every cell is written again.
 void ConsoleSession::Resized() {
-    const int rows = display_->Rows();
     display_->Resize(ScreenRowsFor(console_.ReadSize()));
-    if (display_->Rows() != rows) resize_announced_ = false;
     console_.RedrawAll();
-}
-
-bool ConsoleSession::TakeResizeNews() {
-    if (!display_->ResizePending() || resize_announced_) return false;
-    resize_announced_ = true;
-    return true;
 }
 
 // A size event, or a window no longer of the size the reader last read, is

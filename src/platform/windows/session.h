@@ -47,7 +47,7 @@ class ConsoleSession {
     // then the user's console back.
     void RestoreConsole();
     // Ctrl+L: the console's size read again and every cell written.
-    void Refresh();
+    void RepaintAll();
     void WriteStdout(std::string_view text);
 
     // The console lent to a child program: Ctrl+C and Ctrl+Break are the
@@ -63,9 +63,6 @@ class ConsoleSession {
     // Sleeps until a control event comes, or console input when `keys_too`,
     // or the timeout (-1: none) passes.
     void WaitForInput(int timeout_ms, bool keys_too);
-    // Returns true once for each change of the screen's rows: the program
-    // redraws then.
-    bool TakeResizeNews();
 
     // The exit chain run from a console control event, at most once.
     void EndFromOutside(int exit_code);
@@ -81,7 +78,6 @@ class ConsoleSession {
     Display* display_ = nullptr;
     ExitChain* exit_ = nullptr;
     bool lent_ = false;
-    bool resize_announced_ = false;  // the program has heard of the pending resize
     std::string held_stdout_;
 };
 
