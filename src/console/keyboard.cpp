@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/text.h"
 
@@ -24,35 +26,62 @@ void Keyboard::KeyboardInit() {
     EditorMono = video_.BiosVideoMode() == platform::kModeMonoText;
 }
 
+Keyboard::Layer::Layer(Keyboard& keyboard, std::function<bool()> repaint, Cover cover)
+    : keyboard_(keyboard), repaint_(std::move(repaint)), cover_(cover) {
+    keyboard_.layers_.push_back(this);
+}
+
+Keyboard::Layer::~Layer() {
+    std::erase(keyboard_.layers_, this);
+}
+
 // Sleeps in the keyboard's idle call until a key is there. A change of
-// screen size met on the way is a key of its own, the same for every loop:
-// the screen is redrawn underneath, then the loop gets scan::kResize to put
-// back what it shows on top.
+// screen size met on the way is no key: the layers are painted again and
+// the wait goes on.
 std::uint8_t Keyboard::GetKey() {
-    platform::Display& display = video_.display();
     for (;;) {
         keys_.Idle();
-        if (display.ResizePending()) {
-            display.AcknowledgeResize();
-            if (redrawScreen) redrawScreen();
-            KeyIsExtended = true;
-            return scan::kResize;
+        if (!RepaintAfterResize()) {
+            KeyIsExtended = false;
+            return kKeyEsc;
         }
         if (keys_.KeyPressed()) break;
     }
+    return ReadWaitingKey();
+}
+
+std::uint8_t Keyboard::ReadWaitingKey() {
     const std::uint8_t key = keys_.ReadKey();
     KeyIsExtended = key == 0;
     return KeyIsExtended ? keys_.ReadKey() : key;
 }
 
+// False when a layer no longer fits the new size.
+bool Keyboard::RepaintAfterResize() {
+    platform::Display& display = video_.display();
+    if (!display.ResizePending()) return true;
+    display.AcknowledgeResize();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i]->cover_ == Layer::kWhole) first = i;
+    bool fits = true;
+    for (std::size_t i = first; i < layers_.size(); ++i)
+        if (!layers_[i]->repaint_()) fits = false;
+    return fits;
+}
+
 bool Keyboard::EscWaiting(const std::function<void()>& repaint) {
-    // The key test comes first: it also takes in a change of size.
-    if (!keys_.KeyPressed() && !video_.display().ResizePending()) return false;
-    const std::uint8_t key = GetKey();
-    if (KeyIsExtended && key == scan::kResize) {
+    platform::Display& display = video_.display();
+    if (!keys_.KeyPressed() && !display.ResizePending()) return false;
+    const Layer job(*this, [&] {
         if (repaint) repaint();
-        return false;
-    }
+        return true;
+    });
+    keys_.Idle();
+    // A change of size takes this turn; a key waiting is read at the next.
+    if (display.ResizePending()) return !RepaintAfterResize();
+    if (!keys_.KeyPressed()) return false;
+    const std::uint8_t key = ReadWaitingKey();
     return !KeyIsExtended && key == kKeyEsc;
 }
 
@@ -179,21 +208,22 @@ std::string Keyboard::Edit(int col, int row, int field_length, int text_limit,
     e.Show();
     ShowEditCursor();
 
+    const Layer field(*this, [&] {
+        const std::uint8_t attr = display.TextAttr();
+        row += display.Rows() - screen_rows;
+        screen_rows = display.Rows();
+        e.row = row;
+        if (paint_frame) paint_frame(row);
+        e.Show();
+        display.SetTextAttr(attr);
+        ShowEditCursor();
+        return true;
+    });
+
     bool first_key = true;
     std::uint8_t key;
     do {
         key = GetKey();
-        if (KeyIsExtended && key == scan::kResize) {
-            const std::uint8_t attr = display.TextAttr();
-            row += display.Rows() - screen_rows;
-            screen_rows = display.Rows();
-            e.row = row;
-            if (paint_frame) paint_frame(row);
-            e.Show();
-            display.SetTextAttr(attr);
-            ShowEditCursor();
-            continue;
-        }
         if (KeyIsExtended && key == scan::kUntypable) {
             display.Bell();
             continue;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/regions.h"
 #include "platform/pc_keys.h"
@@ -20,11 +21,33 @@ class Keyboard {
     Keyboard(Video& video, Regions& regions, platform::KeyInput& keys)
         : video_(video), regions_(regions), keys_(keys) {}
 
+    // A piece of the screen (the page, a menu, a question ...) drawn over
+    // the pieces below it for as long as it lives. After a change of screen
+    // size the keyboard paints the pieces again at the new size, oldest
+    // first, from the newest that covers the whole screen; so the loops
+    // wait for real keys only. `repaint` is false when its piece no longer
+    // fits the screen: its loop then reads Esc, which closes it.
+    class Layer {
+      public:
+        enum Cover { kPart, kWhole };
+
+        Layer(Keyboard& keyboard, std::function<bool()> repaint, Cover cover = kPart);
+        ~Layer();
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer&) = delete;
+
+      private:
+        friend class Keyboard;
+        Keyboard& keyboard_;
+        std::function<bool()> repaint_;
+        Cover cover_;
+    };
+
     void KeyboardInit();
     std::uint8_t GetKey();
     // Between two steps of a long job (a search, a send, a print): takes a
     // waiting key, if any, and is true for a plain Esc. A change of screen
-    // size is taken too: the screen is redrawn, then `repaint` puts back
+    // size is taken too: the screen is redrawn, and `repaint` puts back
     // what the job shows over it.
     bool EscWaiting(const std::function<void()>& repaint = nullptr);
 
@@ -40,11 +63,9 @@ class Keyboard {
     bool InsertMode = true;
     bool EditorMono = false;
 
-    // Redraws the screen under every loop after a change of its size, before
-    // GetKey hands the loop scan::kResize; set once by whoever owns the screen.
-    std::function<void()> redrawScreen;
-
   private:
+    bool RepaintAfterResize();
+    std::uint8_t ReadWaitingKey();
     std::string Edit(int col, int row, int field_length, int text_limit,
                      std::string_view default_text, std::uint8_t& exit_key,
                      const std::function<void(int)>& paint_frame);
@@ -53,6 +74,7 @@ class Keyboard {
     Video& video_;
     Regions& regions_;
     platform::KeyInput& keys_;
+    std::vector<Layer*> layers_;  // oldest first
 };
 
 }  // namespace tome::console

@@ -1,7 +1,5 @@
 #include "launch/launcher.h"
 
-#include <utility>
-
 #include "console/keyboard.h"
 #include "text/cp437.h"
 
@@ -43,17 +41,20 @@ viewer::LineNumber Launcher::ChooseLink(int) {
     PaintPrompt();
     viewer::LineNumber line = context_.view.topLine - 1;
     MoveHighlight(line, true);
+    // After a change of size the page is back at the new size; the bar goes
+    // on the first link when its own is no longer shown, and the list closes
+    // when none is.
+    const console::Keyboard::Layer list(context_.keyboard, [&] {
+        if (line > context_.view.BottomLine()) line = FirstLinkShown();
+        if (line == 0) return false;
+        PaintPrompt();
+        PaintBar(line);
+        return true;
+    });
     for (;;) {
         const std::uint8_t key = text::UpperCaseKey(context_.keyboard.GetKey());
         if (context_.keyboard.KeyIsExtended) {
-            if (key == console::scan::kResize) {
-                // The page is back at the new size; the bar goes on the
-                // first link when its own is no longer shown.
-                if (line > context_.view.BottomLine()) line = FirstLinkShown();
-                if (line == 0) return 0;
-                PaintPrompt();
-                PaintBar(line);
-            } else if (key == console::scan::kUp || key == console::scan::kLeft) {
+            if (key == console::scan::kUp || key == console::scan::kLeft) {
                 MoveHighlight(line, false);
             } else if (key == console::scan::kDown || key == console::scan::kRight) {
                 MoveHighlight(line, true);
@@ -121,26 +122,42 @@ void Launcher::RunProgramLink(const std::string& text) {
     context_.enterScreen();
 }
 
-// On the bottom row, over the child's output. A change of screen size is
-// no key: the page is not drawn there, and the prompt moves to the new
-// bottom row and goes on waiting.
+// On the bottom row, over the child's output. After a change of screen size
+// the page is not drawn there: the prompt moves to the new bottom row and
+// goes on waiting.
 void Launcher::WaitAtReturnPrompt() {
     auto& display = context_.display;
-    const auto redraw = std::exchange(context_.keyboard.redrawScreen, nullptr);
-    for (;;) {
-        const int bottom = display.Window().y2;
+    int bottom = 0;
+    auto show = [&] {
+        bottom = display.Window().y2;
         context_.status.PutCentred(1, platform::kScreenColumns, bottom,
                                    console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
-        const std::uint8_t key = context_.keyboard.GetKey();
-        if (!context_.keyboard.KeyIsExtended || key != console::scan::kResize) break;
-        if (bottom <= display.Rows())
-            context_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey,
-                                     kBlack, ' ');
-    }
-    context_.keyboard.redrawScreen = redraw;
+    };
+    show();
+    const console::Keyboard::Layer prompt(
+        context_.keyboard,
+        [&] {
+            if (bottom <= display.Rows())
+                context_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey,
+                                         kBlack, ' ');
+            show();
+            return true;
+        },
+        console::Keyboard::Layer::kWhole);
+    context_.keyboard.GetKey();
 }
 
+// The message stands until a key, painted again at a new screen size.
 void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
+    PaintFailure(result, program);
+    const console::Keyboard::Layer failure(context_.keyboard, [&] {
+        PaintFailure(result, program);
+        return true;
+    });
+    context_.keyboard.GetKey();
+}
+
+void Launcher::PaintFailure(LaunchResult result, const std::string& program) {
     context_.video.FillBlock(1, 1, platform::kScreenColumns, context_.view.screenRows, kLightGrey,
                              kBlack, ' ');
     auto centred = [&](int row, const std::string& text) {
@@ -156,7 +173,6 @@ void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
     } else {
         centred(kMessageRow, "Cannot execute " + program + "   " + std::string(kPressAnyKey));
     }
-    context_.keyboard.GetKey();
 }
 
 }  // namespace tome::launch

@@ -51,6 +51,7 @@ class Launcher {
     void PaintBar(viewer::LineNumber line);
     void WaitAtReturnPrompt();
     void ShowFailure(LaunchResult result, const std::string& program);
+    void PaintFailure(LaunchResult result, const std::string& program);
     int ScreenRowOf(viewer::LineNumber line) const;
 
     LaunchContext context_;

@@ -285,16 +285,16 @@ void SectionMenu::RunSectionMenu() {
         layout_ = LayOutMenu(v.image, v.titleWidth);
     }
     DrawMenu();
+    const console::Keyboard::Layer menu(v.keyboard, [this] {
+        if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are
+        DrawMenu();                            // the items keep their rows
+        return true;
+    });
 
     std::uint8_t key = 0;
     for (;;) {
         key = text::UpperCaseKey(v.keyboard.GetKey());
         const bool extended = v.keyboard.KeyIsExtended;
-        if (extended && key == console::scan::kResize) {
-            if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are
-            DrawMenu();                            // the items keep their rows
-            continue;
-        }
         DrawItem(MenuSelection, look_.ScreenAttr());
         if (extended) MenuSelection = MoveSelection(layout_, n, MenuSelection, key);
         if (Paged() &&

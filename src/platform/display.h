@@ -174,7 +174,7 @@ class Display {
     // --- Screen size changes, as the host reports them. Resize changes the
     // screen to `rows` rows: cells kept where they still exist, new rows
     // blank (7 on 0), window = whole screen, resize flag set; the keyboard
-    // hands the change to the program as a key.
+    // has the screen painted again at the new size.
     void Resize(int rows);
     bool ResizePending() const { return resize_pending_; }
     void AcknowledgeResize() { resize_pending_ = false; }

@@ -18,9 +18,6 @@ constexpr std::uint8_t kShiftF1 = 84, kShiftF3 = 86;
 constexpr std::uint8_t kCtrlF10 = 103, kAltF1 = 104;
 constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;
 constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
-// No key: the keyboard hands a change of screen size to the loop that is
-// reading keys as this extended key, after the screen has been redrawn.
-constexpr std::uint8_t kResize = 255;
 // No key either: a character typed that has no code page 437 form, so that
 // the editor can ring the bell rather than let it vanish.
 constexpr std::uint8_t kUntypable = 254;

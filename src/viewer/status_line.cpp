@@ -153,11 +153,15 @@ void StatusLine::ShowMessage(std::string_view text) {
     line += text.substr(0, kMaxMessageLength);
     line += kMessageTail;
     if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
-    for (bool shown = false;;) {
-        if (!shown) video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
+    auto show = [&] {
+        video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
+        return true;
+    };
+    show();
+    const console::Keyboard::Layer message(keyboard_, show);
+    for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
         if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
-        shown = !(keyboard_.KeyIsExtended && key == console::scan::kResize);
     }
     DrawBars();
 }
@@ -190,14 +194,14 @@ std::uint8_t StatusLine::AskQuestion(const Question& q) {
         regions_.ShowCursor();
     };
     ask();
+    const console::Keyboard::Layer question(keyboard_, [&] {
+        ask();
+        return true;
+    });
     std::uint8_t answer;
     for (;;) {
         answer = text::UpperCaseKey(keyboard_.GetKey());
         const bool extended = keyboard_.KeyIsExtended;
-        if (extended && answer == console::scan::kResize) {
-            ask();
-            continue;
-        }
         if (extended && !q.extendedKeysAnswer) continue;
         if (q.answers.find(static_cast<char>(answer)) != std::string_view::npos) break;
     }

@@ -58,9 +58,11 @@ Viewer::Viewer(platform::Services services_, console::Video& video_, console::Re
       colours(video_, image_),
       drawer(video_, decoder, colours, &view),
       page(services_.display, image_, colours, drawer, view),
-      status(services_.display, video_, regions_, keyboard_, image_, colours, view) {
-    keyboard.redrawScreen = [this] { Redraw(); };
-}
+      status(services_.display, video_, regions_, keyboard_, image_, colours, view),
+      page_layer_(keyboard_, [this] {
+          Redraw();
+          return true;
+      }) {}
 
 void Viewer::ViewerMain() {
     StartViewer();
@@ -146,7 +148,6 @@ void Viewer::CommandLoop() {
         const std::uint8_t typed = keyboard.GetKey();
         last_key_ = text::UpperCaseKey(typed);
         bool extended = keyboard.KeyIsExtended;
-        if (extended && last_key_ == console::scan::kResize) continue;
         if (extended && last_key_ == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
             extended = false;
@@ -331,9 +332,13 @@ void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>
         write_lines(fore, back);
     };
     open();
-    while (keyboard.GetKey() == console::scan::kResize && keyboard.KeyIsExtended) {
-        regions.DropWindow();
-        open();
+    {
+        const console::Keyboard::Layer panel(keyboard, [&] {
+            regions.DropWindow();
+            open();
+            return true;
+        });
+        keyboard.GetKey();
     }
     regions.CloseWindow();
     status.UseNormalAttr();

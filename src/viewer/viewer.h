@@ -120,6 +120,8 @@ class Viewer {
     bool repeat_on_enter_ = false;
     // Asked once, when the keys panel first opens: 0 no, 1 yes, -1 not yet.
     int has_links_ = -1;
+    // The page is the screen's bottom layer for the viewer's lifetime.
+    console::Keyboard::Layer page_layer_;
 };
 
 }  // namespace tome::viewer

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "console_fixture.h"
 
 namespace tome::console {
@@ -48,27 +52,60 @@ TEST(GetKey, TellsOrdinaryFromExtendedKeys) {
     }
 }
 
-// A resize met while waiting redraws the screen once and reaches the
-// reading loop as a key of its own; the keys typed are read after it.
-TEST(GetKey, HandsAResizeToTheLoopAfterTheRedraw) {
-    Console con;
-    con.host.on_idle = [](platform::HeadlessPlatform& host) {
-        host.display.Resize(30);
-        host.keys.PushKeys("k");
-        host.on_idle = nullptr;
+// A resize met while waiting is no key: the layers are painted again at the
+// new size, oldest first from the newest that covers the whole screen, and
+// the wait goes on to the key typed. A layer that no longer fits closes its
+// loop with Esc.
+TEST(GetKey, RepaintsTheLayersAfterAResizeAndReadsOn) {
+    using Cover = Keyboard::Layer::Cover;
+    struct Case {
+        const char* name;
+        std::vector<Cover> covers;
+        std::vector<bool> fits;
+        std::string painted;  // the layers' numbers, in the order painted
+        std::uint8_t key;
+    } cases[] = {
+        {"all, oldest first", {Cover::kPart, Cover::kPart}, {true, true}, "01", 'k'},
+        {"from the whole cover up",
+         {Cover::kPart, Cover::kWhole, Cover::kPart},
+         {true, true, true},
+         "12",
+         'k'},
+        {"a layer that no longer fits", {Cover::kPart, Cover::kPart}, {true, false}, "01", kKeyEsc},
     };
-    int redraws = 0;
-    con.keyboard.redrawScreen = [&] {
-        ++redraws;
-        EXPECT_EQ(con.host.display.Rows(), 30);
-    };
-    EXPECT_EQ(con.keyboard.GetKey(), scan::kResize);
-    EXPECT_TRUE(con.keyboard.KeyIsExtended);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_FALSE(con.host.display.ResizePending());
-    EXPECT_EQ(con.keyboard.GetKey(), 'k');
-    EXPECT_FALSE(con.keyboard.KeyIsExtended);
-    EXPECT_EQ(redraws, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console con;
+        con.host.on_idle = [](platform::HeadlessPlatform& host) {
+            host.display.Resize(30);
+            host.keys.PushKeys("k");
+            host.on_idle = nullptr;
+        };
+        std::string painted;
+        int rows = 30;
+        std::vector<std::unique_ptr<Keyboard::Layer>> layers;
+        for (std::size_t i = 0; i < c.covers.size(); ++i)
+            layers.push_back(std::make_unique<Keyboard::Layer>(
+                con.keyboard,
+                [&, i] {
+                    EXPECT_EQ(con.host.display.Rows(), rows);
+                    painted += static_cast<char>('0' + i);
+                    return c.fits[i];
+                },
+                c.covers[i]));
+        EXPECT_EQ(con.keyboard.GetKey(), c.key);
+        EXPECT_FALSE(con.keyboard.KeyIsExtended);
+        EXPECT_EQ(painted, c.painted);
+        EXPECT_FALSE(con.host.display.ResizePending());
+        // A layer gone is not painted at the next resize.
+        layers.pop_back();
+        painted.clear();
+        rows = 25;
+        con.host.display.Resize(rows);
+        if (con.host.keys.KeysLeft() == 0) con.host.keys.PushKeys("k");
+        EXPECT_EQ(con.keyboard.GetKey(), 'k');
+        EXPECT_EQ(painted, std::string(c.painted).substr(0, c.painted.size() - 1));
+    }
 }
 
 // The editor on a blank field of five cells at column 10 of row 5; the rest

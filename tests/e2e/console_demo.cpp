@@ -164,8 +164,11 @@ void Demo::ToggleBlinking() {
 }
 
 void Demo::Demonstrate(bool throw_at_first_key) {
-    keyboard_.redrawScreen = [this] { DrawScreen(); };
     DrawScreen();
+    const tome::console::Keyboard::Layer screen(keyboard_, [this] {
+        DrawScreen();
+        return true;
+    });
     for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
         if (throw_at_first_key) throw std::runtime_error("the demonstration throws, as asked");
@@ -210,11 +213,16 @@ void Demo::DrawKeyScreen() {
 
 // Every key read is numbered and shown on row 2; the list below scrolls.
 void Demo::ShowKeyCodes() {
-    keyboard_.redrawScreen = [this] { DrawKeyScreen(); };
     DrawKeyScreen();
+    const tome::console::Keyboard::Layer screen(
+        keyboard_,
+        [this] {
+            DrawKeyScreen();
+            return true;
+        },
+        tome::console::Keyboard::Layer::kWhole);
     for (;;) {
         const std::uint8_t key = keyboard_.GetKey();
-        if (keyboard_.KeyIsExtended && key == tome::console::scan::kResize) continue;
         std::string text = "#";
         text += std::to_string(++keys_read_) + " key ";
         if (keyboard_.KeyIsExtended) text += "0 ";
