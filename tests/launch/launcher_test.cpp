@@ -190,5 +190,28 @@ TEST_F(LauncherTest, AFailedStartShowsItsMessageUntilAKey) {
     }
 }
 
+// A change of screen size is no key: the message stands again over the
+// whole new screen and waits on.
+TEST_F(LauncherTest, AResizeKeepsAFailedStartsMessage) {
+    Open(Links({"[X-P:nosuch] Run"}));
+    const std::string text = "NOSUCH not found.  Press any key.";
+    int idles = 0;
+    rig->host.on_idle = [&](platform::HeadlessPlatform& host) {
+        if (host.display.RowText(10).find(text) == std::string::npos) return;
+        if (++idles == 1) {
+            host.display.Resize(30);
+            return;
+        }
+        EXPECT_EQ(host.display.RowText(29), std::string(80, ' '));
+        host.keys.PushKey(' ');
+        host.on_idle = nullptr;
+    };
+    rig->host.keys.PushKey('X');
+    rig->Loop();
+    EXPECT_EQ(idles, 2);
+    EXPECT_EQ(rig->host.keys.KeysLeft(), 0u);
+    EXPECT_EQ(rig->host.display.RowText(29), Shown("Line 28"));
+}
+
 }  // namespace
 }  // namespace tome::testing
