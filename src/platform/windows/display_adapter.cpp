@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/windows/lend.h"
+#include "platform/windows/loan.h"
 #include "platform/windows/session.h"
 #include "text/cp437.h"
 
@@ -10,7 +10,7 @@ namespace tome::platform {
 
 void ConsoleDisplayAdapter::PresentCells(Display& display) {
     if (session_.Lent()) {
-        lend_.PrintChangedRows(display.Rows());
+        loan_.PrintChangedRows(display.Rows());
         return;
     }
     if (!session_.Taken()) session_.TakeScreen();

@@ -10,12 +10,12 @@
 namespace tome::platform {
 
 class ConsoleSession;
-class ConsoleLend;
+class ConsoleLoan;
 
 class ConsoleDisplayAdapter : public DisplayAdapter {
   public:
-    ConsoleDisplayAdapter(ConsoleSession& session, ConsoleLend& lend)
-        : session_(session), lend_(lend) {}
+    ConsoleDisplayAdapter(ConsoleSession& session, ConsoleLoan& loan)
+        : session_(session), loan_(loan) {}
 
     void PresentCells(Display& display) override;
     void RepaintAll() override;
@@ -24,7 +24,7 @@ class ConsoleDisplayAdapter : public DisplayAdapter {
 
   private:
     ConsoleSession& session_;
-    ConsoleLend& lend_;
+    ConsoleLoan& loan_;
 };
 
 }  // namespace tome::platform

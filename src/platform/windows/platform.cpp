@@ -15,7 +15,7 @@ std::unique_ptr<WindowsPlatform> WindowsPlatform::Open() {
         new WindowsPlatform(NoColourWanted() ? Adapter::kMda : Adapter::kVga));
 }
 
-// The lend is bound to the display before the display is built; it reaches
+// The loan is bound to the display before the display is built; it reaches
 // it only once the program presents.
 WindowsPlatform::WindowsPlatform(Adapter adapter)
     : display_(ScreenRowsFor(session_.Console().Rows()), adapter, display_adapter_),

@@ -18,7 +18,7 @@
 #include "platform/services.h"
 #include "platform/windows/display_adapter.h"
 #include "platform/windows/files.h"
-#include "platform/windows/lend.h"
+#include "platform/windows/loan.h"
 #include "platform/windows/program_start.h"
 #include "platform/windows/services.h"
 #include "platform/windows/session.h"
@@ -42,8 +42,8 @@ class WindowsPlatform : public Host {
     explicit WindowsPlatform(Adapter adapter);
 
     ConsoleSession session_;
-    ConsoleLend lend_{session_, display_};
-    ConsoleDisplayAdapter display_adapter_{session_, lend_};
+    ConsoleLoan loan_{session_, display_};
+    ConsoleDisplayAdapter display_adapter_{session_, loan_};
     Display display_;
     ConsoleKeys keys_{session_, display_};
     ConsoleClock clock_{session_, display_};
@@ -52,7 +52,7 @@ class WindowsPlatform : public Host {
     WindowsFiles files_;
     WindowsPrinter printer_;
     WindowsDrives drives_;
-    WindowsProgramStart program_start_{session_, lend_};
+    WindowsProgramStart program_start_{session_, loan_};
     MemoryArena arena_;
     EmulatedExpandedMemory expanded_memory_{EmulatedExpandedMemory::KilobytesFromEnvironment()};
 };

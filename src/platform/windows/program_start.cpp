@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/files.h"
-#include "platform/windows/lend.h"
+#include "platform/windows/loan.h"
 #include "platform/windows/names.h"
 #include "platform/windows/session.h"
 
@@ -18,7 +18,7 @@ int WindowsProgramStart::Start(const std::string& path, const std::string& tail)
     std::wstring line = L"\"" + program + L"\"";
     if (!tail.empty()) line += L" " + WideName(tail);
 
-    lend_.Lend();
+    loan_.Lend();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -33,12 +33,12 @@ int WindowsProgramStart::Start(const std::string& path, const std::string& tail)
         code = DosErrorForWin32(GetLastError());
     }
     session_.ChildRunning(false);
-    lend_.TakeBackKeys();
+    loan_.TakeBackKeys();
     return code;
 }
 
 void WindowsProgramStart::ResumeScreen() {
-    lend_.EndLoan();
+    loan_.EndLoan();
 }
 
 }  // namespace tome::platform

@@ -1,5 +1,5 @@
 // A program started from the reader on the Windows console, on the console
-// lent to it (see lend.h).
+// lent to it (see loan.h).
 #pragma once
 
 #include <string>
@@ -9,18 +9,18 @@
 namespace tome::platform {
 
 class ConsoleSession;
-class ConsoleLend;
+class ConsoleLoan;
 
 class WindowsProgramStart : public ProgramStart {
   public:
-    WindowsProgramStart(ConsoleSession& session, ConsoleLend& lend)
-        : session_(session), lend_(lend) {}
+    WindowsProgramStart(ConsoleSession& session, ConsoleLoan& loan)
+        : session_(session), loan_(loan) {}
     int Start(const std::string& path, const std::string& tail) override;
     void ResumeScreen() override;
 
   private:
     ConsoleSession& session_;
-    ConsoleLend& lend_;
+    ConsoleLoan& loan_;
 };
 
 }  // namespace tome::platform

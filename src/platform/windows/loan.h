@@ -12,9 +12,9 @@ namespace tome::platform {
 
 class ConsoleSession;
 
-class ConsoleLend {
+class ConsoleLoan {
   public:
-    ConsoleLend(ConsoleSession& session, const Display& display)
+    ConsoleLoan(ConsoleSession& session, const Display& display)
         : session_(session), display_(display) {}
 
     void Lend();

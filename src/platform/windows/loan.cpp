@@ -1,4 +1,4 @@
-#include "platform/windows/lend.h"
+#include "platform/windows/loan.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 namespace tome::platform {
 
-void ConsoleLend::PrintChangedRows(int last_row) {
+void ConsoleLoan::PrintChangedRows(int last_row) {
     std::wstring out;
     for (const LentRows::Row& row : printed_.TakeChanged(display_, last_row)) {
         if (row.first == row.end) continue;
@@ -24,7 +24,7 @@ void ConsoleLend::PrintChangedRows(int last_row) {
                       &written, nullptr);
 }
 
-void ConsoleLend::Lend() {
+void ConsoleLoan::Lend() {
     session_.GiveBackScreen();
     printed_.ForgetPrinted(display_);
     session_.SetLent(true);
@@ -35,11 +35,11 @@ void ConsoleLend::Lend() {
     printed_.TakeAsPrinted(display_);
 }
 
-void ConsoleLend::TakeBackKeys() {
+void ConsoleLoan::TakeBackKeys() {
     session_.Console().KeysOnly();
 }
 
-void ConsoleLend::EndLoan() {
+void ConsoleLoan::EndLoan() {
     if (!session_.Lent()) return;
     session_.SetLent(false);
     printed_.Clear();
