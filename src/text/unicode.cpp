@@ -154,6 +154,29 @@ int ClusterWidth(std::string_view cluster) {
     return width;
 }
 
+int TextColumns(std::string_view text) {
+    int columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = NextGraphemeBoundary(text, at);
+        columns += std::max(ClusterWidth(text.substr(at, end - at)), 0);
+        at = end;
+    }
+    return columns;
+}
+
+std::size_t CutToColumns(std::string_view text, int columns) {
+    int used = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = NextGraphemeBoundary(text, at);
+        const int width = std::max(ClusterWidth(text.substr(at, end - at)), 0);
+        if (used + width > columns) break;
+        used += width;
+        at = end;
+    }
+    return at;
+}
+
 char32_t LetterBase(char32_t ch) {
     const auto* entry = FindEntry(tables::kLetterBases, tables::kLetterBaseCount, ch);
     return entry ? entry->base : 0;

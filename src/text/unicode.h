@@ -44,6 +44,15 @@ std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at);
 // emoji; -1 for a control character.
 int ClusterWidth(std::string_view cluster);
 
+// The columns UTF-8 text takes on a terminal: the sum of its clusters'
+// widths, a control character counting as none.
+int TextColumns(std::string_view text);
+
+// The bytes of the longest beginning of UTF-8 text, in whole clusters, that
+// takes at most `columns` columns: a cut never splits a cluster, so a wide
+// character that would cross the limit is left out whole.
+std::size_t CutToColumns(std::string_view text, int columns);
+
 // The letter a letter with marks is written with (its canonical
 // decomposition's first character), or 0 for a character that is no such
 // letter.

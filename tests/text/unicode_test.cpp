@@ -63,6 +63,15 @@ TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
     for (auto [cluster, width] : cases) EXPECT_EQ(ClusterWidth(cluster), width) << cluster;
 }
 
+TEST(TextColumns, CountsClustersAndCutsNeverSplitOne) {
+    EXPECT_EQ(TextColumns("Gr\u00FC\u00DFe"), 5);
+    EXPECT_EQ(TextColumns("\u65E5\u672C\u8A9E e\u0301"), 8);
+    // Cutting 5 columns of "日本語": the third wide character would cross.
+    EXPECT_EQ(CutToColumns("\u65E5\u672C\u8A9E", 5), 6u);
+    EXPECT_EQ(CutToColumns("e\u0301x", 1), 3u);
+    EXPECT_EQ(CutToColumns("abc", 10), 3u);
+}
+
 // Unicode's own conformance cases: "÷ 0020 × 0308 ÷ 0020 ÷" lists the code
 // points of a text with a break (÷) or none (×) between them.
 TEST(NextGraphemeBoundary, PassesUnicodesConformanceTest) {
