@@ -242,6 +242,10 @@ void DrawMenuItem(console::Video& video, const viewer::ManuscriptImage& image,
         const int width = ColumnTitleLimit(layout);
         title = console::PadRight(console::TrimRight(title).substr(0, width), width);
     }
+    // A subsection stands in by its level, within its title's place.
+    if (const int level = image.sectionLevel(k); level > 1)
+        title = (std::string(2 * static_cast<std::size_t>(level - 1), ' ') + title)
+                    .substr(0, title.size());
     video.PutText(layout.ItemColumn(k), layout.ItemRow(k), attr, title);
 }
 

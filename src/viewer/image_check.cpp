@@ -95,6 +95,53 @@ std::string CheckSections(const ManuscriptImage& image) {
     return {};
 }
 
+// The link table's levels and links: each link inside a line, in order,
+// leading to a section there is or to a whole web address.
+std::string CheckLinkTable(const ManuscriptImage& image) {
+    const std::size_t at = image.LinkTableAt();
+    if (at == 0) return {};
+    const std::uint8_t* bytes = image.bytes();
+    const auto levels = large::Long(bytes, at + large::kLevelCount);
+    if (levels != 0 && levels != static_cast<std::uint64_t>(image.sectionCount()))
+        return Format("the link table has %lld section levels for %lld sections",
+                      static_cast<long long>(levels), image.sectionCount());
+    for (LineNumber i = 1; levels != 0 && i <= image.sectionCount(); ++i)
+        if (image.sectionLevel(i) < 1 || image.sectionLevel(i) > large::kMaxSectionLevel)
+            return Format("section %lld has the level %lld, outside 1..%lld", i,
+                          image.sectionLevel(i), large::kMaxSectionLevel);
+    const auto address_bytes = large::Long(bytes, at + large::kAddressBytes);
+    const std::size_t addresses = image.size() - static_cast<std::size_t>(address_bytes);
+    LineLink previous;
+    for (LineNumber k = 1; k <= image.linkCount(); ++k) {
+        const std::size_t entry =
+            at + large::kLevels + levels + large::kLinkEntrySize * static_cast<std::size_t>(k - 1);
+        const auto target = large::Long(bytes, entry + 8);
+        if (target >= large::kAddressTarget) {
+            const std::size_t address = target - large::kAddressTarget;
+            if (address + 2 > address_bytes ||
+                address + 2 + (bytes[addresses + address] | bytes[addresses + address + 1] << 8) >
+                    address_bytes)
+                return Format("link %lld leads to a web address outside the link table", k);
+        }
+        const LineLink link = image.link(k);
+        if (link.line < 1 || link.line > image.lineCount())
+            return Format("link %lld stands on line %lld, outside 1..%lld", k, link.line,
+                          image.lineCount());
+        if (link.place < 1 || link.length < 1 || link.place + link.length - 1 > kMaxLineWidth)
+            return Format("link %lld of line %lld runs outside the line's %lld characters", k,
+                          link.line, kMaxLineWidth);
+        if (target < large::kAddressTarget &&
+            (link.section < 1 || link.section > image.sectionCount()))
+            return Format("link %lld of line %lld leads to section %lld, which does not exist", k,
+                          link.line, link.section);
+        if (k > 1 && (link.line < previous.line || (link.line == previous.line &&
+                                                    link.place < previous.place + previous.length)))
+            return Format("link %lld of line %lld is not behind link %lld", k, link.line, k - 1);
+        previous = link;
+    }
+    return {};
+}
+
 // Line n's start, against the stream and the end of the line before it
 // (`expected`); each line must start right behind the previous one.
 std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, std::size_t size) {
@@ -595,9 +642,14 @@ std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
                       static_cast<long long>(size), static_cast<long long>(large::kTables));
     if (bytes[large::kProgramLinks] > large::kSomeLinks)
         return "the program-link byte of the large image is not 0, 1 or 2";
-    const std::uint64_t need = large::ImageSize(
+    std::uint64_t need = large::ImageSize(
         large::Long(bytes, large::kSectionCount), large::Long(bytes, large::kSectionStartCount),
         large::Long(bytes, large::kLineCount), large::Long(bytes, large::kStreamSize));
+    if (need < size && size - need >= large::kLevels &&
+        std::memcmp(bytes + need, large::kLinkTableMark, large::kLinkTableMarkSize) == 0)
+        need += large::LinkTableSize(large::Long(bytes, need + large::kLevelCount),
+                                     large::Long(bytes, need + large::kLinkCount),
+                                     large::Long(bytes, need + large::kAddressBytes));
     if (need != size)
         return Format("the large image's counts make %lld bytes, but it has %lld",
                       static_cast<long long>(need), static_cast<long long>(size));
@@ -627,6 +679,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     std::string fault = CheckCommon(image);
     if (fault.empty()) fault = CheckLines(image);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckLinkTable(image);
     return fault;
 }
 
@@ -643,6 +696,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
         fault = "the text stream of the large image does not end with a line end";
     if (fault.empty()) fault = CheckLineOrder(image);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckLinkTable(image);
     return fault;
 }
 

@@ -62,6 +62,9 @@ constexpr char kHelp[] =
     "                       reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the\n"
     "                       margin), and of a man page rendered from its source\n"
+    "  --heading-depth N    the deepest heading that starts a section: 2 (\"##\",\n"
+    "                       a man page's sections), 3 (the default: \"###\" and a\n"
+    "                       man page's subsections start subsections) or 4\n"
     "  --strict             a character without a code page 437 form is an error,\n"
     "                       not folded to a plain form or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
@@ -117,6 +120,7 @@ struct Options {
     std::string target;
     std::string from;
     int width = 0;
+    int heading_depth = kDefaultHeadingDepth;
     bool view = false;
     bool strict = false;
     bool html = false;
@@ -182,6 +186,10 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                 options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is a number of columns, 1 to " +
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
+        } else if (!only_files && TakeValue(argc, argv, i, "--heading-depth", value)) {
+            if (!ReadWholeNumber(value, options.heading_depth) || options.heading_depth < 2 ||
+                options.heading_depth > kMaxHeadingDepth)
+                return UsageError("--heading-depth is 2, 3 or 4, not " + value);
         } else if (!only_files && arg == "--strict") {
             options.strict = true;
         } else if (!only_files && arg == "--view") {
@@ -356,7 +364,8 @@ bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
         return false;
     }
     try {
-        return ReadSource(options.input, format, options.width, imported, errors, error);
+        return ReadSource(options.input, format, options.width, imported, errors, error,
+                          options.heading_depth);
     } catch (const std::bad_alloc&) {
         error = options.input +
                 ": out of memory: the source needs more memory than tome-bind "
@@ -542,7 +551,8 @@ int Dump(const Options& options) {
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     std::string source;
-    if (!DumpSource(image.data(), source, error)) return Fail(options.input + ": " + error);
+    if (!DumpSource(image.data(), image.size(), source, error))
+        return Fail(options.input + ": " + error);
     if (options.output.empty()) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");

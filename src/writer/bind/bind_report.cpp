@@ -21,6 +21,17 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
            "coded bytes");
     passed(manuscript.lineCount(), viewer::kMaxLines, "lines");
     passed(manuscript.sectionCount(), viewer::kMaxSectionTitles, "sections");
+    // Links and subsections are carried by the large form only.
+    auto carries = [&](bool present, const char* what) {
+        if (!present) return;
+        reason += reason.empty() ? "for its " : ", its ";
+        reason += what;
+    };
+    bool nested = false;
+    for (viewer::LineNumber i = 1; i <= manuscript.sectionCount() && !nested; ++i)
+        nested = manuscript.sectionLevel(i) > 1;
+    carries(nested, "subsections");
+    carries(manuscript.linkCount() > 0, "links");
     return reason.empty() ? "as the image came" : reason;
 }
 

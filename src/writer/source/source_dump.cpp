@@ -1,9 +1,12 @@
 #include "writer/source/source_dump.h"
 
+#include <vector>
+
 #include "text/cp437.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "writer/source/anchors.h"
 
 namespace tome::writer {
 
@@ -78,16 +81,58 @@ void AppendTextByte(std::string& out, std::uint8_t b) {
     }
 }
 
-void AppendTextLine(std::string& out, LineWalk& walk) {
+// The links of one line as codes: each opens in front of its first
+// character and closes behind its last.
+class LinkCodes {
+  public:
+    LinkCodes(const ManuscriptImage& m, LineNumber n, const std::vector<std::string>& names)
+        : m_(m), n_(n), names_(names), next_(m.FirstLinkFrom(n)) {}
+
+    // Called in front of each character of the text, and once behind the last.
+    void Before(std::string& out) {
+        ++at_;
+        if (open_ && at_ == end_) {
+            out += "{/link}";
+            open_ = false;
+        }
+        if (next_ > m_.linkCount()) return;
+        const LineLink link = m_.link(next_);
+        if (link.line != n_ || link.place != at_) return;
+        out += "{link " +
+               (link.section > 0 ? names_[link.section - 1] : std::string(link.address)) + "}";
+        open_ = true;
+        end_ = at_ + link.length;
+        ++next_;
+    }
+
+  private:
+    const ManuscriptImage& m_;
+    LineNumber n_;
+    const std::vector<std::string>& names_;
+    LineNumber next_;
+    int at_ = 0, end_ = 0;
+    bool open_ = false;
+};
+
+void AppendTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
+    if (!IsHighlightOn(b) && !IsHighlightOff(b)) links.Before(out);
+    // A tab is eight characters of the text; a link never starts inside one.
+    if (b == kTab)
+        for (int i = 1; i < kTabWidth; ++i) links.Before(out);
+    AppendTextByte(out, b);
+}
+
+void AppendTextLine(std::string& out, LineWalk& walk, LinkCodes& links) {
     std::string body;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.kind == ItemKind::kPhrase) {
-            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c));
+            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c), links);
         } else {
-            AppendTextByte(body, item.byte);
+            AppendTextByte(body, item.byte, links);
         }
     }
+    links.Before(body);
     if (!body.empty() && body[0] == '@') out += '@';
     out += body;
     out += '\n';
@@ -152,11 +197,28 @@ void AppendSettings(std::string& out, const ManuscriptImage& m) {
     out += std::string("@phrases ") + (m.phraseCoding() != 0 ? "on" : "off") + "\n";
 }
 
+constexpr const char* kSectionDirectives[] = {"@section", "@subsection", "@subsubsection"};
+
+// The names the parser gives the sections, from their titles as the dump
+// writes them; a manuscript without links needs none.
+std::vector<std::string> SectionNames(const ManuscriptImage& m) {
+    std::vector<std::string> names;
+    if (m.linkCount() == 0) return names;
+    AnchorNames anchors;
+    for (LineNumber i = 1; i <= m.sectionCount(); ++i) {
+        std::string title;
+        for (char c : m.sectionTitles(i)) AppendCharacter(title, static_cast<std::uint8_t>(c));
+        names.push_back(anchors.Add(title));
+    }
+    return names;
+}
+
 }  // namespace
 
-bool DumpSource(const std::uint8_t* image, std::string& source, std::string& error) {
+bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source,
+                std::string& error) {
     // The image is only read; the accessors take a writable pointer.
-    const ManuscriptImage m(const_cast<std::uint8_t*>(image));
+    const ManuscriptImage m(const_cast<std::uint8_t*>(image), size);
     if (m.sectionCount() != m.sectionStartCount()) {
         error = "the image has " + std::to_string(m.sectionCount()) + " section titles but " +
                 std::to_string(m.sectionStartCount()) +
@@ -165,17 +227,20 @@ bool DumpSource(const std::uint8_t* image, std::string& source, std::string& err
     }
     source.clear();
     AppendSettings(source, m);
+    const std::vector<std::string> names = SectionNames(m);
     LineNumber section = 1;
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
-            AppendValue(source, "@section", m.sectionTitles(section));
+            AppendValue(source, kSectionDirectives[m.sectionLevel(section) - 1],
+                        m.sectionTitles(section));
             ++section;
         }
         LineWalk walk(m, n);
+        LinkCodes links(m, n, names);
         if (walk.IsBlock())
             AppendBlockLine(source, walk);
         else
-            AppendTextLine(source, walk);
+            AppendTextLine(source, walk, links);
     }
     return true;
 }
