@@ -197,9 +197,23 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
 }  // namespace
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
+    // The links of the line, found by a search of the link table, take
+    // their colour over the characters they cover.
+    const ManuscriptImage& image = decoder_.image();
+    LineNumber link = image.linkCount() > 0 ? image.FirstLinkFrom(n) : 0;
+    const bool has_links = link > 0 && link <= image.linkCount() && image.link(link).line == n;
+    DrawnColumns own;
+    if (has_links && !drawn) drawn = &own;
     if (drawn) drawn->column.fill(0);
     Row row{1, colours_.NormalAttr, drawn};
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, row);
+    for (; has_links && link <= image.linkCount(); ++link) {
+        const LineLink shown = image.link(link);
+        if (shown.line != n) break;
+        for (int q = shown.place; q < shown.place + shown.length && q <= kMaxLineText; ++q)
+            if (const int col = drawn->column[q]; col != 0)
+                row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
+    }
     video_.PutCells(1, r, row.cells.data(), kLastColumn);
 }
 

@@ -25,6 +25,8 @@ constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 // from its top; the box is as tall as its lines.
 constexpr int kKeysFirstRow = 7;
 constexpr std::string_view kLinkKeyLine = "X                                 run a program link";
+constexpr std::string_view kSectionLinkKeyLine =
+    "L / Backspace                     follow a link / go back";
 constexpr std::string_view kKeysPanel[] = {
     "Down, J, Space / Up, K            a line on / back",
     "PgDn, Ctrl+F / PgUp, B, Ctrl+B    a screen on / back",
@@ -36,6 +38,7 @@ constexpr std::string_view kKeysPanel[] = {
     "M, F10, Esc                       the section menu",
     "T / P                             send to a file / print",
     kLinkKeyLine,
+    kSectionLinkKeyLine,
     "I                                 about this manual",
     "Alt+C                             the next colours",
     "Ctrl+L                            paint the screen anew",
@@ -59,6 +62,7 @@ Viewer::Viewer(platform::Services services_, console::Video& video_, console::Re
       drawer(video_, decoder, colours, &view),
       page(services_.display, image_, colours, drawer, view),
       status(services_.display, video_, regions_, keyboard_, image_, colours, view),
+      links(image_, video_, keyboard_, drawer, page, status, view),
       page_layer_(keyboard_, [this] {
           Redraw();
           return true;
@@ -280,6 +284,12 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
         case 'M':
             if (sections) Run(hooks.RunSectionMenu);
             break;
+        case 'L':
+            links.PickSectionLink();
+            break;
+        case console::kKeyBackspace:
+            links.GoBack();
+            break;
         case 'X':
             Run(hooks.PickProgramLink);
             break;
@@ -350,10 +360,12 @@ void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int for
                            image.infoLines(i));
 }
 
-std::vector<std::string_view> KeysPanelLines(bool has_links) {
+std::vector<std::string_view> KeysPanelLines(bool has_links, bool has_section_links) {
     std::vector<std::string_view> lines;
     for (std::string_view line : kKeysPanel)
-        if (line != kLinkKeyLine || has_links) lines.push_back(line);
+        if ((line != kLinkKeyLine || has_links) &&
+            (line != kSectionLinkKeyLine || has_section_links))
+            lines.push_back(line);
     return lines;
 }
 
@@ -375,7 +387,8 @@ void Viewer::ShowInfoPanel() {
 // X is listed only where the manuscript has a link for it to run.
 void Viewer::ShowKeysPanel() {
     if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
-    const std::vector<std::string_view> lines = KeysPanelLines(has_links_ == 1);
+    const std::vector<std::string_view> lines =
+        KeysPanelLines(has_links_ == 1, image.linkCount() > 0);
     ShowPanel(KeysPanelBottom(lines),
               [&](int fore, int back) { WriteKeysLines(video, lines, fore, back); });
 }

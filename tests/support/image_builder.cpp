@@ -76,6 +76,12 @@ ImageBuilder& ImageBuilder::Large(bool on) {
     return *this;
 }
 
+ImageBuilder& ImageBuilder::Link(int line, int place, int length, int section) {
+    links_.push_back({line, place, length, section});
+    large_ = true;
+    return *this;
+}
+
 // Written from the layout as documented, apart from tome-bind's writer.
 std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
     std::vector<std::string> lines = lines_;
@@ -122,6 +128,19 @@ std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
         stream += line.size();
         image[stream++] = kLineEnd;
         offset += line.size() + 1;
+    }
+    if (links_.empty()) return image;
+    at = image.size();
+    image.resize(at + large::kLevels + large::kLinkEntrySize * links_.size(), 0);
+    std::copy_n(large::kLinkTableMark, large::kLinkTableMarkSize, image.begin() + at);
+    put_long(at + large::kLinkCount, links_.size());
+    at += large::kLevels;
+    for (const auto& [line, place, length, section] : links_) {
+        put_long(at, static_cast<std::size_t>(line));
+        image[at + 4] = static_cast<std::uint8_t>(place);
+        image[at + 6] = static_cast<std::uint8_t>(length);
+        put_long(at + 8, static_cast<std::size_t>(section));
+        at += large::kLinkEntrySize;
     }
     return image;
 }
