@@ -36,10 +36,14 @@ class ImageBuilder {
     // characters of its text from `place`; links go in the order of their
     // lines and places. Links make the image large.
     ImageBuilder& Link(int line, int place, int length, int section);
+    // The Unicode form: the large form's layout with slots of four bytes a
+    // column, strings and runs in UTF-8.
+    ImageBuilder& Unicode(bool on = true);
 
     int LineCount() const { return static_cast<int>(lines_.size()); }
 
-    // The image: kImageSize bytes, or as many as the large form takes.
+    // The image: kImageSize bytes, or as many as the large or Unicode form
+    // takes.
     std::vector<std::uint8_t> Build() const;
 
   private:
@@ -55,6 +59,7 @@ class ImageBuilder {
     std::uint8_t output_permission_ = 3;
     bool large_ = false;
     std::vector<std::array<int, 4>> links_;
+    bool unicode_ = false;
 };
 
 }  // namespace tome::testing
