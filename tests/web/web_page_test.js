@@ -319,6 +319,43 @@ test('printing uses the print style sheet: the text alone, dark on white', async
   await page.close();
 });
 
+// A Markdown manual with a link to another section, a subsection and a web
+// address.
+function linkedPage() {
+  const lines = ['# Links', '', '## One', ''];
+  for (let i = 1; i <= 30; i++) lines.push('Line ' + i + ' of the first part.', '');
+  lines.push('Read [the second part](#two) or [the site](https://example.org/).', '');
+  for (let i = 31; i <= 60; i++) lines.push('Line ' + i + ' of the first part.', '');
+  lines.push('### A subsection', '', 'Its text.', '', '## Two', '', 'The second part starts here.');
+  fs.writeFileSync(path.join(work, 'links.md'), lines.join('\n') + '\n');
+  return makePage(path.join(work, 'links.md'), 'links');
+}
+
+test('a link between sections is followed and Back comes to the same place', async () => {
+  const page = await open(linkedPage());
+  for (const k of ['Enter', 'PageDown', 'PageDown', 'ArrowRight']) await page.keyboard.press(k);
+  const before = await gridScreen(page);
+  const row = before.rows.findIndex(r => r.includes('the second part'));
+  check(row > 0, 'the link shows: ' + before.rows.join('\n'));
+  const col = before.rows[row].indexOf('the second part');
+  check(before.fore[row][col] !== before.fore[row][col - 2], 'the link has a colour of its own');
+  check(await page.locator('#doc a[href="https://example.org/"]').count() === 1, 'the web address is a link');
+  check(await page.locator('#toc li.l2').count() === 1, 'the subsection stands indented in the menu');
+
+  await page.click('#doc a[href="#section-3"]');
+  let screen = await gridScreen(page);
+  check(screen.rows[0].includes('Two') && screen.rows[1].includes('Two'), 'followed: ' + screen.rows[1]);
+  await page.goBack();
+  await page.waitForFunction(() => window.tome.state.h === 1);
+  screen = await gridScreen(page);
+  check(JSON.stringify(screen.rows) === JSON.stringify(before.rows), 'back: ' + screen.rows.join('\n'));
+  await page.goForward();
+  await page.waitForFunction(() => window.tome.state.h === 0);
+  screen = await gridScreen(page);
+  check(screen.rows[1].includes('Two'), 'forward: ' + screen.rows[1]);
+  await page.close();
+});
+
 test('program links show their command to copy and run nothing', async () => {
   const page = await open(manuals[1].page, '#section-3');
   const links = await page.$$eval('#tools li', items => items.map(li => li.textContent));

@@ -111,13 +111,54 @@ std::string Hex(std::uint8_t attr) {
 struct Stretch {
     bool highlight = false;
     bool wide_tab = false;
-    std::string text;  // UTF-8
+    viewer::LineNumber link = 0;  // the link it belongs to, 0 none
+    std::string text;             // UTF-8
 };
+
+// The links of one line, met character by character of its text.
+class LineLinks {
+  public:
+    LineLinks(const ManuscriptImage& image, viewer::LineNumber n)
+        : image_(image), n_(n), next_(image.linkCount() > 0 ? image.FirstLinkFrom(n) : 1) {}
+
+    // The link that the next character of the text belongs to, or 0.
+    viewer::LineNumber Next() {
+        ++q_;
+        if (current_ != 0 && q_ >= end_) current_ = 0;
+        if (next_ <= image_.linkCount()) {
+            const viewer::LineLink link = image_.link(next_);
+            if (link.line == n_ && link.place == q_) {
+                current_ = next_++;
+                end_ = q_ + link.length;
+            }
+        }
+        return current_;
+    }
+
+  private:
+    const ManuscriptImage& image_;
+    viewer::LineNumber n_, next_, current_ = 0;
+    int q_ = 0, end_ = 0;
+};
+
+// An <a> to where link k leads: a section's anchor or the web address.
+std::string LinkOpen(const ManuscriptImage& image, viewer::LineNumber k) {
+    const viewer::LineLink link = image.link(k);
+    std::string html = "<a href=\"";
+    if (link.section > 0)
+        html += "#section-" + std::to_string(link.section);
+    else
+        AppendHtml(html, std::string(link.address));
+    return html + "\">";
+}
 
 // A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
 // class e when the highlight lasts to the line's end and so colours the rest
 // of the row), tabs reaching past the last column in <u>.
-void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
+void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+                    std::string& out) {
+    const int margin = image.leftMargin();
+    LineLinks links(image, n);
     std::string hidden;
     while (!walk.AtEnd() && walk.Hidden()) {
         const LineItem item = walk.Next();
@@ -128,6 +169,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
         else if (viewer::ItemTextLength(item) > 0)
             hidden += static_cast<char>(item.byte);
     }
+    for (std::size_t i = 0; i < hidden.size(); ++i) links.Next();
     if (!hidden.empty()) {
         // A program link's marker shows in the text as it stands; the
         // screen hides it as the reader does.
@@ -141,12 +183,14 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
     // reaches beyond it is told apart.
     int col = margin + 1;
     auto advance = [&](int columns) { col = std::min(col + columns, kScreenWidth + 1); };
-    auto add = [&](std::string_view text, bool wide_tab) {
+    auto add = [&](std::string_view text, bool wide_tab, viewer::LineNumber link = 0) {
         if (stretches.empty() || stretches.back().highlight != highlight ||
-            stretches.back().wide_tab || wide_tab)
-            stretches.push_back({highlight, wide_tab, {}});
+            stretches.back().wide_tab || wide_tab || stretches.back().link != link)
+            stretches.push_back({highlight, wide_tab, link, {}});
         stretches.back().text += text;
     };
+    // A character of the text, in the link it belongs to.
+    auto add_char = [&](std::string_view text) { add(text, false, links.Next()); };
     add(std::string(static_cast<std::size_t>(margin), ' '), false);
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
@@ -160,30 +204,39 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
             case ItemKind::kTab:
                 add(std::string(viewer::kTabWidth, ' '),
                     col + viewer::kTabWidth - 1 > kScreenWidth);
+                for (int i = 0; i < viewer::kTabWidth; ++i) links.Next();
                 advance(viewer::kTabWidth);
                 break;
             case ItemKind::kPhrase:
-                add(item.phrase, false);
+                for (char ch : item.phrase) add_char(std::string_view(&ch, 1));
                 advance(static_cast<int>(item.phrase.size()));
                 break;
             case ItemKind::kFormFeed:
-                add(" ", false);
+                add_char(" ");
                 advance(1);
                 break;
             case ItemKind::kPageBreak:
+                links.Next();
                 break;
             default: {
                 std::string ch;
                 AppendChar(ch, item.byte);
-                add(ch, false);
+                add_char(ch);
                 advance(1);
             }
         }
     }
-    if (highlight && (stretches.back().wide_tab || !stretches.back().highlight))
-        stretches.push_back({true, false, {}});
+    if (highlight &&
+        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
+        stretches.push_back({true, false, 0, {}});
+    viewer::LineNumber open_link = 0;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         const Stretch& s = stretches[i];
+        if (s.link != open_link) {
+            if (open_link != 0) out += "</a>";
+            if (s.link != 0) out += LinkOpen(image, s.link);
+            open_link = s.link;
+        }
         const bool row_end = highlight && i + 1 == stretches.size();
         if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
         if (s.wide_tab) out += "<u>";
@@ -191,6 +244,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
         if (s.wide_tab) out += "</u>";
         if (s.highlight) out += "</b>";
     }
+    if (open_link != 0) out += "</a>";
 }
 
 // A block line: its runs in <i>, with class aXX for the attribute XX (none:
@@ -224,7 +278,7 @@ void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used
     if (walk.IsBlock())
         AppendBlockLine(walk, used, out);
     else
-        AppendTextLine(walk, image.leftMargin(), out);
+        AppendTextLine(image, n, walk, out);
     out += '\n';
 }
 
@@ -383,19 +437,19 @@ std::string PanelData(int bottom,
 }
 
 // The text view's attributes for every colour scheme: normal, highlight,
-// bars, messages.
-std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
+// bars, messages, links.
+std::vector<std::array<int, 5>> SchemeAttributes(ManuscriptImage& image) {
     Canvas canvas;
     console::Video video(canvas.display);
     viewer::Colours colours(video, image);
     const std::uint8_t own = image.colourScheme();
-    std::vector<std::array<int, 4>> schemes;
+    std::vector<std::array<int, 5>> schemes;
     for (int s = 0; s < viewer::kColourSchemeCount; ++s) {
         colours.ApplyColourScheme(static_cast<std::uint8_t>(s));
         image.setColourScheme(static_cast<std::uint8_t>(s));
         colours.SetMessageAttr();
-        schemes.push_back(
-            {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
+        schemes.push_back({colours.NormalAttr, colours.HighlightAttr, colours.BarAttr,
+                           colours.MessageAttr, colours.LinkAttr});
     }
     image.setColourScheme(own);
     return schemes;
@@ -427,10 +481,11 @@ std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block
 
 // The manuscript's own colours for the text as it stands without script,
 // and the block colours it uses.
-std::string OwnColours(const std::array<int, 4>& scheme, const std::array<bool, 256>& used) {
+std::string OwnColours(const std::array<int, 5>& scheme, const std::array<bool, 256>& used) {
     auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
     std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
-                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) + "}\n";
+                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) +
+                      ";--lf:" + colour(scheme[4] & 15) + "}\n";
     for (int a = 0; a < 256; ++a) {
         if (!used[static_cast<std::size_t>(a)]) continue;
         css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
@@ -454,7 +509,9 @@ std::string TitlePage(const ManuscriptImage& image) {
     if (sections >= 1) {
         html += "<nav aria-label=Sections><ol id=toc>\n";
         for (int i = 1; i <= sections; ++i) {
-            html += "<li><a href=\"#section-" + std::to_string(i) + "\">";
+            const int level = image.sectionLevel(i);
+            html += level > 1 ? "<li class=l" + std::to_string(level) + ">" : "<li>";
+            html += "<a href=\"#section-" + std::to_string(i) + "\">";
             AppendHtml(html, Unicode(Trimmed(image.sectionTitles(i))));
             html += "</a></li>\n";
         }
@@ -464,7 +521,7 @@ std::string TitlePage(const ManuscriptImage& image) {
 }
 
 // What the script draws the screen from, besides the text.
-JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 4>>& schemes) {
+JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 5>>& schemes) {
     std::uint8_t title_width = viewer::NormaliseTitles(image);
     const int sections = image.sectionCount();
     JsonObject data;
@@ -473,7 +530,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         .Int("scheme", image.colourScheme())
         .Int("output", image.outputPermission());
     std::vector<std::string> scheme_lists;
-    for (const std::array<int, 4>& a : schemes)
+    for (const std::array<int, 5>& a : schemes)
         scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
     data.Raw("schemes", JsonList(scheme_lists));
     // The menu cuts titles too wide for its columns, for the title bar too.
@@ -529,7 +586,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
 
 std::string WebPage(std::vector<std::uint8_t> bytes) {
     ManuscriptImage image(bytes.data(), bytes.size());
-    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
+    const std::vector<std::array<int, 5>> schemes = SchemeAttributes(image);
     JsonObject data = ScreenData(image, schemes);
     std::vector<int> block_starts;
     std::array<bool, 256> used{};

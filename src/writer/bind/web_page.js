@@ -6,7 +6,7 @@
   'use strict';
   var D = JSON.parse(document.getElementById('data').textContent);
   var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, HALF = AREA >> 1, STATUS = ROWS;
-  var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
+  var NORMAL = -1, HIGH = -2, LINK = -3;  // a cell in the text colours of the scheme
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
@@ -90,6 +90,13 @@
           break;
         case 'U':
           add(node.textContent, NORMAL, true);
+          break;
+        case 'A':
+          // A link's words, highlighted or not, in the link colour.
+          for (var c = node.firstChild; c; c = c.nextSibling) {
+            if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
+            add(c.textContent, LINK, c.nodeName === 'U');
+          }
           break;
       }
     }
@@ -175,7 +182,7 @@
     var h = st.h, chars = line.chars, len = chars.length;
     var attrAt = function (i) {
       var x = line.attrs[i];
-      return x === NORMAL ? normal : x === HIGH ? high : x;
+      return x === NORMAL ? normal : x === HIGH ? high : x === LINK ? a[4] : x;
     };
     var last = line.block || !line.endHl ? normal : high;
     var c = cells[row - 1];
@@ -655,6 +662,29 @@
     }
   });
 
+  // A link between sections keeps the place it was followed from in the
+  // browser's history, so that Back comes to the same line and offset.
+  document.addEventListener('click', function (e) {
+    var a = e.target.closest ? e.target.closest('#doc a[href^="#section-"]') : null;
+    if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+    e.preventDefault();
+    history.replaceState({top: st.top, h: st.h}, '', location.href);
+    history.pushState(null, '', a.getAttribute('href'));
+    comeBack();
+  });
+  function comeBack() {
+    var place = history.state;
+    if (!place || !place.top) {
+      st.h = 0;
+      return followHash();
+    }
+    st.h = place.h || 0;
+    setTop(place.top);
+    textView();
+    window.scrollTo(0, 0);
+    return true;
+  }
+
   // A link to #section-N opens that section on the screen.
   function followHash() {
     var m = /^#section-(\d+)$/.exec(location.hash);
@@ -665,7 +695,9 @@
     window.scrollTo(0, 0);
     return true;
   }
-  window.addEventListener('hashchange', followHash);
+  // Back and Forward come as popstate, a fragment typed as hashchange.
+  window.addEventListener('popstate', comeBack);
+  window.addEventListener('hashchange', comeBack);
 
   window.tome = {state: st, data: D, drawnAt: 0};
   document.addEventListener('DOMContentLoaded', function () {
