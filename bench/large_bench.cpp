@@ -1,7 +1,8 @@
 // Manuals of any size beside less -R on the same plain text: start-up to the
 // first full screen on a 10 MB manual (and on a 100 KB one, for flatness),
-// End, a search that finds nothing across the whole manual (less: a search to
-// the end), the peak resident memory after End, and the time and peak memory
+// End, a link from the first line to the last followed and back (less: G), a
+// search that finds nothing across the whole manual (less: a search to the
+// end), the peak resident memory after End, and the time and peak memory
 // tome-bind takes for 1, 3, 10 and 60 MB. Each program runs in the end-to-end harness (an 80 x 25
 // pseudo-terminal read back through libvterm); the rounds alternate, and each
 // figure is the median of the per-round ratios.
@@ -78,7 +79,9 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
     const std::string source = dir + "/" + name + ".src";
     {
         std::ofstream out(m.plain), src(source);
-        src << "@title Bench manual\n" << kFirstLine << '\n';
+        // The first line links to the last, which starts the one section:
+        // the reader opens on the text, as less does.
+        src << "@title Bench manual\n{link last}" << kFirstLine << "{/link}\n";
         out << kFirstLine << '\n';
         m.head.push_back(kFirstLine);
         std::size_t size = 0;
@@ -91,7 +94,7 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
             if (m.head.size() < kRows) m.head.push_back(line);
         }
         out << kLastLine << '\n';
-        src << kLastLine << '\n';
+        src << "@section Last\n" << kLastLine << '\n';
         ++m.lines;
     }
     const std::string bind = BuildPath("tome-bind") + " " + source + " -o " + m.reader +
@@ -130,7 +133,7 @@ void Fail(const char* what, TerminalSession& s) {
 }
 
 struct Round {
-    double startup_ms = 0, end_ms = 0, search_ms = 0, peak_kb = 0;
+    double startup_ms = 0, end_ms = 0, search_ms = 0, peak_kb = 0, link_ms = 0;
 };
 
 // One session: start-up, End, back to the top, a search that finds nothing.
@@ -156,6 +159,23 @@ Round RunRound(bool ours, const Manual& m, bool full) {
         Fail("no first screen", s);
     r.startup_ms = Milliseconds(Clock::now() - start);
     if (!full) return r;
+
+    // Ours: the link on the first line followed (L) to the last line and
+    // back (Backspace) to the first screen.
+    if (ours) {
+        s.Settle();
+        const Clock::time_point link = Clock::now();
+        s.Send("l");
+        if (!s.WaitFor([&] { return s.RowText(subject.first_text_row) == kLastLine; }))
+            Fail("link", s);
+        s.Send("\x7f");
+        if (!s.WaitFor([&] {
+                return s.RowText(subject.first_text_row) == first_line &&
+                       s.RowText(kRows - 1) == last_line;
+            }))
+            Fail("back", s);
+        r.link_ms = Milliseconds(Clock::now() - link);
+    }
 
     s.Settle();
     Clock::time_point t = Clock::now();
@@ -214,7 +234,7 @@ int main() {
     const Manual large = MakeManual(prose, kLargeBytes, dir.string(), "large", nullptr);
     const Manual small = MakeManual(prose, kSmallBytes, dir.string(), "small", nullptr);
 
-    std::vector<double> flat, startup, end, search, rss;
+    std::vector<double> flat, startup, end, search, rss, link, ours_link;
     std::vector<double> ours_startup, small_startup, less_startup, ours_end, less_end, ours_search,
         less_search, ours_rss, less_rss;
     for (int round = 0; round < kRounds; ++round) {
@@ -224,6 +244,8 @@ int main() {
         flat.push_back(big.startup_ms / little.startup_ms);
         startup.push_back(big.startup_ms / peer.startup_ms);
         end.push_back(big.end_ms / peer.end_ms);
+        link.push_back(big.link_ms / peer.end_ms);
+        ours_link.push_back(big.link_ms);
         search.push_back(big.search_ms / peer.search_ms);
         rss.push_back(big.peak_kb / peer.peak_kb);
         ours_startup.push_back(big.startup_ms);
@@ -246,6 +268,8 @@ int main() {
     PrintRow("start-up, 10 MB against 100 KB (tome), ms", Median(ours_startup),
              Median(small_startup), Median(flat), "at most 1.05");
     PrintRow("End, ms", Median(ours_end), Median(less_end), Median(end), "at most 0.50");
+    PrintRow("a link followed and back (less: G), ms", Median(ours_link), Median(less_end),
+             Median(link), "at most 0.50");
     PrintRow("search finding nothing, to the end, ms", Median(ours_search), Median(less_search),
              Median(search), "at most 0.50");
     PrintRow("peak resident memory after End, KB", Median(ours_rss), Median(less_rss), Median(rss),

@@ -36,6 +36,8 @@ class ImageBuilder {
     // characters of its text from `place`; links go in the order of their
     // lines and places. Links make the image large.
     ImageBuilder& Link(int line, int place, int length, int section);
+    // The sections' levels, one for each section; they make the image large.
+    ImageBuilder& Levels(std::vector<int> levels);
     // The Unicode form: the large form's layout with slots of four bytes a
     // column, strings and runs in UTF-8.
     ImageBuilder& Unicode(bool on = true);
@@ -59,6 +61,7 @@ class ImageBuilder {
     std::uint8_t output_permission_ = 3;
     bool large_ = false;
     std::vector<std::array<int, 4>> links_;
+    std::vector<int> levels_;
     bool unicode_ = false;
 };
 

@@ -62,7 +62,7 @@ constexpr char kHelp[] =
     "                       reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the\n"
     "                       margin), and of a man page rendered from its source\n"
-    "  --heading-depth N    the deepest heading that starts a section: 2 (\"##\",\n"
+    "  --headings N         the deepest heading that starts a section: 2 (\"##\",\n"
     "                       a man page's sections), 3 (the default: \"###\" and a\n"
     "                       man page's subsections start subsections) or 4\n"
     "  --strict             a character without a code page 437 form is an error,\n"
@@ -186,10 +186,10 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                 options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is a number of columns, 1 to " +
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
-        } else if (!only_files && TakeValue(argc, argv, i, "--heading-depth", value)) {
+        } else if (!only_files && TakeValue(argc, argv, i, "--headings", value)) {
             if (!ReadWholeNumber(value, options.heading_depth) || options.heading_depth < 2 ||
                 options.heading_depth > kMaxHeadingDepth)
-                return UsageError("--heading-depth is 2, 3 or 4, not " + value);
+                return UsageError("--headings is 2, 3 or 4, not " + value);
         } else if (!only_files && arg == "--strict") {
             options.strict = true;
         } else if (!only_files && arg == "--view") {
