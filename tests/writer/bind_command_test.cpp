@@ -203,15 +203,27 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                         "written as '--'\n" + Path("m.md") +
                         ":5:15: '\u2603' (U+2603) has no code page 437 form; shown as \u25A0\n");
     EXPECT_FALSE(std::filesystem::exists(Path("strict")));
+    // Where the Unicode form keeps such a character, it is written, and the
+    // report says so; --code-page-437 asks for the fold instead.
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
+    const std::string settings =
+        "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
+        "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
+        "@section S\n{b}S{/b}\n\n";
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find("; Unicode form (1 character without a code page 437 form)\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(err_, "");
+    ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_, settings + "{b}a b{/b} \u2014 c {{b}\n");
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--code-page-437"}), 0)
+        << err_;
     EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
     EXPECT_NE(out_.find(", 1 character folded\n"), std::string::npos) << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
-    EXPECT_EQ(out_,
-              "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
-              "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
-              "@section S\n{b}S{/b}\n\n{b}a b{/b} -- c {{b}\n");
+    EXPECT_EQ(out_, settings + "{b}a b{/b} -- c {{b}\n");
 }
 
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {
