@@ -174,6 +174,31 @@ TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
     EXPECT_TRUE(ReadBytes(Path("first")) == ReadBytes(Path("second")));
 }
 
+// A manual in the Unicode form comes back byte for byte from the reader, from
+// an image bound again, and from its dumped source bound again; a source
+// with invalid UTF-8 is refused at its place.
+TEST_F(BindCommandTest, AUnicodeManualRoundTrips) {
+    WriteBytes(Path("m.txt"),
+               "@title Ελληνικά\n@section Русский\nТекст {b}жирный{/b} and prose.\n"
+               "@section 日本語\n日本語の文章\n@block {14/1}═══\n");
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("first"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find("; Unicode form (35 characters without a code page 437 form)"),
+              std::string::npos)
+        << out_;
+    ASSERT_EQ(Run({"--extract", Path("first"), "-o", Path("image")}), 0) << err_;
+    const std::vector<std::uint8_t> image = ReadBytes(Path("image"));
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "\x02TOME utf-8 form");
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("second"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("second")) == ReadBytes(Path("first")));
+    ASSERT_EQ(Run({"--dump", Path("first"), "-o", Path("dumped.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("third"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("third")) == ReadBytes(Path("first")));
+
+    WriteBytes(Path("bad.txt"), "ok\nab\xC3\x28\n");
+    EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("bad"), "--reader", self_}), 1);
+    EXPECT_EQ(err_, Path("bad.txt") + ":2:3: the line is not valid UTF-8\n");
+}
+
 // The report on the standard output, the warnings on the standard error; a
 // document of another format is imported first and its places kept.
 TEST_F(BindCommandTest, ReportsWhatWasBound) {

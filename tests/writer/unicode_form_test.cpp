@@ -10,6 +10,7 @@
 #include "viewer/image.h"
 #include "viewer/image_check.h"
 #include "viewer/line_decode.h"
+#include "writer/bind/web_page.h"
 #include "writer/coding/image_writer.h"
 #include "writer/coding/phrase_coder.h"
 #include "writer/import/import_writer.h"
@@ -79,6 +80,18 @@ TEST(UnicodeForm, DumpedAndBoundAgainGivesTheSameImage) {
     EXPECT_NE(source.find("Это {b}жирный{/b} текст"), std::string::npos) << source;
     EXPECT_EQ(BindUnicode(source, failure), image) << source;
     EXPECT_EQ(failure, "");
+}
+
+// The web page holds the exact text, titles and all.
+TEST(UnicodeForm, TheWebPageShowsTheExactText) {
+    std::string failure;
+    const std::string page = WebPage(BindUnicode(kMixedScript, failure));
+    ASSERT_EQ(failure, "");
+    for (const char* shown :
+         {"<title>Руководство — 手册</title>", "Это <b>жирный</b> текст, and the rest",
+          "<a href=\"#section-2\">日本語のテキスト</a>", "日本語the line: 漢字とかな",
+          "<h1>Ελληνικά και English</h1>", "e\u0301 combining, ½ and ☺"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }
 
 // Phrases are coded between the runs, never right behind one, whose run
