@@ -26,28 +26,28 @@ const Case kCases[] = {
     {"an accented letter in a standard manual is code page 437", false, "é", "\x82", 0},
 };
 
-TEST(TypedText, TheFindPromptTakesTheManualsCoding) {
-    for (const Case& c : kCases) {
-        ReaderRig rig(ImageBuilder().Unicode(c.unicode).Lines(5));
-        ASSERT_TRUE(rig.Start()) << c.name;
-        rig.host.keys.PushKeys("F");
-        rig.host.keys.TypeText(c.typed + "\r");
-        rig.host.keys.PushKeys("G");
-        rig.Loop();
-        EXPECT_EQ(rig.reader.text_search.state().SearchText, c.text) << c.name;
-        EXPECT_EQ(rig.host.display.Bells(), c.bells) << c.name;
-    }
-}
-
-TEST(TypedText, TheFileNamePromptTakesTheManualsCoding) {
-    for (const Case& c : kCases) {
-        ReaderRig rig(ImageBuilder().Unicode(c.unicode).Lines(5));
-        ASSERT_TRUE(rig.Start()) << c.name;
-        rig.host.keys.PushKeys("TW");
-        rig.host.keys.TypeText(c.typed + "\r");
-        rig.Loop();
-        EXPECT_EQ(rig.reader.file_sender.SendFileName, c.text) << c.name;
-        EXPECT_EQ(rig.host.display.Bells(), c.bells) << c.name;
+// F, the text, Enter and G for a global search; T, W for the whole
+// manuscript and the name, Enter.
+TEST(TypedText, ThePromptsTakeTheManualsCoding) {
+    const struct {
+        const char* before;
+        const char* after;
+        std::string (*answer)(const ReaderRig&);
+    } prompts[] = {
+        {"F", "G", [](const ReaderRig& rig) { return rig.reader.text_search.state().SearchText; }},
+        {"TW", "", [](const ReaderRig& rig) { return rig.reader.file_sender.SendFileName; }},
+    };
+    for (const auto& prompt : prompts) {
+        for (const Case& c : kCases) {
+            ReaderRig rig(ImageBuilder().Unicode(c.unicode).Lines(5));
+            ASSERT_TRUE(rig.Start()) << c.name;
+            rig.host.keys.PushKeys(prompt.before);
+            rig.host.keys.TypeText(c.typed + "\r");
+            rig.host.keys.PushKeys(prompt.after);
+            rig.Loop();
+            EXPECT_EQ(prompt.answer(rig), c.text) << prompt.before << ": " << c.name;
+            EXPECT_EQ(rig.host.display.Bells(), c.bells) << prompt.before << ": " << c.name;
+        }
     }
 }
 
