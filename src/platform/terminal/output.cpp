@@ -135,20 +135,26 @@ inline bool TerminalOutput::PutInColumn(const Look& look) {
         out_ += clusters_->Cluster(look.ch);
     else
         AppendGlyph(look);
-    if (!last_column) {
+    if (!last_column)
         ++cursor_.col;
-    } else if (caps_.wraps_at_once) {
-        ++cursor_.row;
-        cursor_.col = 0;
-    } else {
-        cursor_.col = -1;
-    }
+    else
+        PastLastColumn();
     return true;
 }
 
 bool TerminalOutput::Put(const Look& look) {
     if (look.attrs & (kLookWide | kLookTail | kLookCluster)) return PutCluster(look);
     return PutInColumn<false>(look);
+}
+
+// Where the cursor is after a glyph in the last column.
+void TerminalOutput::PastLastColumn() {
+    if (caps_.wraps_at_once) {
+        ++cursor_.row;
+        cursor_.col = 0;
+    } else {
+        cursor_.col = -1;
+    }
 }
 
 bool TerminalOutput::WrapWouldScroll() const {
@@ -178,16 +184,12 @@ bool TerminalOutput::PutCluster(const Look& look) {
         return false;  // as for a narrow one in the last column
     }
     if (!(code ? PutInColumn<true>(narrow) : PutInColumn<false>(narrow))) return false;
-    if (code) {
+    if (code)
         cursor_.col = -1;
-    } else if (col + 2 < cols_) {
+    else if (col + 2 < cols_)
         ++cursor_.col;
-    } else if (caps_.wraps_at_once) {
-        ++cursor_.row;
-        cursor_.col = 0;
-    } else {
-        cursor_.col = -1;
-    }
+    else
+        PastLastColumn();
     return true;
 }
 

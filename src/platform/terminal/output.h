@@ -159,6 +159,7 @@ class TerminalOutput {
     template <bool kCluster>
     [[gnu::always_inline]] inline bool PutInColumn(const Look& look);
     bool WrapWouldScroll() const;
+    void PastLastColumn();
     [[gnu::noinline]] bool PutCluster(const Look& look);
 
     const TerminalCapabilities caps_;
