@@ -21,6 +21,13 @@ constexpr int kDosWriteFault = 29;
 constexpr int kDosGeneralFailure = 31;
 constexpr int kDosDiskFull = 39;
 
+// The line end of the host's own text files.
+#ifdef _WIN32
+inline constexpr std::string_view kHostLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kHostLineEnd = "\n";
+#endif
+
 class DosFiles {
   public:
     virtual ~DosFiles() = default;
