@@ -32,6 +32,10 @@ class DosFiles {
   public:
     virtual ~DosFiles() = default;
 
+    // The names come in UTF-8, as a Unicode manual's prompt gives them,
+    // rather than in code page 437.
+    bool namesInUtf8 = false;
+
     // Whether anything of that name exists, readable or not.
     virtual bool Exists(std::string_view name) = 0;
     // Creates the file, or truncates it when it exists; handle is set on

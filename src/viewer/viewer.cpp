@@ -124,11 +124,8 @@ void Viewer::LeaveScreen() {
 // The window title takes code page 437: a Unicode manual's title is placed
 // in it character by character.
 std::string WindowTitle(const ManuscriptImage& image) {
-    std::string title = console::TrimRight(image.docTitle());
-    if (!image.IsUnicode()) return title;
-    std::string placed;
-    for (const char32_t ch : text::DecodeLeniently(title)) placed += text::PlaceInCp437(ch).codes;
-    return placed;
+    const std::string title = console::TrimRight(image.docTitle());
+    return image.IsUnicode() ? text::PlaceTextInCp437(title) : title;
 }
 
 std::uint8_t NormaliseTitles(ManuscriptImage& image) {
