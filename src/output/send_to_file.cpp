@@ -156,7 +156,11 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
     // Shown at once: the writes may keep the program from waiting for keys.
     auto show_banner = [&] {
-        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+        if (v.image.IsUnicode())
+            v.video.PutUtf8(1, v.view.StatusRow(), v.colours.MessageAttr, banner,
+                            platform::kScreenColumns);
+        else
+            v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
         v.display.Present();
     };
     show_banner();

@@ -167,13 +167,22 @@ void StatusLine::UpdateIndicators() {
                    SectionIndicatorText(image_, low));
 }
 
+// In a Unicode manual a message may hold a typed name in UTF-8, cut on
+// whole characters.
 void StatusLine::ShowMessage(std::string_view text) {
+    const bool utf8 = image_.IsUnicode();
     std::string line(kMessageLead);
-    line += text.substr(0, kMaxMessageLength);
+    line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
-    if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
+    if (utf8)
+        line.resize(text::CutToColumns(line, kScreenWidth));
+    else if (line.size() > static_cast<std::size_t>(kScreenWidth))
+        line.resize(kScreenWidth);
     auto show = [&] {
-        video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
+        if (utf8)
+            video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, kScreenWidth);
+        else
+            video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
         return true;
     };
     show();
