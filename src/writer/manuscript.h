@@ -150,6 +150,12 @@ struct Manuscript {
     // beyond ASCII as UTF-8), for the Unicode form; block lines hold code
     // page 437 bytes in either case.
     bool unicode = false;
+    // The characters of texts (titles and text lines, not block lines) that
+    // code page 437 lacks: kept as UTF-8, or else folded or replaced.
+    int beyond_code_page = 0;
+    // Set before the source is read in code page 437: the reading stops at
+    // the first such character, as the source is then read again in UTF-8.
+    bool stop_beyond_code_page = false;
     std::vector<Section> sections;
     LineStore lines;
     std::vector<Diagnostic> warnings;    // what was bound, though not as written

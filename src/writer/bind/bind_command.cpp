@@ -402,17 +402,22 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
 }
 
 // Parses the source in code page 437, as a manuscript that fits it was
-// always bound, and again in UTF-8 when that keeps characters code page 437
-// would lose (unless --code-page-437 asks for it). `placements` counts the
-// characters folded or replaced in the manuscript kept; `kept` those the
-// Unicode form keeps. Returns whether the source parsed without errors.
+// always bound, unless its texts hold characters code page 437 lacks and
+// --code-page-437 does not ask for the fold: then in UTF-8, for the Unicode
+// form, where that keeps them (a tilde makes a block line, which keeps only
+// code page 437). `placements` counts the characters folded or replaced in
+// the manuscript kept; `kept` those the Unicode form keeps. Returns whether
+// the source parsed without errors.
 bool ParseInEitherForm(const Options& options, const std::string& source, const std::string& name,
                        Manuscript& manuscript, Diagnostics& errors, CharacterPlacements& placements,
                        int& kept) {
     const Diagnostics before = errors;
-    bool parsed = ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
-    const int lost = placements.folded() + placements.replaced();
-    if (options.code_page_437 || lost == 0) return parsed;
+    manuscript.stop_beyond_code_page = !options.code_page_437;
+    const bool parsed =
+        ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
+    manuscript.stop_beyond_code_page = false;
+    if (options.code_page_437 || manuscript.beyond_code_page == 0) return parsed;
+    // The reading stopped at the first such character.
     Manuscript unicode;
     unicode.unicode = true;
     Diagnostics unicode_errors = before;
@@ -420,14 +425,17 @@ bool ParseInEitherForm(const Options& options, const std::string& source, const 
     const bool unicode_parsed =
         ParseSource(source, name, unicode, unicode_errors, &unicode_placements) &&
         unicode_errors.size() == 0;
-    // Characters lost in block lines are lost in either form.
-    const int unicode_lost = unicode_placements.folded() + unicode_placements.replaced();
-    if (unicode_lost >= lost) return parsed;
-    kept = lost - unicode_lost;
-    manuscript = std::move(unicode);
-    errors = std::move(unicode_errors);
-    placements = std::move(unicode_placements);
-    return unicode_parsed;
+    if (unicode.beyond_code_page > 0) {
+        kept = unicode.beyond_code_page;
+        manuscript = std::move(unicode);
+        errors = std::move(unicode_errors);
+        placements = std::move(unicode_placements);
+        return unicode_parsed;
+    }
+    manuscript = Manuscript{};
+    errors = before;
+    placements = CharacterPlacements{};
+    return ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
 }
 
 // Codes the source into an image; returns 0, or the exit code after the

@@ -64,7 +64,9 @@ std::u32string ImportWriter::Decode(std::string_view bytes, int line, int column
             for (std::size_t k = 0; k < c.length; ++k) {
                 static constexpr char kHex[] = "0123456789ABCDEF";
                 const auto byte = static_cast<std::uint8_t>(bytes[at + k]);
-                shown += (k > 0 ? " " : "") + std::string{kHex[byte >> 4], kHex[byte & 15]};
+                if (k > 0) shown += ' ';
+                shown += kHex[byte >> 4];
+                shown += kHex[byte & 15];
             }
             Warning(line, column, "bytes that are not UTF-8 (" + shown + ") are shown as U+FFFD");
         }

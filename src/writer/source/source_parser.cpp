@@ -278,17 +278,22 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
     if (ch < 0x7F) {
         codes = std::string(1, static_cast<char>(ch));
     } else if (!manuscript_.unicode || mode == TextMode::kBlockLine) {
-        codes = placements_.Place(ch, PlaceOf(line, at));
+        text::Cp437Place placed = text::PlaceInCp437(ch);
+        if (placed.fit != text::Cp437Place::kExact && mode != TextMode::kBlockLine)
+            ++manuscript_.beyond_code_page;
+        codes = placements_.Place(ch, std::move(placed), PlaceOf(line, at));
     } else {
         // In UTF-8 a character stands as itself, a control character as the
         // mark; neither is a code of a text line.
         codes.clear();
-        if (text::CellWidth(ch) < 0)
+        if (text::CellWidth(ch) < 0) {
             codes = GlyphUtf8(placements_.Replace(
                 "control character " + CodePointName(ch) + " cannot stand in a manuscript",
                 PlaceOf(line, at))[0]);
-        else
+        } else {
             text::AppendUtf8(codes, ch);
+            if (text::UnicodeToCp437(ch) < 0) ++manuscript_.beyond_code_page;
+        }
         return true;
     }
     const auto code = static_cast<std::uint8_t>(codes[0]);
@@ -665,6 +670,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
         int bad_column = 0;
         if (DecodeUtf8(bytes, line.chars, bad_column)) {
             parser.ParseLine(line);
+            if (manuscript.stop_beyond_code_page && manuscript.beyond_code_page > 0) break;
         } else {
             errors.push_back({{file, line.number, bad_column}, "the line is not valid UTF-8"});
         }
