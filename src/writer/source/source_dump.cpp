@@ -37,10 +37,16 @@ void AppendCharacter(std::string& out, std::uint8_t b) {
     }
 }
 
-void AppendValue(std::string& out, const char* directive, const std::string& bytes) {
+// A title or another value: in a Unicode image UTF-8, written as it is.
+void AppendValue(std::string& out, const char* directive, const std::string& bytes, bool unicode) {
     out += directive;
     if (!bytes.empty()) out += ' ';
-    for (char c : bytes) AppendCharacter(out, static_cast<std::uint8_t>(c));
+    for (char c : bytes) {
+        if (unicode && c != '{')
+            out += c;
+        else
+            AppendCharacter(out, static_cast<std::uint8_t>(c));
+    }
     out += '\n';
 }
 
@@ -122,12 +128,35 @@ void AppendTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
     AppendTextByte(out, b);
 }
 
+// A byte of a text line of a Unicode image: there the text is UTF-8, so a
+// control byte is written by its code.
+void AppendUnicodeTextByte(std::string& out, std::uint8_t b) {
+    if ((b < ' ' || b == 0x7F) && !IsHighlightOn(b) && !IsHighlightOff(b) && b != kTab &&
+        b != kFormFeed)
+        out += '{' + ByteCode(b) + '}';
+    else
+        AppendTextByte(out, b);
+}
+
+void AppendUnicodeTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
+    if (!IsHighlightOn(b) && !IsHighlightOff(b)) links.Before(out);
+    AppendUnicodeTextByte(out, b);
+}
+
 void AppendTextLine(std::string& out, LineWalk& walk, LinkCodes& links) {
     std::string body;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.kind == ItemKind::kPhrase) {
             for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c), links);
+        } else if (item.kind == ItemKind::kUnicode) {
+            // A run's characters, each a character of the text.
+            for (char c : item.phrase) {
+                if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) links.Before(body);
+                body += c;
+            }
+        } else if (walk.IsUnicode()) {
+            AppendUnicodeTextByte(body, item.byte, links);
         } else {
             AppendTextByte(body, item.byte, links);
         }
@@ -186,10 +215,11 @@ const char* PermissionWord(std::uint8_t permission) {
 }
 
 void AppendSettings(std::string& out, const ManuscriptImage& m) {
-    AppendValue(out, "@title", m.docTitle());
+    AppendValue(out, "@title", m.docTitle(), m.IsUnicode());
     for (int i = 1; i <= m.titlePageCount(); ++i)
-        AppendValue(out, "@titlepage", m.titlePageLines(i));
-    for (int i = 1; i <= m.infoCount(); ++i) AppendValue(out, "@info", m.infoLines(i));
+        AppendValue(out, "@titlepage", m.titlePageLines(i), m.IsUnicode());
+    for (int i = 1; i <= m.infoCount(); ++i)
+        AppendValue(out, "@info", m.infoLines(i), m.IsUnicode());
     out += "@margin " + std::to_string(m.leftMargin()) + "\n";
     out += "@colours " + std::to_string(m.colourScheme()) + "\n";
     out += "@menu " + std::to_string(m.MenuStyle()) + "\n";
@@ -207,7 +237,7 @@ std::vector<std::string> SectionNames(const ManuscriptImage& m) {
     AnchorNames anchors;
     for (LineNumber i = 1; i <= m.sectionCount(); ++i) {
         std::string title;
-        for (char c : m.sectionTitles(i)) AppendCharacter(title, static_cast<std::uint8_t>(c));
+        AppendValue(title, "", m.sectionTitles(i), m.IsUnicode());
         names.push_back(anchors.Add(title));
     }
     return names;
@@ -232,7 +262,7 @@ bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
             AppendValue(source, kSectionDirectives[m.sectionLevel(section) - 1],
-                        m.sectionTitles(section));
+                        m.sectionTitles(section), m.IsUnicode());
             ++section;
         }
         LineWalk walk(m, n);
