@@ -238,7 +238,10 @@ std::vector<std::string> SectionNames(const ManuscriptImage& m) {
     for (LineNumber i = 1; i <= m.sectionCount(); ++i) {
         std::string title;
         AppendValue(title, "", m.sectionTitles(i), m.IsUnicode());
-        names.push_back(anchors.Add(title));
+        // The title as the dump writes it, without the blank and line end
+        // around it.
+        const std::size_t from = title.starts_with(' ') ? 1 : 0;
+        names.push_back(anchors.Add(std::string_view(title).substr(from, title.size() - 1 - from)));
     }
     return names;
 }
