@@ -1,6 +1,7 @@
 #include "platform/terminal/look.h"
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -199,6 +200,21 @@ Glyphs GlyphsOf(const LookRules& rules) {
         glyphs.part[code] = look.Bits();
     }
     return glyphs;
+}
+
+char32_t ClusterCodes::CodeOf(std::string_view cluster) {
+    const text::Utf8Char first = text::DecodeUtf8CharLeniently(cluster);
+    if (first.length == cluster.size()) return first.ch;
+    if (const auto known = codes_.find(cluster); known != codes_.end()) return known->second;
+    const char32_t code = kFirst + static_cast<char32_t>(clusters_.size());
+    clusters_.emplace_back(cluster);
+    codes_.emplace(clusters_.back(), code);
+    return code;
+}
+
+void ClusterCodes::Clear() {
+    clusters_.clear();
+    codes_.clear();
 }
 
 void CellLooks::Learn(std::uint8_t attr) {
