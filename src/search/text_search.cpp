@@ -121,6 +121,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
                 return {true, 0, 0};
             }
             ShowProgress(line);
+            v.image.WalkedTo(line);
         }
         v.decoder.LineText(line, false, line_text_);
         console::UpperCaseInPlace(line_text_);
