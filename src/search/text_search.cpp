@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "search/key_filter.h"
 
 namespace tome::search {
 
@@ -113,6 +114,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     show_searching();
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
+    const KeyFilter filter(s.SearchKey, v.image.phraseCoding() != 0);
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
@@ -123,6 +125,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
             ShowProgress(line);
             v.image.WalkedTo(line);
         }
+        if (!filter.MayHold(v.image.Line(line))) continue;
         v.decoder.LineText(line, false, line_text_);
         console::UpperCaseInPlace(line_text_);
         const int position = console::FindText(s.SearchKey, line_text_);
