@@ -150,6 +150,8 @@ std::vector<EditCase> EditCases() {
          "abcde", 14, true},
         {"a full field in overwrite mode rewrites its last cell", false, "", "abcdefg\r", "abcdg",
          13, false, "abcdg", 14, false},
+        {"overwrite behind a full default takes nothing", true, "abcde", ins + "x\r", "abcde", 13,
+         false, "abcde", 15, false},
         {"Esc brings the default back", true, "abc", "xy\x1b", "abc", 27, false, "abc  ", 15, true},
         {"Esc after editing blanks the rest", true, "abc", end + "de\x1b", "abc", 27, false,
          "abc  ", 15, true},
@@ -264,9 +266,11 @@ TEST(EditField, ALongerTextScrollsInTheField) {
 // instead of vanishing without a word.
 TEST(EditLine, AnUntypableCharacterRingsTheBell) {
     Console con;
-    con.host.keys.PushKeys("a" + Ext(scan::kUntypable) + "b\r");
+    con.host.keys.TypeText("a€■b\r");
     std::uint8_t exit_key = 0;
-    EXPECT_EQ(con.keyboard.EditLine(3, 2, 10, "", exit_key), "ab");
+    EXPECT_EQ(con.keyboard.EditLine(3, 2, 10, "", exit_key),
+              "a\xFE"
+              "b");
     EXPECT_EQ(con.host.display.Bells(), 1);
 }
 
