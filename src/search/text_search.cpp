@@ -115,7 +115,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     show_searching();
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
-    const KeyFilter filter(s.SearchKey, v.image.phraseCoding() != 0);
+    const KeyFilter filter(s.SearchKey, v.image.phraseCoding() != 0, v.image.IsUnicode());
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
