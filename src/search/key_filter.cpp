@@ -9,8 +9,7 @@
 
 namespace tome::search {
 
-KeyFilter::KeyFilter(std::string_view key, bool phraseCoding, bool unicode)
-    : phrase_coding_(phraseCoding) {
+KeyFilter::KeyFilter(std::string_view key, bool phraseCoding) : phrase_coding_(phraseCoding) {
     std::string chosen;
     for (const char ch : key)
         if (chosen.find(ch) == std::string::npos && chosen.size() < sizeof(Characters) * 8)
@@ -29,7 +28,6 @@ KeyFilter::KeyFilter(std::string_view key, bool phraseCoding, bool unicode)
         coded_[code] = 0;
         for (const char ch : viewer::Phrase(code - viewer::kFirstPhraseCode))
             coded_[code] |= plain_[static_cast<std::uint8_t>(ch)];
-        if (unicode) coded_[code] |= plain_[code];
     }
 }
 

@@ -1,8 +1,8 @@
 // The quick test of the scan: before a line is decoded, its coded bytes tell
 // whether it can hold the search text at all. A line holds the text only if
 // it shows every character of it, and a character is shown only by its own
-// byte (either case), by a phrase code whose phrase holds it, by a byte of a
-// run of UTF-8, or, for a blank, by a tab. Most lines lack one of them and are passed over
+// byte (either case), by a phrase code whose phrase holds it, or, for a
+// blank, by a tab. Most lines lack one of them and are passed over
 // undecoded.
 #pragma once
 
@@ -14,10 +14,10 @@ namespace tome::search {
 
 class KeyFilter {
   public:
-    // `key`: the upper-cased text that is matched; `phraseCoding`: the
-    // image's phrase coding; `unicode`: a Unicode image, whose runs of UTF-8
-    // show their bytes as they are, phrase codes or not.
-    KeyFilter(std::string_view key, bool phraseCoding, bool unicode);
+    // `key`: the upper-cased text that is matched, byte for byte (not in a
+    // Unicode image, whose search folds characters); `phraseCoding`: the
+    // image's phrase coding.
+    KeyFilter(std::string_view key, bool phraseCoding);
 
     // False when the coded line at `line` (its first byte) cannot hold the
     // key; true when it may, and for every block line.

@@ -1,7 +1,7 @@
 // The scan's quick test on coded bytes: it never rules out a line whose text
 // holds the key (however the line shows the key's characters: as its own
-// bytes in either case, inside a phrase, as a tab's blanks, in a run of UTF-8,
-// in a raw or a block line), and it rules out lines that cannot.
+// bytes in either case, inside a phrase, as a tab's blanks, in a raw or a
+// block line), and it rules out lines that cannot.
 #include "search/key_filter.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +29,27 @@ const char* const kLines[] = {
     "[Xprog] link",
     "page{126}break{12}feed",
     "{200}{201}",  // phrases, or two high bytes where nothing is phrase-coded
-    "caf{255}{195}{169} cr{255}{195}{168}me",  // runs of UTF-8 in a Unicode image
 };
 
-const char* const kKeys[] = {"CAF\xC3\xA9", "\xC3\xA8ME", "QUIZ",  "THE",  "WITH", "ZEBRA",
-                             "  TAB",       "~",          "PROG]", "\xC8", "VER",  "BREAK",
-                             "FEED",        "LINK",       "Q",     "AAA"};
+const char* const kKeys[] = {"QUIZ", "THE", "WITH",  "ZEBRA", "  TAB", "~", "PROG]",
+                             "\xC8", "VER", "BREAK", "FEED",  "LINK",  "Q", "AAA"};
 
 TEST(KeyFilter, NeverRulesOutALineThatHoldsTheKey) {
     struct Form {
         const char* name;
-        bool phrases, unicode;
-    } forms[] = {{"phrases", true, false}, {"no phrases", false, false}, {"Unicode", true, true}};
+        bool phrases;
+    } forms[] = {{"phrases", true}, {"no phrases", false}};
     int held = 0;
     for (const Form& form : forms) {
         ImageBuilder b;
-        b.Phrases(form.phrases).Unicode(form.unicode);
+        b.Phrases(form.phrases);
         for (const char* line : kLines) b.Line(Coded(line));
         std::vector<std::uint8_t> bytes = b.Build();
         viewer::ManuscriptImage image(bytes.data(), bytes.size());
         viewer::LineDecoder decoder(image);
         for (const char* key : kKeys) {
             SCOPED_TRACE(std::string("key ") + key + ", " + form.name);
-            const search::KeyFilter filter(key, form.phrases, form.unicode);
+            const search::KeyFilter filter(key, form.phrases);
             int ruled_out = 0;
             for (viewer::LineNumber n = 1; n <= image.lineCount(); ++n) {
                 const std::string text = console::UpperCase(decoder.LineText(n, false));
