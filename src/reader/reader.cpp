@@ -86,6 +86,8 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.RunSectionMenu = [this] { section_menu.RunSectionMenu(); };
     viewer.hooks.SearchCommand = [this] { return text_search.SearchCommand(); };
     viewer.hooks.RepeatSearch = [this] { text_search.RepeatCommand(); };
+    viewer.hooks.FindCommand = [this](bool backward) { text_search.FindCommand(backward); };
+    viewer.hooks.FindAgain = [this](bool reverse) { text_search.FindAgain(reverse); };
     viewer.hooks.SendToFile = [this] { file_sender.SendToFile(); };
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };

@@ -12,7 +12,7 @@ constexpr char kOptions[] =
     "  -h, --help      show this help\n"
     "  --version       show the version\n"
     "\n"
-    "In the text, H or ? shows the keys, Q leaves.\n"
+    "In the text, H shows the keys, Q leaves.\n"
     "\n"
     "Environment:\n"
     "  TOME_LPT1       the printer: a file or device, or |command that takes each\n"

@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
-// " Searching (    ) ": the progress fills the four blanks between the
-// parentheses, from column 13.
-constexpr std::string_view kSearching = " Searching (    ) ";
-constexpr int kProgressColumn = 13;
-
 constexpr int kScreenWidth = platform::kScreenColumns;
 
 }  // namespace
@@ -122,12 +117,16 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
             }
             ShowProgress(line);
         }
-        v.decoder.LineText(line, false, line_text_);
-        console::UpperCaseInPlace(line_text_);
-        const int position = console::FindText(s.SearchKey, line_text_);
+        const int position = MatchLine(line, s.SearchKey);
         if (position > 0) return {false, line, position};
     }
     return {};
+}
+
+int TextSearch::MatchLine(viewer::LineNumber line, std::string_view key) {
+    context_.decoder.LineText(line, false, line_text_);
+    console::UpperCaseInPlace(line_text_);
+    return console::FindText(key, line_text_);
 }
 
 // The share of the range passed, rounded with halves going up; a repeat
@@ -140,6 +139,10 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
                              (range.RangeLast - range.RangeFirst + 1) * 100.0;
         percent = static_cast<int>(std::floor(share + 0.5));
     }
+    ShowPercent(percent);
+}
+
+void TextSearch::ShowPercent(int percent) {
     char text[8];
     std::snprintf(text, sizeof text, "%3d%%", percent);
     context_.video.PutText(kProgressColumn, context_.view.StatusRow(), context_.colours.MessageAttr,
@@ -155,25 +158,28 @@ void TextSearch::ShowHit(viewer::LineNumber line, int position) {
     v.view.SetTop(line > above ? line - above : 1);
     v.page.DrawPage();
     const int row = static_cast<int>(line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow()) PaintHit(line, row, position);
+    if (row <= v.view.LastTextRow())
+        PaintHits(line, row, {position}, static_cast<int>(state_.SearchKey.size()));
 }
 
-// The hit's characters are painted where the page shows them; those it does
+// The hits' characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHit(viewer::LineNumber line, int row, int position) {
+void TextSearch::PaintHits(viewer::LineNumber line, int row, const std::vector<int>& positions,
+                           int length) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
     v.drawer.DrawLine(line, row, &drawn_);
-    const int length = static_cast<int>(state_.SearchKey.size());
     const std::uint8_t attr =
         console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
-    const int last = std::min(position + length - 1, viewer::kMaxLineText);
-    for (int q = position; q <= last; ++q) {
-        const int col = drawn_.column[q];
-        if (col == 0) continue;
-        const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
-        v.video.PutText(col, row, attr, std::string_view(&ch, 1));
+    for (const int position : positions) {
+        const int last = std::min(position + length - 1, viewer::kMaxLineText);
+        for (int q = position; q <= last; ++q) {
+            const int col = drawn_.column[q];
+            if (col == 0) continue;
+            const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
+            v.video.PutText(col, row, attr, std::string_view(&ch, 1));
+        }
     }
 }
 

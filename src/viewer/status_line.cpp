@@ -117,6 +117,7 @@ std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i) {
 }
 
 void StatusLine::DrawBars() {
+    message_stands_ = false;
     video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
     PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_));
     UpdateIndicators();
@@ -125,8 +126,9 @@ void StatusLine::DrawBars() {
 void StatusLine::UpdateIndicators() {
     const LineNumber lines = image_.lineCount();
     const LineNumber last = std::min(view_.BottomLine(), lines);
-    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
-                   LineCounterText(last, lines));
+    if (!message_stands_)
+        video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
+                       LineCounterText(last, lines));
 
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
@@ -164,6 +166,16 @@ void StatusLine::ShowMessage(std::string_view text) {
         if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
     }
     DrawBars();
+}
+
+void StatusLine::ShowStandingMessage(std::string_view text, int fore, int back) {
+    ClearStatusRow();
+    video_.WriteCentred(1, kScreenWidth, view_.StatusRow(), fore, back, text);
+    message_stands_ = true;
+}
+
+void StatusLine::DropStandingMessage() {
+    if (message_stands_) DrawBars();
 }
 
 std::optional<std::string> StatusLine::StatusPrompt(std::string_view prompt,

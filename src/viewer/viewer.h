@@ -27,6 +27,10 @@ struct CommandHooks {
     // F; true when a plain Enter right after it is to repeat the search.
     std::function<bool()> SearchCommand;
     std::function<void()> RepeatSearch;  // R
+    // / and ? (backward), from the screen in view.
+    std::function<void(bool backward)> FindCommand;
+    // n, and N (reverse): the last / or ? again.
+    std::function<void(bool reverse)> FindAgain;
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;

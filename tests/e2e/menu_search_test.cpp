@@ -108,6 +108,31 @@ TEST(MenuAndSearch, SearchHitIsShownHighlighted) {
     }
 }
 
+// ? from the first screen passes the start and finds the needle from the
+// end back; the status row says so until the next key.
+TEST(MenuAndSearch, BackwardSearchWrapsRoundTheStart) {
+    TerminalSession session(ManualSession());
+    OpenAlpha(session);
+    session.Send("?");
+    ASSERT_TRUE(session.WaitForRow(25, "?")) << session.ScreenText();
+    session.Send("needle\r");
+    ASSERT_TRUE(session.WaitForRow(12, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("Passed the start")) << session.ScreenText();
+    const int first = static_cast<int>(session.RowText(12).find("needle")) + 1;
+    EXPECT_EQ(session.CellAt(first, 12).PcBack(), 3);
+    // The next key takes the message away; N then goes forward from the
+    // hit, round the end, to the one hit again.
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(11, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    session.Send("N");
+    ASSERT_TRUE(session.WaitForRow(12, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("Passed the end")) << session.ScreenText();
+}
+
 TEST(MenuAndSearch, FailureStandsForItsPauseAndKeysWait) {
     TerminalSession session(ManualSession());
     OpenAlpha(session);

@@ -188,7 +188,7 @@ TEST(Reader, HelpAndVersionAreWrittenAndTheReaderEnds) {
     const std::string name = std::filesystem::path(TestReader()).filename().string();
     const Case cases[] = {
         {"--help",
-         {"usage: " + name + " [N]\r\n", "the colour scheme, 0 to 18", "H or ? shows the keys",
+         {"usage: " + name + " [N]\r\n", "the colour scheme, 0 to 18", "H shows the keys",
           "TOME_LPT1", "TOME_SWAP_DIR", "TOME_EMS_KB", "NO_COLOR", "TERM", "LANG"}},
         {"-h", {"usage: " + name + " [N]\r\n", "--version"}},
         {"--version",
