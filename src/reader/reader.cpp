@@ -1,5 +1,7 @@
 #include "reader/reader.h"
 
+#include <utility>
+
 #include "platform/memory_arena.h"
 
 namespace tome::reader {
@@ -92,6 +94,16 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
     viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
+}
+
+void Reader::OpenAt(StartPlace place) {
+    viewer.hooks.OpenStartPlace = [this, place = std::move(place)] {
+        viewer.view.SetTop(place.top);
+        viewer.status.DrawBars();
+        viewer.page.DrawPage();
+        if (!place.search.empty()) text_search.FindFirst(place.search);
+        return true;
+    };
 }
 
 }  // namespace tome::reader

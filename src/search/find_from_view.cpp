@@ -22,6 +22,14 @@ void TextSearch::FindCommand(bool backward) {
     Find(backward);
 }
 
+void TextSearch::FindFirst(std::string_view text) {
+    state_.findText = text;
+    state_.findKey = console::UpperCase(text);
+    state_.findBackward = false;
+    state_.foundLine = 0;
+    Find(false);
+}
+
 void TextSearch::FindAgain(bool reverse) {
     if (state_.findText.empty()) return;
     Find(state_.findBackward != reverse);

@@ -159,12 +159,12 @@ void TextSearch::ShowHit(viewer::LineNumber line, int position) {
     v.page.DrawPage();
     const int row = static_cast<int>(line - v.view.topLine) + viewer::kFirstTextRow;
     if (row <= v.view.LastTextRow())
-        PaintHits(line, row, {position}, static_cast<int>(state_.SearchKey.size()));
+        PaintHits(line, row, std::span(&position, 1), static_cast<int>(state_.SearchKey.size()));
 }
 
 // The hits' characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHits(viewer::LineNumber line, int row, const std::vector<int>& positions,
+void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const int> positions,
                            int length) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put

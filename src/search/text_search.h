@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,8 @@ class TextSearch {
     // n and, with `reverse`, N: the text of / or ? again; nothing before
     // one was given.
     void FindAgain(bool reverse);
+    // The first hit of the text from the screen in view on, as / finds it.
+    void FindFirst(std::string_view text);
     // The text and scope as an answered F sets them, with no hit yet: a
     // repeat then scans from the range's first line.
     void SetSearch(std::string_view text, bool global);
@@ -120,7 +123,7 @@ class TextSearch {
     void ShowHit(viewer::LineNumber line, int position);
     // Paints the hits at `positions` of the line on `row`, each `length`
     // characters of the line's text long.
-    void PaintHits(viewer::LineNumber line, int row, const std::vector<int>& positions, int length);
+    void PaintHits(viewer::LineNumber line, int row, std::span<const int> positions, int length);
     // The line's text, as matched, in line_text_; the 1-based position of
     // the key's first occurrence in it, 0 for none.
     int MatchLine(viewer::LineNumber line, std::string_view key);

@@ -93,7 +93,9 @@ void Viewer::StartViewer() {
     NormaliseTitles();
 
     // Without a section menu wired in, the first page is shown at once.
-    if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
+    if (hooks.OpenStartPlace && hooks.OpenStartPlace()) {
+        // A deep link opens the page without the menu.
+    } else if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
         hooks.RunSectionMenu();
     } else {
         status.DrawBars();

@@ -24,6 +24,9 @@ namespace tome::viewer {
 // A hook left unset does nothing.
 struct CommandHooks {
     std::function<void()> RunSectionMenu;
+    // Opens the manual where the command line asks; false when it asks
+    // nowhere.
+    std::function<bool()> OpenStartPlace;
     // F; true when a plain Enter right after it is to repeat the search.
     std::function<bool()> SearchCommand;
     std::function<void()> RepeatSearch;  // R
