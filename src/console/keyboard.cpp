@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/text.h"
+#include "text/cp437.h"
 
 namespace tome::console {
 
@@ -53,6 +54,7 @@ std::uint8_t Keyboard::GetKey() {
 std::uint8_t Keyboard::ReadWaitingKey() {
     const std::uint8_t key = keys_.ReadKey();
     KeyIsExtended = key == 0;
+    LastChar = keys_.LastCharacter();
     return KeyIsExtended ? keys_.ReadKey() : key;
 }
 
@@ -172,6 +174,13 @@ bool IsTypable(std::uint8_t key, bool extended) {
     return !extended && ((key >= kFirstTypable && key <= kLastTypable) || key >= kFirstHighTypable);
 }
 
+// The replacement code as the key of a character that has none in code
+// page 437 (rather than the small square itself).
+bool IsUntypable(std::uint8_t key, bool extended, char32_t ch) {
+    return !extended && key == text::kReplacementCode &&
+           ch != text::Cp437ToUnicode(text::kReplacementCode);
+}
+
 bool EndsEdit(std::uint8_t key, bool extended) {
     if (extended) return key == scan::kUp || key == scan::kDown;
     return key == kKeyEnter || key == kKeyEsc;
@@ -224,7 +233,7 @@ std::string Keyboard::Edit(int col, int row, int field_length, int text_limit,
     std::uint8_t key;
     do {
         key = GetKey();
-        if (KeyIsExtended && key == scan::kUntypable) {
+        if (IsUntypable(key, KeyIsExtended, LastChar)) {
             display.Bell();
             continue;
         }

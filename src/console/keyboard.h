@@ -60,6 +60,9 @@ class Keyboard {
                    std::uint8_t& exit_key, int text_limit = 0);
 
     bool KeyIsExtended = false;
+    // The character typed with the key last read; 0 for a special key. A
+    // character with no code page 437 form comes as the key 254.
+    char32_t LastChar = 0;
     bool InsertMode = true;
     bool EditorMono = false;
 

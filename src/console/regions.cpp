@@ -106,6 +106,7 @@ void Regions::OpenWindow(int x1, int y1, int x2, int y2, int fore, int back, int
         region->y2 = static_cast<std::uint8_t>(shadow ? y2 + 1 : y2);
         region->cells.resize(BlockBytes(region->x1, region->y1, region->x2, region->y2));
         SaveBlock(region->x1, region->y1, region->x2, region->y2, region->cells.data());
+        SaveGlyphs(*region);
         const CursorInfo cursor = GetCursor();
         region->cursorCol = static_cast<std::uint8_t>(cursor.col);
         region->cursorRow = static_cast<std::uint8_t>(cursor.row);
@@ -118,12 +119,34 @@ void Regions::OpenWindow(int x1, int y1, int x2, int y2, int fore, int back, int
     if (shadow) DrawShadow(x1, y1, x2, y2);
 }
 
+// The clusters under a window go back with its bytes when it closes.
+void Regions::SaveGlyphs(SavedRegion& region) {
+    const platform::Display& display = video_.display();
+    for (int row = region.y1; row <= region.y2; ++row) {
+        if (!display.RowHasGlyphs(row)) continue;
+        for (int col = region.x1; col <= region.x2; ++col) {
+            const platform::Glyph* glyph = display.GlyphAt(col, row);
+            if (glyph && glyph->kind != platform::GlyphKind::kTail)
+                region.glyphs.push_back({col, row, glyph->cluster});
+        }
+    }
+}
+
+void Regions::RestoreGlyphs(const SavedRegion& region) {
+    const int width = region.x2 - region.x1 + 1;
+    for (const auto& glyph : region.glyphs) {
+        const std::size_t at = (static_cast<std::size_t>(glyph.row - region.y1) * width +
+                                static_cast<std::size_t>(glyph.col - region.x1)) *
+                               2;
+        video_.display().PutCluster(glyph.col, glyph.row, glyph.cluster, region.cells[at + 1]);
+    }
+}
+
 // The window's outline moved one column left and one row down takes the
 // shadow colours; its characters stay.
 void Regions::DrawShadow(int x1, int y1, int x2, int y2) {
     auto shade = [&](int col, int row) {
-        const std::string ch(1, static_cast<char>(ReadCharAt(col, row)));
-        video_.WriteText(col, row, ShadowFore, ShadowBack, ch);
+        video_.PutAttrRun(col, row, Video::MakeAttr(ShadowFore, ShadowBack), 1);
     };
     for (int y = y1 + 1; y <= y2 + 1; ++y) shade(x1 - 1, y);
     for (int x = x1; x <= x2 - 1; ++x) shade(x, y2 + 1);
@@ -134,6 +157,7 @@ void Regions::CloseWindow() {
     if (RegionDepth <= kRegionSlots) {
         std::unique_ptr<SavedRegion> region = std::move(RegionStack[RegionDepth - 1]);
         RestoreBlock(region->x1, region->y1, region->x2, region->y2, region->cells.data());
+        RestoreGlyphs(*region);
         PlaceCursor(region->cursorCol, region->cursorRow);
         SetCursorShape(region->cursorStart, region->cursorEnd);
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/video.h"
@@ -12,6 +13,11 @@ namespace tome::console {
 
 struct SavedRegion {
     std::vector<std::uint8_t> cells;  // (character, attribute) pairs, row by row
+    struct PlacedGlyph {
+        int col, row;
+        std::string cluster;
+    };
+    std::vector<PlacedGlyph> glyphs;  // the clusters the cells showed, tails left out
     std::uint8_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::uint8_t cursorCol = 0, cursorRow = 0;
     std::uint8_t cursorStart = 0, cursorEnd = 0;
@@ -62,6 +68,8 @@ class Regions {
 
   private:
     void DrawShadow(int x1, int y1, int x2, int y2);
+    void SaveGlyphs(SavedRegion& region);
+    void RestoreGlyphs(const SavedRegion& region);
 
     Video& video_;
 };

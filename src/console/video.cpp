@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/text.h"
+#include "text/unicode.h"
 
 namespace tome::console {
 
@@ -30,6 +31,14 @@ FrameChars FrameFor(int style) {
     if (style >= 0 && style < static_cast<int>(kFrameStyles.size())) return kFrameStyles[style];
     const auto ch = static_cast<std::uint8_t>(style & 0xFF);
     return {ch, ch, ch, ch, ch, ch};
+}
+
+// A printable ASCII character that is a cluster of its own: nothing that
+// could join it follows.
+bool IsPlainAscii(std::string_view utf8, std::size_t at) {
+    const auto ch = static_cast<unsigned char>(utf8[at]);
+    if (ch < 0x20 || ch >= 0x7F) return false;
+    return at + 1 == utf8.size() || static_cast<unsigned char>(utf8[at + 1]) < 0x80;
 }
 
 std::string_view CutToScreenWidth(std::string_view text) {
@@ -95,6 +104,7 @@ void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr)
 void Video::WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr) {
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
+    ForgetGlyphs(offset, 1);
     std::uint8_t* cell = display_.VideoMemory() + offset;
     cell[0] = ch;
     cell[1] = attr;
@@ -116,6 +126,7 @@ std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
+    ForgetGlyphs(offset, text.size());
     if (std::uint8_t* cell = RunStart(offset, text.size())) {
         for (unsigned char ch : text) {
             *cell++ = ch;
@@ -131,6 +142,7 @@ void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) 
 
 void Video::PutChars(int col, int row, std::string_view text) {
     std::size_t offset = CellOffset(col, row);
+    ForgetGlyphs(offset, text.size());
     if (std::uint8_t* cell = RunStart(offset, text.size())) {
         for (unsigned char ch : text) {
             *cell = ch;
@@ -158,6 +170,7 @@ void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
 
 void Video::PutCells(int col, int row, const std::uint8_t* cells, std::size_t count) {
     std::size_t offset = CellOffset(col, row);
+    ForgetGlyphs(offset, count);
     if (std::uint8_t* cell = RunStart(offset, count)) {
         std::copy_n(cells, count * 2, cell);
         return;
@@ -166,6 +179,37 @@ void Video::PutCells(int col, int row, const std::uint8_t* cells, std::size_t co
         WriteCellAt(offset, cells[i * 2], cells[i * 2 + 1]);
         offset += 2;
     }
+}
+
+// Plain ASCII letters go into the byte cells in runs; the other clusters
+// one by one onto the glyph plane.
+int Video::PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns) {
+    const int field = std::min(max_columns, platform::kScreenColumns - col + 1);
+    int used = 0;
+    std::size_t at = 0;
+    while (at < utf8.size() && used < field) {
+        std::size_t run = at;
+        while (run < utf8.size() && run - at < static_cast<std::size_t>(field - used) &&
+               IsPlainAscii(utf8, run))
+            ++run;
+        if (run > at) {
+            PutText(col + used, row, attr, utf8.substr(at, run - at));
+            used += static_cast<int>(run - at);
+            at = run;
+            continue;
+        }
+        const std::size_t end = text::NextGraphemeBoundary(utf8, at);
+        const std::string_view cluster = utf8.substr(at, end - at);
+        const int width = text::ClusterWidth(cluster);
+        if (used + width > field) break;
+        if (width > 0) {
+            if (AvoidSnow) WaitForRetrace();
+            display_.PutCluster(col + used, row, cluster, attr);
+            used += width;
+        }
+        at = end;
+    }
+    return used;
 }
 
 void Video::WriteText(int col, int row, int fore, int back, std::string_view text) {

@@ -34,6 +34,11 @@ class Video {
     void PutAttrRun(int col, int row, std::uint8_t attr, int count);
     // count cells laid out as in video memory, character then attribute.
     void PutCells(int col, int row, const std::uint8_t* cells, std::size_t count);
+    // UTF-8 text, cluster by cluster from col, in at most `max_columns`
+    // columns and never past the screen's last: a cluster that would cross
+    // is left out and the rest of the field is not touched. Returns the
+    // columns written.
+    int PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns);
     void WriteText(int col, int row, int fore, int back, std::string_view text);
     void WriteCentred(int left_col, int right_col, int row, int fore, int back,
                       std::string_view text);
@@ -62,6 +67,10 @@ class Video {
     bool CellOnScreen(std::size_t offset) const;
     std::uint8_t* RunStart(std::size_t offset, std::size_t cells);
     void StoreByte(std::size_t offset, std::uint8_t value);
+    // The cells a write of characters covers lose their clusters.
+    void ForgetGlyphs(std::size_t offset, std::size_t cells) {
+        display_.ForgetGlyphs(offset / 2, cells);
+    }
     platform::Display& display_;
 };
 

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/cp437.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
+
 namespace tome::platform {
 
 namespace {
@@ -34,6 +38,42 @@ void AddBlankRows(std::vector<std::uint8_t>& video, int rows) {
     const std::size_t size = static_cast<std::size_t>(rows) * kRowBytes;
     video.reserve(size);
     while (video.size() < size) video.insert(video.end(), kBlankRow.begin(), kBlankRow.end());
+}
+
+constexpr std::size_t kCellsPerRow = kScreenColumns;
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+std::size_t CellIndex(int col, int row) {
+    return static_cast<std::size_t>(row - 1) * kCellsPerRow + static_cast<std::size_t>(col - 1);
+}
+
+// The code page 437 byte a cluster is the same character as, or -1: a
+// single character that code page 437 shows as it is.
+int ExactByte(std::string_view cluster) {
+    const text::Utf8Char first = text::DecodeUtf8Char(cluster);
+    if (first.status != text::Utf8Char::kGood || first.length != cluster.size()) return -1;
+    const int code = text::UnicodeToCp437(first.ch);
+    if (code < 0 || text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) != first.ch) return -1;
+    return code;
+}
+
+bool WellFormed(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        const text::Utf8Char next = text::DecodeUtf8Char(utf8.substr(at));
+        if (next.status != text::Utf8Char::kGood) return false;
+        at += next.length;
+    }
+    return true;
+}
+
+// The bytes that stand in for a cluster in its `width` cells (one or two):
+// its base character's code page 437 form or fold, padded with a blank.
+std::string StandIn(std::string_view cluster, int width) {
+    const char32_t base = text::DecodeUtf8CharLeniently(cluster).ch;
+    std::string codes = text::PlaceInCp437(base).codes;
+    if (codes.empty()) codes.assign(1, static_cast<char>(text::kReplacementCode));
+    codes.resize(static_cast<std::size_t>(width), ' ');
+    return codes;
 }
 
 }  // namespace
@@ -67,6 +107,160 @@ std::string Display::RowText(int row) const {
     std::string text;
     for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(CharAt(col, row));
     return text;
+}
+
+void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr) {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || cluster.empty()) return;
+    if (!WellFormed(cluster)) cluster = kReplacementUtf8;
+    const int width = text::ClusterWidth(cluster);
+    if (const int code = ExactByte(cluster); code >= 0 && width == 1) {
+        PutCell(col, row, static_cast<std::uint8_t>(code), attr);
+        return;
+    }
+    // A cluster that takes no cell of its own (a control character, marks
+    // with nothing to sit on) shows as its stand-in; a wide one that would
+    // be split by the screen's edge as a blank.
+    if (width < 1) {
+        PutCell(col, row, static_cast<std::uint8_t>(StandIn(cluster, 1)[0]), attr);
+        return;
+    }
+    if (width == 2 && col == kScreenColumns) {
+        PutCell(col, row, ' ', attr);
+        return;
+    }
+    const std::size_t cell = CellIndex(col, row);
+    ForgetGlyphs(cell, static_cast<std::size_t>(width));
+    if (glyphs_.empty()) {
+        glyphs_.resize(static_cast<std::size_t>(rows_) * kCellsPerRow);
+        row_glyphs_.assign(static_cast<std::size_t>(rows_), 0);
+    }
+    const std::string bytes = StandIn(cluster, width);
+    for (int i = 0; i < width; ++i) {
+        video_[(cell + i) * 2] = static_cast<std::uint8_t>(bytes[i]);
+        video_[(cell + i) * 2 + 1] = attr;
+    }
+    SetGlyph(cell, width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster);
+    if (width == 2) SetGlyph(cell + 1, GlyphKind::kTail, {});
+}
+
+const Glyph* Display::GlyphAt(int col, int row) const {
+    if (col < 1 || col > kScreenColumns || !RowHasGlyphs(row)) return nullptr;
+    const Glyph& glyph = glyphs_[CellIndex(col, row)];
+    return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
+}
+
+bool Display::RowHasGlyphs(int row) const {
+    return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&
+           row_glyphs_[static_cast<std::size_t>(row - 1)] > 0;
+}
+
+std::string Display::CellText(int col, int row) const {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return {};
+    if (const Glyph* glyph = GlyphAt(col, row)) return glyph->cluster;
+    std::string text;
+    text::AppendUtf8(text, text::Cp437ToUnicode(CharAt(col, row)));
+    return text;
+}
+
+std::string Display::RowUtf8(int row) const {
+    std::string text;
+    for (int col = 1; col <= kScreenColumns; ++col) text += CellText(col, row);
+    return text;
+}
+
+void Display::SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster) {
+    Glyph& glyph = glyphs_[cell];
+    if (glyph.kind == GlyphKind::kNone) {
+        ++row_glyphs_[cell / kCellsPerRow];
+        ++glyph_cells_;
+    }
+    glyph.kind = kind;
+    glyph.cluster.assign(cluster);
+}
+
+void Display::ClearGlyph(std::size_t cell) {
+    Glyph& glyph = glyphs_[cell];
+    if (glyph.kind == GlyphKind::kNone) return;
+    glyph.kind = GlyphKind::kNone;
+    glyph.cluster.clear();
+    --row_glyphs_[cell / kCellsPerRow];
+    --glyph_cells_;
+}
+
+// The cells are about to get bytes: a wide cluster with one half among them
+// and the other outside leaves a blank outside.
+void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
+    const std::size_t end = std::min(first + std::min(count, glyphs_.size()), glyphs_.size());
+    if (first >= end) return;
+    if (glyphs_[first].kind == GlyphKind::kTail) {
+        ClearGlyph(first - 1);
+        video_[(first - 1) * 2] = ' ';
+    }
+    if (glyphs_[end - 1].kind == GlyphKind::kWide) {
+        ClearGlyph(end);
+        video_[end * 2] = ' ';
+    }
+    for (std::size_t cell = first; cell < end; ++cell) {
+        if (row_glyphs_[cell / kCellsPerRow] == 0) {
+            cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
+            continue;
+        }
+        ClearGlyph(cell);
+    }
+}
+
+// A scroll of part of the screen's width moves one half of a wide cluster
+// across the window's edge and not the other: both become blanks first.
+void Display::BreakWideAtEdges(int top, int bottom, int x1, int x2) {
+    auto blank = [&](std::size_t cell) {
+        ClearGlyph(cell);
+        video_[cell * 2] = ' ';
+    };
+    for (int row = top; row <= bottom; ++row) {
+        if (!RowHasGlyphs(row)) continue;
+        const std::size_t left = CellIndex(x1, row), right = CellIndex(x2, row);
+        if (glyphs_[left].kind == GlyphKind::kTail) {
+            blank(left - 1);
+            blank(left);
+        }
+        if (glyphs_[right].kind == GlyphKind::kWide) {
+            blank(right);
+            blank(right + 1);
+        }
+    }
+}
+
+// The glyphs follow their bytes in a scroll: rows top..bottom, columns
+// x1..x2, content up by `lines` (down when negative); rows uncovered hold
+// none.
+void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
+    const int n = std::abs(lines);
+    auto move_row = [&](int to, int from) {
+        for (int col = x1; col <= x2; ++col)
+            glyphs_[CellIndex(col, to)] = std::move(glyphs_[CellIndex(col, from)]);
+    };
+    auto clear_row = [&](int row) {
+        for (int col = x1; col <= x2; ++col) glyphs_[CellIndex(col, row)] = Glyph{};
+    };
+    if (lines > 0) {
+        for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
+        for (int row = std::max(top, bottom - n + 1); row <= bottom; ++row) clear_row(row);
+    } else {
+        for (int row = bottom; row - n >= top; --row) move_row(row, row - n);
+        for (int row = top; row < std::min(top + n, bottom + 1); ++row) clear_row(row);
+    }
+    CountGlyphs();
+}
+
+void Display::CountGlyphs() {
+    glyph_cells_ = 0;
+    for (std::size_t row = 0; row < row_glyphs_.size(); ++row) {
+        int count = 0;
+        for (std::size_t col = 0; col < kCellsPerRow; ++col)
+            count += glyphs_[row * kCellsPerRow + col].kind != GlyphKind::kNone;
+        row_glyphs_[row] = count;
+        glyph_cells_ += count;
+    }
 }
 
 bool Display::CursorVisible() const {
@@ -130,6 +324,7 @@ void Display::PortOut(std::uint16_t port, std::uint8_t value) {
 
 void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return;
+    ForgetGlyphs(CellIndex(col, row), 1);
     std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes + (col - 1) * 2;
     video_[at] = ch;
     video_[at + 1] = attr;
@@ -137,8 +332,12 @@ void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 
 void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
     if (row < 1 || row > rows_) return;
+    x1 = std::max(x1, 1);
+    x2 = std::min(x2, kScreenColumns);
+    if (x1 > x2) return;
+    ForgetGlyphs(CellIndex(x1, row), static_cast<std::size_t>(x2 - x1 + 1));
     std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
-    for (int col = std::max(x1, 1); col <= std::min(x2, kScreenColumns); ++col) {
+    for (int col = x1; col <= x2; ++col) {
         cells[(col - 1) * 2] = ' ';
         cells[(col - 1) * 2 + 1] = attr;
     }
@@ -213,6 +412,10 @@ void Display::ScrollWindow(int lines) {
     };
     // Rows of the screen's whole width lie end to end: they move at once.
     const bool whole = span == static_cast<std::size_t>(kRowBytes);
+    if (glyph_cells_ > 0) {
+        if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
+        MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
+    }
     if (lines > 0) {
         if (whole && height > n)
             std::memmove(row_at(top), row_at(top + n), span * static_cast<std::size_t>(height - n));
@@ -263,6 +466,11 @@ void Display::Resize(int rows) {
     else
         AddBlankRows(video_, rows);
     rows_ = rows;
+    if (!glyphs_.empty()) {
+        glyphs_.resize(static_cast<std::size_t>(rows) * kCellsPerRow);
+        row_glyphs_.resize(static_cast<std::size_t>(rows), 0);
+        CountGlyphs();
+    }
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     cursor_row_ = std::min(cursor_row_, rows_);
     scrolls_.clear();  // the terminal repaints whole after a resize

@@ -71,6 +71,15 @@ struct CursorState {
     std::uint8_t start = 6, end = 7;
 };
 
+// What a cell shows beyond its byte: a grapheme cluster (a character with
+// its combining marks, joiners and variation selectors) that the byte can
+// only stand in for. A wide cluster takes two cells, the second its tail.
+enum class GlyphKind : std::uint8_t { kNone, kNarrow, kWide, kTail };
+struct Glyph {
+    GlyphKind kind = GlyphKind::kNone;
+    std::string cluster;  // UTF-8; empty for a tail
+};
+
 struct PortAccess {
     bool write;
     std::uint16_t port;
@@ -118,6 +127,29 @@ class Display {
     std::uint8_t CharAt(int col, int row) const;  // 1-based; 0 outside the screen
     std::uint8_t AttrAt(int col, int row) const;
     std::string RowText(int row) const;  // the 80 characters of a row, as bytes
+
+    // --- The glyph plane beside the bytes: cells that show characters code
+    // page 437 lacks. PutCluster puts one grapheme cluster at a cell (1-based)
+    // with its width; a wide one takes col and col + 1, and stands as a
+    // blank when it would cross the last column. The byte cells get the
+    // cluster's code page 437 stand-in, so that everything reading bytes
+    // keeps working. A cluster with a code page 437 form of its own is
+    // stored as that byte alone.
+    void PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr);
+    // The cell's UTF-8: its cluster, or its byte's character; empty for a
+    // wide cluster's tail and outside the screen.
+    std::string CellText(int col, int row) const;
+    std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
+    // The cell's glyph; null where the byte is all the cell shows.
+    const Glyph* GlyphAt(int col, int row) const;
+    bool RowHasGlyphs(int row) const;
+    // Every writer of bytes calls this first for the cells it writes
+    // (`count` cells from cell index `first`, rows running on): they lose
+    // their clusters, and the other half of a wide one cut in two becomes a
+    // blank. Costs nothing while the screen holds no cluster.
+    void ForgetGlyphs(std::size_t first, std::size_t count) {
+        if (glyph_cells_ > 0) ForgetGlyphCells(first, count);
+    }
 
     // --- Video BIOS.
     std::uint8_t VideoMode();
@@ -187,6 +219,12 @@ class Display {
     void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
     void FillRow(int row, int x1, int x2, std::uint8_t attr);
     bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
+    void ForgetGlyphCells(std::size_t first, std::size_t count);
+    void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
+    void ClearGlyph(std::size_t cell);
+    void BreakWideAtEdges(int top, int bottom, int x1, int x2);
+    void MoveGlyphRows(int top, int bottom, int x1, int x2, int lines);
+    void CountGlyphs();
 
     DisplayAdapter& host_;
     int rows_;
@@ -194,6 +232,11 @@ class Display {
     std::uint8_t video_mode_;
     bool bright_backgrounds_ = false;
     std::vector<std::uint8_t> video_;
+    // The glyph plane, a Glyph for each cell once a cluster has been put;
+    // the cells that hold one, by row and in all.
+    std::vector<Glyph> glyphs_;
+    std::vector<int> row_glyphs_;
+    int glyph_cells_ = 0;
     int cursor_col_ = 1, cursor_row_ = 1;
     std::uint8_t cursor_start_ = 6, cursor_end_ = 7;
     std::uint8_t text_attr_ = 0x07;

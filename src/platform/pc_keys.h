@@ -18,9 +18,23 @@ constexpr std::uint8_t kShiftF1 = 84, kShiftF3 = 86;
 constexpr std::uint8_t kCtrlF10 = 103, kAltF1 = 104;
 constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118;
 constexpr std::uint8_t kCtrlHome = 119, kCtrlPgUp = 132;
-// No key either: a character typed that has no code page 437 form, so that
-// the editor can ring the bell rather than let it vanish.
-constexpr std::uint8_t kUntypable = 254;
 }  // namespace scan
+
+// One byte of a key as a host queues it: the byte, and the character typed
+// with it (see KeyInput::LastCharacter).
+struct KeyByte {
+    std::uint8_t code;
+    char32_t ch = 0;
+};
+
+// A key that came as a code page 437 byte: a printable one is the character
+// it shows, a control byte (Enter, Esc, Backspace, Ctrl with a letter) a
+// special key.
+KeyByte OrdinaryKey(std::uint8_t code);
+
+// A character typed: its code page 437 byte, or the replacement code 254
+// when it has none; the character goes with it, except a control
+// character's, which is a special key.
+KeyByte TypedKey(char32_t ch);
 
 }  // namespace tome::platform

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "platform/pc_keys.h"
+#include "text/cp437.h"
+#include "text/unicode.h"
+
 namespace tome::platform {
 
 void ExitChain::RunExitChain() {
@@ -16,6 +20,33 @@ void ExitChain::Halt(int exit_code) {
     RunExitChain();
     EndProcess(exit_code);
     std::abort();  // EndProcess never returns
+}
+
+namespace {
+
+constexpr std::uint8_t kFirstPrintable = 32, kDelete = 127;
+
+bool IsControlCode(int code) {
+    return code < kFirstPrintable || code == kDelete;
+}
+
+}  // namespace
+
+KeyByte OrdinaryKey(std::uint8_t code) {
+    if (IsControlCode(code)) return {code};
+    return {code, text::Cp437ToUnicode(code)};
+}
+
+// The glyphs code page 437 shows for its control bytes (a smiley for 1, a
+// note for 13) are no such bytes when typed: a typed note is no Enter.
+KeyByte TypedKey(char32_t ch) {
+    if (text::CellWidth(ch) < 0) {
+        const int code = text::UnicodeToCp437(ch);
+        return {code >= 0 ? static_cast<std::uint8_t>(code) : text::kReplacementCode};
+    }
+    const int code = text::UnicodeToCp437(ch);
+    if (code < 0 || IsControlCode(code)) return {text::kReplacementCode, ch};
+    return {static_cast<std::uint8_t>(code), ch};
 }
 
 }  // namespace tome::platform

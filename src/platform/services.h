@@ -25,6 +25,11 @@ class KeyInput {
     virtual ~KeyInput() = default;
     virtual bool KeyPressed() = 0;       // a key byte is waiting; never blocks
     virtual std::uint8_t ReadKey() = 0;  // takes one byte; waits when none is there
+    // The Unicode character behind the key byte last read; 0 for a special
+    // key and for the bytes of an extended one. A character with no code
+    // page 437 form is read as the byte 254 with its character here. A key
+    // source that knows bytes only gives none.
+    virtual char32_t LastCharacter() { return 0; }
     // The DOS idle call made while waiting for a key: the screen is brought
     // up to date and the program sleeps until input (or a resize) may have
     // come.

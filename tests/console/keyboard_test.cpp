@@ -264,9 +264,11 @@ TEST(EditField, ALongerTextScrollsInTheField) {
 // instead of vanishing without a word.
 TEST(EditLine, AnUntypableCharacterRingsTheBell) {
     Console con;
-    con.host.keys.PushKeys("a" + Ext(scan::kUntypable) + "b\r");
+    con.host.keys.TypeText("a€■b\r");
     std::uint8_t exit_key = 0;
-    EXPECT_EQ(con.keyboard.EditLine(3, 2, 10, "", exit_key), "ab");
+    EXPECT_EQ(con.keyboard.EditLine(3, 2, 10, "", exit_key),
+              "a\xFE"
+              "b");
     EXPECT_EQ(con.host.display.Bells(), 1);
 }
 

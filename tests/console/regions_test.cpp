@@ -204,5 +204,22 @@ TEST(OutputPosition, IsRelativeToTheConsoleWindow) {
     EXPECT_EQ(con.host.display.CursorRowOnScreen(), 6);
 }
 
+// Clusters under a window and its shadow come back when it closes: a wide
+// one across the window's edge whole.
+TEST(RegionsGlyphs, ClosingAWindowPutsBackTheClustersItCovered) {
+    Console con;
+    const std::string row = "\u0416e\u0301\u65E5\U0001F600x\u4E2D";
+    for (int r = 4; r <= 8; ++r) con.video.PutUtf8(9, r, 0x1E, row, 40);
+    const std::string before = con.host.display.RowUtf8(6);
+    ASSERT_EQ(before.substr(8, row.size()), row);
+    con.regions.OpenWindow(12, 5, 30, 7, 15, 1, 6);  // from the wide 日 at 11-12
+    EXPECT_EQ(con.host.display.CellText(11, 6), " ");
+    EXPECT_EQ(con.host.display.CellText(10, 8), "e\u0301");  // shaded, not cleared
+    EXPECT_EQ(con.host.display.AttrAt(13, 8), 0x03);
+    con.regions.CloseWindow();
+    for (int r = 4; r <= 8; ++r) EXPECT_EQ(con.host.display.RowUtf8(r), before) << r;
+    EXPECT_EQ(con.host.display.AttrAt(11, 6), 0x1E);
+}
+
 }  // namespace
 }  // namespace tome::console

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "console_fixture.h"
 
 namespace tome::console {
@@ -311,6 +314,82 @@ TEST(SnowAvoidance, OneWaitPerCellOrByteAndNoneOffACga) {
         Console vga(Adapter::kVga);
         op.run(vga);
         EXPECT_EQ(vga.CgaStatusReads(), 0) << op.name;
+    }
+}
+
+// The row's cells from `col` as UTF-8, a '|' after each, '~' for a tail.
+std::string Utf8Cells(const Console& con, int col, int row, int count) {
+    std::string cells;
+    for (int c = col; c < col + count; ++c) {
+        const platform::Glyph* glyph = con.host.display.GlyphAt(c, row);
+        cells += glyph && glyph->kind == platform::GlyphKind::kTail
+                     ? "~"
+                     : con.host.display.CellText(c, row);
+        cells += '|';
+    }
+    return cells;
+}
+
+TEST(PutUtf8, WritesWholeClustersWithinTheField) {
+    struct Case {
+        int col;
+        const char* text;
+        int max_columns;
+        int written;
+        std::string cells;  // cells col-1 .. col+4
+    } cases[] = {
+        {5, "ab", 10, 2, ".|a|b|.|.|.|"},
+        {5, "e\u0301t\u00E9", 10, 3, ".|e\u0301|t|\u00E9|.|.|"},
+        {5, "\u65E5\u672C", 10, 4, ".|\u65E5|~|\u672C|~|.|"},
+        // A wide cluster that would cross the field's end is left out and
+        // the rest of the field keeps what it had.
+        {5, "a\u65E5b", 2, 1, ".|a|.|.|.|.|"},
+        {5, "\u0416\U0001F600", 3, 3, ".|\u0416|\U0001F600|~|.|.|"},
+        {5, "abcdef", 3, 3, ".|a|b|c|.|.|"},
+        // The screen's last column ends every field.
+        {79, "a\u65E5", 10, 1, ".|a|.|"},
+        // Controls and lone marks take no column and are not written.
+        {5, "a\tb\u0301", 10, 2, ".|a|b\u0301|.|.|.|"},
+        {5, "", 10, 0, ".|.|.|.|.|.|"},
+    };
+    for (const auto& c : cases) {
+        Console con;
+        con.video.PutText(1, 3, 0x07, std::string(80, '.'));
+        EXPECT_EQ(con.video.PutUtf8(c.col, 3, 0x1E, c.text, c.max_columns), c.written) << c.text;
+        const int count = std::min(6, platform::kScreenColumns - c.col + 2);
+        EXPECT_EQ(Utf8Cells(con, c.col - 1, 3, count), c.cells) << c.text;
+        EXPECT_EQ(con.host.display.AttrAt(c.col, 3), c.written > 0 ? 0x1E : 0x07) << c.text;
+    }
+}
+
+// Every write of characters clears the clusters under it and blanks the
+// other half of a wide one it cuts; a write of attributes keeps them.
+TEST(PutUtf8, ByteWritesOverClustersClearThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Video&)> write;
+        std::string cells;  // cells 4 to 8 of row 2
+    } cases[] = {
+        {"PutText", [](Video& v) { v.PutText(6, 2, 0x07, "x"); }, "\u0416| |x|\u65E5|~|"},
+        {"PutChars", [](Video& v) { v.PutChars(7, 2, "x"); }, "\u0416|\u65E5|~|x| |"},
+        {"PutCells",
+         [](Video& v) {
+             const std::uint8_t cells[] = {'x', 7, 'y', 7};
+             v.PutCells(4, 2, cells, 2);
+         },
+         "x|y| |\u65E5|~|"},
+        {"WriteCellAt", [](Video& v) { v.WriteCellAt(Video::CellOffset(4, 2), 'x', 7); },
+         "x|\u65E5|~|\u65E5|~|"},
+        {"FillBlock", [](Video& v) { v.FillBlock(1, 1, 5, 3, 7, 0, 'x'); }, "x|x| |\u65E5|~|"},
+        {"PutAttrRun", [](Video& v) { v.PutAttrRun(1, 2, 0x70, 10); }, "\u0416|\u65E5|~|\u65E5|~|"},
+    };
+    for (Adapter adapter : {Adapter::kVga, Adapter::kCga}) {
+        for (const auto& c : cases) {
+            Console con(adapter);
+            con.video.PutUtf8(4, 2, 0x07, "\u0416\u65E5\u65E5", 5);
+            c.write(con.video);
+            EXPECT_EQ(Utf8Cells(con, 4, 2, 5), c.cells) << c.what;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tome::platform {
@@ -18,9 +19,11 @@ constexpr std::uint32_t kNone = 0, kShift = state::kShift, kCtrl = state::kLeftC
                         kAlt = state::kLeftAlt, kAltGr = state::kRightAlt | state::kLeftCtrl;
 
 Keys Translate(ConsoleKeyEvent event) {
-    std::deque<std::uint8_t> keys;
-    TranslateKeyEvent(event, keys);
-    return Keys(keys.begin(), keys.end());
+    ConsoleKeyQueue queue;
+    TranslateKeyEvent(event, queue);
+    Keys keys;
+    for (const KeyByte& key : queue.keys) keys.push_back(key.code);
+    return keys;
 }
 
 ConsoleKeyEvent Press(std::uint16_t virtual_key, char16_t ch, std::uint32_t modifiers) {
@@ -44,7 +47,7 @@ TEST(ConsoleKeys, PressesGiveThePcCodes) {
         {"a", 'A', u'a', kNone, {'a'}},
         {"Shift+a", 'A', u'A', kShift, {'A'}},
         {"é in code page 437", 'E', u'é', kNone, {0x82}},
-        {"a character the code page lacks", 'E', u'€', kNone, {}},
+        {"a character the code page lacks", 'E', u'€', kNone, {254}},
         {"Enter", 0x0D, u'\r', kNone, {13}},
         {"Esc with no character (wine)", 0x1B, 0, kNone, {27}},
         {"Esc", 0x1B, 0x1B, kNone, {27}},
@@ -104,6 +107,35 @@ TEST(ConsoleKeys, ReleasesGiveNothingButTheCharacterTypedWithAlt) {
     alt_up.down = false;
     EXPECT_EQ(Translate(alt_up), Keys{0x82});
     EXPECT_EQ(Translate(Press(0x61, 0, kAlt)), Keys{});  // keypad 1 with Alt held
+}
+
+// The character typed goes with its byte: one the code page lacks comes as
+// 254, one beyond U+FFFF in two events (a surrogate pair); a half without
+// its partner is dropped.
+TEST(ConsoleKeys, CharactersGoWithTheirKeyBytes) {
+    using TypedKeys = std::vector<std::pair<int, char32_t>>;
+    const struct {
+        const char* name;
+        std::vector<char16_t> units;
+        TypedKeys keys;
+    } cases[] = {
+        {"a letter", {u'a'}, {{'a', U'a'}}},
+        {"e acute", {u'é'}, {{0x82, U'é'}}},
+        {"Cyrillic", {u'Ж'}, {{254, U'Ж'}}},
+        {"a wide character", {u'日'}, {{254, U'日'}}},
+        {"a note is no Enter", {u'♪'}, {{254, U'♪'}}},
+        {"a surrogate pair", {0xD83D, 0xDE00}, {{254, U'\U0001F600'}}},
+        {"a low half alone", {0xDE00, u'x'}, {{'x', U'x'}}},
+        {"a high half cut by a letter", {0xD83D, u'x'}, {{'x', U'x'}}},
+        {"Enter", {u'\r'}, {{13, 0}}},
+    };
+    for (const auto& c : cases) {
+        ConsoleKeyQueue queue;
+        for (char16_t unit : c.units) TranslateKeyEvent(Press('A', unit, kNone), queue);
+        TypedKeys keys;
+        for (const KeyByte& key : queue.keys) keys.emplace_back(key.code, key.ch);
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
 }
 
 TEST(ConsoleKeys, ARepeatCountRepeatsTheKey) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tome::platform {
@@ -142,15 +143,15 @@ const std::vector<Case> kXtermCases = {
     {"keypad 0", "\x1bOp", {'0'}},
     {"keypad +", "\x1bOk", {'+'}},
     {"UTF-8 e acute", "\xc3\xa9", {130}},
-    {"UTF-8 section sign", "\xc2\xa7", {21}},
+    {"UTF-8 section sign: its code page 437 byte is Ctrl+U", "\xc2\xa7", {254}},
     {"UTF-8 u diaeresis", "\xc3\xbc", {129}},
     {"UTF-8 one half", "\xc2\xbd", {171}},
     {"UTF-8 word typed whole", "caf\xc3\xa9", {'c', 'a', 'f', 130}},
     {"UTF-8 light shade", "\xe2\x96\x91", {176}},
-    {"UTF-8 without a code page 437 byte: a key the editor rings the bell for",
+    {"UTF-8 without a code page 437 byte: the replacement code",
      "\xe2\x82\xac"
      "b\xe6\x97\xa5",
-     {X, 254, 'b', X, 254}},
+     {254, 'b', 254}},
     {"several keys in one read", "x\x1b[A\x1bOPy", {'x', X, 72, X, 59, 'y'}},
 };
 
@@ -296,7 +297,68 @@ TEST(KeyDecoder, TimedOutPrefixesAreTakenAsTheyStand) {
 TEST(KeyDecoder, Latin1InputWithoutUtf8) {
     KeyDecoder decoder(FunctionKeyLayout::kLinux, false);
     decoder.Feed("\xe9\xa7\xa4", 1000);  // e acute, section sign, currency sign (none)
-    EXPECT_EQ(TakeAll(decoder), (Keys{130, 21, X, 254}));
+    EXPECT_EQ(TakeAll(decoder), (Keys{130, 254, 254}));
+}
+
+// A key byte and the character typed with it.
+using TypedKeys = std::vector<std::pair<int, char32_t>>;
+
+TypedKeys TakeTyped(KeyDecoder& decoder) {
+    TypedKeys keys;
+    while (decoder.HasKey()) {
+        const int code = decoder.TakeKey();
+        keys.emplace_back(code, decoder.LastCharacter());
+    }
+    return keys;
+}
+
+// Each character goes with its key byte; a character that code page 437
+// lacks comes as 254, and so does one whose byte there would be a control
+// byte. Special keys and extended keys carry none.
+TEST(KeyDecoder, CharactersGoWithTheirKeyBytes) {
+    const struct {
+        const char* what;
+        std::string input;
+        TypedKeys keys;
+    } cases[] = {
+        {"ASCII", "a~", {{'a', U'a'}, {'~', U'~'}}},
+        {"e acute", "\xc3\xa9", {{130, U'é'}}},
+        {"the small square itself", "\xe2\x96\xa0", {{254, U'■'}}},
+        {"Cyrillic", "\xd0\x96\xd1\x8f", {{254, U'Ж'}, {254, U'я'}}},
+        {"a wide character", "\xe6\x97\xa5", {{254, U'日'}}},
+        {"beyond 16 bits", "\xf0\x9f\x98\x80", {{254, U'\U0001F600'}}},
+        {"a note is no Enter", "\xe2\x99\xaa", {{254, U'♪'}}},
+        {"a C1 control character", "\xc2\x85", {{254, 0}}},
+        {"Enter and Backspace", "\r\x7f", {{13, 0}, {8, 0}}},
+        {"an extended key", "\x1b[A", {{X, 0}, {72, 0}}},
+        {"keypad +", "\x1bOk", {{'+', U'+'}}},
+        {"a broken character, then a whole one", "\xd0\xd0\x96", {{254, U'Ж'}}},
+        {"a lone continuation byte, then a letter", "\x96x", {{'x', U'x'}}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder whole(FunctionKeyLayout::kLinux, true);
+        whole.Feed(c.input, 1000);
+        whole.Expire(1000 + KeyDecoder::kSequenceTimeoutMs);
+        EXPECT_EQ(TakeTyped(whole), c.keys) << c.what;
+
+        KeyDecoder split(FunctionKeyLayout::kLinux, true);
+        for (char ch : c.input) split.Feed(std::string_view(&ch, 1), 1000);
+        split.Expire(1000 + KeyDecoder::kSequenceTimeoutMs);
+        EXPECT_EQ(TakeTyped(split), c.keys) << c.what << ", a byte at a time";
+    }
+}
+
+// Half a character whose rest never comes is dropped when its time is up,
+// and the decoder reads on.
+TEST(KeyDecoder, HalfACharacterTimesOut) {
+    KeyDecoder decoder(FunctionKeyLayout::kLinux, true);
+    decoder.Feed("\xd0", 1000);
+    EXPECT_FALSE(decoder.HasKey());
+    decoder.Expire(1000 + KeyDecoder::kSequenceTimeoutMs);
+    EXPECT_FALSE(decoder.HasKey());
+    EXPECT_EQ(decoder.MillisecondsToExpiry(2000), -1);
+    decoder.Feed("\xd0\x96", 2000);
+    EXPECT_EQ(TakeTyped(decoder), (TypedKeys{{254, U'Ж'}}));
 }
 
 // Every scan code a PC keyboard gives for the keys the decoder knows.
@@ -311,7 +373,6 @@ std::set<int> ValidScanCodes() {
     for (int code = 120; code <= 131; ++code) codes.insert(code);  // Alt+digits, -, =
     for (int code = 133; code <= 140; ++code) codes.insert(code);  // F11, F12
     for (int code = 159; code <= 163; ++code) codes.insert(code);
-    codes.insert(254);  // a character with no code page 437 form
     return codes;
 }
 

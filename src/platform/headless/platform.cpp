@@ -1,5 +1,7 @@
 #include "platform/headless/platform.h"
 
+#include "text/utf8.h"
+
 namespace tome::platform {
 
 void HeadlessDisplay::SetCgaStatusSequence(std::vector<std::uint8_t> values) {
@@ -14,23 +16,28 @@ std::uint8_t HeadlessDisplay::ReadCgaStatus() {
 }
 
 void HeadlessKeys::PushKeys(std::string_view ordinary) {
-    for (unsigned char ch : ordinary) keys_.push_back(ch);
+    for (unsigned char ch : ordinary) keys_.push_back(OrdinaryKey(ch));
 }
 
 void HeadlessKeys::PushKey(std::uint8_t ch) {
-    keys_.push_back(ch);
+    keys_.push_back(OrdinaryKey(ch));
 }
 
 void HeadlessKeys::PushExtended(std::uint8_t scan_code) {
-    keys_.push_back(0);
-    keys_.push_back(scan_code);
+    keys_.push_back({0});
+    keys_.push_back({scan_code});
+}
+
+void HeadlessKeys::TypeText(std::string_view utf8) {
+    for (char32_t ch : text::DecodeLeniently(utf8)) keys_.push_back(TypedKey(ch));
 }
 
 std::uint8_t HeadlessKeys::ReadKey() {
     while (keys_.empty()) Idle();
-    std::uint8_t key = keys_.front();
+    const KeyByte key = keys_.front();
     keys_.pop_front();
-    return key;
+    last_character_ = key.ch;
+    return key.code;
 }
 
 void HeadlessKeys::Idle() {

@@ -12,6 +12,7 @@
 
 #include "platform/headless/files.h"
 #include "platform/headless/launch.h"
+#include "platform/pc_keys.h"
 #include "platform/services.h"
 
 namespace tome::platform {
@@ -70,6 +71,8 @@ class HeadlessKeys : public KeyInput {
     void PushKeys(std::string_view ordinary);  // each byte an ordinary key
     void PushKey(std::uint8_t ch);
     void PushExtended(std::uint8_t scan_code);
+    // Each character of UTF-8 text as a keyboard types it.
+    void TypeText(std::string_view utf8);
     std::size_t KeysLeft() const { return keys_.size(); }
 
     // Called when the program waits with no key left; it may push keys or
@@ -78,11 +81,13 @@ class HeadlessKeys : public KeyInput {
 
     bool KeyPressed() override { return !keys_.empty(); }
     std::uint8_t ReadKey() override;
+    char32_t LastCharacter() override { return last_character_; }
     void Idle() override;
 
   private:
     Display& display_;
-    std::deque<std::uint8_t> keys_;
+    std::deque<KeyByte> keys_;
+    char32_t last_character_ = 0;
 };
 
 // Time passes only by the program's own delays.

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/pc_keys.h"
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace tome::platform {
@@ -224,14 +223,15 @@ int KeyDecoder::MillisecondsToExpiry(std::uint64_t now_ms) const {
 }
 
 std::uint8_t KeyDecoder::TakeKey() {
-    std::uint8_t key = keys_.front();
+    const KeyByte key = keys_.front();
     keys_.pop_front();
-    return key;
+    last_character_ = key.ch;
+    return key.code;
 }
 
 void KeyDecoder::PushExtended(std::uint8_t scan_code) {
-    keys_.push_back(0);
-    keys_.push_back(scan_code);
+    keys_.push_back({0});
+    keys_.push_back({scan_code});
 }
 
 // Decodes as much of the held bytes as makes whole keys. With `timed_out`
@@ -417,9 +417,9 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view in, std::size_t start, bool a
     return i + 1;
 }
 
-// A character beyond ASCII: UTF-8, or one Latin-1 byte. It becomes its code
-// page 437 byte where there is one (when `deliver`); one with no such byte
-// comes as the extended key scan::kUntypable, so that the editor can say so.
+// A character beyond ASCII: UTF-8, or one Latin-1 byte; a key when
+// `deliver`. Bytes that are no UTF-8 are dropped, up to the first that may
+// begin a key.
 std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool deliver) {
     const auto lead = static_cast<unsigned char>(in[0]);
     char32_t ch = lead;
@@ -431,9 +431,7 @@ std::size_t KeyDecoder::DecodeText(std::string_view in, bool timed_out, bool del
         ch = decoded.ch;
         length = decoded.length;
     }
-    int code = text::UnicodeToCp437(ch);
-    if (deliver && code >= 0) PushOrdinary(static_cast<std::uint8_t>(code));
-    if (deliver && code < 0) PushExtended(scan::kUntypable);
+    if (deliver) keys_.push_back(TypedKey(ch));
     return length;
 }
 

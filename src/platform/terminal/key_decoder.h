@@ -3,7 +3,8 @@
 // Bytes read from the terminal are matched against what xterm-compatible
 // terminals, tmux and screen, rxvt and the Linux console send for the keys of
 // a PC keyboard. An ordinary key comes out as its byte (code page 437), an
-// extended key as 0 followed by its BIOS scan code.
+// extended key as 0 followed by its BIOS scan code. A character typed goes
+// with its byte; one that code page 437 lacks comes as the byte 254.
 //
 // A sequence that is not complete yet is held back. When no further byte has
 // come for kSequenceTimeoutMs, the held bytes are taken as they stand: that is
@@ -16,6 +17,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
+
+#include "platform/pc_keys.h"
 
 namespace tome::platform {
 
@@ -42,6 +45,8 @@ class KeyDecoder {
 
     bool HasKey() const { return !keys_.empty(); }
     std::uint8_t TakeKey();
+    // The character typed with the byte last taken; 0 for a special key.
+    char32_t LastCharacter() const { return last_character_; }
     // Drops the keys not taken yet and the bytes held back.
     void Clear() {
         held_.clear();
@@ -57,7 +62,7 @@ class KeyDecoder {
     std::size_t DecodeSs3(std::string_view in, std::size_t start, bool alt, bool timed_out);
     std::size_t DecodeText(std::string_view in, bool timed_out, bool deliver);
     void KeyFromCsi(std::string_view params, char final, bool alt);
-    void PushOrdinary(std::uint8_t ch) { keys_.push_back(ch); }
+    void PushOrdinary(std::uint8_t code) { keys_.push_back(OrdinaryKey(code)); }
     void PushExtended(std::uint8_t scan_code);
 
     FunctionKeyLayout layout_;
@@ -65,7 +70,8 @@ class KeyDecoder {
     std::string held_;
     bool skipping_sequence_ = false;  // the rest of an over-long sequence is dropped
     std::uint64_t last_byte_ms_ = 0;
-    std::deque<std::uint8_t> keys_;
+    std::deque<KeyByte> keys_;
+    char32_t last_character_ = 0;
 };
 
 }  // namespace tome::platform

@@ -23,6 +23,7 @@ class TerminalKeys : public KeyInput {
 
     bool KeyPressed() override;
     std::uint8_t ReadKey() override;
+    char32_t LastCharacter() override { return decoder_.LastCharacter(); }
     // Returns when a key may be there, or once for each change of screen
     // size (the program redraws then), else sleeps until something comes.
     void Idle() override;

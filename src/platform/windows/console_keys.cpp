@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/pc_keys.h"
-#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -77,10 +76,39 @@ PcKey KeyFor(const KeyRow& row, Modifiers mods) {
     return mods.shift ? row.shift : row.plain;
 }
 
-void Push(PcKey key, std::deque<std::uint8_t>& out) {
+void Push(PcKey key, std::deque<KeyByte>& out) {
     if (key.code == 0) return;
-    if (key.extended) out.push_back(0);
-    out.push_back(key.code);
+    if (key.extended) {
+        out.push_back({0});
+        out.push_back({key.code});
+    } else {
+        out.push_back(OrdinaryKey(key.code));
+    }
+}
+
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The character a UTF-16 unit completes, or 0 when it completes none: the
+// first half of a pair waits in `high` for the second; a half without its
+// partner is dropped.
+char32_t CharacterOf(char16_t unit, char16_t& high) {
+    const char16_t waiting = high;
+    high = IsHighSurrogate(unit) ? unit : 0;
+    if (IsHighSurrogate(unit)) return 0;
+    if (!IsLowSurrogate(unit)) return unit;
+    if (waiting == 0) return 0;
+    return 0x10000 + ((static_cast<char32_t>(waiting) - 0xD800) << 10) + (unit - 0xDC00);
+}
+
+// A character typed, as its key byte.
+void PushCharacter(char16_t unit, ConsoleKeyQueue& queue, std::deque<KeyByte>& out) {
+    const char32_t ch = CharacterOf(unit, queue.high_surrogate);
+    if (ch != 0) out.push_back(TypedKey(ch));
 }
 
 // The scan code of Alt with a key, or 0 when a PC has none.
@@ -96,7 +124,7 @@ std::uint8_t AltScanCode(std::uint16_t virtual_key) {
 }
 
 // The PC key of one press: its bytes in `out`, or none.
-void KeyOf(const ConsoleKeyEvent& event, std::deque<std::uint8_t>& out) {
+void KeyOf(const ConsoleKeyEvent& event, ConsoleKeyQueue& queue, std::deque<KeyByte>& out) {
     using namespace console_state;
     const std::uint32_t state = event.control_state;
     const bool alt_gr = (state & kRightAlt) && (state & kLeftCtrl) && event.ch >= 32;
@@ -118,29 +146,26 @@ void KeyOf(const ConsoleKeyEvent& event, std::deque<std::uint8_t>& out) {
     if (mods.alt) return Push({AltScanCode(key)}, out);
     if (mods.ctrl && key == vk::kDigit2) return Push({kScanCtrlAt}, out);
     if (mods.ctrl && event.ch == 0 && key >= vk::kLetterA && key <= vk::kLetterZ) {
-        out.push_back(static_cast<std::uint8_t>(key - vk::kLetterA + 1));
+        out.push_back({static_cast<std::uint8_t>(key - vk::kLetterA + 1)});
         return;
     }
     if (event.ch == 0) return;  // a modifier, a lock, a key the PC lacks
-    const int code = text::UnicodeToCp437(event.ch);
-    if (code > 0) out.push_back(static_cast<std::uint8_t>(code));
+    PushCharacter(event.ch, queue, out);
 }
 
 }  // namespace
 
-void TranslateKeyEvent(const ConsoleKeyEvent& event, std::deque<std::uint8_t>& keys) {
+void TranslateKeyEvent(const ConsoleKeyEvent& event, ConsoleKeyQueue& queue) {
     if (!event.down) {
         // Alt and digits on the keypad: the character comes with Alt's release.
-        if (event.virtual_key == vk::kMenu && event.ch != 0) {
-            const int code = text::UnicodeToCp437(event.ch);
-            if (code > 0) keys.push_back(static_cast<std::uint8_t>(code));
-        }
+        if (event.virtual_key == vk::kMenu && event.ch != 0)
+            PushCharacter(event.ch, queue, queue.keys);
         return;
     }
-    std::deque<std::uint8_t> one;
-    KeyOf(event, one);
+    std::deque<KeyByte> one;
+    KeyOf(event, queue, one);
     for (int i = 0; i < std::max<int>(event.repeat, 1); ++i)
-        keys.insert(keys.end(), one.begin(), one.end());
+        queue.keys.insert(queue.keys.end(), one.begin(), one.end());
 }
 
 }  // namespace tome::platform

@@ -11,14 +11,15 @@ namespace tome::platform {
 bool ConsoleKeys::KeyPressed() {
     session_.HandleControlEvents();
     session_.ReadInput(pending_);
-    return !pending_.empty();
+    return !pending_.keys.empty();
 }
 
 std::uint8_t ConsoleKeys::ReadKey() {
     while (!KeyPressed()) Idle();
-    const std::uint8_t key = pending_.front();
-    pending_.pop_front();
-    return key;
+    const KeyByte key = pending_.keys.front();
+    pending_.keys.pop_front();
+    last_character_ = key.ch;
+    return key.code;
 }
 
 void ConsoleKeys::Idle() {

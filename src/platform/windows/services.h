@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 
 #include "platform/display.h"
 #include "platform/services.h"
+#include "platform/windows/console_keys.h"
 
 namespace tome::platform {
 
@@ -20,6 +20,7 @@ class ConsoleKeys : public KeyInput {
 
     bool KeyPressed() override;
     std::uint8_t ReadKey() override;
+    char32_t LastCharacter() override { return last_character_; }
     // Returns when a key may be there, or once for each change of screen
     // size (the program redraws then), else sleeps until console input or a
     // control event comes.
@@ -28,7 +29,8 @@ class ConsoleKeys : public KeyInput {
   private:
     ConsoleSession& session_;
     Display& display_;
-    std::deque<std::uint8_t> pending_;
+    ConsoleKeyQueue pending_;
+    char32_t last_character_ = 0;
 };
 
 // Keys typed during a delay stay with the console until the program asks.

@@ -158,7 +158,7 @@ void ConsoleSession::Resized() {
 // a change of size: whatever the console did to the buffer, it is all
 // written again. A window made smaller does not change the buffer and so
 // sends no event; it is seen at the next input.
-void ConsoleSession::ReadInput(std::deque<std::uint8_t>& keys) {
+void ConsoleSession::ReadInput(ConsoleKeyQueue& keys) {
     if (!console_.Taken() && !lent_) return;
     bool any = false;
     for (;;) {

@@ -13,13 +13,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 #include "platform/display.h"
 #include "platform/services.h"
 #include "platform/windows/console.h"
+#include "platform/windows/console_keys.h"
 
 namespace tome::platform {
 
@@ -59,7 +59,7 @@ class ConsoleSession {
     void HandleControlEvents();
     // Takes every waiting console event without blocking: keys in the PC
     // convention onto `keys`, size changes acted on.
-    void ReadInput(std::deque<std::uint8_t>& keys);
+    void ReadInput(ConsoleKeyQueue& keys);
     // Sleeps until a control event comes, or console input when `keys_too`,
     // or the timeout (-1: none) passes.
     void WaitForInput(int timeout_ms, bool keys_too);

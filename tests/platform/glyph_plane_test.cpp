@@ -1,0 +1,136 @@
+// The glyph plane beside the display's bytes: cells that hold any grapheme
+// cluster, wide ones taking two, kept right by every write and scroll.
+#include <gtest/gtest.h>
+
+#include "platform/headless/platform.h"
+
+namespace tome::platform {
+namespace {
+
+// The row's cells as UTF-8 with a '|' after each, tails shown as '~', from
+// `col` on for `count` cells.
+std::string Cells(const Display& display, int col, int row, int count) {
+    std::string cells;
+    for (int c = col; c < col + count; ++c) {
+        const Glyph* glyph = display.GlyphAt(c, row);
+        cells += glyph && glyph->kind == GlyphKind::kTail ? "~" : display.CellText(c, row);
+        cells += '|';
+    }
+    return cells;
+}
+
+TEST(GlyphPlane, AClusterTakesItsWidthAndLeavesAStandInByte) {
+    struct Case {
+        const char* cluster;
+        bool glyph;         // held on the plane, not by the byte alone
+        std::string shown;  // cells 10 and 11 afterwards
+        std::uint8_t byte;  // the byte of cell 10
+    } cases[] = {
+        {"A", false, "A|.|", 'A'},
+        {"\u00E9", false, "\u00E9|.|", 130},  // é has a code page 437 byte
+        {"e\u0301", true, "e\u0301|.|", 'e'},
+        {"\u0416", true, "\u0416|.|", 254},  // Ж
+        {"\u65E5", true, "\u65E5|~|", 254},  // 日, wide
+        {"\U0001F600", true, "\U0001F600|~|", 254},
+        {"\u2764\uFE0F", true, "\u2764\uFE0F|~|", 254},  // shown as emoji: wide
+        {"\xFF", true, "\uFFFD|.|", 254},                // malformed: U+FFFD
+    };
+    for (const auto& c : cases) {
+        HeadlessPlatform host;
+        host.display.WriteText(std::string(12, '.'));
+        host.display.PutCluster(10, 1, c.cluster, 0x1E);
+        EXPECT_EQ(Cells(host.display, 10, 1, 2), c.shown) << c.cluster;
+        EXPECT_EQ(host.display.GlyphAt(10, 1) != nullptr, c.glyph) << c.cluster;
+        EXPECT_EQ(host.display.RowHasGlyphs(1), c.glyph) << c.cluster;
+        EXPECT_EQ(host.display.CharAt(10, 1), c.byte) << c.cluster;
+        EXPECT_EQ(host.display.AttrAt(10, 1), 0x1E) << c.cluster;
+        EXPECT_EQ(host.display.RowUtf8(1).substr(0, 9), ".........") << c.cluster;
+    }
+}
+
+TEST(GlyphPlane, AWideClusterNeverCrossesTheLastColumn) {
+    HeadlessPlatform host;
+    host.display.PutCluster(80, 2, "\u65E5", 0x07);
+    EXPECT_EQ(host.display.CellText(80, 2), " ");
+    EXPECT_FALSE(host.display.RowHasGlyphs(2));
+    host.display.PutCluster(79, 2, "\u65E5", 0x07);
+    EXPECT_EQ(Cells(host.display, 78, 2, 3), " |\u65E5|~|");
+    EXPECT_EQ(host.display.RowUtf8(2), std::string(78, ' ') + "\u65E5");
+}
+
+// Writing bytes over a cluster or either half of a wide one clears it; the
+// other half of a wide one becomes a blank.
+TEST(GlyphPlane, ByteWritesClearClustersAndBlankBrokenHalves) {
+    struct Case {
+        const char* what;
+        int col, row;       // where one byte 'x' goes
+        std::string after;  // cells 4 to 9 of row 1
+    } cases[] = {
+        {"over a lead", 5, 1, "\u0416|x| |\u65E5|~|.|"},
+        {"over a tail", 6, 1, "\u0416| |x|\u65E5|~|.|"},
+        {"over a narrow cluster", 4, 1, "x|\u65E5|~|\u65E5|~|.|"},
+        {"beside them", 9, 1, "\u0416|\u65E5|~|\u65E5|~|x|"},
+        {"on another row", 5, 2, "\u0416|\u65E5|~|\u65E5|~|.|"},
+    };
+    for (const auto& c : cases) {
+        HeadlessPlatform host;
+        host.display.WriteText(std::string(10, '.'));
+        host.display.PutCluster(4, 1, "\u0416", 0x07);
+        host.display.PutCluster(5, 1, "\u65E5", 0x07);
+        host.display.PutCluster(7, 1, "\u65E5", 0x07);
+        host.display.GotoXY(c.col, c.row);
+        host.display.WriteText("x");
+        EXPECT_EQ(Cells(host.display, 4, 1, 6), c.after) << c.what;
+    }
+    // A cluster put over half of a wide one breaks it in the same way.
+    HeadlessPlatform host;
+    host.display.PutCluster(5, 1, "\u65E5", 0x07);
+    host.display.PutCluster(7, 1, "\u65E5", 0x07);
+    host.display.PutCluster(6, 1, "\u4E2D", 0x07);
+    EXPECT_EQ(Cells(host.display, 5, 1, 4), " |\u4E2D|~| |");
+    host.display.ClrScr();
+    EXPECT_FALSE(host.display.RowHasGlyphs(1));
+    EXPECT_EQ(host.display.RowUtf8(1), std::string(80, ' '));
+}
+
+TEST(GlyphPlane, ScrollsMoveTheGlyphsWithTheBytes) {
+    HeadlessPlatform host;
+    for (int row = 1; row <= 5; ++row) {
+        host.display.PutCluster(1, row, "\u0416", 0x07);
+        host.display.PutCluster(9, row, "\u65E5", 0x07);  // straddles a window's edge
+        host.display.PutCluster(20, row, "\u65E5", 0x07);
+    }
+    host.display.GotoXY(1, 2);
+    host.display.DelLine();  // the screen's whole width: rows 3.. move up
+    EXPECT_EQ(Cells(host.display, 1, 2, 1), "\u0416|");
+    EXPECT_EQ(Cells(host.display, 20, 4, 2), "\u65E5|~|");
+    EXPECT_EQ(host.display.RowUtf8(5), std::string(80, ' '));
+    EXPECT_FALSE(host.display.RowHasGlyphs(5));
+
+    // A window from column 10 takes the tail of the cluster at 9 and not
+    // its lead: both become blanks; the cluster at 20 moves down.
+    host.display.SetWindow(10, 1, 40, 4);
+    host.display.GotoXY(1, 1);
+    host.display.InsLine();
+    EXPECT_EQ(Cells(host.display, 8, 1, 3), " | | |");
+    EXPECT_EQ(Cells(host.display, 8, 2, 3), " | | |");
+    EXPECT_EQ(Cells(host.display, 19, 1, 3), " | | |");
+    EXPECT_EQ(Cells(host.display, 19, 2, 3), " |\u65E5|~|");
+    EXPECT_EQ(Cells(host.display, 1, 2, 1), "\u0416|");  // outside the window
+    EXPECT_EQ(Cells(host.display, 8, 5, 3), " | | |");
+}
+
+TEST(GlyphPlane, AResizeKeepsTheGlyphsOfTheRowsItKeeps) {
+    HeadlessPlatform host;
+    host.display.PutCluster(3, 2, "\u65E5", 0x07);
+    host.display.PutCluster(3, 20, "\u65E5", 0x07);
+    host.display.Resize(10);
+    EXPECT_EQ(host.display.CellText(3, 2), "\u65E5");
+    host.display.Resize(30);
+    EXPECT_EQ(host.display.CellText(3, 2), "\u65E5");
+    EXPECT_FALSE(host.display.RowHasGlyphs(20));
+    EXPECT_EQ(host.display.CellText(3, 20), " ");
+}
+
+}  // namespace
+}  // namespace tome::platform
