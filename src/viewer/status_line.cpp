@@ -132,22 +132,13 @@ void StatusLine::UpdateIndicators() {
 
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
-    // The section in view: the last whose start is not after topLine, the
-    // first when topLine lies in front of them all. The starts increase.
-    LineNumber low = 1, high = count;
-    while (low < high) {
-        const LineNumber mid = low + (high - low + 1) / 2;
-        if (image_.sectionStarts(mid) <= view_.topLine)
-            low = mid;
-        else
-            high = mid - 1;
-    }
+    const LineNumber in_view = SectionOfLine(image_, view_.topLine);
     // Titles of every width: the span is cleared for each.
     if (count > kMaxSectionTitles)
         video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
                        console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
     PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-               SectionIndicatorText(image_, low));
+               SectionIndicatorText(image_, in_view));
 }
 
 void StatusLine::ShowMessage(std::string_view text) {

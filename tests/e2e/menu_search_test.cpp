@@ -133,6 +133,33 @@ TEST(MenuAndSearch, BackwardSearchWrapsRoundTheStart) {
     EXPECT_TRUE(session.WaitForText("Passed the end")) << session.ScreenText();
 }
 
+// A manual of 2,000 sections: / in the menu and a few letters leave one
+// title, and Enter opens it.
+TEST(MenuAndSearch, TheMenuFilteredDownToOneTitleOpensIt) {
+    std::ostringstream source;
+    source << "@title Many sections\n";
+    for (int i = 1; i <= 2000; ++i) {
+        source << "@section "
+               << (i == 1234 ? std::string("The one to find") : "Topic " + std::to_string(i))
+               << "\nText of section " << i << "\n";
+    }
+    const BoundReader manual(source.str());
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    SessionOptions options;
+    options.program = manual.path();
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("PgUp/PgDn: page 1 of")) << session.ScreenText();
+    session.Send("/");
+    ASSERT_TRUE(session.WaitForRow(25, "Filter: _")) << session.ScreenText();
+    session.Send("ONE t");
+    ASSERT_TRUE(session.WaitForRow(25, "Filter: ONE t_")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("The one to find")) << session.ScreenText();
+    EXPECT_EQ(session.ScreenText().find("Topic"), std::string::npos) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "Text of section 1234")) << session.ScreenText();
+    EXPECT_NE(session.RowText(1).find("The one to find"), std::string::npos);
+}
+
 TEST(MenuAndSearch, FailureStandsForItsPauseAndKeysWait) {
     TerminalSession session(ManualSession());
     OpenAlpha(session);
