@@ -417,10 +417,9 @@ void SectionMenu::FindTitlesCutAlike() {
 std::string SectionMenu::FilterLine() const {
     std::string_view text = filter_->text();
     if (text.size() > kShownFilterText) text = text.substr(text.size() - kShownFilterText);
-    std::string line = " Filter: ";
+    std::string line(kFilterLead);
     line += text;
-    line += filter_->shown().empty() ? "_  - no title holds this text - "
-                                     : "_  Enter opens, Esc clears ";
+    line += filter_->shown().empty() ? kFilterNone : kFilterLeft;
     return line;
 }
 

@@ -98,6 +98,12 @@ struct MenuItems {
 constexpr std::string_view kMenuHint =
     " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
 
+// The filter line: the lead, the text, then what keys do or that nothing is
+// left.
+constexpr std::string_view kFilterLead = " Filter: ";
+constexpr std::string_view kFilterLeft = "_  Enter opens, Esc clears ";
+constexpr std::string_view kFilterNone = "_  - no title holds this text - ";
+
 // The whole title screen with item `selection` highlighted and `hint` on the
 // last row.
 void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
