@@ -16,6 +16,10 @@ namespace tome::console {
 namespace scan = platform::scan;
 using platform::kKeyBackspace, platform::kKeyEnter, platform::kKeyEsc, platform::kKeyTab;
 
+// How the line editor holds its text: code page 437 bytes, one a cell, or
+// UTF-8 edited by whole grapheme clusters, a wide one taking two cells.
+enum class TextCoding { kCp437, kUtf8 };
+
 class Keyboard {
   public:
     Keyboard(Video& video, Regions& regions, platform::KeyInput& keys)
@@ -53,11 +57,12 @@ class Keyboard {
 
     void ConsoleWriteAt(int col, int row, std::string_view text);
     std::string EditLine(int col, int row, int field_length, std::string_view default_text,
-                         std::uint8_t& exit_key);
-    // The prompt, then the field; the text may grow to text_limit characters
+                         std::uint8_t& exit_key, TextCoding coding = TextCoding::kCp437);
+    // The prompt, then the field; the text may grow to text_limit columns
     // (at least the field's length), scrolling in the field.
     void EditField(int col, int row, int field_length, std::string_view prompt, std::string& text,
-                   std::uint8_t& exit_key, int text_limit = 0);
+                   std::uint8_t& exit_key, int text_limit = 0,
+                   TextCoding coding = TextCoding::kCp437);
 
     bool KeyIsExtended = false;
     // The character typed with the key last read; 0 for a special key. A
@@ -71,7 +76,7 @@ class Keyboard {
     std::uint8_t ReadWaitingKey();
     std::string Edit(int col, int row, int field_length, int text_limit,
                      std::string_view default_text, std::uint8_t& exit_key,
-                     const std::function<void(int)>& paint_frame);
+                     const std::function<void(int)>& paint_frame, TextCoding coding);
     void ShowEditCursor();
 
     Video& video_;

@@ -100,7 +100,8 @@ void FileSender::SendToFile() {
     const std::optional<viewer::LineRange> range = ChooseOutputRange(v);
     if (!range) return;
 
-    std::optional<std::string> name = v.status.StatusPrompt(kNamePrompt, SendFileName);
+    std::optional<std::string> name =
+        v.status.StatusPrompt(kNamePrompt, SendFileName, viewer::TypedTextCoding(v.image));
     if (!name) {
         v.status.DrawBars();
         return;

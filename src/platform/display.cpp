@@ -149,11 +149,6 @@ const Glyph* Display::GlyphAt(int col, int row) const {
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
-bool Display::RowHasGlyphs(int row) const {
-    return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&
-           row_glyphs_[static_cast<std::size_t>(row - 1)] > 0;
-}
-
 std::string Display::CellText(int col, int row) const {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return {};
     if (const Glyph* glyph = GlyphAt(col, row)) return glyph->cluster;

@@ -95,12 +95,25 @@ void StopEndingOnTerminate() {
     terminate_end = {};
 }
 
+namespace {
+
+// A row's clusters as its UTF-8, or empty where it holds none: with its
+// bytes, all that tells what the row shows.
+std::string ClustersOf(const Display& display, int row) {
+    return display.RowHasGlyphs(row) ? display.RowUtf8(row) : std::string();
+}
+
+}  // namespace
+
 void LentRows::ForgetPrinted(const Display& display) {
     cells_.assign(display.VideoMemorySize(), 0);
+    clusters_.assign(static_cast<std::size_t>(display.Rows()), std::string());
 }
 
 void LentRows::TakeAsPrinted(const Display& display) {
     cells_.assign(display.VideoMemory(), display.VideoMemory() + display.VideoMemorySize());
+    clusters_.clear();
+    for (int row = 1; row <= display.Rows(); ++row) clusters_.push_back(ClustersOf(display, row));
 }
 
 std::vector<LentRows::Row> LentRows::TakeChanged(const Display& display, int last_row) {
@@ -110,12 +123,18 @@ std::vector<LentRows::Row> LentRows::TakeChanged(const Display& display, int las
         cells_.push_back(kBlankAttr);
     }
     cells_.resize(size);
+    clusters_.resize(static_cast<std::size_t>(display.Rows()));
     std::vector<Row> changed;
     for (int row = 1; row <= std::min(last_row, display.Rows()); ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
         const std::uint8_t* cells = display.VideoMemory() + at;
-        if (std::equal(cells, cells + kRowBytes, cells_.begin() + at)) continue;
+        std::string clusters = ClustersOf(display, row);
+        std::string& printed_clusters = clusters_[static_cast<std::size_t>(row - 1)];
+        if (std::equal(cells, cells + kRowBytes, cells_.begin() + at) &&
+            clusters == printed_clusters)
+            continue;
         std::copy(cells, cells + kRowBytes, cells_.begin() + at);
+        printed_clusters = std::move(clusters);
         Row changed_row{row, display.RowText(row), 0, 0, kBlankAttr};
         const std::size_t first = changed_row.text.find_first_not_of(' ');
         if (first != std::string::npos) {

@@ -44,7 +44,8 @@ class LentRows {
   public:
     struct Row {
         int number;              // from 1
-        std::string text;        // the row's characters, code page 437
+        std::string text;        // the row's characters, code page 437 (Display::CellText
+                                 // has those that show clusters)
         std::size_t first, end;  // its characters other than blanks; first == end: none
         std::uint8_t attribute;  // of the character at `first`
     };
@@ -53,7 +54,10 @@ class LentRows {
     void ForgetPrinted(const Display& display);
     // The rows as the display holds them now count as printed.
     void TakeAsPrinted(const Display& display);
-    void Clear() { cells_.clear(); }
+    void Clear() {
+        cells_.clear();
+        clusters_.clear();
+    }
 
     // The rows up to `last_row` that changed since last printed, counted as
     // printed from now on. After a resize, rows gone are forgotten and new
@@ -62,6 +66,7 @@ class LentRows {
 
   private:
     std::vector<std::uint8_t> cells_;
+    std::vector<std::string> clusters_;  // by row: its UTF-8 where it held clusters, else empty
 };
 
 }  // namespace tome::platform

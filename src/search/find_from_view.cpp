@@ -14,7 +14,8 @@ namespace tome::search {
 void TextSearch::FindCommand(bool backward) {
     SearchState& s = state_;
     std::optional<std::string> text =
-        context_.status.StatusPrompt(backward ? kBackwardPrompt : kForwardPrompt, s.findText);
+        context_.status.StatusPrompt(backward ? kBackwardPrompt : kForwardPrompt, s.findText,
+                                     viewer::TypedTextCoding(context_.image));
     if (!text || text->empty()) return;
     s.findText = std::move(*text);
     s.findKey = console::UpperCase(s.findText);

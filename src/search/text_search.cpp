@@ -67,7 +67,8 @@ void TextSearch::ScanAndShow(bool repeat) {
 TextSearch::Questions TextSearch::AskQuestions() {
     SearchState& s = state_;
     viewer::StatusLine& status = context_.status;
-    std::optional<std::string> text = status.StatusPrompt(kTextPrompt, s.SearchText);
+    std::optional<std::string> text =
+        status.StatusPrompt(kTextPrompt, s.SearchText, viewer::TypedTextCoding(context_.image));
     if (!text) {
         status.DrawBars();
         return Questions::kNoSearch;

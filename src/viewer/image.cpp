@@ -3,35 +3,42 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/unicode.h"
+
 namespace tome::viewer {
 
 ImageForm FormOf(const std::uint8_t* image, std::size_t size) {
-    return size >= large::kMarkSize && std::memcmp(image, large::kMark, large::kMarkSize) == 0
-               ? ImageForm::kLarge
-               : ImageForm::kStandard;
+    if (size < large::kMarkSize) return ImageForm::kStandard;
+    if (std::memcmp(image, large::kMark, large::kMarkSize) == 0) return ImageForm::kLarge;
+    if (std::memcmp(image, unicode::kMark, large::kMarkSize) == 0) return ImageForm::kUnicode;
+    return ImageForm::kStandard;
 }
 
 namespace {
 
-// The size a large image's header gives: the fixed part and its tables and
-// stream; 0 when the bytes are too few to hold the fixed part.
-std::uint64_t LargeSizeOf(const std::uint8_t* image) {
-    return large::ImageSize(
-        large::Long(image, large::kSectionCount), large::Long(image, large::kSectionStartCount),
-        large::Long(image, large::kLineCount), large::Long(image, large::kStreamSize));
+// The size the header of a large or Unicode image gives: the fixed part and
+// its tables and stream.
+std::uint64_t SizeFromHeader(const std::uint8_t* image, const large::Layout& at) {
+    return large::ImageSize(at, large::Long(image, at.sectionCount),
+                            large::Long(image, at.sectionStartCount),
+                            large::Long(image, at.lineCount), large::Long(image, at.streamSize));
+}
+
+std::size_t SizeOf(const std::uint8_t* image) {
+    const ImageForm form = FormOf(image, large::kMarkSize);
+    if (form == ImageForm::kStandard) return kImageSize;
+    return static_cast<std::size_t>(SizeFromHeader(image, LayoutOf(form)));
 }
 
 }  // namespace
 
-ManuscriptImage::ManuscriptImage(std::uint8_t* image)
-    : ManuscriptImage(image, FormOf(image, large::kMarkSize) == ImageForm::kLarge
-                                 ? static_cast<std::size_t>(LargeSizeOf(image))
-                                 : kImageSize) {}
+ManuscriptImage::ManuscriptImage(std::uint8_t* image) : ManuscriptImage(image, SizeOf(image)) {}
 
 ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
     : image_(image), size_(size), form_(FormOf(image, size)) {
     if (form_ == ImageForm::kStandard) {
-        at_ = {offset::kLeftMargin,
+        at_ = {{kDocTitleLength, kTitlePageLineLength, kSectionTitleLength, kInfoLineLength},
+               offset::kLeftMargin,
                offset::kColourScheme,
                offset::kDocTitle,
                offset::kTitlePageCount,
@@ -41,6 +48,7 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
                offset::kInfoCount,
                offset::kInfoLines,
                offset::kOutputPermission,
+               0,
                offset::kSectionTitles,
                offset::kSectionStarts,
                offset::kLineOffsets,
@@ -52,39 +60,49 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
         streamSize_ = kStreamSize;
         return;
     }
-    sectionCount_ = static_cast<LineNumber>(large::Long(image_, large::kSectionCount));
-    sectionStartCount_ = static_cast<LineNumber>(large::Long(image_, large::kSectionStartCount));
-    lineCount_ = static_cast<LineNumber>(large::Long(image_, large::kLineCount));
-    streamSize_ = static_cast<std::size_t>(large::Long(image_, large::kStreamSize));
+    const large::Layout& layout = LayoutOf(form_);
+    sectionCount_ = static_cast<LineNumber>(large::Long(image_, layout.sectionCount));
+    sectionStartCount_ = static_cast<LineNumber>(large::Long(image_, layout.sectionStartCount));
+    lineCount_ = static_cast<LineNumber>(large::Long(image_, layout.lineCount));
+    streamSize_ = static_cast<std::size_t>(large::Long(image_, layout.streamSize));
     const std::size_t starts =
-        large::kTables + (kSectionTitleLength + 1) * static_cast<std::size_t>(sectionCount_);
+        layout.tables + (layout.room.sectionTitle + 1) * static_cast<std::size_t>(sectionCount_);
     const std::size_t offsets =
         starts + large::kLongSize * static_cast<std::size_t>(sectionStartCount_);
     const std::size_t stream = offsets + large::kLongSize * static_cast<std::size_t>(lineCount_);
-    at_ = {large::kLeftMargin,
-           large::kColourScheme,
-           large::kDocTitle,
-           large::kTitlePageCount,
-           large::kTitlePageLines,
-           large::kMenuStyle,
-           large::kPhraseCoding,
-           large::kInfoCount,
-           large::kInfoLines,
-           large::kOutputPermission,
-           large::kTables,
+    at_ = {layout.room,
+           layout.leftMargin,
+           layout.colourScheme,
+           layout.docTitle,
+           layout.titlePageCount,
+           layout.titlePageLines,
+           layout.menuStyle,
+           layout.phraseCoding,
+           layout.infoCount,
+           layout.infoLines,
+           layout.outputPermission,
+           layout.programLinks,
+           layout.tables,
            starts,
            offsets,
            stream,
            large::kLongSize};
 }
 
-std::string ManuscriptImage::Slot(std::size_t at, int max_length) const {
-    const int length = std::min<int>(image_[at], max_length);
+std::string ManuscriptImage::Slot(std::size_t at, std::size_t room) const {
+    const std::size_t length = std::min<std::size_t>(image_[at], room);
     return std::string(reinterpret_cast<const char*>(image_ + at + 1), length);
 }
 
-void ManuscriptImage::SetSlot(std::size_t at, int max_length, std::string_view text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), max_length);
+void ManuscriptImage::SetSlot(std::size_t at, std::size_t room, std::string_view text) {
+    std::size_t length = std::min(text.size(), room);
+    // UTF-8 is cut between clusters.
+    if (IsUnicode() && length < text.size()) {
+        std::size_t whole = 0;
+        for (std::size_t next = 0; next <= length; next = text::NextGraphemeBoundary(text, next))
+            whole = next;
+        length = whole;
+    }
     image_[at] = static_cast<std::uint8_t>(length);
     std::copy_n(text.begin(), length, image_ + at + 1);
 }

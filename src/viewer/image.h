@@ -105,44 +105,86 @@ constexpr std::uint8_t kPermitPrint = 1, kPermitFile = 2, kPermitBoth = 3;
 // Line numbers and counts of lines and sections: wide enough for either form.
 using LineNumber = std::int64_t;
 
-// The two forms of the image. The standard form has the fixed layout above and is
-// what a manuscript that fits it is always bound as; the large form carries
-// the same fields with 32-bit counts, line numbers and offsets and tables as
-// long as their counts, and is written only when a manuscript passes a limit
-// of the standard form.
-enum class ImageForm : std::uint8_t { kStandard, kLarge };
+// The three forms of the image. The standard form has the fixed layout above
+// and is what a manuscript that fits it is always bound as; the large form
+// carries the same fields with 32-bit counts, line numbers and offsets and
+// tables as long as their counts, and is written only when a manuscript
+// passes a limit of the standard form; the Unicode form is the large form
+// with wider string slots that hold UTF-8, and text lines that hold runs of
+// UTF-8, written when a manuscript holds characters code page 437 has no
+// place for.
+enum class ImageForm : std::uint8_t { kStandard, kLarge, kUnicode };
+
+// The bytes the string slots of a form hold behind their length bytes.
+struct SlotRoom {
+    std::size_t docTitle, titlePageLine, sectionTitle, infoLine;
+};
 
 // Large form, offsets from the start of the image. Every number is
 // little-endian; a long is 32 bits. Behind the fixed part follow, without
-// gaps: the section titles (41-byte slots), the section starts (longs), the
-// line offsets (longs, from the start of the text stream) and the text stream
-// (exactly as many bytes as its size, the last one the 13 that ends the last
-// line).
+// gaps: the section titles (slots of a length byte and the section title's
+// room), the section starts (longs), the line offsets (longs, from the start
+// of the text stream) and the text stream (exactly as many bytes as its
+// size, the last one the 13 that ends the last line). The Unicode form has
+// the same layout, computed here from its wider slots.
 namespace large {
 // The mark: a format byte 2 and a text. Its second byte stands where the
 // standard form keeps the left margin, which is never above 79, so no sound standard
 // image starts with it.
 inline constexpr char kMark[] = "\x02TOME large form";
 constexpr std::size_t kMarkSize = sizeof kMark - 1;
-constexpr std::size_t kLeftMargin = 16;
-constexpr std::size_t kColourScheme = 17;
-constexpr std::size_t kDocTitle = 18;
-constexpr std::size_t kTitlePageCount = 49;
-constexpr std::size_t kTitlePageLines = 50;  // line i at 9 + 41·i
-constexpr std::size_t kMenuStyle = 173;
-constexpr std::size_t kPhraseCoding = 174;
-constexpr std::size_t kInfoCount = 175;
-constexpr std::size_t kInfoLines = 176;  // line i at 117 + 59·i
-constexpr std::size_t kOutputPermission = 766;
+
+// Where the fields of the fixed part stand, for slots of the given room.
+struct Layout {
+    SlotRoom room;
+    std::size_t leftMargin, colourScheme, docTitle, titlePageCount, titlePageLines, menuStyle,
+        phraseCoding, infoCount, infoLines, outputPermission, programLinks, sectionCount,
+        sectionStartCount, lineCount, streamSize, tables;
+};
+constexpr Layout LayOut(SlotRoom room) {
+    Layout at{};
+    at.room = room;
+    at.leftMargin = kMarkSize;
+    at.colourScheme = at.leftMargin + 1;
+    at.docTitle = at.colourScheme + 1;
+    at.titlePageCount = at.docTitle + 1 + room.docTitle;
+    at.titlePageLines = at.titlePageCount + 1;
+    at.menuStyle = at.titlePageLines + std::size_t{kMaxTitlePageLines} * (1 + room.titlePageLine);
+    at.phraseCoding = at.menuStyle + 1;
+    at.infoCount = at.phraseCoding + 1;
+    at.infoLines = at.infoCount + 1;
+    at.outputPermission = at.infoLines + std::size_t{kMaxInfoLines} * (1 + room.infoLine);
+    at.programLinks = at.outputPermission + 1;
+    at.sectionCount = at.programLinks + 1;
+    at.sectionStartCount = at.sectionCount + 4;
+    at.lineCount = at.sectionStartCount + 4;
+    at.streamSize = at.lineCount + 4;
+    at.tables = at.streamSize + 4;
+    return at;
+}
+// The large form's slots hold as many bytes as their strings have characters.
+inline constexpr Layout kLayout =
+    LayOut({kDocTitleLength, kTitlePageLineLength, kSectionTitleLength, kInfoLineLength});
+
+constexpr std::size_t kLeftMargin = kLayout.leftMargin;
+constexpr std::size_t kColourScheme = kLayout.colourScheme;
+constexpr std::size_t kDocTitle = kLayout.docTitle;
+constexpr std::size_t kTitlePageCount = kLayout.titlePageCount;
+constexpr std::size_t kTitlePageLines = kLayout.titlePageLines;  // line i at 9 + 41·i
+constexpr std::size_t kMenuStyle = kLayout.menuStyle;
+constexpr std::size_t kPhraseCoding = kLayout.phraseCoding;
+constexpr std::size_t kInfoCount = kLayout.infoCount;
+constexpr std::size_t kInfoLines = kLayout.infoLines;  // line i at 117 + 59·i
+constexpr std::size_t kOutputPermission = kLayout.outputPermission;
 // Whether a line is a program link, as the bind found: not recorded (an
 // image bound before it was), none, or some.
-constexpr std::size_t kProgramLinks = 767;
+constexpr std::size_t kProgramLinks = kLayout.programLinks;
 enum ProgramLinks : std::uint8_t { kLinksNotRecorded, kNoLinks, kSomeLinks };
-constexpr std::size_t kSectionCount = 768;
-constexpr std::size_t kSectionStartCount = 772;
-constexpr std::size_t kLineCount = 776;
-constexpr std::size_t kStreamSize = 780;
-constexpr std::size_t kTables = 784;  // the section titles
+constexpr std::size_t kSectionCount = kLayout.sectionCount;
+constexpr std::size_t kSectionStartCount = kLayout.sectionStartCount;
+constexpr std::size_t kLineCount = kLayout.lineCount;
+constexpr std::size_t kStreamSize = kLayout.streamSize;
+constexpr std::size_t kTables = kLayout.tables;  // the section titles
 constexpr std::size_t kLongSize = 4;
 // Every count and offset is a long.
 constexpr std::int64_t kMaxCount = 0xFFFFFFFF;
@@ -150,8 +192,9 @@ constexpr std::int64_t kMaxLines = kMaxCount;
 constexpr std::int64_t kMaxStreamBytes = kMaxCount;
 // Section numbers are kept in ints by the reader's menu.
 constexpr std::int64_t kMaxSections = 0x7FFFFFFF;
-static_assert(kMarkSize == 16 && kTitlePageLines + 3 * 41 == kMenuStyle &&
-              kInfoLines + 10 * 59 == kOutputPermission);
+static_assert(kMarkSize == 16 && kLeftMargin == 16 && kDocTitle == 18 && kTitlePageCount == 49 &&
+              kMenuStyle == 173 && kInfoLines == 176 && kOutputPermission == 766 &&
+              kSectionCount == 768 && kTables == 784);
 
 // The little-endian long at `at`.
 constexpr std::uint64_t Long(const std::uint8_t* image, std::size_t at) {
@@ -160,53 +203,90 @@ constexpr std::uint64_t Long(const std::uint8_t* image, std::size_t at) {
            static_cast<std::uint64_t>(image[at + 3]) << 24;
 }
 
-// The bytes a large image of these counts takes.
+// The bytes an image of this layout and these counts takes.
+constexpr std::uint64_t ImageSize(const Layout& layout, std::uint64_t sections,
+                                  std::uint64_t starts, std::uint64_t lines,
+                                  std::uint64_t stream_bytes) {
+    return layout.tables + (layout.room.sectionTitle + 1) * sections +
+           kLongSize * (starts + lines) + stream_bytes;
+}
 constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, std::uint64_t lines,
                                   std::uint64_t stream_bytes) {
-    return kTables + (kSectionTitleLength + 1) * sections + kLongSize * (starts + lines) +
-           stream_bytes;
+    return ImageSize(kLayout, sections, starts, lines, stream_bytes);
 }
 }  // namespace large
 
-// The form the bytes are in: large when they start with the large form's
-// mark, otherwise standard.
+// The Unicode form: the large form's layout with string slots of four bytes
+// a column, the limits in columns staying those of the other forms. In a
+// text line the byte 0xFF opens a run of characters outside ASCII in UTF-8,
+// which ends at the first byte below 0x80; outside a run every byte means
+// what it means in the other forms. Block lines hold code page 437 bytes.
+namespace unicode {
+inline constexpr char kMark[] = "\x02TOME utf-8 form";
+static_assert(sizeof kMark - 1 == large::kMarkSize);
+constexpr std::size_t kBytesPerColumn = 4;
+inline constexpr large::Layout kLayout =
+    large::LayOut({kBytesPerColumn * kDocTitleLength, kBytesPerColumn* kTitlePageLineLength,
+                   kBytesPerColumn* kSectionTitleLength, kBytesPerColumn* kInfoLineLength});
+static_assert(kLayout.tables == 2974 && kLayout.room.infoLine < 256);
+constexpr std::uint8_t kRunOpen = 0xFF;
+// Whether a byte belongs to a run: the run ends at the first that does not.
+constexpr bool InRun(std::uint8_t byte) {
+    return byte >= 0x80;
+}
+}  // namespace unicode
+
+// The layout of a form other than the standard one.
+constexpr const large::Layout& LayoutOf(ImageForm form) {
+    return form == ImageForm::kUnicode ? unicode::kLayout : large::kLayout;
+}
+
+// The form the bytes are in: large or Unicode when they start with that
+// form's mark, otherwise standard.
 ImageForm FormOf(const std::uint8_t* image, std::size_t size);
 
 class ManuscriptImage {
   public:
-    // image: the header block followed by the text stream, in either form.
+    // image: the header block followed by the text stream, in any form.
     // `size` bytes are there to read; the standard form is always kImageSize. The
-    // counts and table places are taken from the header here, so a large
-    // image must have passed CheckImageFrame (viewer/image_check.h).
+    // counts and table places are taken from the header here, so a large or
+    // Unicode image must have passed CheckImageFrame (viewer/image_check.h).
     ManuscriptImage(std::uint8_t* image, std::size_t size);
-    // A standard image of kImageSize bytes, or a large one whose size follows
-    // from its header.
+    // A standard image of kImageSize bytes, or a large or Unicode one whose
+    // size follows from its header.
     explicit ManuscriptImage(std::uint8_t* image);
 
     ImageForm form() const { return form_; }
-    // What the bind recorded of the program links: only a large image does.
+    // Whether text lines hold runs of UTF-8 and the string slots UTF-8; in
+    // the other forms both hold code page 437 bytes.
+    bool IsUnicode() const { return form_ == ImageForm::kUnicode; }
+    // What the bind recorded of the program links: only the forms beside the
+    // standard one do.
     large::ProgramLinks programLinks() const {
-        return form_ == ImageForm::kLarge
-                   ? static_cast<large::ProgramLinks>(image_[large::kProgramLinks])
-                   : large::kLinksNotRecorded;
+        return form_ == ImageForm::kStandard
+                   ? large::kLinksNotRecorded
+                   : static_cast<large::ProgramLinks>(image_[at_.programLinks]);
     }
     std::size_t size() const { return size_; }
 
     std::uint8_t leftMargin() const { return image_[at_.leftMargin]; }
     std::uint8_t colourScheme() const { return image_[at_.colourScheme]; }
     void setColourScheme(std::uint8_t scheme) { image_[at_.colourScheme] = scheme; }
-    std::string docTitle() const { return Slot(at_.docTitle, kDocTitleLength); }
+    std::string docTitle() const { return Slot(at_.docTitle, at_.room.docTitle); }
     std::uint8_t titlePageCount() const { return image_[at_.titlePageCount]; }
-    std::string titlePageLines(int i) const { return Slot(TitlePageSlot(i), kTitlePageLineLength); }
+    std::string titlePageLines(int i) const {
+        return Slot(TitlePageSlot(i), at_.room.titlePageLine);
+    }
     std::uint8_t MenuStyle() const { return image_[at_.menuStyle]; }
     void setMenuStyle(std::uint8_t style) { image_[at_.menuStyle] = style; }
     LineNumber sectionCount() const { return sectionCount_; }
     std::string sectionTitles(LineNumber i) const {
-        return Slot(SectionTitleSlot(i), kSectionTitleLength);
+        return Slot(SectionTitleSlot(i), at_.room.sectionTitle);
     }
-    // Rewrites title i in its slot (at most 40 characters are kept).
+    // Rewrites title i in its slot (as much as the slot holds is kept: 40
+    // characters, or in the Unicode form the whole clusters that fit).
     void setSectionTitle(LineNumber i, std::string_view title) {
-        SetSlot(SectionTitleSlot(i), kSectionTitleLength, title);
+        SetSlot(SectionTitleSlot(i), at_.room.sectionTitle, title);
     }
     LineNumber lineCount() const { return lineCount_; }
     // The offset of line n's first byte in the text stream, as stored.
@@ -224,12 +304,12 @@ class ManuscriptImage {
     }
     std::uint8_t phraseCoding() const { return image_[at_.phraseCoding]; }
     std::uint8_t infoCount() const { return image_[at_.infoCount]; }
-    std::string infoLines(int i) const { return Slot(InfoSlot(i), kInfoLineLength); }
+    std::string infoLines(int i) const { return Slot(InfoSlot(i), at_.room.infoLine); }
     std::uint8_t outputPermission() const { return image_[at_.outputPermission]; }
 
     const std::uint8_t* stream() const { return image_ + at_.stream; }
     // The bytes of the text stream: 64512 in the standard form, the coded lines
-    // exactly in the large form.
+    // exactly in the others.
     std::size_t streamSize() const { return streamSize_; }
     // Line n's first byte. A line that does not end right in front of the
     // next line's start (the last line: inside the stream) gives the stream's
@@ -246,23 +326,26 @@ class ManuscriptImage {
     }
     const std::uint8_t* bytes() const { return image_; }
 
-    // The places of the numbered string slots (1-based), for the check.
+    // The places of the numbered string slots (1-based) and the bytes each
+    // holds behind its length byte, for the check.
     std::size_t DocTitleSlot() const { return at_.docTitle; }
     std::size_t TitlePageSlot(int i) const {
-        return at_.titlePageLines + (kTitlePageLineLength + 1) * static_cast<std::size_t>(i - 1);
+        return at_.titlePageLines + (at_.room.titlePageLine + 1) * static_cast<std::size_t>(i - 1);
     }
     std::size_t SectionTitleSlot(LineNumber i) const {
-        return at_.sectionTitles + (kSectionTitleLength + 1) * static_cast<std::size_t>(i - 1);
+        return at_.sectionTitles + (at_.room.sectionTitle + 1) * static_cast<std::size_t>(i - 1);
     }
     std::size_t InfoSlot(int i) const {
-        return at_.infoLines + (kInfoLineLength + 1) * static_cast<std::size_t>(i - 1);
+        return at_.infoLines + (at_.room.infoLine + 1) * static_cast<std::size_t>(i - 1);
     }
+    const SlotRoom& Room() const { return at_.room; }
 
   private:
     // Where the fields of the loaded form stand.
     struct Places {
+        SlotRoom room;
         std::size_t leftMargin, colourScheme, docTitle, titlePageCount, titlePageLines, menuStyle,
-            phraseCoding, infoCount, infoLines, outputPermission;
+            phraseCoding, infoCount, infoLines, outputPermission, programLinks;
         std::size_t sectionTitles, sectionStarts, lineOffsets, stream;
         std::size_t entry;  // the bytes of a line offset or section start
     };
@@ -274,8 +357,8 @@ class ManuscriptImage {
             value |= std::size_t{image_[at + 2]} << 16 | std::size_t{image_[at + 3]} << 24;
         return value;
     }
-    std::string Slot(std::size_t at, int max_length) const;
-    void SetSlot(std::size_t at, int max_length, std::string_view text);
+    std::string Slot(std::size_t at, std::size_t room) const;
+    void SetSlot(std::size_t at, std::size_t room, std::string_view text);
 
     std::uint8_t* image_;
     std::size_t size_;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/unicode.h"
+#include "text/utf8.h"
 #include "viewer/line_decode.h"
 #include "viewer/phrase_table.h"
 
@@ -25,48 +27,74 @@ std::string WidthFault(LineNumber n, long long width) {
     return Format("line %lld is %lld columns wide, above %lld", n, width, kMaxLineWidth);
 }
 
-// A length-prefixed string slot whose length byte exceeds its maximum.
-std::string CheckSlot(const std::uint8_t* header, std::size_t at, int max_length,
+// Where UTF-8 text goes wrong: the offset of its first malformed character
+// or of its first control character, or -1 where it holds neither.
+long long Utf8Fault(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const text::Utf8Char c = text::DecodeUtf8Char(text.substr(at));
+        if (c.status != text::Utf8Char::kGood || text::CellWidth(c.ch) < 0)
+            return static_cast<long long>(at);
+        at += c.length;
+    }
+    return -1;
+}
+
+// A length-prefixed string slot: its length byte within the slot's room, and
+// in the Unicode form its text sound UTF-8 of at most `columns` columns.
+std::string CheckSlot(const ManuscriptImage& image, std::size_t at, std::size_t room, int columns,
                       const std::string& name) {
-    if (header[at] <= max_length) return {};
-    return name + Format(" is %lld characters long, above %lld", header[at], max_length);
+    const std::uint8_t length = image.bytes()[at];
+    if (!image.IsUnicode())
+        return length <= room
+                   ? std::string()
+                   : name + Format(" is %lld characters long, above %lld", length, columns);
+    if (length > room)
+        return name +
+               Format(" is %lld bytes long, above %lld", length, static_cast<long long>(room));
+    const std::string_view text(reinterpret_cast<const char*>(image.bytes() + at + 1), length);
+    const long long bad = Utf8Fault(text);
+    if (bad >= 0) return name + Format(" holds bad UTF-8 or a control character at byte %lld", bad);
+    const int width = text::TextColumns(text);
+    if (width > columns) return name + Format(" is %lld columns wide, above %lld", width, columns);
+    return {};
 }
 
 // A numbered run of string slots ("title-page line", "section title", ...)
 // and its count.
 template <typename SlotOf>
-std::string CheckSlots(const std::uint8_t* header, LineNumber count, LineNumber max_count,
-                       SlotOf slot, int max_length, const std::string& name) {
+std::string CheckSlots(const ManuscriptImage& image, LineNumber count, LineNumber max_count,
+                       SlotOf slot, std::size_t room, int columns, const std::string& name) {
     if (count > max_count)
         return "the " + name + Format(" count %lld is above %lld", count, max_count);
     for (LineNumber i = 1; i <= count; ++i) {
-        std::string fault = CheckSlot(header, slot(i), max_length, name + " " + std::to_string(i));
+        std::string fault =
+            CheckSlot(image, slot(i), room, columns, name + " " + std::to_string(i));
         if (!fault.empty()) return fault;
     }
     return {};
 }
 
 std::string CheckStrings(const ManuscriptImage& image) {
-    const std::uint8_t* header = image.bytes();
+    const SlotRoom& room = image.Room();
     const LineNumber max_titles =
         image.form() == ImageForm::kStandard ? kMaxSectionTitles : large::kMaxSections;
-    std::string fault =
-        CheckSlot(header, image.DocTitleSlot(), kDocTitleLength, "the document title");
+    std::string fault = CheckSlot(image, image.DocTitleSlot(), room.docTitle, kDocTitleLength,
+                                  "the document title");
     if (fault.empty())
         fault = CheckSlots(
-            header, image.titlePageCount(), kMaxTitlePageLines,
+            image, image.titlePageCount(), kMaxTitlePageLines,
             [&](LineNumber i) { return image.TitlePageSlot(static_cast<int>(i)); },
-            kTitlePageLineLength, "title-page line");
+            room.titlePageLine, kTitlePageLineLength, "title-page line");
     if (fault.empty())
         fault = CheckSlots(
-            header, image.sectionCount(), max_titles,
-            [&](LineNumber i) { return image.SectionTitleSlot(i); }, kSectionTitleLength,
-            "section title");
+            image, image.sectionCount(), max_titles,
+            [&](LineNumber i) { return image.SectionTitleSlot(i); }, room.sectionTitle,
+            kSectionTitleLength, "section title");
     if (fault.empty())
         fault = CheckSlots(
-            header, image.infoCount(), kMaxInfoLines,
-            [&](LineNumber i) { return image.InfoSlot(static_cast<int>(i)); }, kInfoLineLength,
-            "info line");
+            image, image.infoCount(), kMaxInfoLines,
+            [&](LineNumber i) { return image.InfoSlot(static_cast<int>(i)); }, room.infoLine,
+            kInfoLineLength, "info line");
     return fault;
 }
 
@@ -241,18 +269,48 @@ std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
     return width > kMaxLineWidth ? WidthFault(n, width) : std::string();
 }
 
+// A text line of a Unicode image, by the walk: every run sound UTF-8 of
+// characters outside ASCII and no control character, no byte above ASCII
+// outside a run but a phrase code, and at most 255 columns wide.
+std::string CheckUnicodeLine(LineWalk& walk, const std::uint8_t* line, LineNumber n,
+                             std::size_t margin) {
+    auto width = static_cast<std::int64_t>(margin);
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kUnicode) {
+            const auto at = reinterpret_cast<const std::uint8_t*>(item.phrase.data()) - line;
+            if (item.phrase.empty())
+                return Format("line %lld holds an empty run of UTF-8 at byte %lld", n, at - 1);
+            const long long bad = Utf8Fault(item.phrase);
+            if (bad >= 0)
+                return Format("line %lld holds bad UTF-8 or a control character at byte %lld", n,
+                              at + bad);
+        } else if (item.kind == ItemKind::kChar && item.byte >= 0x80) {
+            return Format("line %lld holds the byte %lld outside a run of UTF-8", n, item.byte);
+        }
+        width += ItemColumns(item);
+    }
+    return width > kMaxLineWidth ? WidthFault(n, width) : std::string();
+}
+
 // The faults of a line the walk cannot pass at a glance: a block line, a raw
-// line, or a text line long enough to come near the width limit. `end` is
-// its end byte, `last` the stream's last byte.
+// line, a text line long enough to come near the width limit, or any text
+// line of a Unicode image (`unicode`). `end` is its end byte, `last` the
+// stream's last byte.
 [[gnu::noinline]] std::string LineFault(LineNumber n, const std::uint8_t* line,
                                         const std::uint8_t* end, const std::uint8_t* last,
-                                        bool phrase_coding, std::size_t margin) {
+                                        bool phrase_coding, std::size_t margin,
+                                        bool unicode = false) {
     // A raw marker belongs to text lines: the line kind is read behind it.
     const bool raw = LineWalk::IsRawLine(line, phrase_coding);
     if (LineWalk::IsBlockMark(line[raw])) {
         if (raw) return Format("line %lld is marked raw but continues as a block line", n);
         LineWalk walk(line, phrase_coding);
         return CheckBlockLine(walk, n);
+    }
+    if (unicode) {
+        LineWalk walk(line, phrase_coding, true);
+        return CheckUnicodeLine(walk, line, n, margin);
     }
     // A raw line is read without phrase codes; the walk does not count its
     // marker.
@@ -288,8 +346,9 @@ std::size_t OffsetAt(const std::uint8_t* entry) {
 // walk over the stream, sixteen bytes at a time, finds every line end in
 // turn; the offset table must agree with it. A line with an unusual first
 // byte, or with more bytes than could ever be too wide, is looked at more
-// closely. The walk names the first fault of an image whose lines the quick
-// pass (LinesPass) does not pass.
+// closely, and so is every line of a Unicode image, whose runs of UTF-8 the
+// chunks cannot measure. The walk names the first fault of an image whose
+// lines the quick pass (LinesPass) does not pass.
 template <std::size_t kWidth>
 [[gnu::noinline]] std::string WalkLines(const ManuscriptImage& image) {
     const std::uint8_t* const stream = image.stream();
@@ -297,6 +356,7 @@ template <std::size_t kWidth>
     const std::uint8_t* const last = stream + size - 1;
     const LineNumber count = image.lineCount();
     const bool phrase_coding = image.phraseCoding() != 0;
+    const bool unicode = image.IsUnicode();
     const std::size_t margin = image.leftMargin();
     // The bytes a text line may have without a closer look, without a tab
     // among them and with.
@@ -324,17 +384,17 @@ template <std::size_t kWidth>
             const std::uint8_t* const line = stream + start;
             const std::uint8_t first = line[0];
             const std::size_t bytes_in_line = end - start;
-            if (LineWalk::IsBlockMark(first) || first == kRawMarker ||
+            if (unicode || LineWalk::IsBlockMark(first) || first == kRawMarker ||
                 (bytes_in_line > narrow_with_tabs && (bytes_in_line > narrow || Any(tabs)))) {
-                std::string fault =
-                    LineFault(line_number(), line, stream + end, last, phrase_coding, margin);
+                std::string fault = LineFault(line_number(), line, stream + end, last,
+                                              phrase_coding, margin, unicode);
                 if (!fault.empty()) return fault;
             }
             start = end + 1;
             tabs = tabs_here;
             if (entry == last_entry) {
                 // The large form's stream holds the lines and nothing else.
-                if (image.form() == ImageForm::kLarge && start != size)
+                if (image.form() != ImageForm::kStandard && start != size)
                     return Format("the text stream holds %lld bytes behind its last line",
                                   static_cast<long long>(size - start));
                 return {};
@@ -477,9 +537,11 @@ bool LineHolds(const LineContext& lines, std::size_t start, std::size_t end) {
 // walk then looks. Its reasoning: the offset table rises from 0, and the byte
 // in front of each line's start is a line end; the stream holds as many line
 // ends in front of the last line as there are lines before it, so those are
-// all of them, and each line ends right in front of the next.
+// all of them, and each line ends right in front of the next. It does not
+// read runs of UTF-8: a Unicode image is left to the walk.
 template <std::size_t kWidth>
 [[gnu::noinline]] bool LinesPass(const ManuscriptImage& image) {
+    if (image.IsUnicode()) return false;
     const std::uint8_t* const stream = image.stream();
     const std::size_t size = image.streamSize();
     const auto count = static_cast<std::size_t>(image.lineCount());
@@ -492,7 +554,7 @@ template <std::size_t kWidth>
         std::memchr(stream + lines.last_start, kLineEnd, size - lines.last_start));
     if (last_end == nullptr) return false;
     // The large form's stream holds the lines and nothing else.
-    if (image.form() == ImageForm::kLarge && last_end != lines.last) return false;
+    if (image.form() != ImageForm::kStandard && last_end != lines.last) return false;
     // The line ends in front of the last line, counted with the tabs first:
     // where the lines before the last are as many, the line ends found in
     // front of their followers below are all there are, and no tab is left.
@@ -586,23 +648,30 @@ std::string CheckLineOrder(const ManuscriptImage& image) {
     return {};
 }
 
-// The fixed part of a large image and the sizes it gives, against the bytes
-// there are. Counts wider than the form allows are refused before any table
-// is placed by them.
+// The name of a form beside the standard one, in messages.
+const char* FormName(ImageForm form) {
+    return form == ImageForm::kUnicode ? "Unicode" : "large";
+}
+
+// The fixed part of a large or Unicode image and the sizes it gives, against
+// the bytes there are. Counts wider than the form allows are refused before
+// any table is placed by them.
 std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
-    if (size < large::kTables)
-        return Format("the large image is %lld bytes, shorter than its fixed part of %lld",
-                      static_cast<long long>(size), static_cast<long long>(large::kTables));
-    if (bytes[large::kProgramLinks] > large::kSomeLinks)
-        return "the program-link byte of the large image is not 0, 1 or 2";
+    const ImageForm form = FormOf(bytes, size);
+    const large::Layout& at = LayoutOf(form);
+    const std::string image = std::string("the ") + FormName(form) + " image";
+    if (size < at.tables)
+        return image + Format(" is %lld bytes, shorter than its fixed part of %lld",
+                              static_cast<long long>(size), static_cast<long long>(at.tables));
+    if (bytes[at.programLinks] > large::kSomeLinks)
+        return "the program-link byte of " + image + " is not 0, 1 or 2";
     const std::uint64_t need = large::ImageSize(
-        large::Long(bytes, large::kSectionCount), large::Long(bytes, large::kSectionStartCount),
-        large::Long(bytes, large::kLineCount), large::Long(bytes, large::kStreamSize));
+        at, large::Long(bytes, at.sectionCount), large::Long(bytes, at.sectionStartCount),
+        large::Long(bytes, at.lineCount), large::Long(bytes, at.streamSize));
     if (need != size)
-        return Format("the large image's counts make %lld bytes, but it has %lld",
-                      static_cast<long long>(need), static_cast<long long>(size));
-    if (large::Long(bytes, large::kStreamSize) == 0)
-        return "the text stream of the large image is empty";
+        return image + Format("'s counts make %lld bytes, but it has %lld",
+                              static_cast<long long>(need), static_cast<long long>(size));
+    if (large::Long(bytes, at.streamSize) == 0) return "the text stream of " + image + " is empty";
     return {};
 }
 
@@ -618,7 +687,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     if (FormOf(bytes, size) == ImageForm::kStandard && size != kImageSize)
         return Format("the image is %lld bytes, not %lld", static_cast<long long>(size),
                       static_cast<long long>(kImageSize));
-    if (FormOf(bytes, size) == ImageForm::kLarge) {
+    if (FormOf(bytes, size) != ImageForm::kStandard) {
         std::string fault = CheckLargeLayout(bytes, size);
         if (!fault.empty()) return fault;
     }
@@ -640,7 +709,8 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
         fault =
             Format("the line count %lld is outside 1..%lld", image.lineCount(), large::kMaxLines);
     if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
-        fault = "the text stream of the large image does not end with a line end";
+        fault = std::string("the text stream of the ") + FormName(image.form()) +
+                " image does not end with a line end";
     if (fault.empty()) fault = CheckLineOrder(image);
     if (fault.empty()) fault = CheckSections(image);
     return fault;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
+#include "text/utf8.h"
+
 namespace tome::viewer {
 
 namespace {
@@ -45,40 +48,66 @@ std::size_t ReadRunByte(const std::uint8_t* stream, std::size_t p, std::uint8_t&
     return p + 3;
 }
 
-// Collects decoded characters up to the 255-character limit.
+// Collects decoded characters up to the 255-character limit, into the end
+// of `out`. A run of UTF-8 counts its columns against the limit and is cut
+// between clusters.
 class TextSink {
   public:
+    explicit TextSink(std::string& out) : out_(out) { out_.reserve(out_.size() + kMaxLineText); }
     bool full() const { return length_ == kMaxLineText; }
     void Put(char c) {
-        if (!full()) buffer_[length_++] = c;
+        if (!full()) {
+            out_ += c;
+            ++length_;
+        }
     }
     void Put(char c, int count) {
         const int n = std::min(count, kMaxLineText - length_);
-        std::fill_n(buffer_ + length_, n, c);
+        out_.append(static_cast<std::size_t>(n), c);
         length_ += n;
     }
     void Put(std::string_view text) {
         const int n = std::min<int>(static_cast<int>(text.size()), kMaxLineText - length_);
-        std::copy_n(text.begin(), n, buffer_ + length_);
+        out_.append(text.substr(0, static_cast<std::size_t>(n)));
         length_ += n;
     }
-    void AppendTo(std::string& out) const { out.append(buffer_, length_); }
+    void PutUtf8(std::string_view run) {
+        const int room = kMaxLineText - length_;
+        int columns = text::TextColumns(run);
+        if (columns > room) {
+            run = run.substr(0, text::CutToColumns(run, room));
+            columns = text::TextColumns(run);
+        }
+        out_.append(run);
+        length_ += columns;
+    }
 
   private:
-    char buffer_[kMaxLineText];
+    std::string& out_;
     int length_ = 0;
 };
 
-// A block line's runs, control characters shown as blanks.
+// A block line's runs, control characters shown as blanks; in a Unicode
+// image the others as UTF-8.
 void DecodeRuns(LineWalk& walk, TextSink& text) {
+    std::string utf8;
     while (!walk.AtEnd() && !text.full()) {
         const BlockRun run = walk.Next().run;
-        text.Put(run.ch < 32 ? ' ' : static_cast<char>(run.ch), run.count);
+        if (run.ch < 32)
+            text.Put(' ', run.count);
+        else if (run.ch < 0x80 || !walk.IsUnicode())
+            text.Put(static_cast<char>(run.ch), run.count);
+        else
+            for (int k = 0; k < run.count && !text.full(); ++k) {
+                utf8.clear();
+                text::AppendUtf8(utf8, text::Cp437ToUnicode(run.ch));
+                text.PutUtf8(utf8);
+            }
     }
 }
 
 // A text line's characters: tabs as eight blanks, phrases as their letters,
-// the highlight codes only where they are kept.
+// runs of UTF-8 as their bytes, the highlight codes only where they are kept.
 void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
     while (!walk.AtEnd() && !text.full()) {
         const LineItem item = walk.Next();
@@ -88,6 +117,9 @@ void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
                 break;
             case ItemKind::kPhrase:
                 text.Put(item.phrase);
+                break;
+            case ItemKind::kUnicode:
+                text.PutUtf8(item.phrase);
                 break;
             case ItemKind::kHighlightOn:
             case ItemKind::kHighlightOff:
@@ -124,20 +156,19 @@ LineWalk::HiddenPrefix LineWalk::FindHiddenPrefix(const std::uint8_t* text) {
     return {LinePrefix::kProgramLink, i};
 }
 
-std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin) {
-    LineWalk walk(line, phraseCoding);
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin, bool unicode) {
+    LineWalk walk(line, phraseCoding, unicode);
     std::int64_t width = walk.IsBlock() ? 0 : leftMargin;
     while (!walk.AtEnd()) width += ItemColumns(walk.Next());
     return width;
 }
 
 void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out) {
-    TextSink text;
+    TextSink text(out);
     if (walk.IsBlock())
         DecodeRuns(walk, text);
     else
         DecodeText(walk, keepCodes, text);
-    text.AppendTo(out);
 }
 
 void LineDecoder::LineText(LineNumber n, bool keepCodes, std::string& out) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/unicode.h"
 #include "viewer/image.h"
 #include "viewer/phrase_table.h"
 
@@ -42,13 +43,14 @@ enum class ItemKind : std::uint8_t {
     kPageBreak,     // the tilde: in the text, but no column on screen
     kFormFeed,      // one blank column on screen
     kRun,           // a run of a block line
+    kUnicode,       // a run of UTF-8 in a Unicode image: phrase holds its bytes
 };
 
 struct LineItem {
     ItemKind kind = ItemKind::kChar;
-    std::uint8_t byte = 0;  // the coded byte (not for a run)
-    bool hidden = false;    // inside the hidden prefix, which the page does not show
-    std::string_view phrase;
+    std::uint8_t byte = 0;    // the coded byte (not for a run)
+    bool hidden = false;      // inside the hidden prefix, which the page does not show
+    std::string_view phrase;  // a phrase's letters, or a run's UTF-8
     BlockRun run;
 };
 
@@ -70,10 +72,12 @@ constexpr std::size_t kLongestLinePrefix =
 
 // Walks a coded line from its first byte to its end byte:
 //     for (LineWalk walk(image, n); !walk.AtEnd();) { LineItem item = walk.Next(); ... }
-// The raw marker is read over; a block line yields only runs.
+// The raw marker is read over; a block line yields only runs. In a Unicode
+// image (`unicode`) the byte 0xFF of a text line opens a run of UTF-8.
 class LineWalk {
   public:
-    LineWalk(const std::uint8_t* line, bool phraseCoding) : s_(line) {
+    LineWalk(const std::uint8_t* line, bool phraseCoding, bool unicode = false)
+        : s_(line), unicode_(unicode) {
         raw_ = IsRawLine(s_, phraseCoding);
         p_ = raw_ ? 1 : 0;
         with_attr_ = s_[p_] == kBlockWithAttrs;
@@ -94,7 +98,7 @@ class LineWalk {
     }
     // Line n, 1..lineCount.
     LineWalk(const ManuscriptImage& image, LineNumber n)
-        : LineWalk(image.Line(n), image.phraseCoding() != 0) {}
+        : LineWalk(image.Line(n), image.phraseCoding() != 0, image.IsUnicode()) {}
 
     // The line kind by its first bytes: a raw marker (only with phrase
     // coding), and behind it the mark of a block line.
@@ -108,6 +112,7 @@ class LineWalk {
     bool IsBlock() const { return block_; }
     bool BlockHasAttrs() const { return with_attr_; }
     bool IsRaw() const { return raw_; }
+    bool IsUnicode() const { return unicode_; }
     LinePrefix Prefix() const { return prefix_; }
 
     // The kind of a text line's byte outside the phrase codes.
@@ -128,6 +133,8 @@ class LineWalk {
         if (phrase_codes_ && item.byte >= kFirstPhraseCode && item.byte <= kLastPhraseCode) {
             item.kind = ItemKind::kPhrase;
             item.phrase = Phrase(item.byte - kFirstPhraseCode);
+        } else if (item.byte == unicode::kRunOpen && unicode_) {
+            ReadRun(item);
         } else {
             item.kind = kByteKinds[item.byte];
         }
@@ -140,6 +147,14 @@ class LineWalk {
         std::size_t length;
     };
     static HiddenPrefix FindHiddenPrefix(const std::uint8_t* text);
+    // The run behind its opening byte, up to the first byte below 0x80: the
+    // line's end byte at the latest.
+    void ReadRun(LineItem& item) {
+        const std::size_t start = p_;
+        while (unicode::InRun(s_[p_])) ++p_;
+        item.kind = ItemKind::kUnicode;
+        item.phrase = std::string_view(reinterpret_cast<const char*>(s_ + start), p_ - start);
+    }
 
     // The kind of each byte of a text line outside the phrase codes.
     static constexpr std::array<ItemKind, 256> kByteKinds = [] {
@@ -163,6 +178,7 @@ class LineWalk {
     bool block_ = false;
     bool with_attr_ = false;
     bool phrase_codes_ = false;
+    bool unicode_ = false;
     LinePrefix prefix_ = LinePrefix::kNone;
 };
 
@@ -178,34 +194,42 @@ constexpr int ByteColumns(std::uint8_t byte, bool phrase_codes) {
     return IsHighlightOn(byte) || IsHighlightOff(byte) || byte == kPageBreak ? 0 : 1;
 }
 
-// The columns an item takes on screen, and the characters it stands for in
-// the line's text (highlight codes left out).
-constexpr int ItemColumns(const LineItem& item) {
+// The columns an item takes on screen, and the bytes it stands for in the
+// line's text (highlight codes left out): a run of UTF-8 takes its
+// clusters' columns and stands for its bytes.
+inline int ItemColumns(const LineItem& item) {
     if (item.kind == ItemKind::kRun) return item.run.count;
+    if (item.kind == ItemKind::kUnicode) return text::TextColumns(item.phrase);
     return ByteColumns(item.byte, item.kind == ItemKind::kPhrase);
 }
 inline int ItemTextLength(const LineItem& item) {
+    if (item.kind == ItemKind::kUnicode) return static_cast<int>(item.phrase.size());
     return item.kind == ItemKind::kPageBreak ? 1 : ItemColumns(item);
 }
 
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
 // phrase code, a run's count for a block run, nothing for the raw marker, the
-// highlight codes and the tilde, one for any other byte. Counted in 64 bits,
-// so that a damaged line of any length is measured whole.
-std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin);
+// highlight codes and the tilde, a run of UTF-8's columns in a Unicode image
+// (`unicode`), one for any other byte. Counted in 64 bits, so that a damaged
+// line of any length is measured whole.
+std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMargin,
+                       bool unicode = false);
 
 // Appends the plain characters of the walk's line, at most 255 of them: a
 // block line's runs with control characters as blanks; a text line's with
 // tabs as eight blanks, phrases as their letters and the highlight codes only
-// where keepCodes keeps them.
+// where keepCodes keeps them. In a Unicode image the text is UTF-8: a run's
+// bytes as they are, a block line's characters as UTF-8; a run counts its
+// columns against the 255, where every other byte counts one.
 void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out);
 
 class LineDecoder {
   public:
     explicit LineDecoder(const ManuscriptImage& image) : image_(image) {}
 
-    // The plain characters of line n (1-based), at most 255; empty beyond
+    // The plain characters of line n (1-based), at most 255 (in UTF-8, and
+    // counted as AppendLineText counts, in a Unicode image); empty beyond
     // lineCount (the flags then keep their values). keepCodes keeps the
     // highlight codes 3, 4, 5, 6, 16, 17 in place.
     std::string LineText(LineNumber n, bool keepCodes);

@@ -169,15 +169,20 @@ void StatusLine::DropStandingMessage() {
     if (message_stands_) DrawBars();
 }
 
+console::TextCoding TypedTextCoding(const ManuscriptImage& image) {
+    return image.IsUnicode() ? console::TextCoding::kUtf8 : console::TextCoding::kCp437;
+}
+
 std::optional<std::string> StatusLine::StatusPrompt(std::string_view prompt,
-                                                    std::string_view default_text) {
+                                                    std::string_view default_text,
+                                                    console::TextCoding coding) {
     display_.SetTextAttr(colours_.MessageAttr);
     std::string answer(default_text);
     std::string shown_prompt = " ";
     shown_prompt += prompt;
     std::uint8_t exit_key = 0;
     keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer, exit_key,
-                        kMaxPromptText);
+                        kMaxPromptText, coding);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
     UseNormalAttr();

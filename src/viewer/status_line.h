@@ -46,6 +46,9 @@ std::string StatusBarText(const ManuscriptImage& image);
 std::string LineCounterText(LineNumber last, LineNumber lines);
 // The section title of the title bar for section i, before centring.
 std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i);
+// How text typed at a prompt is held for a manual: in UTF-8 for a Unicode
+// image, so that any character can be typed, else in code page 437.
+console::TextCoding TypedTextCoding(const ManuscriptImage& image);
 // Where the indicators stand.
 constexpr int kCounterColumn = 4;
 constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
@@ -76,7 +79,9 @@ class StatusLine {
     void DropStandingMessage();
     // Asks for a text on the status row, starting from default_text: the
     // edited text, or nothing when the prompt was left with Esc.
-    std::optional<std::string> StatusPrompt(std::string_view prompt, std::string_view default_text);
+    std::optional<std::string> StatusPrompt(
+        std::string_view prompt, std::string_view default_text,
+        console::TextCoding coding = console::TextCoding::kCp437);
     // Puts the question up, the cursor on its default answer, and waits for
     // one of its answers, which it gives in capitals; after a change of
     // screen size the question is put up again. Then the cursor is hidden

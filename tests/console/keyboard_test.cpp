@@ -150,6 +150,8 @@ std::vector<EditCase> EditCases() {
          "abcde", 14, true},
         {"a full field in overwrite mode rewrites its last cell", false, "", "abcdefg\r", "abcdg",
          13, false, "abcdg", 14, false},
+        {"overwrite behind a full default takes nothing", true, "abcde", ins + "x\r", "abcde", 13,
+         false, "abcde", 15, false},
         {"Esc brings the default back", true, "abc", "xy\x1b", "abc", 27, false, "abc  ", 15, true},
         {"Esc after editing blanks the rest", true, "abc", end + "de\x1b", "abc", 27, false,
          "abc  ", 15, true},

@@ -7,6 +7,9 @@
 //   tome-console-demo --keys    the code of each key pressed ("key 0 73")
 //   tome-console-demo --throw   the screen, then an uncaught exception at
 //                               the first key (tests the way out it takes)
+//   tome-console-demo --unicode cells of mixed scripts, wide characters at
+//                               the last column and cut in half; a key
+//                               changes some of them in place
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -34,7 +37,7 @@ constexpr int kEditorRow = 21;
 constexpr int kFrameStyles = 5;
 constexpr int kWindowShadowStyle = 7;  // a double frame with a shadow
 
-const char* const kUsage = "usage: tome-console-demo [--keys | --throw]\n";
+const char* const kUsage = "usage: tome-console-demo [--keys | --throw | --unicode]\n";
 
 std::string Hex(int byte) {
     char text[3];
@@ -59,6 +62,7 @@ class Demo {
 
     void Demonstrate(bool throw_at_first_key);
     void ShowKeyCodes();
+    void ShowUnicode();
 
   private:
     std::uint8_t AdapterClass();
@@ -71,6 +75,8 @@ class Demo {
     void EditALine();
     void ToggleBlinking();
     void DrawKeyScreen();
+    void DrawUnicodeScreen();
+    void ChangeUnicodeCells();
 
     tome::platform::Display& host_;
     Video video_;
@@ -233,19 +239,62 @@ void Demo::ShowKeyCodes() {
     }
 }
 
+void Demo::DrawUnicodeScreen() {
+    regions_.HideCursor();
+    video_.ClearBlock(1, 1, 80, host_.Rows(), 7, 0);
+    video_.ClearBlock(1, 1, 80, 1, kBarFore, kBarBack);
+    video_.WriteText(2, 1, kBarFore, kBarBack, "Unicode cells: a key changes them; q ends");
+    const std::uint8_t plain = Video::MakeAttr(7, 0), bright = Video::MakeAttr(14, 1);
+    video_.PutUtf8(2, 3, plain,
+                   "Cafe\u0301 \u0416\u0438\u0437\u043D\u044C \u65E5\u672C\u8A9E "
+                   "\U0001F600 \u2764\uFE0F \u03A9\u03BC\u03AD\u03B3\u03B1 x\u0302y",
+                   78);
+    video_.PutUtf8(77, 5, bright, "ab\u65E5", 4);           // 日 in the last two columns
+    video_.PutUtf8(10, 6, plain, "\u65E5\u672C\u4E2D", 6);  // then 日 cut in half
+    video_.PutText(11, 6, plain, "+");
+    video_.PutUtf8(79, 7, plain, "x\u65E5", 2);  // 日 would cross the last column
+    host_.PutCluster(80, 8, "\u65E5", plain);
+}
+
+// Changes that keep every byte and change the character (Ж to Д, the same
+// stand-in), cut a wide character shown, and put narrow ones over one.
+void Demo::ChangeUnicodeCells() {
+    const std::uint8_t plain = Video::MakeAttr(7, 0);
+    video_.PutUtf8(7, 3, plain, "\u0414", 1);
+    video_.PutText(13, 6, plain, "!");
+    video_.PutText(79, 5, plain, "cd");
+    video_.PutUtf8(1, 7, plain, "\u4E2D\u6587", 4);
+    video_.WriteText(2, 10, 7, 0, "changed");
+}
+
+void Demo::ShowUnicode() {
+    DrawUnicodeScreen();
+    const tome::console::Keyboard::Layer screen(keyboard_, [this] {
+        DrawUnicodeScreen();
+        return true;
+    });
+    for (;;) {
+        const std::uint8_t key = keyboard_.GetKey();
+        if (key == 'q' || key == tome::console::kKeyEsc) return;
+        ChangeUnicodeCells();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     auto terminal = tome::platform::TerminalPlatform::Open();
     const Services services = terminal->services();
-    if (argc > 2 || (argc == 2 && mode != "--keys" && mode != "--throw")) {
+    if (argc > 2 || (argc == 2 && mode != "--keys" && mode != "--throw" && mode != "--unicode")) {
         services.command_line.WriteStdout(kUsage);
         services.exit.Halt(2);
     }
     Demo demo(services);
     if (mode == "--keys") {
         demo.ShowKeyCodes();
+    } else if (mode == "--unicode") {
+        demo.ShowUnicode();
     } else {
         demo.Demonstrate(mode == "--throw");
     }

@@ -45,6 +45,21 @@ TEST(LentRows, GivesEachChangedRowOnce) {
     EXPECT_TRUE(printed.TakeChanged(display, display.Rows()).empty());
 }
 
+// A row whose clusters change counts as changed though its bytes (their
+// stand-ins) stay.
+TEST(LentRows, ARowWhoseClustersChangeIsChanged) {
+    HeadlessPlatform host;
+    Display& display = host.display;
+    display.PutCluster(4, 2, "\u0416", 0x07);
+    LentRows printed;
+    printed.TakeAsPrinted(display);
+    display.PutCluster(4, 2, "\u0414", 0x07);  // the same stand-in byte
+    EXPECT_EQ(Numbers(printed.TakeChanged(display, display.Rows())), (std::vector<int>{2}));
+    EXPECT_TRUE(printed.TakeChanged(display, display.Rows()).empty());
+    display.PutCluster(4, 2, "D", 0x07);
+    EXPECT_EQ(Numbers(printed.TakeChanged(display, display.Rows())), (std::vector<int>{2}));
+}
+
 // Rows below `last_row` wait for a later call; after ForgetPrinted every
 // row counts as changed; rows a resize adds were blank.
 TEST(LentRows, WaitsBelowTheLastRowAndFollowsAResize) {

@@ -39,6 +39,7 @@ struct Recorder : platform::Clock, platform::KeyInput {
         return host_->keys.KeyPressed();
     }
     std::uint8_t ReadKey() override { return host_->keys.ReadKey(); }
+    char32_t LastCharacter() override { return host_->keys.LastCharacter(); }
     void Idle() override { host_->keys.Idle(); }
 
     std::string paused_row;

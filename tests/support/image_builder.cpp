@@ -76,39 +76,52 @@ ImageBuilder& ImageBuilder::Large(bool on) {
     return *this;
 }
 
-// Written from the layout as documented, apart from tome-bind's writer.
+ImageBuilder& ImageBuilder::Unicode(bool on) {
+    unicode_ = on;
+    return *this;
+}
+
+// Written from the layout as documented, apart from tome-bind's writer: the
+// Unicode form's slots hold four bytes a column, which moves every field
+// behind the document title.
 std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
+    const std::size_t per_column = unicode_ ? 4 : 1;
+    const std::size_t title = 1 + 30 * per_column, page_line = 1 + 40 * per_column,
+                      section = 1 + 40 * per_column, info = 1 + 58 * per_column;
+    const std::size_t page_count = 18 + title, style = page_count + 1 + 3 * page_line,
+                      info_at = style + 3, permission = info_at + 10 * info;
     std::vector<std::string> lines = lines_;
     if (lines.empty()) lines.emplace_back();
     std::size_t stream_bytes = 0;
     for (const std::string& line : lines) stream_bytes += line.size() + 1;
     const std::size_t titles = section_titles_.size(), starts = section_starts_.size();
-    std::vector<std::uint8_t> image(large::ImageSize(titles, starts, lines.size(), stream_bytes),
-                                    kUnusedFill);
+    std::vector<std::uint8_t> image(
+        permission + 18 + section * titles + 4 * (starts + lines.size()) + stream_bytes,
+        kUnusedFill);
     auto put_long = [&](std::size_t at, std::size_t value) {
         for (int k = 0; k < 4; ++k) image[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
     };
-    std::copy_n(large::kMark, large::kMarkSize, image.begin());
+    std::copy_n(unicode_ ? unicode::kMark : large::kMark, large::kMarkSize, image.begin());
     image[16] = left_margin_;
     image[17] = colour_scheme_;
     PutSlot(image, 18, doc_title_);
-    image[49] = static_cast<std::uint8_t>(title_page_.size());
+    image[page_count] = static_cast<std::uint8_t>(title_page_.size());
     for (std::size_t i = 0; i < title_page_.size(); ++i)
-        PutSlot(image, 50 + 41 * i, title_page_[i]);
-    image[173] = menu_style_;
-    image[174] = phrase_coding_;
-    image[175] = static_cast<std::uint8_t>(info_.size());
-    for (std::size_t i = 0; i < info_.size(); ++i) PutSlot(image, 176 + 59 * i, info_[i]);
-    image[766] = output_permission_;
-    image[767] = 0;
-    put_long(768, titles);
-    put_long(772, starts);
-    put_long(776, lines.size());
-    put_long(780, stream_bytes);
-    std::size_t at = 784;
-    for (const std::string& title : section_titles_) {
-        PutSlot(image, at, title);
-        at += 41;
+        PutSlot(image, page_count + 1 + page_line * i, title_page_[i]);
+    image[style] = menu_style_;
+    image[style + 1] = phrase_coding_;
+    image[style + 2] = static_cast<std::uint8_t>(info_.size());
+    for (std::size_t i = 0; i < info_.size(); ++i) PutSlot(image, info_at + info * i, info_[i]);
+    image[permission] = output_permission_;
+    image[permission + 1] = 0;
+    put_long(permission + 2, titles);
+    put_long(permission + 6, starts);
+    put_long(permission + 10, lines.size());
+    put_long(permission + 14, stream_bytes);
+    std::size_t at = permission + 18;
+    for (const std::string& title_text : section_titles_) {
+        PutSlot(image, at, title_text);
+        at += section;
     }
     for (int start : section_starts_) {
         put_long(at, static_cast<std::size_t>(start));
@@ -127,7 +140,7 @@ std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
 }
 
 std::vector<std::uint8_t> ImageBuilder::Build() const {
-    if (large_) return BuildLarge();
+    if (large_ || unicode_) return BuildLarge();
     std::vector<std::uint8_t> image(kImageSize, kUnusedFill);
     image[offset::kFormat] = 1;
     image[offset::kLeftMargin] = left_margin_;

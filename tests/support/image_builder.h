@@ -31,10 +31,14 @@ class ImageBuilder {
     ImageBuilder& Permission(std::uint8_t output_permission);
     // The large form instead of the standard one, whatever the counts.
     ImageBuilder& Large(bool on = true);
+    // The Unicode form: the large form's layout with slots of four bytes a
+    // column, strings and runs in UTF-8.
+    ImageBuilder& Unicode(bool on = true);
 
     int LineCount() const { return static_cast<int>(lines_.size()); }
 
-    // The image: kImageSize bytes, or as many as the large form takes.
+    // The image: kImageSize bytes, or as many as the large or Unicode form
+    // takes.
     std::vector<std::uint8_t> Build() const;
 
   private:
@@ -49,6 +53,7 @@ class ImageBuilder {
     std::uint8_t left_margin_ = 0, colour_scheme_ = 0, menu_style_ = 1, phrase_coding_ = 1;
     std::uint8_t output_permission_ = 3;
     bool large_ = false;
+    bool unicode_ = false;
 };
 
 }  // namespace tome::testing

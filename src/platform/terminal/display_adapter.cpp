@@ -21,8 +21,7 @@ void TerminalDisplayAdapter::PresentCells(Display& display) {
         display.TakeScrolls();
         if (!screen.NoticeShown()) PaintNotice();
     } else {
-        screen.Draw(display.VideoMemory(), display.Rows(), display.TakeScrolls(),
-                    display.BrightBackgrounds());
+        screen.Draw(display, display.TakeScrolls());
         screen.PlaceCursor(display.CursorColumn(), display.CursorRowOnScreen(),
                            display.CursorVisible());
     }

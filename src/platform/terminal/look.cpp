@@ -1,6 +1,7 @@
 #include "platform/terminal/look.h"
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::platform {
 
@@ -199,6 +200,20 @@ Glyphs GlyphsOf(const LookRules& rules) {
         glyphs.part[code] = look.Bits();
     }
     return glyphs;
+}
+
+char32_t ClusterCodes::CodeOf(std::string_view cluster) {
+    const text::Utf8Char first = text::DecodeUtf8CharLeniently(cluster);
+    if (first.length == cluster.size()) return first.ch;
+    const auto [at, added] =
+        codes_.try_emplace(std::string(cluster), kFirst + static_cast<char32_t>(clusters_.size()));
+    if (added) clusters_.emplace_back(cluster);
+    return at->second;
+}
+
+void ClusterCodes::Clear() {
+    clusters_.clear();
+    codes_.clear();
 }
 
 void CellLooks::Learn(std::uint8_t attr) {

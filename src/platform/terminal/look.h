@@ -5,7 +5,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace tome::platform {
 
@@ -23,6 +27,8 @@ enum : std::uint8_t {
     kLookUnderline = 4,
     kLookReverse = 8,
     kLookLineDrawing = 16,  // the glyph is a character of the line-drawing set
+    kLookWide = 32,         // the glyph takes this column and the next
+    kLookTail = 64,         // the second column of a wide glyph: nothing is written
 };
 
 // A terminal colour: one of the 16 the PC colours map to, or the terminal's
@@ -42,6 +48,27 @@ struct Look {
     bool operator==(const Look& other) const { return Bits() == other.Bits(); }
 };
 static_assert(sizeof(Look) == 8 && std::has_unique_object_representations_v<Look>);
+
+// A look's glyph beyond a character: a grapheme cluster of more than one
+// character stands as a code past the last character, the same code for
+// the same cluster, so that looks still compare as words.
+class ClusterCodes {
+  public:
+    static constexpr char32_t kFirst = 0x110000;
+    static bool IsCode(char32_t ch) { return ch >= kFirst; }
+    // The glyph for a cluster: its character when it has one alone.
+    char32_t CodeOf(std::string_view cluster);
+    std::string_view Cluster(char32_t code) const { return clusters_[code - kFirst]; }
+    // Codes given out earlier mean nothing from now on.
+    void Clear();
+
+  private:
+    std::vector<std::string> clusters_;
+    std::unordered_map<std::string, char32_t> codes_;
+};
+
+// What no look shows: the terminal's cell is not known.
+constexpr Look kUnknownLook{0xFFFFFFFF, 0, 0, 0};
 
 // What decides a cell's look besides the cell.
 struct LookRules {

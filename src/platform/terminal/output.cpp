@@ -110,7 +110,9 @@ void TerminalOutput::UseCharset(bool line_drawing) {
 }
 
 void TerminalOutput::AppendGlyph(const Look& look) {
-    if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
+    if (ClusterCodes::IsCode(look.ch)) {
+        out_ += clusters_->Cluster(look.ch);
+    } else if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
         text::AppendUtf8(out_, look.ch);
     } else {
         out_ += static_cast<char>(look.ch);
@@ -122,7 +124,10 @@ void TerminalOutput::AppendGlyph(const Look& look) {
 // row at once, the last column of the bottom row of the screen or of the
 // scroll region is not written: that would scroll.
 bool TerminalOutput::Put(const Look& look) {
-    const bool last_column = cursor_.col == cols_ - 1;
+    if (look.attrs & kLookTail) return false;
+    if ((look.attrs & kLookWide) && ClusterCodes::IsCode(look.ch)) return PutUnsureWide(look);
+    const int width = look.attrs & kLookWide ? 2 : 1;
+    const bool last_column = cursor_.col + width == cols_;
     if (last_column && caps_.wraps_at_once &&
         (!cursor_.region_known || cursor_.row == cursor_.region_bottom ||
          cursor_.row == cursor_.rows - 1))
@@ -134,13 +139,31 @@ bool TerminalOutput::Put(const Look& look) {
     UseCharset(look.attrs & kLookLineDrawing);
     AppendGlyph(look);
     if (!last_column) {
-        ++cursor_.col;
+        cursor_.col += width;
     } else if (caps_.wraps_at_once) {
         ++cursor_.row;
         cursor_.col = 0;
     } else {
         cursor_.col = -1;
     }
+    return true;
+}
+
+// Terminals differ on the width of some clusters of several characters (an
+// emoji asked for by a variation selector, a flag): the second column gets
+// a blank first, the cluster then takes one column or two, and where the
+// cursor stands after it is not known.
+bool TerminalOutput::PutUnsureWide(const Look& look) {
+    const int row = cursor_.row, col = cursor_.col;
+    Look narrow = look;
+    narrow.attrs &= static_cast<std::uint8_t>(~kLookWide);
+    Look blank = narrow;
+    blank.ch = U' ';
+    MoveTo(row, col + 1);
+    if (!Put(blank)) return false;
+    MoveTo(row, col);
+    if (!Put(narrow)) return false;
+    cursor_.col = -1;
     return true;
 }
 
@@ -153,6 +176,7 @@ void TerminalOutput::PutPlain(const Look* looks, int count) {
 }
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
+    if ((look.attrs & (kLookWide | kLookTail)) || ClusterCodes::IsCode(look.ch)) return -1;
     const Look pen = PenFor(look);
     if (!(pen_known_ && pen == pen_) && !ChangeTo(pen).bytes.empty()) return -1;
     const bool line_drawing = look.attrs & kLookLineDrawing;

@@ -60,9 +60,12 @@ class TerminalOutput {
     void MoveTo(int row, int col) { moves_.MoveTo(out_, row, col); }
     void ShowCursor(bool visible);
 
-    // --- Cells. Put writes `look` at the cursor, which moves on; false when
-    // writing it would scroll the terminal.
+    // --- Cells. Put writes `look` at the cursor, which moves on (two
+    // columns for a wide glyph); false when writing it would scroll the
+    // terminal, and for a wide glyph's tail, which the glyph writes.
     bool Put(const Look& look);
+    // Where the glyphs of clusters (ClusterCodes) are found.
+    void UseClusters(const ClusterCodes& clusters) { clusters_ = &clusters; }
     // The bytes Put sends for `look` when it needs no change of pen or
     // character set; -1 when it does.
     int PlainPutCost(const Look& look) const;
@@ -72,12 +75,14 @@ class TerminalOutput {
     // Put for each.
     class PlainCells {
       public:
-        // By the look's word: a glyph below 0x80, no line-drawing attribute,
+        // By the look's word: a glyph below 0x80, no line-drawing, wide or tail
+        // attribute,
         // and the pen's attributes and colours (a pen holds no other
         // attribute).
         bool Of(const Look& look) const {
             constexpr std::uint64_t kMask =
-                Look{0xFFFFFF80, kPenAttrs | kLookLineDrawing, -1, -1}.Bits();
+                Look{0xFFFFFF80, kPenAttrs | kLookLineDrawing | kLookWide | kLookTail, -1, -1}
+                    .Bits();
             return (look.Bits() & kMask) == bits_;
         }
 
@@ -149,8 +154,10 @@ class TerminalOutput {
     void UsePen(const Look& pen);
     void UseCharset(bool line_drawing);
     void AppendGlyph(const Look& look);
+    bool PutUnsureWide(const Look& look);
 
     const TerminalCapabilities caps_;
+    const ClusterCodes* clusters_ = nullptr;
     bool utf8_;
     bool window_controls_;
     std::string title_;  // as sent: UTF-8 or ASCII, no control characters

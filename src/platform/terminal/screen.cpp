@@ -39,6 +39,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& ter
     }
     screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
+    screen->out_->UseClusters(screen->clusters_);
     screen->glyphs_ = GlyphsOf(screen->rules_);
     screen->SetKeyModes();
     screen->out_->EnterScreen();
@@ -103,8 +104,10 @@ void TerminalScreen::Resize(int rows, int cols) {
     repaint_ = true;
 }
 
-void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
-                          const std::vector<ScrollEvent>& scrolls, bool bright_backgrounds) {
+void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>& scrolls) {
+    const std::uint8_t* cells = display.VideoMemory();
+    const int rows = display.Rows();
+    const bool bright_backgrounds = display.BrightBackgrounds();
     notice_shown_ = false;
     if (rows != rows_) {
         rows_ = rows;
@@ -117,10 +120,10 @@ void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
     if (repaint_) {
         Repaint(cells);
     } else if (!scrolls.empty()) {
-        DrawBesideScrolls(scrolls, cells);
+        DrawBesideScrolls(scrolls, display);
         for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
     }
-    for (int row = 0; row < rows_; ++row) DrawRow(row, cells + row * kRowBytes);
+    for (int row = 0; row < rows_; ++row) DrawRow(row, display);
 }
 
 // Each pen change costs bytes. Where the first scroll needs another pen than
@@ -128,7 +131,8 @@ void TerminalScreen::Draw(const std::uint8_t* cells, int rows,
 // in the pen as it is; else after them, in the pen the scrolls leave. A
 // one-line move then changes pens once, not twice.
 void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
-                                       const std::uint8_t* cells) {
+                                       const Display& display) {
+    const std::uint8_t* cells = display.VideoMemory();
     if (!out_->ErasesInPen()) return;
     const Look fill = FillFor(scrolls.front(), cells);
     if (out_->FillPenCost(fill.fore, fill.back) == 0) return;
@@ -137,7 +141,7 @@ void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
         for (int row = scroll.top - 1; row < scroll.bottom; ++row)
             scrolled[static_cast<std::size_t>(row)] = true;
     for (int row = 0; row < rows_; ++row)
-        if (!scrolled[static_cast<std::size_t>(row)]) DrawRow(row, cells + row * kRowBytes);
+        if (!scrolled[static_cast<std::size_t>(row)]) DrawRow(row, display);
 }
 
 // The colours the rows a scroll uncovers are filled with: those the first
@@ -166,6 +170,8 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
     drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    row_clusters_.assign(static_cast<std::size_t>(rows_), false);
+    clusters_.Clear();
     repaint_ = false;
 }
 
@@ -218,6 +224,7 @@ void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     for (int row = uncovered; row < uncovered + count; ++row) {
         std::fill_n(Shown(row), kScreenColumns, out_->Erased());
         row_drawn_[Slot(row)] = false;
+        row_clusters_[Slot(row)] = false;
     }
 }
 
@@ -228,17 +235,63 @@ void TerminalScreen::RotateRows(int top, int bottom, int lines) {
     std::rotate(first, lines > 0 ? first + lines : last + lines, last);
 }
 
+namespace {
+
+// Writing over one half of a wide glyph blanks the other on the terminal:
+// where that half is not written anyway, what it shows is not known.
+void ForgetBrokenHalves(const Look* want, Look* have) {
+    for (int col = 0; col < kScreenColumns; ++col) {
+        if (LookAlike(want[col], have[col])) continue;
+        if (((have[col].attrs | want[col].attrs) & kLookTail) && col > 0)
+            have[col - 1] = kUnknownLook;
+        if (col + 1 == kScreenColumns) break;
+        if (have[col].attrs & kLookWide)
+            have[col + 1] = kUnknownLook;
+        else if ((want[col].attrs & kLookWide) && (have[col + 1].attrs & kLookWide) &&
+                 col + 2 < kScreenColumns)
+            have[col + 2] = kUnknownLook;
+    }
+}
+
+}  // namespace
+
+// The glyphs of the row's cells that show clusters: a wide one's second
+// cell is its tail, in the same colours.
+void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
+    for (int col = 0; col < kScreenColumns; ++col) {
+        const Glyph* glyph = display.GlyphAt(col + 1, row + 1);
+        if (glyph == nullptr) continue;
+        if (glyph->kind == GlyphKind::kTail) {
+            if (col == 0 || !(want[col - 1].attrs & kLookWide)) continue;
+            want[col] = want[col - 1];
+            want[col].ch = 0;
+            want[col].attrs = static_cast<std::uint8_t>((want[col].attrs & ~kLookWide) | kLookTail);
+            continue;
+        }
+        const std::uint8_t attr = display.AttrAt(col + 1, row + 1);
+        if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
+        want[col].ch = clusters_.CodeOf(glyph->cluster);
+        if (glyph->kind == GlyphKind::kWide) want[col].attrs |= kLookWide;
+    }
+}
+
 // Writes the cells of a row whose look differs from the terminal's, the
 // blanks at its end by erasing them where that is shorter.
-void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
+void TerminalScreen::DrawRow(int row, const Display& display) {
+    const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     std::uint8_t* drawn = Drawn(row);
-    if (row_drawn_[Slot(row)] && std::memcmp(drawn, cells, kRowBytes) == 0) return;
+    const bool clusters = rules_.utf8 && display.RowHasGlyphs(row + 1);
+    if (row_drawn_[Slot(row)] && !clusters && !row_clusters_[Slot(row)] &&
+        std::memcmp(drawn, cells, kRowBytes) == 0)
+        return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
     alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
     Look* const want = reinterpret_cast<Look*>(storage);
     CellLooks(rules_, glyphs_).Row(cells, kScreenColumns, want);
+    if (clusters) AddClusters(row, display, want);
     Look* have = Shown(row);
+    if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
@@ -254,6 +307,11 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
             col += run - 1;
         } else if (out_->Put(want[col])) {
             have[col] = want[col];
+            if (want[col].attrs & kLookWide) {
+                have[col + 1] = want[col + 1];
+                ++col;
+                continue;
+            }
             // The cells after it that this loop would put one by one in the
             // same pen go out in one go.
             if (const int run = PlainRun(col + 1, std::min(last + 1, erase_from), want, have)) {
@@ -271,6 +329,7 @@ void TerminalScreen::DrawRow(int row, const std::uint8_t* cells) {
     }
     std::memcpy(drawn, cells, kRowBytes);
     row_drawn_[Slot(row)] = true;
+    row_clusters_[Slot(row)] = clusters;
 }
 
 // How many cells from `start` (up to `end`) the row loop would write one

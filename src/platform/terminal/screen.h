@@ -50,10 +50,11 @@ class TerminalScreen {
 
     // The terminal's size now; the next Draw repaints.
     void Resize(int rows, int cols);
-    // Shows `rows` rows of 80 cells (character, attribute pairs) at the top
-    // left of the terminal, the scrolls done since the last Draw first.
-    void Draw(const std::uint8_t* cells, int rows, const std::vector<ScrollEvent>& scrolls,
-              bool bright_backgrounds);
+    // Shows the display's rows of 80 cells at the top left of the terminal,
+    // the scrolls done since the last Draw first. On a UTF-8 terminal the
+    // cells show their clusters, a wide one over two columns; elsewhere the
+    // code page 437 bytes that stand in for them.
+    void Draw(const Display& display, const std::vector<ScrollEvent>& scrolls);
     // A blank screen with these lines centred on it; the next Draw repaints.
     void ShowNotice(const std::vector<std::string>& lines);
     // The notice is on view, and nothing since asked for a repaint or drew.
@@ -75,14 +76,15 @@ class TerminalScreen {
     void SetKeyModes();
     void Repaint(const std::uint8_t* cells);
     Look CommonBlank(const std::uint8_t* cells) const;
-    void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const std::uint8_t* cells);
+    void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const Display& display);
     Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
     void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
     void RotateRows(int top, int bottom, int lines);
     Look* Shown(int row) { return &shown_[Slot(row) * kScreenColumns]; }
     std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * kRowBytes]; }
     std::size_t Slot(int row) const { return slots_[static_cast<std::size_t>(row)]; }
-    void DrawRow(int row, const std::uint8_t* cells);
+    void DrawRow(int row, const Display& display);
+    void AddClusters(int row, const Display& display, Look* want);
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
     int PlainRun(int start, int end, const Look* want, const Look* have) const;
@@ -106,6 +108,8 @@ class TerminalScreen {
     std::vector<Look> shown_;          // each cell's look on the terminal
     std::vector<std::uint8_t> drawn_;  // the cells last drawn
     std::vector<bool> row_drawn_;      // by slot: its look on the terminal is that of `drawn_`
+    std::vector<bool> row_clusters_;   // by slot: it was drawn with clusters
+    ClusterCodes clusters_;
     int cursor_col_ = 1, cursor_row_ = 1;
     bool cursor_visible_ = false;
 };

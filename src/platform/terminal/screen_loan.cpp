@@ -64,11 +64,12 @@ void ScreenLoan::PrintChangedRows(bool cleared) {
         out += MoveTo(row.number, static_cast<int>(row.first) + 1) +
                ColourFor(row.attribute, owner_.Depth());
         for (std::size_t i = row.first; i < row.end; ++i) {
+            if (owner_.Utf8()) {
+                out += display_.CellText(static_cast<int>(i) + 1, row.number);
+                continue;
+            }
             const char32_t ch = text::Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]));
-            if (owner_.Utf8())
-                text::AppendUtf8(out, ch);
-            else
-                out += ch < 0x80 ? static_cast<char>(ch) : '?';
+            out += ch < 0x80 ? static_cast<char>(ch) : '?';
         }
         out += "\033[0m";
     }

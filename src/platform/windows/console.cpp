@@ -21,6 +21,20 @@ HANDLE OpenConsoleFile(const wchar_t* name) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+// Wine's console sends each cell on to a terminal as it stands; the Windows
+// console takes marked halves since its virtual terminal mode; an older one
+// takes no two-cell character.
+TwoCells TwoCellsOf(HANDLE buffer) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        return TwoCells::kCharacterThenZeroWidth;
+    DWORD mode = 0;
+    if (!GetConsoleMode(buffer, &mode) ||
+        !SetConsoleMode(buffer, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        return TwoCells::kStandIns;
+    SetConsoleMode(buffer, mode);
+    return TwoCells::kLeadingTrailing;
+}
+
 }  // namespace
 
 WindowsConsole::WindowsConsole() {
@@ -53,6 +67,7 @@ bool WindowsConsole::Take() {
                                                   CONSOLE_TEXTMODE_BUFFER, nullptr);
         if (buffer == INVALID_HANDLE_VALUE) return false;
         screen_buffer_ = buffer;
+        two_cells_ = TwoCellsOf(buffer);
     }
     if (!SetConsoleActiveScreenBuffer(screen_buffer_)) return false;
     taken_ = true;

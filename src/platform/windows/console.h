@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/windows/console_cells.h"
 
 namespace tome::platform {
 
@@ -59,6 +60,12 @@ class WindowsConsole {
     std::uint16_t ConsoleAttribute(const Display& display, std::uint8_t attr) const;
     void PlaceCursor(const Display& display);
 
+    // A cell as the buffer holds it.
+    struct ShownCell {
+        ConsoleChar ch;
+        std::uint16_t attr = 0;
+        bool operator==(const ShownCell&) const = default;
+    };
     void* input_ = nullptr;
     void* user_buffer_ = nullptr;
     void* screen_buffer_ = nullptr;
@@ -68,7 +75,8 @@ class WindowsConsole {
     int rows_ = 25;
     int columns_ = 80;
     bool taken_ = false;
-    std::vector<std::uint8_t> shown_;  // the cells as the buffer holds them; empty: unknown
+    TwoCells two_cells_ = TwoCells::kStandIns;  // how the console takes two-cell characters
+    std::vector<ShownCell> shown_;              // the cells of the buffer; empty: unknown
     int shown_cursor_col_ = 0, shown_cursor_row_ = 0;
     std::uint32_t shown_cursor_size_ = 0;
     bool shown_cursor_visible_ = false;

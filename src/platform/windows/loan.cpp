@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/windows/names.h"
 #include "platform/windows/session.h"
-#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -15,8 +15,7 @@ void ConsoleLoan::PrintChangedRows(int last_row) {
         if (row.first == row.end) continue;
         out += L"\r\n";
         for (std::size_t i = 0; i < row.end; ++i)
-            out.push_back(
-                static_cast<wchar_t>(text::Cp437ToUnicode(static_cast<std::uint8_t>(row.text[i]))));
+            out += WideName(display_.CellText(static_cast<int>(i) + 1, row.number));
     }
     DWORD written = 0;
     if (!out.empty())

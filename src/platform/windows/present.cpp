@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/windows/console.h"
-#include "text/cp437.h"
 
 namespace tome::platform {
 
@@ -38,38 +37,44 @@ void WindowsConsole::RedrawAll() {
     shown_cursor_size_ = 0;
 }
 
-// Each row's changed cells, from the first to the last, in one write.
+// Each row's changed cells, from the first to the last, in one write; a
+// two-cell character is written whole.
 void WindowsConsole::Draw(const Display& display) {
-    const std::uint8_t* cells = display.VideoMemory();
-    const std::size_t size = display.VideoMemorySize();
+    const std::size_t size = static_cast<std::size_t>(display.Rows()) * kScreenColumns;
     const bool all = shown_.size() != size;
-    if (all) shown_.assign(size, 0);
+    if (all) shown_.assign(size, ShownCell{});
+    ConsoleChar chars[kScreenColumns];
+    ShownCell want[kScreenColumns];
     std::vector<CHAR_INFO> span;
     for (int row = 0; row < display.Rows(); ++row) {
-        const std::size_t at = static_cast<std::size_t>(row) * kRowBytes;
+        RowConsoleChars(display, row + 1, two_cells_, chars);
+        for (int col = 0; col < kScreenColumns; ++col)
+            want[col] = {chars[col], ConsoleAttribute(display, display.AttrAt(col + 1, row + 1))};
+        ShownCell* have = shown_.data() + static_cast<std::size_t>(row) * kScreenColumns;
         int first = 0, last = kScreenColumns - 1;
         if (!all) {
-            while (first < kScreenColumns && cells[at + first * 2] == shown_[at + first * 2] &&
-                   cells[at + first * 2 + 1] == shown_[at + first * 2 + 1])
-                ++first;
+            while (first < kScreenColumns && want[first] == have[first]) ++first;
             if (first == kScreenColumns) continue;
-            while (cells[at + last * 2] == shown_[at + last * 2] &&
-                   cells[at + last * 2 + 1] == shown_[at + last * 2 + 1])
-                --last;
+            while (want[last] == have[last]) --last;
         }
+        if (want[first].ch.half == ConsoleChar::kTrailing) --first;
+        if (want[last].ch.half == ConsoleChar::kLeading) ++last;
         span.clear();
         for (int col = first; col <= last; ++col) {
             CHAR_INFO cell;
-            cell.Char.UnicodeChar = static_cast<WCHAR>(text::Cp437ToUnicode(cells[at + col * 2]));
-            cell.Attributes = ConsoleAttribute(display, cells[at + col * 2 + 1]);
+            cell.Char.UnicodeChar = static_cast<WCHAR>(want[col].ch.ch);
+            cell.Attributes = want[col].attr;
+            if (want[col].ch.half == ConsoleChar::kLeading)
+                cell.Attributes |= COMMON_LVB_LEADING_BYTE;
+            if (want[col].ch.half == ConsoleChar::kTrailing)
+                cell.Attributes |= COMMON_LVB_TRAILING_BYTE;
             span.push_back(cell);
         }
         SMALL_RECT area = {static_cast<SHORT>(first), static_cast<SHORT>(row),
                            static_cast<SHORT>(last), static_cast<SHORT>(row)};
         WriteConsoleOutputW(screen_buffer_, span.data(), {static_cast<SHORT>(span.size()), 1},
                             {0, 0}, &area);
-        std::copy(cells + at + first * 2, cells + at + last * 2 + 2,
-                  shown_.begin() + at + first * 2);
+        std::copy(want + first, want + last + 1, have + first);
     }
     PlaceCursor(display);
 }

@@ -301,6 +301,17 @@ Cell TerminalSession::CellAt(int col, int row) const {
     Cell cell;
     if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw)) return cell;
     cell.ch = raw.chars[0] ? raw.chars[0] : U' ';
+    cell.width = raw.width;
+    cell.text.clear();
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
+        if (raw.chars[i] == static_cast<std::uint32_t>(-1)) break;  // a wide one's second cell
+        text::AppendUtf8(cell.text, raw.chars[i]);
+    }
+    if (raw.chars[0] == 0) cell.text = " ";
+    VTermScreenCell before;
+    if (col > 1 && vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 2}, &before) &&
+        before.width == 2)
+        cell.text.clear();
     cell.fore = ColourOf(screen_, raw.fg, true);
     cell.back = ColourOf(screen_, raw.bg, false);
     cell.bold = raw.attrs.bold;
@@ -312,7 +323,7 @@ Cell TerminalSession::CellAt(int col, int row) const {
 
 std::string TerminalSession::RowText(int row) const {
     std::string text;
-    for (int col = 1; col <= cols_; ++col) text::AppendUtf8(text, CellAt(col, row).ch);
+    for (int col = 1; col <= cols_; ++col) text += CellAt(col, row).text;
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

@@ -75,6 +75,8 @@ int PcColourOfIndex(int index);
 
 struct Cell {
     char32_t ch = U' ';
+    std::string text = " ";  // every character of the cell, UTF-8; empty for a wide one's second
+    int width = 1;           // 2 for a wide character's first cell
     Colour fore, back;
     bool bold = false, underline = false, blink = false, reverse = false;
 
