@@ -10,8 +10,9 @@
 
 namespace tome::menu {
 
-// The sections whose titles hold a text, ignoring case (code page 437's
-// rule: a to z as A to Z).
+// The sections whose titles hold a text, ignoring case: a Unicode manual's
+// titles and text case-folded, the others' by code page 437's rule (a to z
+// as A to Z).
 class MenuFilter {
   public:
     // Every title is folded once, so that a key costs one pass over them.
@@ -26,10 +27,17 @@ class MenuFilter {
     const std::vector<int>& shown() const { return shown_; }
 
   private:
+    std::string Folded(std::string_view text) const;
+
+    bool unicode_;
     std::vector<std::string> folded_;
     std::string text_, key_;
     std::vector<int> shown_;
 };
+
+// Text of the manual's titles as UTF-8: a Unicode manual's as it is, the
+// others' from code page 437.
+std::string TitleUtf8(const viewer::ManuscriptImage& image, std::string_view text);
 
 // The ellipsis that ends a cut title.
 constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
@@ -39,8 +47,8 @@ constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
 std::vector<bool> TitlesCutAlike(const viewer::ManuscriptImage& image, int width);
 
 // Section k's title as UTF-8 in `width` columns, without the blanks at its
-// end: a longer one cut, ending in the ellipsis and, where `alike`, in the
-// section's number.
+// end: a longer one cut in whole characters, ending in the ellipsis and,
+// where `alike`, in the section's number.
 std::string ColumnTitle(const viewer::ManuscriptImage& image, int k, int width, bool alike);
 
 }  // namespace tome::menu

@@ -10,6 +10,8 @@
 #include "console/intensity.h"
 #include "console/text.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace tome::menu {
 
@@ -53,7 +55,7 @@ constexpr std::uint8_t kUpperHalf = 223, kLowerHalf = 220;
 
 // The filter line: / opens it; the end of a long text is what shows.
 constexpr std::uint8_t kFilterKey = '/', kDeleteKey = 127;
-constexpr std::size_t kShownFilterText = 30;
+constexpr int kShownFilterText = 30;
 
 using console::FillText;
 
@@ -287,7 +289,9 @@ void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
         DrawMenuItem(video, image, layout, selection, items, look.highlight);
         if (paged) DrawPageIndicator(video, layout, look, n, rows);
     }
-    video.WriteCentred(1, kScreenWidth, rows, look.fore, look.back, hint);
+    // The filter's text may be of any script.
+    video.PutUtf8(console::CentredColumn(1, kScreenWidth, text::TextColumns(hint)), rows,
+                  look.ScreenAttr(), hint, kScreenWidth);
 }
 
 void SectionMenu::RunSectionMenu() {
@@ -371,10 +375,19 @@ bool SectionMenu::RunFilter() {
         } else if (typed == console::kKeyEsc) {
             break;
         } else if (typed == console::kKeyBackspace) {
+            // A whole character goes.
+            while (!text.empty() && v.image.IsUnicode() &&
+                   (static_cast<std::uint8_t>(text.back()) & 0xC0) == 0x80)
+                text.pop_back();
             if (!text.empty()) text.pop_back();
             Filter(text);
         } else if (typed >= ' ' && typed != kDeleteKey) {
-            text += static_cast<char>(typed);
+            if (v.image.IsUnicode()) {
+                const char32_t ch = v.keyboard.LastChar;
+                text::AppendUtf8(text, ch != 0 ? ch : text::Cp437ToUnicode(typed));
+            } else {
+                text += static_cast<char>(typed);
+            }
             Filter(text);
         }
     }
@@ -413,10 +426,12 @@ void SectionMenu::FindTitlesCutAlike() {
     if (alike_.empty()) alike_ = TitlesCutAlike(context_.image, ColumnTitleLimit(PagedLayout()));
 }
 
-// " Filter: text_  Enter opens, Esc clears ", or that nothing is left.
+// " Filter: text_  Enter opens, Esc clears ", or that nothing is left;
+// as UTF-8.
 std::string SectionMenu::FilterLine() const {
-    std::string_view text = filter_->text();
-    if (text.size() > kShownFilterText) text = text.substr(text.size() - kShownFilterText);
+    std::string text = TitleUtf8(context_.image, filter_->text());
+    while (text::TextColumns(text) > kShownFilterText)
+        text.erase(0, text::NextGraphemeBoundary(text, 0));
     std::string line(kFilterLead);
     line += text;
     line += filter_->shown().empty() ? kFilterNone : kFilterLeft;

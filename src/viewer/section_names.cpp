@@ -33,8 +33,11 @@ int NamedSections(const ManuscriptImage& image) {
 
 std::string TitleText(const ManuscriptImage& image, int i) {
     std::string title;
-    for (const char c : image.sectionTitles(i))
-        text::AppendUtf8(title, text::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    if (image.IsUnicode())
+        title = image.sectionTitles(i);
+    else
+        for (const char c : image.sectionTitles(i))
+            text::AppendUtf8(title, text::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
     while (!title.empty() && title.back() == ' ') title.pop_back();
     return title;
 }

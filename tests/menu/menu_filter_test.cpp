@@ -41,6 +41,25 @@ TEST(MenuFilterTest, LeavesTheTitlesThatHoldTheTextIgnoringCase) {
     }
 }
 
+// In a Unicode manual titles of any script match with their case folded,
+// and a cut never splits a character, wide ones taking two columns.
+TEST(MenuFilterTest, AUnicodeManualFoldsAnyScriptAndCutsWholeCharacters) {
+    std::vector<std::uint8_t> bytes = Titled({"\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1", "STRASSE",
+                                              "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe9"
+                                              "\x95\xb7\xe3\x81\x84\xe9\xa1\x8c"})
+                                          .Unicode()
+                                          .Build();
+    const viewer::ManuscriptImage image(bytes.data(), bytes.size());
+    menu::MenuFilter filter(image);
+    filter.SetText("\xce\xb1\xce\x98");  // "αΘ" in "Αθήνα"
+    EXPECT_EQ(filter.shown(), std::vector<int>{1});
+    filter.SetText("stra\xc3\x9f");  // "straß" folds as "strass"
+    EXPECT_EQ(filter.shown(), std::vector<int>{2});
+    // Seven wide characters in 10 columns: four, then the ellipsis.
+    EXPECT_EQ(menu::ColumnTitle(image, 3, 10, false),
+              "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe2\x80\xa6");
+}
+
 TEST(MenuFilterTest, CutTitlesEndInAnEllipsisAndAreToldApartByNumber) {
     std::vector<std::uint8_t> bytes = Titled({
                                                  "aarch64-linux-gnu-gcc-12",

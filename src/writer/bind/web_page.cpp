@@ -312,7 +312,7 @@ std::string ScreenJson(const std::function<void(console::Video&)>& draw) {
     for (int row = 1; row <= kScreenRows; ++row) {
         std::string t, a;
         for (int col = 1; col <= kScreenWidth; ++col) {
-            AppendChar(t, canvas.display.CharAt(col, row));
+            t += canvas.display.CellText(col, row);
             a += Hex(canvas.display.AttrAt(col, row));
         }
         text.push_back(t);
@@ -332,20 +332,9 @@ std::string FilterData(const ManuscriptImage& image, const menu::MenuLook& look)
         menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1, {.shown = &none}, "");
     });
     const std::vector<bool> alike = menu::TitlesCutAlike(image, width);
-    // Each title as the screen's cells show it, drawn on one row.
-    Canvas canvas;
-    console::Video video(canvas.display);
-    video.VideoInit();
     std::vector<std::string> titles;
-    for (int k = 1; k <= n; ++k) {
-        const std::string title =
-            menu::ColumnTitle(image, k, width, alike[static_cast<std::size_t>(k)]);
-        video.PutText(1, 1, look.ScreenAttr(), console::FillText(' ', width));
-        const int columns = video.PutUtf8(1, 1, look.ScreenAttr(), title, width);
-        std::string shown;
-        for (int col = 1; col <= columns; ++col) AppendChar(shown, canvas.display.CharAt(col, 1));
-        titles.push_back(shown);
-    }
+    for (int k = 1; k <= n; ++k)
+        titles.push_back(menu::ColumnTitle(image, k, width, alike[static_cast<std::size_t>(k)]));
     return JsonObject()
         .Raw("base", base)
         .Ints("cols", {layout.x1, layout.x2, layout.x3})
