@@ -84,6 +84,7 @@ TextSearch::Hit TextSearch::ScanAround(viewer::LineNumber start, bool backward) 
         if (position > 0)
             return {.line = line,
                     .position = position,
+                    .length = static_cast<int>(state_.findKey.size()),
                     .wrapped = backward ? line > start : line < start};
         if (backward)
             --line;

@@ -47,6 +47,7 @@ void TextSearch::RepeatCommand() {
 void TextSearch::SetSearch(std::string_view text, bool global) {
     state_.SearchText = text;
     state_.SearchKey = console::UpperCase(text);
+    matcher_.SetKey(text);
     state_.SearchGlobal = global;
     state_.ResumeLine = 0;
 }
@@ -55,7 +56,7 @@ void TextSearch::ScanAndShow(bool repeat) {
     const Hit hit = Scan(repeat);
     if (hit.stopped) return;
     if (hit.line != 0)
-        ShowHit(hit.line, hit.position);
+        ShowHit(hit);
     else
         ReportFailure(repeat);
     Close();
@@ -75,6 +76,7 @@ TextSearch::Questions TextSearch::AskQuestions() {
     }
     s.SearchText = std::move(*text);
     s.SearchKey = console::UpperCase(s.SearchText);
+    matcher_.SetKey(s.SearchText);
 
     const bool answered = AskScope();
     if (s.SearchGlobal)
@@ -109,6 +111,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     show_searching();
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
+    const bool unicode = v.image.IsUnicode();
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
@@ -118,8 +121,15 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
             }
             ShowProgress(line);
         }
-        const int position = MatchLine(line, s.SearchKey);
-        if (position > 0) return {false, line, position};
+        v.decoder.LineText(line, false, line_text_);
+        if (unicode) {
+            const FoldedHit hit = matcher_.Find(line_text_);
+            if (hit.position > 0) return {false, line, hit.position, hit.length};
+            continue;
+        }
+        console::UpperCaseInPlace(line_text_);
+        const int position = console::FindText(s.SearchKey, line_text_);
+        if (position > 0) return {false, line, position, static_cast<int>(s.SearchKey.size())};
     }
     return {};
 }
@@ -152,15 +162,19 @@ void TextSearch::ShowPercent(int percent) {
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
-void TextSearch::ShowHit(viewer::LineNumber line, int position) {
+void TextSearch::ShowHit(const Hit& hit) {
     SearchContext& v = context_;
-    state_.ResumeLine = line + 1;
+    state_.ResumeLine = hit.line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
-    v.view.SetTop(line > above ? line - above : 1);
+    v.view.SetTop(hit.line > above ? hit.line - above : 1);
     v.page.DrawPage();
-    const int row = static_cast<int>(line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow())
-        PaintHits(line, row, std::span(&position, 1), static_cast<int>(state_.SearchKey.size()));
+    const int row = static_cast<int>(hit.line - v.view.topLine) + viewer::kFirstTextRow;
+    if (row <= v.view.LastTextRow()) PaintHit(hit, row);
+}
+
+void TextSearch::PaintHit(const Hit& hit, int row) {
+    const int positions[] = {hit.position};
+    PaintHits(hit.line, row, positions, hit.length);
 }
 
 // The hits' characters are painted where the page shows them; those it does
@@ -178,6 +192,11 @@ void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const int
         for (int q = position; q <= last; ++q) {
             const int col = drawn_.column[q];
             if (col == 0) continue;
+            // A character of any width keeps its cells; only their colour changes.
+            if (drawn_.width[q] != 0) {
+                v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
+                continue;
+            }
             const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
             v.video.PutText(col, row, attr, std::string_view(&ch, 1));
         }
