@@ -47,6 +47,7 @@ bool WriteLines(const viewer::LineDecoder& decoder, viewer::LineNumber first,
             }
             ++section;
         }
+        image.WalkedTo(n);
         viewer::LineWalk walk(image, n);
         if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) continue;
         if (walk.IsBlock()) {  // as the screen shows it
