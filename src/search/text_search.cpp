@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
-// " Searching (    ) ": the progress fills the four blanks between the
-// parentheses, from column 13.
-constexpr std::string_view kSearching = " Searching (    ) ";
-constexpr int kProgressColumn = 13;
-
 constexpr int kScreenWidth = platform::kScreenColumns;
 
 }  // namespace
@@ -143,6 +138,12 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     return {};
 }
 
+int TextSearch::MatchLine(viewer::LineNumber line, std::string_view key) {
+    context_.decoder.LineText(line, false, line_text_);
+    console::UpperCaseInPlace(line_text_);
+    return console::FindText(key, line_text_);
+}
+
 // The share of the range passed, rounded with halves going up; a repeat
 // that began in front of the range shows 0 until it gets there.
 void TextSearch::ShowProgress(viewer::LineNumber line) {
@@ -153,6 +154,10 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
                              (range.RangeLast - range.RangeFirst + 1) * 100.0;
         percent = static_cast<int>(std::floor(share + 0.5));
     }
+    ShowPercent(percent);
+}
+
+void TextSearch::ShowPercent(int percent) {
     char text[8];
     std::snprintf(text, sizeof text, "%3d%%", percent);
     context_.video.PutText(kProgressColumn, context_.view.StatusRow(), context_.colours.MessageAttr,
@@ -171,26 +176,34 @@ void TextSearch::ShowHit(const Hit& hit) {
     if (row <= v.view.LastTextRow()) PaintHit(hit, row);
 }
 
-// The hit's characters are painted where the page shows them; those it does
-// not show are left alone. The highlight stays until the row is drawn again.
 void TextSearch::PaintHit(const Hit& hit, int row) {
+    const int positions[] = {hit.position};
+    PaintHits(hit.line, row, positions, hit.length);
+}
+
+// The hits' characters are painted where the page shows them; those it does
+// not show are left alone. The highlight stays until the row is drawn again.
+void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const int> positions,
+                           int length) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
-    v.drawer.DrawLine(hit.line, row, &drawn_);
+    v.drawer.DrawLine(line, row, &drawn_);
     const std::uint8_t attr =
         console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
-    const int last = std::min(hit.position + hit.length - 1, viewer::kMaxLineText);
-    for (int q = hit.position; q <= last; ++q) {
-        const int col = drawn_.column[q];
-        if (col == 0) continue;
-        // A character of any width keeps its cells; only their colour changes.
-        if (drawn_.width[q] != 0) {
-            v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
-            continue;
+    for (const int position : positions) {
+        const int last = std::min(position + length - 1, viewer::kMaxLineText);
+        for (int q = position; q <= last; ++q) {
+            const int col = drawn_.column[q];
+            if (col == 0) continue;
+            // A character of any width keeps its cells; only their colour changes.
+            if (drawn_.width[q] != 0) {
+                v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
+                continue;
+            }
+            const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
+            v.video.PutText(col, row, attr, std::string_view(&ch, 1));
         }
-        const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
-        v.video.PutText(col, row, attr, std::string_view(&ch, 1));
     }
 }
 

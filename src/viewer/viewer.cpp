@@ -35,8 +35,9 @@ constexpr std::string_view kKeysPanel[] = {
     "D, Ctrl+D / U, Ctrl+U             half a screen on / back",
     "Home, <, g / End, >, G            the start / the end",
     "Right, Tab / Left                 sideways",
-    "F, /                              find a text",
-    "R, N                              find it again",
+    "F / R                             find a text / find it again",
+    "/ or ?                            find on / back from here",
+    "n or N                            again, same / other way",
     "M, F10, Esc                       the section menu",
     "T / P                             send to a file / print",
     kLinkKeyLine,
@@ -96,7 +97,9 @@ void Viewer::StartViewer() {
     NormaliseTitles();
 
     // Without a section menu wired in, the first page is shown at once.
-    if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
+    if (hooks.OpenStartPlace && hooks.OpenStartPlace()) {
+        // A deep link opens the page without the menu.
+    } else if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
         hooks.RunSectionMenu();
     } else {
         status.DrawBars();
@@ -164,6 +167,7 @@ void Viewer::CommandLoop() {
     for (;;) {
         const std::uint8_t typed = keyboard.GetKey();
         last_key_ = text::UpperCaseKey(typed);
+        status.DropStandingMessage();
         bool extended = keyboard.KeyIsExtended;
         if (extended && last_key_ == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
@@ -271,7 +275,6 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
             services.display.RepaintAll();
             break;
         case 'H':
-        case '?':
             ShowKeysPanel();
             break;
         case console::kKeyTab:
@@ -281,12 +284,18 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
             ShowInfoPanel();
             break;
         case 'F':
-        case '/':
             repeat_on_enter_ = hooks.SearchCommand && hooks.SearchCommand();
             break;
         case 'R':
-        case 'N':
             Run(hooks.RepeatSearch);
+            break;
+        case '/':
+        case '?':
+            if (hooks.FindCommand) hooks.FindCommand(key == '?');
+            break;
+        case 'N':
+            // n goes the way of the last / or ?, N the other way.
+            if (hooks.FindAgain) hooks.FindAgain(typed == 'N');
             break;
         case 'T':
             if (permission == kPermitFile || permission == kPermitBoth) Run(hooks.SendToFile);

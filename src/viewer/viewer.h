@@ -26,9 +26,16 @@ namespace tome::viewer {
 // A hook left unset does nothing.
 struct CommandHooks {
     std::function<void()> RunSectionMenu;
+    // Opens the manual where the command line asks; false when it asks
+    // nowhere.
+    std::function<bool()> OpenStartPlace;
     // F; true when a plain Enter right after it is to repeat the search.
     std::function<bool()> SearchCommand;
     std::function<void()> RepeatSearch;  // R
+    // / and ? (backward), from the screen in view.
+    std::function<void(bool backward)> FindCommand;
+    // n, and N (reverse): the last / or ? again.
+    std::function<void(bool reverse)> FindAgain;
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;

@@ -232,6 +232,40 @@ test('search finds and repeats as in the reader', async () => {
     'l', 'e', 'r', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:unsuccessful', 'dump'], 'colours');
 });
 
+test('/ and ? search from the screen, n and N go on and round the ends, as in the reader', async () => {
+  const typed = text => text.split('').map(c => c === ' ' ? 'Space' : c);
+  await sameScreens(manuals[0], ['wait:Select with', 'Down', 'Down', 'Enter', 'wait:The section menu', '/']
+    .concat(typed('menu'), ['Enter', 'dump', 'n', 'dump', 'N', 'dump', 'Home', '?'], typed('menu'),
+      ['Enter', 'wait:Passed the start', 'dump', 'Down', 'N', 'wait:Passed the end', 'dump']), 'guide');
+});
+
+test('the menu filter narrows the titles and opens one, as in the reader', async () => {
+  const manual = manuals[4];
+  await sameScreens(manual, ['wait:Select with', '/', 'wait:Filter:', 'dump', 'p', 'A', 'r', 't', 'Space', '5',
+    'dump', 'Down', 'Right', 'dump', 'x', 'dump', 'Backspace', 'Backspace', 'Backspace', 'dump', 'Esc', 'dump',
+    '/', 'Space', '7', 'Enter', 'wait:Part 7 of', 'dump'], 'large form');
+});
+
+test('the section anchors are the names --section takes', async () => {
+  let choices = '';
+  try {
+    execFileSync(guide, ['--section', 'no such section'], {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (e) {
+    choices = e.stderr.toString();
+  }
+  const fromReader = choices.split('\n').slice(1).filter(l => l).map(l => l.trim().split(/\s+/)[1]);
+  const page = await open(manuals[0].page, '#' + fromReader[3]);
+  const anchors = await page.evaluate(() => window.tome.data.anchors);
+  check(JSON.stringify(anchors) === JSON.stringify(fromReader), 'anchors ' + anchors + ' / ' + fromReader);
+  const hrefs = await page.$$eval('#toc a', links => links.map(a => a.getAttribute('href').slice(1)));
+  check(JSON.stringify(hrefs) === JSON.stringify(fromReader), 'menu links ' + hrefs);
+  const screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-Finding text'), '#' + fromReader[3] + ' opens: ' + screen.rows[0]);
+  for (const k of ['m', 'ArrowDown', 'Enter']) await page.keyboard.press(k);
+  check((await page.evaluate(() => location.hash)) === '#' + fromReader[4], 'the address after the menu');
+  await page.close();
+});
+
 test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {
   await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Chapter 16', 'dump', 'End', 'dump',
     'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
@@ -251,7 +285,7 @@ test('a search that finds nothing says so and keeps the page', async () => {
   const page = await open(manuals[0].page);
   await page.keyboard.press('Enter');
   const before = await gridScreen(page);
-  for (const k of ['/', 'q', 'x', 'q', 'x', 'q', 'Enter', 'Enter']) await page.keyboard.press(k);
+  for (const k of ['f', 'q', 'x', 'q', 'x', 'q', 'Enter', 'Enter']) await page.keyboard.press(k);
   const after = await gridScreen(page);
   check(after.rows[24].includes('- Global search unsuccessful -'), 'message: ' + after.rows[24]);
   check(JSON.stringify(after.rows.slice(0, 24)) === JSON.stringify(before.rows.slice(0, 24)), 'the page moved');
@@ -286,7 +320,7 @@ test('the menu keys and the section anchors', async () => {
   const linked = await open(manuals[0].page, '#section-4');
   screen = await gridScreen(linked);
   check(screen.rows[0].includes('\u00a7-Finding text'), '#section-4 opens the section: ' + screen.rows[0]);
-  await linked.click('#toc a[href="#section-2"]');
+  await linked.click('#toc a[href="#moving-around"]');
   screen = await gridScreen(linked);
   check(screen.rows[0].includes('\u00a7-Moving around'), 'a menu link opens its section: ' + screen.rows[0]);
   await linked.close();
@@ -402,10 +436,10 @@ test('without script the whole text and the menu links are there', async () => {
   const source = fs.readFileSync(path.join(HERE, '..', '..', 'manuscripts', 'guide.txt'), 'utf8');
   const sample = source.split('\n').filter(l => /^[A-Z][a-z ,.]{30,}$/.test(l)).slice(0, 20);
   for (const line of sample) check(text.includes(line), 'missing line: ' + line);
-  await page.click('#toc a[href="#section-16"]');
-  check((await page.evaluate(() => location.hash)) === '#section-16', 'the link did not go');
+  await page.click('#toc a[href="#limits-of-a-manuscript"]');
+  check((await page.evaluate(() => location.hash)) === '#limits-of-a-manuscript', 'the link did not go');
   const where = await page.evaluate(() => [window.scrollY,
-    document.getElementById('section-16').getBoundingClientRect().top, window.innerHeight]);
+    document.getElementById('limits-of-a-manuscript').getBoundingClientRect().top, window.innerHeight]);
   check(where[0] > 0 && where[1] >= -5 && where[1] < where[2], 'section 16 is not in view: ' + where);
   await noScript.close();
 });

@@ -326,11 +326,11 @@ TEST_F(BindCommandTest, WritesOneWebPageFromASourceOrFromABoundReader) {
     for (const char* fetch : {"src=", "url(", "@import", "http:", "https:", "<link rel=style"})
         EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
     // The text is there as text, code page 437 as its Unicode forms, each
-    // section with its anchor.
+    // section with its anchor, the name --section takes.
     for (const char* text :
          {"Bold", "italic", "\u2554\u2550\u2550 raw", "the end of the file of the section",
-          "<section id=section-1 aria-label=\"One\">", "<section id=section-2",
-          "<a href=\"#section-2\">Two</a>"})
+          "<section id=\"one\" aria-label=\"One\">", "<section id=\"two\"",
+          "<a href=\"#two\">Two</a>"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
@@ -346,7 +346,7 @@ TEST_F(BindCommandTest, WritesTheWebPageOfALargeManuscriptFromItsSourceOrItsRead
     const std::vector<std::uint8_t> bytes = ReadBytes(Path("from-source.html"));
     EXPECT_TRUE(bytes == ReadBytes(Path("from-reader.html")));
     const std::string page(bytes.begin(), bytes.end());
-    for (const char* text : {"<section id=section-57", "qzq20000"})
+    for (const char* text : {"<section id=\"s57\"", "qzq20000"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 

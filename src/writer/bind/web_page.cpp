@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "console/text.h"
 #include "console/video.h"
 #include "launch/program_link.h"
 #include "menu/section_menu.h"
@@ -16,6 +17,7 @@
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "viewer/section_names.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer.h"
 #include "writer/bind/web_page_assets.h"
@@ -349,9 +351,60 @@ class JsonObject {
     std::string out_;
 };
 
+// Section i's anchor: a section without a title has its number.
+std::string Anchor(const std::vector<std::string>& anchors, int i) {
+    if (i <= static_cast<int>(anchors.size())) return anchors[static_cast<std::size_t>(i - 1)];
+    return "section-" + std::to_string(i);
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+// A screen drawn by `draw` as its rows of text and of attributes.
+std::string ScreenJson(const std::function<void(console::Video&)>& draw) {
+    Canvas canvas;
+    console::Video video(canvas.display);
+    video.VideoInit();
+    draw(video);
+    std::vector<std::string> text, attrs;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        std::string t, a;
+        for (int col = 1; col <= kScreenWidth; ++col) {
+            t += canvas.display.CellText(col, row);
+            a += Hex(canvas.display.AttrAt(col, row));
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
+}
+
+// What the menu's filter draws with: the screen without items, where a page
+// of items stands, and every title as a page shows it.
+std::string FilterData(const ManuscriptImage& image, const menu::MenuLook& look) {
+    const int n = static_cast<int>(image.sectionCount());
+    const menu::MenuLayout layout = menu::PagedMenuLayout(image, kScreenRows, 1, 1);
+    const int width = menu::ColumnTitleLimit(layout);
+    const std::vector<int> none;
+    const std::string base = ScreenJson([&](console::Video& video) {
+        menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1, {.shown = &none}, "");
+    });
+    const std::vector<bool> alike = menu::TitlesCutAlike(image, width);
+    std::vector<std::string> titles;
+    for (int k = 1; k <= n; ++k)
+        titles.push_back(menu::ColumnTitle(image, k, width, alike[static_cast<std::size_t>(k)]));
+    return JsonObject()
+        .Raw("base", base)
+        .Ints("cols", {layout.x1, layout.x2, layout.x3})
+        .Int("first", layout.r0 + 1)
+        .Int("rows", layout.rows)
+        .Int("width", width)
+        .Texts("titles", titles)
+        .Texts("line", {std::string(menu::kFilterLead), std::string(menu::kFilterLeft),
+                        std::string(menu::kFilterNone)})
+        .Close();
 }
 
 // The title screen as the menu draws it, its rows as text and attributes
@@ -366,25 +419,17 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
                      : menu::LayOutMenu(image, title_width);
     };
     const menu::MenuLayout first = layout_for(1);
+    const std::string filter = FilterData(image, look);
     if (paged) title_width = static_cast<std::uint8_t>(menu::ColumnTitleLimit(first));
+    const std::vector<bool> alike =
+        paged ? menu::TitlesCutAlike(image, title_width) : std::vector<bool>();
+    const menu::MenuItems items{.alike = paged ? &alike : nullptr};
     std::vector<std::string> screens;
     std::vector<int> tops;
     for (int top = 1; top <= n; top += paged ? first.PerPage() : n) {
-        Canvas canvas;
-        console::Video video(canvas.display);
-        video.VideoInit();
-        menu::DrawMenuScreen(video, image, layout_for(top), look, kScreenRows, top);
-        std::vector<std::string> text, attrs;
-        for (int row = 1; row <= kScreenRows; ++row) {
-            std::string t, a;
-            for (int col = 1; col <= kScreenWidth; ++col) {
-                AppendChar(t, canvas.display.CharAt(col, row));
-                a += Hex(canvas.display.AttrAt(col, row));
-            }
-            text.push_back(t);
-            attrs.push_back(a);
-        }
-        screens.push_back(JsonObject().Texts("text", text).Texts("attrs", attrs).Close());
+        screens.push_back(ScreenJson([&](console::Video& video) {
+            menu::DrawMenuScreen(video, image, layout_for(top), look, kScreenRows, top, items);
+        }));
         tops.push_back(top);
     }
     std::vector<int> cols, rows, pages, left, right, page_up, page_down;
@@ -411,6 +456,7 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
         .Int("width", title_width)
         .Int("screen", look.ScreenAttr())
         .Int("highlight", look.highlight)
+        .Raw("filter", filter)
         .Close();
 }
 
@@ -463,8 +509,8 @@ std::vector<std::array<int, 5>> SchemeAttributes(ManuscriptImage& image) {
 
 // The text: the lines in front of the first section, then each section
 // with its anchor. Notes where each block starts and the block colours used.
-std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block_starts,
-                           std::array<bool, 256>& used) {
+std::string TextOfSections(const ManuscriptImage& image, const std::vector<std::string>& anchors,
+                           std::vector<int>& block_starts, std::array<bool, 256>& used) {
     std::string text;
     const int lines = image.lineCount();
     const int section_starts = image.sectionStartCount();
@@ -472,7 +518,9 @@ std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block
     if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
     for (int i = 1; i <= section_starts; ++i) {
         const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
-        text += "<section id=section-" + std::to_string(i);
+        text += "<section id=\"";
+        AppendHtml(text, Anchor(anchors, i));
+        text += '"';
         if (i <= image.sectionCount()) {
             text += " aria-label=\"";
             AppendHtml(text, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
@@ -501,7 +549,7 @@ std::string OwnColours(const std::array<int, 5>& scheme, const std::array<bool, 
 }
 
 // The title page and the section list as links.
-std::string TitlePage(const ManuscriptImage& image) {
+std::string TitlePage(const ManuscriptImage& image, const std::vector<std::string>& anchors) {
     std::string html = "<header>\n";
     if (image.titlePageCount() > 0) {
         html += "<h1>";
@@ -516,8 +564,10 @@ std::string TitlePage(const ManuscriptImage& image) {
         html += "<nav aria-label=Sections><ol id=toc>\n";
         for (int i = 1; i <= sections; ++i) {
             const int level = image.sectionLevel(i);
-            html += level > 1 ? "<li class=l" + std::to_string(level) + ">" : "<li>";
-            html += "<a href=\"#section-" + std::to_string(i) + "\">";
+            html += level > 1 ? "<li class=l" + std::to_string(level) + "><a href=\"#"
+                              : "<li><a href=\"#";
+            AppendHtml(html, Anchor(anchors, i));
+            html += "\">";
             AppendHtml(html, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
             html += "</a></li>\n";
         }
@@ -569,6 +619,10 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
                 5)
         .Text("prompt", search::kTextPrompt)
         .Text("scope", search::kScopeQuestion)
+        .Texts("findPrompts",
+               {std::string(search::kForwardPrompt), std::string(search::kBackwardPrompt)})
+        .Texts("findMessages", {std::string(search::kWrappedToStart),
+                                std::string(search::kWrappedToEnd), std::string(search::kNotFound)})
         .Texts("failures", {std::string(search::FailureMessage(false, true)),
                             std::string(search::FailureMessage(false, false)),
                             std::string(search::FailureMessage(true, true)),
@@ -592,11 +646,14 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
 
 std::string WebPage(std::vector<std::uint8_t> bytes) {
     ManuscriptImage image(bytes.data(), bytes.size());
+    // Made before the menu may cut the titles, as the reader makes them.
+    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
     const std::vector<std::array<int, 5>> schemes = SchemeAttributes(image);
     JsonObject data = ScreenData(image, schemes);
+    data.Texts("anchors", anchors);
     std::vector<int> block_starts;
     std::array<bool, 256> used{};
-    const std::string text = TextOfSections(image, block_starts, used);
+    const std::string text = TextOfSections(image, anchors, block_starts, used);
     data.Ints("blocks", block_starts);
 
     std::string page =
@@ -619,7 +676,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     page += "</script>\n<script>\n";
     page += kWebPageScript;
     page += "</script>\n<main id=doc>\n";
-    page += TitlePage(image);
+    page += TitlePage(image, anchors);
     page += text;
     page += "</main>\n</body>\n</html>\n";
     return page;

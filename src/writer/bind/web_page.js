@@ -17,6 +17,8 @@
     mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
     top: 1, h: 0, sel: 1, scheme: Math.min(D.scheme, D.schemes.length - 1),
     searchText: '', searchKey: '', global: true, resume: 0,
+    findText: '', findKey: '', findBackward: false, found: 0, asking: 'f', readSection: 1,
+    filter: null,
     rangeFirst: 1, rangeLast: D.lines, repeatOnEnter: false,
     field: '', hit: null, cursor: null, timer: 0
   };
@@ -319,6 +321,9 @@
 
   function openMenu() {
     if (!D.menu) return;
+    // The reader who went on to another section finds it chosen.
+    var reading = sectionIndex(st.top);
+    if (reading !== st.readSection) st.sel = reading;
     st.mode = 'menu';
     st.cursor = null;
     drawMenu();
@@ -330,7 +335,20 @@
   function openSection(k) {
     st.sel = k;
     setTop(D.starts[k - 1] || 1);
+    leaveMenu();
+  }
+
+  function leaveMenu() {
+    st.filter = null;
+    st.readSection = sectionIndex(st.top);
     textView();
+  }
+
+  // Opened from the menu: the anchor in the address, as the reader's
+  // --section names it.
+  function chooseSection(k) {
+    history.replaceState(null, '', '#' + encodeURIComponent(D.anchors[k - 1] || 'section-' + k));
+    openSection(k);
   }
 
   function menuKey(e) {
@@ -344,12 +362,79 @@
     else if (k === 'PageUp') st.sel = m.pageUp[st.sel - 1];
     else if (k === 'PageDown') st.sel = m.pageDown[st.sel - 1];
     else if (k === 'Enter') {
-      history.replaceState(null, '', '#section-' + st.sel);
-      openSection(st.sel);
+      chooseSection(st.sel);
       return true;
-    } else if (k === 'Escape') { textView(); return true; }
+    } else if (k === 'Escape') { leaveMenu(); return true; }
+    else if (k === '/') { filterTo(''); return true; }
     else return false;
     drawMenu();
+    show();
+    return true;
+  }
+
+  // --- The menu's filter: the titles that hold its text, a page at a time
+  // in three columns, as the reader shows them.
+
+  function filterTo(text) {
+    var key = upper(text), n = D.barTitles.length, list = [];
+    for (var k = 1; k <= n; k++)
+      if (!key || upper(D.barTitles[k - 1].slice(2).replace(/\s+$/, '')).indexOf(key) >= 0) list.push(k);
+    st.mode = 'filter';
+    st.filter = {text: text, shown: list};
+    if (list.length && list.indexOf(st.sel) < 0) st.sel = list[0];
+    drawFilter();
+    show();
+  }
+
+  function filterPlace() {
+    var at = st.filter.shown.indexOf(st.sel);
+    return at < 0 ? 1 : at + 1;
+  }
+
+  function drawFilter() {
+    var F = D.menu.filter, shown = st.filter.shown, m = shown.length, per = 3 * F.rows;
+    for (var r = 0; r < ROWS; r++) {
+      var c = cells[r], row = F.base.text[r];
+      for (var i = 0; i < COLS; i++) {
+        c.ch[i] = row[i];
+        c.at[i] = parseInt(F.base.attrs[r].substr(2 * i, 2), 16);
+      }
+    }
+    var p = filterPlace(), top = Math.floor((p - 1) / per) * per + 1;
+    for (var q = top; q <= Math.min(m, top + per - 1); q++) {
+      var title = F.titles[shown[q - 1] - 1];
+      var col = F.cols[Math.floor((q - top) / F.rows)], at = F.first + (q - top) % F.rows;
+      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - title.length));
+    }
+    if (m) {
+      var page = ' PgUp/PgDn: page ' + ((top - 1) / per + 1) + ' of ' + Math.ceil(m / per) + ' ';
+      put(centred(1, COLS, page.length), ROWS - 1, D.menu.screen, page);
+    }
+    var text = st.filter.text;
+    if (text.length > 30) text = text.slice(-30);
+    var line = F.line[0] + text + (m ? F.line[1] : F.line[2]);
+    put(centred(1, COLS, line.length), ROWS, D.menu.screen, line);
+  }
+
+  function filterKey(e) {
+    var F = D.menu.filter, shown = st.filter.shown, m = shown.length, k = e.key;
+    var p = filterPlace(), per = 3 * F.rows;
+    if (k === 'Escape') { st.filter = null; st.mode = 'menu'; drawMenu(); show(); return true; }
+    if (k === 'Enter') { if (m) chooseSection(st.sel); return true; }
+    if (k === 'Backspace') { filterTo(st.filter.text.slice(0, -1)); return true; }
+    if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { filterTo(st.filter.text + k); return true; }
+    if (!m) return true;
+    if (k === 'ArrowUp') p = p === 1 ? m : p - 1;
+    else if (k === 'ArrowDown') p = p === m ? 1 : p + 1;
+    else if (k === 'Home') p = 1;
+    else if (k === 'End') p = m;
+    else if (k === 'ArrowLeft') p = Math.max(1, p - F.rows);
+    else if (k === 'ArrowRight') p = Math.min(m, p + F.rows);
+    else if (k === 'PageUp') p = Math.max(1, p - per);
+    else if (k === 'PageDown') p = Math.min(m, p + per);
+    else return false;
+    st.sel = shown[p - 1];
+    drawFilter();
     show();
     return true;
   }
@@ -358,15 +443,17 @@
 
   function promptRow() {
     var a = attrs()[3];
-    var text = ' ' + D.prompt;
+    var text = ' ' + (st.asking === 'f' ? D.prompt : st.asking);
     var field = st.field + pad('', D.field - st.field.length);
     put(1, STATUS, a, text + field);
     st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
   }
 
-  function startSearch() {
+  // F asks for its text, / and ? for theirs.
+  function startSearch(asking) {
     st.mode = 'prompt';
-    st.field = st.searchText;
+    st.asking = asking;
+    st.field = asking === 'f' ? st.searchText : st.findText;
     // As in the reader's line editor: a character typed first replaces the
     // text shown, any other key first keeps it for editing.
     st.firstKey = true;
@@ -377,8 +464,18 @@
   function promptKey(e) {
     var k = e.key;
     if (k === 'Escape') {
-      st.repeatOnEnter = false;
+      if (st.asking === 'f') st.repeatOnEnter = false;
       textView();
+      return true;
+    }
+    if ((k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') && st.asking !== 'f') {
+      if (!st.field) { textView(); return true; }
+      st.findText = st.field;
+      st.findKey = upper(st.field);
+      st.findBackward = st.asking === D.findPrompts[1];
+      st.mode = 'text';
+      st.cursor = null;
+      whenLoaded(function () { find(st.findBackward); });
       return true;
     }
     if (k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') {
@@ -424,8 +521,8 @@
 
   // Where the line's text holds the key, as the reader reads a line: the
   // margin in front of a text line is not part of it.
-  function findInLine(n, text, key) {
-    for (var at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+  function findInLine(n, text, key, from) {
+    for (var at = text.indexOf(key, from || 0); at >= 0; at = text.indexOf(key, at + 1)) {
       var line = getLine(n), i = at - line.prefix.length;
       if (line.block || i < 0 || i >= D.margin) return at;
     }
@@ -459,6 +556,57 @@
       if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
     }
     st.hit = hit;
+    show();
+  }
+
+  function lineText(n) {
+    var b = blockOf(n);
+    return blockTexts(b)[n - D.blocks[b]];
+  }
+
+  // / and ?: from the last hit while it is on the screen, else from the top
+  // line forward or the line above it backward; round the ends.
+  function find(backward) {
+    var found = st.found, start = st.top;
+    if (found && found >= st.top && found <= bottomLine()) start = backward ? found - 1 : found + 1;
+    else if (backward) start = st.top - 1;
+    var key = st.findKey, n = start, hit = 0;
+    for (var seen = 0; seen < D.lines; seen++) {
+      if (n < 1) n = D.lines;
+      if (n > D.lines) n = 1;
+      if (findInLine(n, lineText(n), key) >= 0) { hit = n; break; }
+      n += backward ? -1 : 1;
+    }
+    if (!hit) { textView(); standing(D.findMessages[2]); return; }
+    st.found = hit;
+    st.top = Math.max(1, hit - (D.hitRow - 2));
+    textView();
+    paintScreenHits(key);
+    if (backward ? hit > start : hit < start) standing(D.findMessages[backward ? 1 : 0]);
+    show();
+  }
+
+  function findAgain(reverse) {
+    if (st.findText) whenLoaded(function () { find(st.findBackward !== reverse); });
+  }
+
+  // Every hit on the screen, where the line shows it.
+  function paintScreenHits(key) {
+    for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
+      var text = lineText(n), line = getLine(n), row = n - st.top + 2;
+      for (var at = findInLine(n, text, key); at >= 0; at = findInLine(n, text, key, at + key.length)) {
+        for (var k = 0; k < key.length; k++) {
+          var i = at + k - line.prefix.length, col = i - st.h + 1;
+          if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
+        }
+      }
+    }
+  }
+
+  // A message on the status row until the next key draws the bars.
+  function standing(msg) {
+    blankRow(STATUS, attrs()[0]);
+    put(centred(1, COLS, msg.length), STATUS, D.failureAttr, msg);
     show();
   }
 
@@ -611,12 +759,15 @@
       return true;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return false;
+    // n goes the way of the last / or ?, N the other way.
+    if (k === 'n' || k === 'N') { findAgain(k === 'N'); return true; }
     switch (lower) {
-      case 'f': case '/': startSearch(); return true;
-      case 'r': case 'n': repeatSearch(); return true;
+      case 'f': startSearch('f'); return true;
+      case '/': case '?': startSearch(k); return true;
+      case 'r': repeatSearch(); return true;
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
       case 'i': panel(D.infoPanel); return true;
-      case 'h': case '?': panel(D.keysPanel); return true;
+      case 'h': panel(D.keysPanel); return true;
       case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
       case 'p': if (D.output === 1 || D.output === 3) window.print(); return true;
       case 'x': var b = linkList.querySelector('button'); if (b) b.focus(); return true;
@@ -630,6 +781,7 @@
     var done;
     switch (st.mode) {
       case 'menu': done = menuKey(e); break;
+      case 'filter': done = filterKey(e); break;
       case 'prompt': done = promptKey(e); break;
       case 'scope': done = scopeKey(e); break;
       case 'panel': done = true; textView(); break;
@@ -655,8 +807,7 @@
     for (var k = 1; k <= D.barTitles.length; k++) {
       var c = m.cols[k - 1];
       if (m.pages[k - 1] === page && m.rows[k - 1] === row && col >= c && col < c + m.width) {
-        history.replaceState(null, '', '#section-' + k);
-        openSection(k);
+        chooseSection(k);
         return;
       }
     }
@@ -685,11 +836,12 @@
     return true;
   }
 
-  // A link to #section-N opens that section on the screen.
+  // A link to a section's anchor (or to #section-N) opens that section on
+  // the screen.
   function followHash() {
-    var m = /^#section-(\d+)$/.exec(location.hash);
-    if (!m) return false;
-    var k = Number(m[1]);
+    var name = decodeURIComponent(location.hash.slice(1)), k = D.anchors.indexOf(name) + 1;
+    var m = /^section-(\d+)$/.exec(name);
+    if (!k && m) k = Number(m[1]);
     if (k < 1 || k > D.starts.length) return false;
     openSection(k);
     window.scrollTo(0, 0);
