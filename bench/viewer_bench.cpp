@@ -12,7 +12,7 @@
 //   tome-bench-viewer [--mixed]
 //
 // --mixed: the prose about 1 MB long, its lines in turn in Latin, Cyrillic,
-// Greek and CJK ideographs, beside less -i (-R breaks a character of it).
+// Greek and CJK ideographs, beside less -i.
 #include <unistd.h>
 
 #include <algorithm>
