@@ -1,20 +1,11 @@
 #include "writer/source/anchors.h"
 
-#include "text/unicode.h"
+#include "viewer/section_names.h"
 
 namespace tome::writer {
 
 std::string AnchorOf(std::string_view heading) {
-    std::string anchor;
-    for (char c : text::FoldCase(heading)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == ' ')
-            anchor += '-';
-        else if (b >= 0x80 || c == '-' || c == '_' || (c >= '0' && c <= '9') ||
-                 (c >= 'a' && c <= 'z'))
-            anchor += c;
-    }
-    return anchor;
+    return viewer::AnchorOf(heading);
 }
 
 std::string AnchorNames::Add(std::string_view heading) {

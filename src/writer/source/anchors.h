@@ -8,9 +8,8 @@
 
 namespace tome::writer {
 
-// The anchor of a UTF-8 heading: letters folded to lower case, blanks as
-// hyphens, ASCII punctuation other than "-" and "_" left out; characters
-// beyond ASCII are kept as they are.
+// The anchor of a UTF-8 heading, by the one rule the reader's deep links and
+// the web page name sections by (viewer::AnchorOf).
 std::string AnchorOf(std::string_view heading);
 
 // Anchors made unique in the order of their headings: the second "intro"
