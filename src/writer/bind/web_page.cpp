@@ -583,6 +583,8 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
     JsonObject data;
     data.Int("lines", image.lineCount())
         .Int("margin", image.leftMargin())
+        // A Unicode manual folds case in any script when it searches.
+        .Int("unicode", image.IsUnicode() ? 1 : 0)
         .Int("scheme", image.colourScheme())
         .Int("output", image.outputPermission());
     std::vector<std::string> scheme_lists;
