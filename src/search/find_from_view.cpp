@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "console/text.h"
 #include "search/text_search.h"
@@ -19,6 +18,7 @@ void TextSearch::FindCommand(bool backward) {
     if (!text || text->empty()) return;
     s.findText = std::move(*text);
     s.findKey = console::UpperCase(s.findText);
+    findMatcher_.SetKey(s.findText);
     s.findBackward = backward;
     Find(backward);
 }
@@ -26,6 +26,7 @@ void TextSearch::FindCommand(bool backward) {
 void TextSearch::FindFirst(std::string_view text) {
     state_.findText = text;
     state_.findKey = console::UpperCase(text);
+    findMatcher_.SetKey(text);
     state_.findBackward = false;
     state_.foundLine = 0;
     Find(false);
@@ -80,11 +81,11 @@ TextSearch::Hit TextSearch::ScanAround(viewer::LineNumber start, bool backward) 
             }
             ShowPercent(static_cast<int>(seen * 100 / lines));
         }
-        const int position = MatchLine(line, state_.findKey);
-        if (position > 0)
+        const FoldedHit hit = FirstFound(line);
+        if (hit.position > 0)
             return {.line = line,
-                    .position = position,
-                    .length = static_cast<int>(state_.findKey.size()),
+                    .position = hit.position,
+                    .length = hit.length,
                     .wrapped = backward ? line > start : line < start};
         if (backward)
             --line;
@@ -106,21 +107,40 @@ void TextSearch::ShowFound(viewer::LineNumber line) {
 
 void TextSearch::PaintScreenHits() {
     SearchContext& v = context_;
-    const std::string& key = state_.findKey;
-    const auto length = static_cast<int>(key.size());
     for (int row = viewer::kFirstTextRow; row <= v.view.LastTextRow(); ++row) {
         const viewer::LineNumber line = v.view.topLine + (row - viewer::kFirstTextRow);
         if (line > v.image.lineCount()) break;
-        int position = MatchLine(line, key);
-        if (position == 0) continue;
-        std::vector<int> positions;
-        while (position > 0) {
-            positions.push_back(position);
-            const std::size_t after = static_cast<std::size_t>(position - 1 + length);
-            const int next = console::FindText(key, std::string_view(line_text_).substr(after));
-            position = next > 0 ? static_cast<int>(after) + next : 0;
-        }
-        PaintHits(line, row, positions, length);
+        FindAllFound(line);
+        if (!hits_.empty()) PaintHits(line, row, hits_);
+    }
+}
+
+// A Unicode manual is matched by the folding matcher; the standard form by
+// its upper-cased text.
+FoldedHit TextSearch::FirstFound(viewer::LineNumber line) {
+    if (context_.image.IsUnicode()) {
+        context_.decoder.LineText(line, false, line_text_);
+        return findMatcher_.Find(line_text_);
+    }
+    const int position = MatchLine(line, state_.findKey);
+    return {position, static_cast<int>(state_.findKey.size())};
+}
+
+void TextSearch::FindAllFound(viewer::LineNumber line) {
+    if (context_.image.IsUnicode()) {
+        context_.decoder.LineText(line, false, line_text_);
+        findMatcher_.FindAll(line_text_, hits_);
+        return;
+    }
+    hits_.clear();
+    const std::string& key = state_.findKey;
+    const auto length = static_cast<int>(key.size());
+    int position = MatchLine(line, key);
+    while (position > 0) {
+        hits_.push_back({position, length});
+        const std::size_t after = static_cast<std::size_t>(position - 1 + length);
+        const int next = console::FindText(key, std::string_view(line_text_).substr(after));
+        position = next > 0 ? static_cast<int>(after) + next : 0;
     }
 }
 

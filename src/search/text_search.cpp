@@ -166,34 +166,31 @@ void TextSearch::ShowPercent(int percent) {
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
-void TextSearch::ShowHit(const Hit& hit) {
+void TextSearch::ShowHit(Hit hit) {
     SearchContext& v = context_;
     state_.ResumeLine = hit.line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
     v.view.SetTop(hit.line > above ? hit.line - above : 1);
     v.page.DrawPage();
     const int row = static_cast<int>(hit.line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow()) PaintHit(hit, row);
-}
-
-void TextSearch::PaintHit(const Hit& hit, int row) {
-    const int positions[] = {hit.position};
-    PaintHits(hit.line, row, positions, hit.length);
+    if (row <= v.view.LastTextRow()) {
+        const FoldedHit hits[] = {{hit.position, hit.length}};
+        PaintHits(hit.line, row, hits);
+    }
 }
 
 // The hits' characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const int> positions,
-                           int length) {
+void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
     v.drawer.DrawLine(line, row, &drawn_);
     const std::uint8_t attr =
         console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
-    for (const int position : positions) {
-        const int last = std::min(position + length - 1, viewer::kMaxLineText);
-        for (int q = position; q <= last; ++q) {
+    for (const FoldedHit& hit : hits) {
+        const int last = std::min(hit.position + hit.length - 1, viewer::kMaxLineText);
+        for (int q = hit.position; q <= last; ++q) {
             const int col = drawn_.column[q];
             if (col == 0) continue;
             // A character of any width keeps its cells; only their colour changes.

@@ -121,15 +121,18 @@ class TextSearch {
     bool AskScope();
     Hit Scan(bool repeat);
     void ShowProgress(viewer::LineNumber line);
-    void ShowHit(const Hit& hit);
-    void PaintHit(const Hit& hit, int row);
+    void ShowHit(Hit hit);
     void ShowPercent(int percent);
-    // Paints the hits at `positions` of the line on `row`, each `length`
-    // characters of the line's text long.
-    void PaintHits(viewer::LineNumber line, int row, std::span<const int> positions, int length);
+    // Paints the hits of the line on `row`, at their characters of the
+    // line's text.
+    void PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits);
     // The line's text, as matched, in line_text_; the 1-based position of
     // the key's first occurrence in it, 0 for none.
     int MatchLine(viewer::LineNumber line, std::string_view key);
+    // The first hit of the text of / and ? in the line.
+    FoldedHit FirstFound(viewer::LineNumber line);
+    // Every hit of the text of / and ? in the line, into hits_.
+    void FindAllFound(viewer::LineNumber line);
     void Find(bool backward);
     Hit ScanAround(viewer::LineNumber start, bool backward);
     void ShowFound(viewer::LineNumber line);
@@ -141,10 +144,11 @@ class TextSearch {
     SearchState state_;
     // A Unicode manual is searched by its own matcher, which folds case in
     // any script.
-    FoldedMatcher matcher_;
+    FoldedMatcher matcher_, findMatcher_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;
     viewer::DrawnColumns drawn_;
+    std::vector<FoldedHit> hits_;
 };
 
 }  // namespace tome::search

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search_rig.h"
+#include "support/coded_bytes.h"
 
 namespace tome::testing {
 namespace {
@@ -153,6 +154,63 @@ TEST(FindFromViewTest, ProgressCountsTheLinesLookedAt) {
     EXPECT_EQ(shown[1], "  2%");  // 50 of 2000 lines at line 80
     EXPECT_EQ(shown[24], " 94%");
 }
+
+}  // namespace
+}  // namespace tome::testing
+
+namespace tome::testing {
+namespace {
+
+// A Unicode manual folds case in any script, and a hit is painted over the
+// cells of its characters whatever their widths; the hits on a row may
+// differ in length.
+struct UnicodeFindCase {
+    const char* name;
+    std::string text;
+    int row;              // the line the hits are on, less one
+    std::string painted;  // its cells, 1 for a hit's
+};
+
+class UnicodeFindTest : public ::testing::TestWithParam<UnicodeFindCase> {};
+
+TEST_P(UnicodeFindTest, FoldsCaseAndPaintsEveryHitByItsCells) {
+    const UnicodeFindCase& c = GetParam();
+    ImageBuilder b;
+    b.Unicode();
+    for (std::string_view line :
+         {"Straße und STRASSE", "ΟΔΟΣ και οδος", "Он сказал ПРИВЕТ.", "これは日本語"})
+        b.Line(UnicodeLine(line));
+    SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;
+    ASSERT_TRUE(rig.Start());
+    // Forward from the screen; backward from the hit, round the start.
+    for (const char key : {'/', '?'}) {
+        rig.ShowTop(1);
+        rig.host.keys.PushKey(key);
+        rig.host.keys.TypeText(c.text);
+        rig.host.keys.PushKey(kEnter);
+        rig.Loop();
+        SCOPED_TRACE(std::string(1, key));
+        EXPECT_EQ(rig.state().foundLine, c.row - 1);
+        EXPECT_EQ(StatusRowSays(rig, search::kWrappedToEnd), key == '?') << rig.StatusRow();
+        for (int row = 2; row <= 5; ++row) {
+            std::string seen;
+            for (int col = 1; col <= 18; ++col)
+                seen += rig.host.display.AttrAt(col, row) == kHit ? '1' : '0';
+            std::string expected = row == c.row ? c.painted : "";
+            expected.resize(18, '0');
+            EXPECT_EQ(seen, expected) << "row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnicodeFindTest,
+    ::testing::Values(UnicodeFindCase{"SharpS", "strasse", 2, "111111000001111111"},
+                      UnicodeFindCase{"Sigma", "οδοσ", 3, "1111000001111"},
+                      UnicodeFindCase{"Cyrillic", "привет", 4, "00000000001111110"},
+                      UnicodeFindCase{"Wide", "日本", 5, "000000111100"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tome::testing

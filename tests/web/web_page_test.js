@@ -85,7 +85,8 @@ const manuals = [
   makeManual('colours'),
   makeManual('art'),
   makeManual('large', largeSource()),
-  makeManual('large-form', largeFormSource())
+  makeManual('large-form', largeFormSource()),
+  makeManual('scripts')
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -141,8 +142,10 @@ const BROWSER_KEYS = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right
 
 // Runs the same steps in the reader and in the page and compares each
 // dumped screen: the text of every row, and the colours of every cell the
-// terminal names (the foreground only where a character shows).
-async function sameScreens(manual, steps, label) {
+// terminal names (the foreground only where a character shows); `rows`
+// leaves out the rows before and after a range of them.
+async function sameScreens(manual, steps, label, rows) {
+  rows = rows || [1, 25];
   const expected = readerScreens(manual.reader, steps);
   const page = await open(manual.page);
   const got = [];
@@ -156,7 +159,7 @@ async function sameScreens(manual, steps, label) {
   check(got.length === expected.length, label + ': ' + got.length + ' screens, the reader ' + expected.length);
   for (let s = 0; s < expected.length; s++) {
     const e = expected[s], g = got[s];
-    for (let r = 0; r < 25; r++) {
+    for (let r = rows[0] - 1; r < rows[1]; r++) {
       check(g.rows[r] === e.rows[r],
         label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
       for (let c = 0; c < 80; c++) {
@@ -237,6 +240,14 @@ test('/ and ? search from the screen, n and N go on and round the ends, as in th
   await sameScreens(manuals[0], ['wait:Select with', 'Down', 'Down', 'Enter', 'wait:The section menu', '/']
     .concat(typed('menu'), ['Enter', 'dump', 'n', 'dump', 'N', 'dump', 'Home', '?'], typed('menu'),
       ['Enter', 'wait:Passed the start', 'dump', 'Down', 'N', 'wait:Passed the end', 'dump']), 'guide');
+});
+
+// In a Unicode manual "ss" finds "ß" and "ẞ" whole as well as "SS", and
+// each hit is painted over the cells of its characters. The bars are left
+// out: the page does not yet show a Unicode manual's title and arrows.
+test('/ and n fold case beyond a-z in a Unicode manual, as in the reader', async () => {
+  await sameScreens(manuals[5], ['wait: L: ', '/', 's', 's', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump'],
+    'scripts', [2, 24]);
 });
 
 test('the menu filter narrows the titles and opens one, as in the reader', async () => {

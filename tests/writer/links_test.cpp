@@ -175,5 +175,19 @@ TEST(SectionLinks, AMarkdownLinkToNoHeadingIsReportedWhereItStands) {
     EXPECT_NE(imported.source.find("Go there now."), std::string::npos);
 }
 
+// The front block passes the author's lines on as they stand: letters there
+// that look like the import's own link marks are the author's text.
+TEST(SectionLinks, TheFrontBlocksTextIsNoLinkMark) {
+    const std::string_view cases[] = {
+        "@title {link #le x\n\n# T\n\n## A\n\n[a](#t)\n",
+        "@title {link #99}x\n\n# T\n\n## A\n\n[a](#a)\n",
+    };
+    for (const std::string_view document : cases) {
+        Imported imported;
+        Diagnostics errors;
+        EXPECT_NO_THROW(ImportMarkdown(document, "m.md", 0, imported, errors)) << document;
+    }
+}
+
 }  // namespace
 }  // namespace tome::writer

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "search/text_search.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/image.h"
@@ -60,6 +61,18 @@ std::string Utf8Of(bool unicode, std::string_view text) {
     std::string out;
     for (char ch : text) AppendChar(out, static_cast<std::uint8_t>(ch));
     return out;
+}
+
+// The title bar as the reader draws it: in a Unicode image the bar's text
+// leaves the title's columns blank and the title is put over them.
+std::string TitleBar(const ManuscriptImage& image) {
+    std::string bar = Utf8Of(false, viewer::TitleBarText(image));
+    if (!image.IsUnicode()) return bar;
+    const std::string title = image.docTitle();
+    const std::size_t cut = text::CutToColumns(title, viewer::kDocTitleLength);
+    bar.replace(0, static_cast<std::size_t>(text::TextColumns(title.substr(0, cut))),
+                title.substr(0, cut));
+    return bar;
 }
 
 void AppendHtml(std::string& out, std::string_view utf8) {
@@ -583,6 +596,8 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
     JsonObject data;
     data.Int("lines", image.lineCount())
         .Int("margin", image.leftMargin())
+        // A Unicode manual folds case in any script when it searches.
+        .Int("unicode", image.IsUnicode() ? 1 : 0)
         .Int("scheme", image.colourScheme())
         .Int("output", image.outputPermission());
     std::vector<std::string> scheme_lists;
@@ -609,8 +624,10 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         bar_titles.push_back(Utf8Of(image.IsUnicode(), viewer::SectionIndicatorText(image, i)));
     data.Ints("starts", starts)
         .Texts("barTitles", bar_titles)
-        .Text("titleBar", Utf8Of(image.IsUnicode(), viewer::TitleBarText(image)))
-        .Text("statusBar", Utf8Of(image.IsUnicode(), viewer::StatusBarText(image)))
+        .Text("titleBar", TitleBar(image))
+        // The status bar's texts are the reader's own, in code page 437 in
+        // every form.
+        .Text("statusBar", Utf8Of(false, viewer::StatusBarText(image)))
         // The line number's columns in the counter, as wide as the reader
         // draws it for this many lines (" 100%" behind it).
         .Int(

@@ -10,7 +10,7 @@
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
-  var parsed = {}, texts = {};
+  var parsed = {}, texts = {}, origins = {};
   var loading = document.readyState === 'loading', pending = false, drawn = false;
 
   var st = {
@@ -26,6 +26,25 @@
   function hex(a) { return (a < 16 ? '0' : '') + a.toString(16); }
   function attrs() { return D.schemes[st.scheme]; }
   function upper(s) { return s.replace(/[a-z]+/g, function (m) { return m.toUpperCase(); }); }
+  // A Unicode manual folds case beyond a-z: lower case as the browser gives
+  // it, with "ß" read as "ss", every sigma as "σ" and "İ" as "i". The text
+  // folded, and for each of its units (and one past them) where the
+  // character it comes from starts; a mark counts with the letter before it.
+  function fold(s) {
+    var text = '', from = [], start = 0;
+    for (var i = 0; i < s.length;) {
+      var c = String.fromCodePoint(s.codePointAt(i));
+      if (!/^\p{M}$/u.test(c)) start = i;
+      var f = c === '\u0130' ? 'i' : c.toLowerCase().replace(/ß/g, 'ss').replace(/ς/g, 'σ');
+      for (var k = 0; k < f.length; k++) from.push(start);
+      text += f;
+      i += c.length;
+    }
+    from.push(s.length);
+    return {text: text, from: from};
+  }
+  // The text as search and the menu's filter match it.
+  function matchText(s) { return D.unicode ? fold(s).text : upper(s); }
   function pad(s, n) { while (s.length < n) s = ' ' + s; return s; }
   function centred(left, right, n) {
     var span = right - left + 1;
@@ -120,8 +139,23 @@
 
   // The text of every line of a block as search reads it.
   function blockTexts(b) {
-    if (!texts[b]) texts[b] = upper(blocks[b].textContent).split('\n');
-    return texts[b];
+    if (texts[b]) return texts[b];
+    var lines = blocks[b].textContent.split('\n');
+    if (!D.unicode) return (texts[b] = lines.map(upper));
+    var folded = lines.map(fold);
+    origins[b] = folded.map(function (f) { return f.from; });
+    return (texts[b] = folded.map(function (f) { return f.text; }));
+  }
+
+  // The characters of line n that a hit at `at` of its matched text covers,
+  // from first to end; null when the hit begins or ends inside one.
+  function hitSpan(n, at, length) {
+    if (!D.unicode) return {first: at, end: at + length};
+    var b = blockOf(n);
+    blockTexts(b);
+    var from = origins[b][n - D.blocks[b]], end = from[at + length];
+    if ((at > 0 && from[at - 1] === from[at]) || from[at + length - 1] === end) return null;
+    return {first: from[at], end: end};
   }
 
   // --- The screen: characters and attributes, shown row by row.
@@ -376,9 +410,9 @@
   // in three columns, as the reader shows them.
 
   function filterTo(text) {
-    var key = upper(text), n = D.barTitles.length, list = [];
+    var key = matchText(text), n = D.barTitles.length, list = [];
     for (var k = 1; k <= n; k++)
-      if (!key || upper(D.barTitles[k - 1].slice(2).replace(/\s+$/, '')).indexOf(key) >= 0) list.push(k);
+      if (!key || matchText(D.barTitles[k - 1].slice(2).replace(/\s+$/, '')).indexOf(key) >= 0) list.push(k);
     st.mode = 'filter';
     st.filter = {text: text, shown: list};
     if (list.length && list.indexOf(st.sel) < 0) st.sel = list[0];
@@ -471,7 +505,7 @@
     if ((k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') && st.asking !== 'f') {
       if (!st.field) { textView(); return true; }
       st.findText = st.field;
-      st.findKey = upper(st.field);
+      st.findKey = matchText(st.field);
       st.findBackward = st.asking === D.findPrompts[1];
       st.mode = 'text';
       st.cursor = null;
@@ -480,7 +514,7 @@
     }
     if (k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') {
       st.searchText = st.field;
-      st.searchKey = upper(st.field);
+      st.searchKey = matchText(st.field);
       st.repeatOnEnter = true;
       st.mode = 'scope';
       var a = attrs()[3], q = D.scope;
@@ -523,10 +557,21 @@
   // margin in front of a text line is not part of it.
   function findInLine(n, text, key, from) {
     for (var at = text.indexOf(key, from || 0); at >= 0; at = text.indexOf(key, at + 1)) {
-      var line = getLine(n), i = at - line.prefix.length;
+      var span = hitSpan(n, at, key.length);
+      if (!span) continue;
+      var line = getLine(n), i = span.first - line.prefix.length;
       if (line.block || i < 0 || i >= D.margin) return at;
     }
     return -1;
+  }
+
+  // The cells that show a hit's characters, where the screen shows them.
+  function paintHit(n, row, at, length) {
+    var line = getLine(n), span = hitSpan(n, at, length);
+    for (var j = span.first; j < span.end; j++) {
+      var i = j - line.prefix.length, col = i - st.h + 1;
+      if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
+    }
   }
 
   // Lines from the first of the range (a repeat: from the line after the
@@ -549,12 +594,7 @@
     // The hit stands on its row, or where it is near the start.
     st.top = Math.max(1, hit - (D.hitRow - 2));
     textView();
-    var line = getLine(hit), row = hit - st.top + 2;
-    for (var k = 0; k < key.length; k++) {
-      var i = at + k - line.prefix.length;
-      var col = i - st.h + 1;
-      if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
-    }
+    paintHit(hit, hit - st.top + 2, at, key.length);
     st.hit = hit;
     show();
   }
@@ -593,13 +633,9 @@
   // Every hit on the screen, where the line shows it.
   function paintScreenHits(key) {
     for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
-      var text = lineText(n), line = getLine(n), row = n - st.top + 2;
-      for (var at = findInLine(n, text, key); at >= 0; at = findInLine(n, text, key, at + key.length)) {
-        for (var k = 0; k < key.length; k++) {
-          var i = at + k - line.prefix.length, col = i - st.h + 1;
-          if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
-        }
-      }
+      var text = lineText(n), row = n - st.top + 2;
+      for (var at = findInLine(n, text, key); at >= 0; at = findInLine(n, text, key, at + key.length))
+        paintHit(n, row, at, key.length);
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -708,8 +709,16 @@ void MarkdownLayout::NameLinks() {
          at = source.find(kOpen, at + 1)) {
         // A brace written twice is a brace of the text.
         if (!code_at(source, at)) continue;
+        // Only the import's own marks name a link by its number; the same
+        // letters in the author's front block stay as they are.
         const std::size_t close = source.find('}', at);
-        const std::size_t number = std::stoul(source.substr(at + kOpen.size()));
+        std::size_t number = 0;
+        const char* digits = source.data() + at + kOpen.size();
+        const auto [digits_end, failed] =
+            std::from_chars(digits, source.data() + source.size(), number);
+        if (close == std::string::npos || failed != std::errc{} ||
+            digits_end != source.data() + close || number >= names.size())
+            continue;
         named.append(source, from, at - from);
         from = close + 1;
         if (names[number] != nullptr) {
@@ -720,6 +729,10 @@ void MarkdownLayout::NameLinks() {
         while (end != std::string::npos && !code_at(source, end))
             end = source.find(kClose, end + 1);
         named.append(source, from, end - from);
+        if (end == std::string::npos) {
+            from = source.size();
+            break;
+        }
         from = end + kClose.size();
     }
     named.append(source, from);
