@@ -152,6 +152,7 @@ class TerminalSession {
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string output_;
+    std::string unfed_;  // the start of a character the emulator has not had yet
     ScreenModes modes_;
     termios initial_modes_ = {};
 };
