@@ -87,6 +87,39 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
            offsets,
            stream,
            large::kLongSize};
+    FindFlowTable(stream + streamSize_);
+}
+
+void ManuscriptImage::FindFlowTable(std::size_t at) {
+    if (at > size_ || size_ - at < large::kFlows ||
+        std::memcmp(image_ + at, large::kFlowTableMark, large::kFlowTableMarkSize) != 0)
+        return;
+    const std::uint64_t count = large::Long(image_, at + large::kFlowCount);
+    if (large::FlowTableSize(count) > size_ - at) return;
+    flowTable_ = at;
+    flowCount_ = static_cast<LineNumber>(count);
+}
+
+FlowParagraph ManuscriptImage::flow(LineNumber k) const {
+    const std::size_t entry =
+        flowTable_ + large::kFlows + large::kFlowEntrySize * static_cast<std::size_t>(k - 1);
+    return {static_cast<LineNumber>(large::Long(image_, entry)),
+            static_cast<LineNumber>(large::Long(image_, entry + 4)), image_[entry + 8]};
+}
+
+LineNumber ManuscriptImage::FlowOf(LineNumber n) const {
+    LineNumber low = 1, high = flowCount_;
+    while (low <= high) {
+        const LineNumber mid = low + (high - low) / 2;
+        const FlowParagraph paragraph = flow(mid);
+        if (n < paragraph.first)
+            high = mid - 1;
+        else if (n >= paragraph.first + paragraph.lines)
+            low = mid + 1;
+        else
+            return mid;
+    }
+    return 0;
 }
 
 std::string ManuscriptImage::Slot(std::size_t at, std::size_t room) const {

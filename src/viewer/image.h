@@ -214,7 +214,37 @@ constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, 
                                   std::uint64_t stream_bytes) {
     return ImageSize(kLayout, sections, starts, lines, stream_bytes);
 }
+
+// The flow table: present in a large or Unicode image only where some text
+// flows, right behind the text stream, so that an image without flowing text
+// is as it always was. It names the paragraphs that the reader lays out
+// afresh at the width of its screen; every other line is shown as written.
+//   0   16  the mark: byte 4, then "TOME flow table"
+//   16  4   paragraph count P
+//   20  P × 9: first line (4), line count (4), hanging indent (1)
+// A paragraph's lines are read as one text, the first line whole and the
+// others behind their first `hang` columns; rows after the first begin with
+// the first `hang` columns of the paragraph's second line (blanks for a
+// paragraph of one line). Paragraphs are in line order and do not overlap.
+inline constexpr char kFlowTableMark[] = "\x04TOME flow table";
+constexpr std::size_t kFlowTableMarkSize = sizeof kFlowTableMark - 1;
+constexpr std::size_t kFlowCount = 16;
+constexpr std::size_t kFlows = 20;
+constexpr std::size_t kFlowEntrySize = 9;
+static_assert(kFlowTableMarkSize == 16);
+
+// The bytes a flow table of `paragraphs` takes.
+constexpr std::uint64_t FlowTableSize(std::uint64_t paragraphs) {
+    return kFlows + kFlowEntrySize * paragraphs;
+}
 }  // namespace large
+
+// A paragraph of flowing text: lines first..first+lines-1.
+struct FlowParagraph {
+    LineNumber first = 0;
+    LineNumber lines = 0;
+    int hang = 0;
+};
 
 // The Unicode form: the large form's layout with string slots of four bytes
 // a column, the limits in columns staying those of the other forms. In a
@@ -326,6 +356,14 @@ class ManuscriptImage {
     }
     const std::uint8_t* bytes() const { return image_; }
 
+    // The paragraphs of flowing text, in line order; k from 1.
+    LineNumber flowCount() const { return flowCount_; }
+    FlowParagraph flow(LineNumber k) const;
+    // The paragraph that holds line n: 0 when it is shown as written.
+    LineNumber FlowOf(LineNumber n) const;
+    // Where the flow table starts, 0 when there is none.
+    std::size_t FlowTableAt() const { return flowTable_; }
+
     // The places of the numbered string slots (1-based) and the bytes each
     // holds behind its length byte, for the check.
     std::size_t DocTitleSlot() const { return at_.docTitle; }
@@ -357,6 +395,7 @@ class ManuscriptImage {
             value |= std::size_t{image_[at + 2]} << 16 | std::size_t{image_[at + 3]} << 24;
         return value;
     }
+    void FindFlowTable(std::size_t at);
     std::string Slot(std::size_t at, std::size_t room) const;
     void SetSlot(std::size_t at, std::size_t room, std::string_view text);
 
@@ -366,6 +405,8 @@ class ManuscriptImage {
     Places at_;
     LineNumber sectionCount_, sectionStartCount_, lineCount_;
     std::size_t streamSize_;
+    std::size_t flowTable_ = 0;
+    LineNumber flowCount_ = 0;
 };
 
 }  // namespace tome::viewer

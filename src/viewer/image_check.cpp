@@ -123,6 +123,25 @@ std::string CheckSections(const ManuscriptImage& image) {
     return {};
 }
 
+// The paragraphs of flowing text: each of lines there are, in line order,
+// none overlapping another, its hanging indent within a line.
+std::string CheckFlowTable(const ManuscriptImage& image) {
+    LineNumber after = 1;  // the first line the next paragraph may start at
+    for (LineNumber k = 1; k <= image.flowCount(); ++k) {
+        const FlowParagraph paragraph = image.flow(k);
+        if (paragraph.first < after || paragraph.lines < 1 ||
+            paragraph.lines > image.lineCount() - paragraph.first + 1)
+            return Format(
+                "flowing paragraph %lld (lines %lld, %lld of them) is not behind the "
+                "one before it inside lines 1..%lld",
+                k, paragraph.first, paragraph.lines, image.lineCount());
+        if (paragraph.hang >= kMaxLineWidth)
+            return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
+        after = paragraph.first + paragraph.lines;
+    }
+    return {};
+}
+
 // Line n's start, against the stream and the end of the line before it
 // (`expected`); each line must start right behind the previous one.
 std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, std::size_t size) {
@@ -665,9 +684,12 @@ std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
                               static_cast<long long>(size), static_cast<long long>(at.tables));
     if (bytes[at.programLinks] > large::kSomeLinks)
         return "the program-link byte of " + image + " is not 0, 1 or 2";
-    const std::uint64_t need = large::ImageSize(
+    std::uint64_t need = large::ImageSize(
         at, large::Long(bytes, at.sectionCount), large::Long(bytes, at.sectionStartCount),
         large::Long(bytes, at.lineCount), large::Long(bytes, at.streamSize));
+    if (need < size && size - need >= large::kFlows &&
+        std::memcmp(bytes + need, large::kFlowTableMark, large::kFlowTableMarkSize) == 0)
+        need += large::FlowTableSize(large::Long(bytes, need + large::kFlowCount));
     if (need != size)
         return image + Format("'s counts make %lld bytes, but it has %lld",
                               static_cast<long long>(need), static_cast<long long>(size));
@@ -696,6 +718,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     std::string fault = CheckCommon(image);
     if (fault.empty()) fault = CheckLines(image);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }
 
@@ -713,6 +736,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
                 " image does not end with a line end";
     if (fault.empty()) fault = CheckLineOrder(image);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }
 

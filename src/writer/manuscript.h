@@ -132,6 +132,16 @@ struct Section {
     int first_line = 0;  // 1-based
 };
 
+// A paragraph of flowing text: the reader lays lines first_line (1-based)
+// to first_line + lines - 1 out afresh at its width; rows after the first
+// begin with the first `hang` columns of its second line.
+struct Flow {
+    int first_line = 0;
+    int lines = 0;
+    int hang = 0;
+    Place place;
+};
+
 // Output permission values as the author names them.
 constexpr int kPermitNothing = 0;
 
@@ -146,6 +156,7 @@ struct Manuscript {
     int output_permission = viewer::kPermitBoth;
     bool phrase_coding = true;
     std::vector<Section> sections;
+    std::vector<Flow> flows;  // in line order
     LineStore lines;
     std::vector<Diagnostic> warnings;    // what was bound, though not as written
     std::vector<std::string> art_files;  // the art files imported, as found

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tome::fuzz::Fail("a source that binds makes an image the reader refuses");
     tome::fuzz::DecodeEveryLine(image.data(), image.size());
     std::string dumped, error;
-    if (!DumpSource(image.data(), dumped, error)) tome::fuzz::Fail("a bound image does not dump");
+    if (!DumpSource(image.data(), image.size(), dumped, error))
+        tome::fuzz::Fail("a bound image does not dump");
     std::vector<std::uint8_t> again;
     if (!Bind(dumped, again)) tome::fuzz::Fail("the dump of a bound image does not bind");
     if (again != image) tome::fuzz::Fail("the dump of a bound image binds to another image");

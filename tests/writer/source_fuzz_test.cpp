@@ -34,7 +34,7 @@ void CheckAcceptedSource(const std::string& source, const std::string& file) {
     if (!TryBind(source, image, file).empty()) return;
     ASSERT_EQ(viewer::CheckImage(image.data(), image.size()), "") << source;
     std::string dumped, error;
-    ASSERT_TRUE(DumpSource(image.data(), dumped, error)) << error;
+    ASSERT_TRUE(DumpSource(image.data(), image.size(), dumped, error)) << error;
     std::vector<std::uint8_t> again;
     const auto errors = TryBind(dumped, again, file);
     ASSERT_TRUE(errors.empty()) << FormatDiagnostic(errors[0]) << "\n" << dumped;

@@ -542,7 +542,8 @@ int Dump(const Options& options) {
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     std::string source;
-    if (!DumpSource(image.data(), source, error)) return Fail(options.input + ": " + error);
+    if (!DumpSource(image.data(), image.size(), source, error))
+        return Fail(options.input + ": " + error);
     if (options.output.empty()) {
         std::cout << source << std::flush;
         return std::cout ? 0 : Fail("cannot write the standard output");

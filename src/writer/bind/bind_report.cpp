@@ -9,7 +9,8 @@ namespace tome::writer {
 
 namespace {
 
-// The limits of the standard form that a manuscript in the large form passes.
+// The limits of the standard form that a manuscript in the large form passes,
+// and its flowing text, which only the large form carries.
 std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size_t used) {
     std::string reason;
     auto passed = [&](long long count, long long limit, const char* what) {
@@ -21,6 +22,11 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
            "coded bytes");
     passed(manuscript.lineCount(), viewer::kMaxLines, "lines");
     passed(manuscript.sectionCount(), viewer::kMaxSectionTitles, "sections");
+    if (manuscript.flowCount() > 0) {
+        reason += reason.empty() ? "" : ", ";
+        reason += Counted(static_cast<std::size_t>(manuscript.flowCount()), "flowing paragraph",
+                          "flowing paragraphs");
+    }
     return reason.empty() ? "as the image came" : reason;
 }
 

@@ -45,6 +45,7 @@ class ImageLayout {
     void WriteHeader();
     void WriteStream(const std::vector<std::uint8_t>& coded);
     void WriteLargeImage();
+    void WriteFlowTable();
     bool HasLinkLine() const;
 
     const Manuscript& m_;
@@ -191,9 +192,11 @@ void ImageLayout::CodeLines() {
     }
 }
 
-// Any limit of the standard form passed gives the large form.
+// Any limit of the standard form passed gives the large form, and so does
+// flowing text, which only the large form carries.
 bool ImageLayout::FitsStandardForm() const {
-    return m_.sections.size() <=
+    return m_.flows.empty() &&
+           m_.sections.size() <=
                static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
 }
@@ -281,6 +284,21 @@ void ImageLayout::WriteLargeImage() {
     // Whether a line is a program link is known here, where the reader would
     // have to walk the whole manuscript to learn it.
     image_[large::kProgramLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
+    if (!m_.flows.empty()) WriteFlowTable();
+}
+
+void ImageLayout::WriteFlowTable() {
+    std::size_t at = image_.size();
+    image_.resize(at + large::FlowTableSize(m_.flows.size()));
+    std::copy_n(large::kFlowTableMark, large::kFlowTableMarkSize, image_.begin() + at);
+    PutNumber(at + large::kFlowCount, m_.flows.size(), large::kLongSize);
+    at += large::kFlows;
+    for (const Flow& flow : m_.flows) {
+        PutNumber(at, static_cast<std::uint64_t>(flow.first_line), large::kLongSize);
+        PutNumber(at + 4, static_cast<std::uint64_t>(flow.lines), large::kLongSize);
+        image_[at + 8] = static_cast<std::uint8_t>(flow.hang);
+        at += large::kFlowEntrySize;
+    }
 }
 
 // Asked of the image as the reader asks it, on the lines that may be links.

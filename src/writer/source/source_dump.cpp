@@ -127,6 +127,13 @@ void AppendBlockLine(std::string& out, LineWalk& walk) {
     out += '\n';
 }
 
+// Whether the source of line n closes a paragraph of flowing text before it
+// by itself: an empty line does.
+bool LineEndsFlow(const ManuscriptImage& m, LineNumber n) {
+    LineWalk walk(m, n);
+    return walk.AtEnd() && !walk.IsBlock() && !walk.IsRaw();
+}
+
 const char* PermissionWord(std::uint8_t permission) {
     switch (permission) {
         case kPermitPrint:
@@ -152,11 +159,27 @@ void AppendSettings(std::string& out, const ManuscriptImage& m) {
     out += std::string("@phrases ") + (m.phraseCoding() != 0 ? "on" : "off") + "\n";
 }
 
+// Opens the paragraph of flowing text that starts at line n, and closes the
+// one before where nothing else would: a line that is empty, a directive or a
+// block line ends it without a word.
+void AppendFlow(std::string& out, const ManuscriptImage& m, LineNumber n, LineNumber& flow) {
+    const bool opens = flow <= m.flowCount() && m.flow(flow).first == n;
+    if (flow > 1 && !opens) {
+        const FlowParagraph last = m.flow(flow - 1);
+        if (last.first + last.lines == n && !LineEndsFlow(m, n)) out += "@flow end\n";
+    }
+    if (!opens) return;
+    const int hang = m.flow(flow).hang;
+    out += hang > 0 ? "@flow " + std::to_string(hang) + "\n" : "@flow\n";
+    ++flow;
+}
+
 }  // namespace
 
-bool DumpSource(const std::uint8_t* image, std::string& source, std::string& error) {
+bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source,
+                std::string& error) {
     // The image is only read; the accessors take a writable pointer.
-    const ManuscriptImage m(const_cast<std::uint8_t*>(image));
+    const ManuscriptImage m(const_cast<std::uint8_t*>(image), size);
     if (m.sectionCount() != m.sectionStartCount()) {
         error = "the image has " + std::to_string(m.sectionCount()) + " section titles but " +
                 std::to_string(m.sectionStartCount()) +
@@ -165,12 +188,13 @@ bool DumpSource(const std::uint8_t* image, std::string& source, std::string& err
     }
     source.clear();
     AppendSettings(source, m);
-    LineNumber section = 1;
+    LineNumber section = 1, flow = 1;
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
             AppendValue(source, "@section", m.sectionTitles(section));
             ++section;
         }
+        AppendFlow(source, m, n, flow);
         LineWalk walk(m, n);
         if (walk.IsBlock())
             AppendBlockLine(source, walk);

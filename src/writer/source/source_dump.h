@@ -4,6 +4,7 @@
 // (the phrase coding, raw-line marks and run splits may differ).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace tome::writer {
 
 // `image` must have passed CheckImage. Returns false, with `error` set, for an
 // image the source format cannot express.
-bool DumpSource(const std::uint8_t* image, std::string& source, std::string& error);
+bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source,
+                std::string& error);
 
 }  // namespace tome::writer
