@@ -1,6 +1,7 @@
 // The writer's figures: how well phrase coding packs English prose that the
-// phrase table was not derived from (optimal against greedy parsing), and
-// how long tome-bind takes to bind the largest manuscript the format holds.
+// phrase table was not derived from (optimal against greedy parsing, and in
+// the Unicode form), how long tome-bind takes to bind the largest manuscript
+// the standard form holds, and a megabyte of text in four scripts.
 //
 //   tome-bench-writer [PROSE]
 //
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
@@ -43,9 +45,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // Coded stream bytes of a line as tome-bind codes it, with the greedy parse
-// in place of the optimal one when `greedy` is set; the line end included.
-std::size_t CodedSize(const std::string& line, bool greedy) {
-    std::string coded = writer::CodeTextLine(line, true);
+// in place of the optimal one when `greedy` is set, in the Unicode form when
+// `unicode` is; the line end included.
+std::size_t CodedSize(const std::string& line, bool greedy, bool unicode = false) {
+    std::string coded = writer::CodeTextLine(line, true, unicode);
     coded += static_cast<char>(viewer::kLineEnd);
     const bool raw =
         viewer::LineWalk(reinterpret_cast<const std::uint8_t*>(coded.data()), true).IsRaw();
@@ -54,17 +57,19 @@ std::size_t CodedSize(const std::string& line, bool greedy) {
 }
 
 void ReportCodingRatio(const std::string& path, const std::vector<std::string>& prose) {
-    std::size_t plain = 0, optimal = 0, greedy = 0;
+    std::size_t plain = 0, optimal = 0, greedy = 0, unicode = 0;
     for (const std::string& line : prose) {
         plain += line.size() + 1;
         optimal += CodedSize(line, false);
         greedy += CodedSize(line, true);
+        unicode += CodedSize(line, false, true);
     }
     std::printf("coding ratio: coded stream bytes / plain text bytes, line ends included\n");
     std::printf("  text            %s (%zu lines, %zu bytes)\n", path.c_str(), prose.size(), plain);
     std::printf("  optimal parse   %.3f  (%zu bytes)\n", double(optimal) / plain, optimal);
     std::printf("  greedy parse    %.3f  (%zu bytes, %+.1f%% against optimal)\n",
                 double(greedy) / plain, greedy, 100.0 * (double(greedy) / optimal - 1));
+    std::printf("  Unicode form    %.3f  (%zu bytes)\n", double(unicode) / plain, unicode);
 }
 
 // The source of a prose line: braces doubled, tildes (which a text line
@@ -111,13 +116,74 @@ double Time(Work work) {
     return MedianMilliseconds(times);
 }
 
+// A prose line's letters moved into another script by their place in the
+// alphabet: 1 Cyrillic, 2 Greek, 3 CJK ideographs (two columns each, so only
+// the line's first half is taken); 0 keeps the Latin.
+std::string InScript(const std::string& line, int script) {
+    static constexpr char32_t kFirst[] = {U'a', U'\u0430', U'\u03B1', U'\u4E00'};
+    std::string out;
+    const std::size_t length = script == 3 ? line.size() / 2 : line.size();
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = line[i];
+        const char lower = static_cast<char>(c | 0x20);
+        if (script == 0 || lower < 'a' || lower > 'z') {
+            out += c == '{' ? "{{" : std::string(1, c);
+            continue;
+        }
+        char32_t ch = kFirst[script] + static_cast<char32_t>(lower - 'a');
+        if (script == 3) ch += static_cast<char32_t>(97 * (i % 64));
+        text::AppendUtf8(out, ch);
+    }
+    return out;
+}
+
+// A megabyte of source in four scripts, line by line in turn, a section of
+// 300 lines titled in the script of its first line.
+std::string MixedScriptSource(const std::vector<std::string>& prose) {
+    constexpr std::size_t kSize = 1 << 20;
+    std::string source = "@title " + InScript("mixed scripts", 1) + "\n";
+    for (std::size_t i = 0; source.size() < kSize; ++i) {
+        const int script = static_cast<int>(i % 4);
+        if (i % 300 == 0)
+            source += "@section " + InScript("part " + std::to_string(i / 300 + 1), script) + "\n";
+        std::string line = prose[i % prose.size()];
+        std::replace(line.begin(), line.end(), '~', '-');
+        source += (!line.empty() && line[0] == '@' ? "@" : "") + InScript(line, script) + "\n";
+    }
+    return source;
+}
+
+// The median of whole tome-bind runs that bind `source`, written under `name`.
+double BindMilliseconds(const std::string& source, const std::string& name, int& failed) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tome-bench-writer";
+    std::filesystem::create_directories(dir);
+    const std::string source_path = (dir / name).string();
+    std::ofstream(source_path, std::ios::binary) << source;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string out = (dir / "bound").string();
+    std::vector<std::string> args = {"tome-bind", source_path, "-o", out, "--reader", self};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    const double ms = Time([&] { failed |= writer::RunBindCommand(6, argv.data()); });
+    std::filesystem::remove_all(dir);
+    return ms;
+}
+
+int ReportMixedScriptBind(const std::vector<std::string>& prose) {
+    const std::string source = MixedScriptSource(prose);
+    int failed = 0;
+    const double bind_ms = BindMilliseconds(source, "mixed.txt", failed);
+    if (failed) return 1;
+    std::printf("binding a megabyte in Latin, Cyrillic, Greek and CJK (%zu bytes of source)\n",
+                source.size());
+    std::printf("  whole tome-bind run      %.1f ms  (median of %d)\n", bind_ms, kRuns);
+    return 0;
+}
+
 int ReportBindTime(const std::vector<std::string>& prose) {
     std::size_t stream_bytes = 0;
     const std::string source = LargestManuscript(prose, stream_bytes);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tome-bench-writer";
-    std::filesystem::create_directories(dir);
-    const std::string source_path = (dir / "largest.txt").string();
-    std::ofstream(source_path, std::ios::binary) << source;
+    const std::string source_path = "largest.txt";
 
     writer::Manuscript manuscript;
     writer::Diagnostics errors;
@@ -135,14 +201,8 @@ int ReportBindTime(const std::vector<std::string>& prose) {
         writer::BuildImage(m, i, e);
     });
 
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string out = (dir / "largest").string();
-    std::vector<std::string> args = {"tome-bind", source_path, "-o", out, "--reader", self};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
     int failed = 0;
-    const double bind_ms = Time([&] { failed |= writer::RunBindCommand(6, argv.data()); });
-    std::filesystem::remove_all(dir);
+    const double bind_ms = BindMilliseconds(source, source_path, failed);
     if (failed) return 1;
 
     std::printf(
@@ -169,5 +229,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReportCodingRatio(path, prose);
-    return ReportBindTime(prose);
+    if (int failed = ReportBindTime(prose); failed != 0) return failed;
+    return ReportMixedScriptBind(prose);
 }

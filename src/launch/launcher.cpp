@@ -92,23 +92,23 @@ void Launcher::MoveHighlight(viewer::LineNumber& line, bool forward) {
     PaintBar(line);
 }
 
-// The bar covers the whole row, blank part included.
+// The bar covers the whole row, blank part included; the characters stay,
+// wide ones and those of any script among them.
 void Launcher::PaintBar(viewer::LineNumber line) {
     const bool colour = context_.video.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
-    const int row = ScreenRowOf(line);
-    for (int col = 1; col <= platform::kScreenColumns; ++col) {
-        const char ch = static_cast<char>(context_.regions.ReadCharAt(col, row));
-        context_.video.PutText(col, row, attr, std::string_view(&ch, 1));
-    }
+    context_.video.PutAttrRun(1, ScreenRowOf(line), attr, platform::kScreenColumns);
 }
 
 void Launcher::RunProgramLink(const std::string& text) {
     ProgramLinkCommand link;
     if (!ParseProgramLink(text, link)) return;
     context_.leaveScreen();
-    context_.display.WriteText("Executing " + link.program + "\r\n");
+    // The console lent to the program takes code page 437.
+    const std::string shown_name =
+        context_.decoder.image().IsUnicode() ? text::PlaceTextInCp437(link.program) : link.program;
+    context_.display.WriteText("Executing " + shown_name + "\r\n");
     const LaunchResult result = exec_.RunProgram(link.program, link.parameters, link.no_swap);
     if (result != kLaunchRan) {
         start_.ResumeScreen();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/unicode.h"
+
 namespace tome::output {
 
 OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, BlockGlyphs glyphs,
@@ -21,7 +23,13 @@ OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, BlockGlyphs gly
         AppendBlockGlyphs(walk, text);
     else
         viewer::AppendLineText(walk, true, text);
-    if (text.size() > viewer::kMaxLineText) text.resize(viewer::kMaxLineText);
+    // A Unicode manual's line text is UTF-8: cut by columns, never inside a
+    // character.
+    const bool raw_glyphs = walk.IsBlock() && glyphs == BlockGlyphs::kKept;
+    if (image.IsUnicode() && !raw_glyphs)
+        text.resize(text::CutToColumns(text, viewer::kMaxLineText));
+    else if (text.size() > viewer::kMaxLineText)
+        text.resize(viewer::kMaxLineText);
     return walk.IsBlock() ? OutputKind::kBlock : OutputKind::kText;
 }
 

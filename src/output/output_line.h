@@ -21,8 +21,9 @@ enum class OutputKind { kScreenOnly, kText, kBlock };
 enum class BlockGlyphs { kBlank, kKept };
 
 // Decodes line n into text: the margin text (a text line's only) and the
-// line, cut to 255 characters together; text is left empty for a
-// screen-only line.
+// line, cut to 255 characters together (a Unicode manual's line text to 255
+// columns of UTF-8, but for a block line's glyphs kept as they are); text is
+// left empty for a screen-only line.
 OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, BlockGlyphs glyphs,
                       std::string& text);
 

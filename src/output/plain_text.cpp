@@ -11,12 +11,13 @@ namespace {
 constexpr std::size_t kPieceSize = 65536;
 
 // A control code stands for the glyph it shows on screen, so that nothing
-// written is taken for a control by a terminal.
-void AppendLine(std::string_view text, std::string& out) {
+// written is taken for a control by a terminal. In `utf8` text (a Unicode
+// manual's text lines and titles) the bytes above 127 are UTF-8 already.
+void AppendLine(std::string_view text, bool utf8, std::string& out) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     for (const char c : text) {
         const auto code = static_cast<std::uint8_t>(c);
-        if (code >= ' ' && code < 0x7F)
+        if ((code >= ' ' && code < 0x7F) || (utf8 && code >= 0x80))
             out += c;
         else
             text::AppendUtf8(out, text::Cp437ToUnicode(code));
@@ -36,7 +37,8 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
     std::string margin(image.leftMargin(), ' ');
     std::string out;
     out.reserve(2 * kPieceSize);
-    AppendLine(Trimmed(image.docTitle()), out);
+    const bool unicode = image.IsUnicode();
+    AppendLine(Trimmed(image.docTitle()), unicode, out);
     out += '\n';
     int section = 1;
     std::string text;
@@ -44,7 +46,7 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
         while (section <= image.sectionCount() && image.sectionStarts(section) <= n) {
             if (image.sectionStarts(section) == n) {
                 if (n > 1) out += '\n';
-                AppendLine(Trimmed(image.sectionTitles(section)), out);
+                AppendLine(Trimmed(image.sectionTitles(section)), unicode, out);
             }
             ++section;
         }
@@ -60,7 +62,7 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
             std::erase(text, static_cast<char>(viewer::kPageBreak));
             std::erase(text, static_cast<char>(viewer::kFormFeed));
         }
-        AppendLine(text, out);
+        AppendLine(text, unicode && !walk.IsBlock(), out);
         if (out.size() >= kPieceSize) {
             if (!sink(out)) return false;
             out.clear();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/text.h"
+#include "output/code_page.h"
 #include "output/output_line.h"
 #include "output/output_range.h"
 
@@ -121,6 +122,7 @@ void Printing::PrintCommand() {
         return;
     }
     cancelled_ = writeFailed_ = false;
+    placed_ = {};
     bool printed = false;
     std::optional<viewer::LineRange> range;
     if (AskPrinterKind()) range = AskRangeAndLength();
@@ -237,6 +239,7 @@ void Printing::PrintRange(const viewer::LineRange& range) {
         }
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kBlank, text_);
         if (kind == OutputKind::kScreenOnly) continue;
+        if (v.image.IsUnicode()) PlaceInCodePage();
         for (const char c : text_) {
             const auto b = static_cast<std::uint8_t>(c);
             if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
@@ -295,6 +298,17 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
     return true;
 }
 
+// A Unicode manual's line goes to the printer in its code page; the banner
+// tells how many characters had to be placed so far.
+void Printing::PlaceInCodePage() {
+    const Placements before = placed_;
+    placed_text_.clear();
+    AppendInCodePage(text_, placed_text_, placed_);
+    text_.swap(placed_text_);
+    if (placed_.folded != before.folded || placed_.replaced != before.replaced)
+        ShowPrintingBanner();
+}
+
 bool Printing::PageBreak() {
     Send(std::string_view(&kFormFeed, 1));
     return NextPage();
@@ -324,8 +338,11 @@ void Printing::PrintPageTop() {
 }
 
 void Printing::ShowPrintingBanner() {
-    context_.video.PutText(1, context_.view.StatusRow(),
-                           console::Video::MakeAttr(kBannerFore, kBannerBack), kBanner);
+    const std::uint8_t attr = console::Video::MakeAttr(kBannerFore, kBannerBack);
+    const int row = context_.view.StatusRow();
+    context_.video.PutText(1, row, attr, kBanner);
+    if (const std::string note = PlacementsNote(placed_); !note.empty())
+        context_.video.PutText(static_cast<int>(kBanner.size()) + 1, row, attr, note + "  ");
     context_.display.Present();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/code_page.h"
 #include "output/output_range.h"
 #include "platform/printer.h"
 #include "platform/services.h"
@@ -51,6 +52,7 @@ class Printing {
     bool WaitForPrinter(std::size_t most);
     platform::PrintOutcome FinishJob(bool printed);
     bool PrintChar(std::uint8_t c, int line);
+    void PlaceInCodePage();
     bool PageBreak();
     bool NextPage();
     void PrintPageTop();
@@ -69,7 +71,8 @@ class Printing {
     bool PauseEachPage = false;
     viewer::LineNumber pageNumber_ = 1;  // as many as there are lines
     int linesOnPage_ = 0;
-    std::string text_;
+    std::string text_, placed_text_;
+    Placements placed_;       // of a Unicode manual's characters, in this print
     bool cancelled_ = false;  // Esc during the print
     bool writeFailed_ = false;
 };

@@ -6,6 +6,8 @@
 
 #include "console/text.h"
 #include "output/output_range.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tome::output {
 
@@ -76,23 +78,42 @@ bool BreaksFileLine(std::uint8_t b) {
     return b == 0 || b == '\t' || b == '\n' || b == viewer::kFormFeed || b == viewer::kLineEnd;
 }
 
+constexpr std::uint8_t kDelete = 127;
+
+// In UTF-8 a code page 437 picture goes out as the character it shows, so
+// that no byte of it is taken for a control or for part of a character.
+void AppendPicture(std::uint8_t b, FileCoding coding, std::string& out) {
+    if (coding == FileCoding::kUtf8)
+        text::AppendUtf8(out, text::Cp437ToUnicode(b));
+    else
+        out += static_cast<char>(b);
+}
+
 }  // namespace
 
-void AppendFileLine(std::string_view text, OutputKind kind, std::string& out) {
+std::string_view FileLineEnd(FileCoding coding) {
+    return coding == FileCoding::kUtf8 ? platform::kHostLineEnd : kOutputLineEnd;
+}
+
+void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, std::string& out) {
     for (const char c : text) {
         const auto b = static_cast<std::uint8_t>(c);
         if (kind == OutputKind::kBlock)
-            out += BreaksFileLine(b) ? ' ' : c;
+            AppendPicture(BreaksFileLine(b) ? ' ' : b, coding, out);
         else if (viewer::IsHighlightOn(b))
             out += '<';
         else if (viewer::IsHighlightOff(b))
             out += '>';
         else if (b == viewer::kFormFeed)
             out += ' ';
-        else if (b != viewer::kPageBreak)
+        else if (b == viewer::kPageBreak)
+            continue;
+        else if (b < ' ' || b == kDelete)  // a picture in a line of UTF-8 too
+            AppendPicture(b, coding, out);
+        else
             out += c;
     }
-    out += kOutputLineEnd;
+    out += FileLineEnd(coding);
 }
 
 void FileSender::SendToFile() {
@@ -135,7 +156,11 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     const std::string banner = std::string(kSending) + console::UpperCase(SendFileName) + " ";
     // Shown at once: the writes may keep the program from waiting for keys.
     auto show_banner = [&] {
-        v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
+        if (v.image.IsUnicode())
+            v.video.PutUtf8(1, v.view.StatusRow(), v.colours.MessageAttr, banner,
+                            platform::kScreenColumns);
+        else
+            v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
         v.display.Present();
     };
     show_banner();
@@ -150,15 +175,16 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
         v.status.DrawBars();
         v.page.DrawPage();
     };
-    std::string text, bytes(kOutputLineEnd);
-    bytes += kOutputLineEnd;
+    const FileCoding coding = v.image.IsUnicode() ? FileCoding::kUtf8 : FileCoding::kCodePage;
+    std::string text, bytes(FileLineEnd(coding));
+    bytes += FileLineEnd(coding);
     if (!file.Put(bytes)) return stop();
     for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kKept, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();
-        AppendFileLine(text, kind, bytes);
+        AppendFileLine(text, kind, coding, bytes);
         if (!file.Put(bytes) || v.keyboard.EscWaiting(show_banner)) return stop();
     }
     if (!file.Flush()) return stop();

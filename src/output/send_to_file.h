@@ -13,9 +13,15 @@ namespace tome::output {
 
 constexpr std::size_t kFileBufferSize = 1024;
 
+// How a file is written: a code page 437 manual's bytes as they are with
+// CR LF line ends, or a Unicode manual as UTF-8 with the host's line ends.
+enum class FileCoding { kCodePage, kUtf8 };
+
 // Appends the file bytes of one output line, line end included. A block
-// line's characters are pictures and are written as they are.
-void AppendFileLine(std::string_view text, OutputKind kind, std::string& out);
+// line's characters are pictures and are written as they are, in UTF-8 as
+// the characters the screen shows for them.
+void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, std::string& out);
+std::string_view FileLineEnd(FileCoding coding);
 
 class FileSender {
   public:

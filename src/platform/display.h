@@ -142,6 +142,7 @@ class Display {
     std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
     // The cell's glyph; null where the byte is all the cell shows.
     const Glyph* GlyphAt(int col, int row) const;
+    bool HasGlyphs() const { return glyph_cells_ > 0; }
     bool RowHasGlyphs(int row) const {
         return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&
                row_glyphs_[static_cast<std::size_t>(row - 1)] > 0;

@@ -21,9 +21,20 @@ constexpr int kDosWriteFault = 29;
 constexpr int kDosGeneralFailure = 31;
 constexpr int kDosDiskFull = 39;
 
+// The line end of the host's own text files.
+#ifdef _WIN32
+inline constexpr std::string_view kHostLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kHostLineEnd = "\n";
+#endif
+
 class DosFiles {
   public:
     virtual ~DosFiles() = default;
+
+    // The names come in UTF-8, as a Unicode manual's prompt gives them,
+    // rather than in code page 437.
+    bool namesInUtf8 = false;
 
     // Whether anything of that name exists, readable or not.
     virtual bool Exists(std::string_view name) = 0;

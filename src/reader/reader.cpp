@@ -90,6 +90,8 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
     viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
+    // A Unicode manual's prompts give names in UTF-8.
+    services.files.namesInUtf8 = image.IsUnicode();
 }
 
 }  // namespace tome::reader

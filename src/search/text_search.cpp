@@ -52,6 +52,7 @@ void TextSearch::RepeatCommand() {
 void TextSearch::SetSearch(std::string_view text, bool global) {
     state_.SearchText = text;
     state_.SearchKey = console::UpperCase(text);
+    matcher_.SetKey(text);
     state_.SearchGlobal = global;
     state_.ResumeLine = 0;
 }
@@ -60,7 +61,7 @@ void TextSearch::ScanAndShow(bool repeat) {
     const Hit hit = Scan(repeat);
     if (hit.stopped) return;
     if (hit.line != 0)
-        ShowHit(hit.line, hit.position);
+        ShowHit(hit);
     else
         ReportFailure(repeat);
     Close();
@@ -80,6 +81,7 @@ TextSearch::Questions TextSearch::AskQuestions() {
     }
     s.SearchText = std::move(*text);
     s.SearchKey = console::UpperCase(s.SearchText);
+    matcher_.SetKey(s.SearchText);
 
     const bool answered = AskScope();
     if (s.SearchGlobal)
@@ -114,6 +116,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     show_searching();
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
+    const bool unicode = v.image.IsUnicode();
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
@@ -124,9 +127,14 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
             ShowProgress(line);
         }
         v.decoder.LineText(line, false, line_text_);
+        if (unicode) {
+            const FoldedHit hit = matcher_.Find(line_text_);
+            if (hit.position > 0) return {false, line, hit.position, hit.length};
+            continue;
+        }
         console::UpperCaseInPlace(line_text_);
         const int position = console::FindText(s.SearchKey, line_text_);
-        if (position > 0) return {false, line, position};
+        if (position > 0) return {false, line, position, static_cast<int>(s.SearchKey.size())};
     }
     return {};
 }
@@ -149,30 +157,34 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
-void TextSearch::ShowHit(viewer::LineNumber line, int position) {
+void TextSearch::ShowHit(const Hit& hit) {
     SearchContext& v = context_;
-    state_.ResumeLine = line + 1;
+    state_.ResumeLine = hit.line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
-    v.view.SetTop(line > above ? line - above : 1);
+    v.view.SetTop(hit.line > above ? hit.line - above : 1);
     v.page.DrawPage();
-    const int row = static_cast<int>(line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow()) PaintHit(line, row, position);
+    const int row = static_cast<int>(hit.line - v.view.topLine) + viewer::kFirstTextRow;
+    if (row <= v.view.LastTextRow()) PaintHit(hit, row);
 }
 
 // The hit's characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHit(viewer::LineNumber line, int row, int position) {
+void TextSearch::PaintHit(const Hit& hit, int row) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
-    v.drawer.DrawLine(line, row, &drawn_);
-    const int length = static_cast<int>(state_.SearchKey.size());
+    v.drawer.DrawLine(hit.line, row, &drawn_);
     const std::uint8_t attr =
         console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
-    const int last = std::min(position + length - 1, viewer::kMaxLineText);
-    for (int q = position; q <= last; ++q) {
+    const int last = std::min(hit.position + hit.length - 1, viewer::kMaxLineText);
+    for (int q = hit.position; q <= last; ++q) {
         const int col = drawn_.column[q];
         if (col == 0) continue;
+        // A character of any width keeps its cells; only their colour changes.
+        if (drawn_.width[q] != 0) {
+            v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
+            continue;
+        }
         const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
         v.video.PutText(col, row, attr, std::string_view(&ch, 1));
     }

@@ -11,6 +11,7 @@
 #include "console/regions.h"
 #include "console/video.h"
 #include "platform/services.h"
+#include "search/folded_match.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
 #include "viewer/image.h"
@@ -40,7 +41,7 @@ std::string_view FailureMessage(bool repeat, bool global);
 // Kept from one search to the next.
 struct SearchState {
     std::string SearchText;  // as the user typed it at the last F
-    std::string SearchKey;   // the upper-cased text that is matched
+    std::string SearchKey;   // the upper-cased text that is matched (code page 437)
     bool SearchGlobal = true;
     viewer::LineNumber ResumeLine = 0;  // the line after the last hit
     viewer::LineRange range;            // the lines a scan goes through
@@ -84,6 +85,7 @@ class TextSearch {
         bool stopped = false;         // Esc during the scan
         viewer::LineNumber line = 0;  // 0: nothing found
         int position = 0;
+        int length = 0;  // the characters found
     };
 
     void ScanAndShow(bool repeat);
@@ -91,13 +93,16 @@ class TextSearch {
     bool AskScope();
     Hit Scan(bool repeat);
     void ShowProgress(viewer::LineNumber line);
-    void ShowHit(viewer::LineNumber line, int position);
-    void PaintHit(viewer::LineNumber line, int row, int position);
+    void ShowHit(const Hit& hit);
+    void PaintHit(const Hit& hit, int row);
     void ReportFailure(bool repeat);
     void Close();
 
     SearchContext context_;
     SearchState state_;
+    // A Unicode manual is searched by its own matcher, which folds case in
+    // any script.
+    FoldedMatcher matcher_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;
     viewer::DrawnColumns drawn_;

@@ -148,4 +148,13 @@ Cp437Place PlaceInCp437(char32_t ch) {
     return {Cp437Place::kFolded, codes};
 }
 
+std::string PlaceTextInCp437(std::string_view utf8) {
+    std::string codes;
+    for (const char32_t ch : DecodeLeniently(utf8)) {
+        const Cp437Place place = PlaceInCp437(ch);
+        codes += place.codes;
+    }
+    return codes;
+}
+
 }  // namespace tome::text

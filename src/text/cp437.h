@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tome::text {
 
@@ -25,6 +26,11 @@ struct Cp437Place {
     std::string codes;  // the code page 437 bytes that show the character
 };
 Cp437Place PlaceInCp437(char32_t ch);
+
+// UTF-8 text in code page 437, each character placed by PlaceInCp437 (a
+// malformed stretch as the replacement mark): for what takes only code page
+// 437, a window title or a line on a console lent to a program.
+std::string PlaceTextInCp437(std::string_view utf8);
 
 // A code page 437 byte or key code upper-cased as keys and searched text
 // are compared: a-z become A-Z; every other code, the accented letters

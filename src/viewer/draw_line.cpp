@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/unicode.h"
 #include "viewer/page.h"
 
 namespace tome::viewer {
@@ -38,11 +39,18 @@ struct Row {
     void BlankRest() {
         if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
     }
-    // The next character of the text, shown in column col (none when 0).
-    void Record(int col) {
+    // The next character of the text, shown in column col (none when 0),
+    // `width` cells wide where the record keeps widths.
+    void Record(int col, int width = 0) {
         if (!drawn) return;  // the count matters only to the record
         ++q;
-        if (col != 0 && q <= kMaxLineText) drawn->column[q] = static_cast<std::uint8_t>(col);
+        if (col == 0 || q > kMaxLineText) return;
+        drawn->column[q] = static_cast<std::uint8_t>(col);
+        drawn->width[q] = static_cast<std::uint8_t>(width);
+    }
+    // Column col no longer shows a character of the text.
+    void Forget(int col) {
+        if (drawn) std::replace(drawn->column.begin(), drawn->column.end(), col, 0);
     }
     // The next `count` characters of the text, one a column from column
     // `first` on; only the first kMaxLineText characters are kept.
@@ -59,7 +67,7 @@ struct Row {
     bool PutChar(std::uint8_t ch) {
         if (c > kLastColumn) {
             Mark(kLastColumn, kRightEdgeMark);
-            if (drawn) std::replace(drawn->column.begin(), drawn->column.end(), kLastColumn, 0);
+            Forget(kLastColumn);
             return false;
         }
         Record(c);
@@ -144,10 +152,116 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
     }
 }
 
+// A Unicode manual's text line, gathered as LineText gives its text, with
+// the attribute of each byte: the hidden prefix and the tilde take no
+// column. Returns the attribute in force at the line's end.
+std::uint8_t GatherUnicodeText(LineWalk& line, const Colours& colours, UnicodeLine& u) {
+    u.text.clear();
+    u.attrs.clear();
+    u.placed.clear();
+    std::uint8_t attr = colours.NormalAttr;
+    auto put = [&u](std::string_view bytes, std::uint16_t a) {
+        u.text += bytes;
+        u.attrs.insert(u.attrs.end(), bytes.size(), a);
+    };
+    while (!line.AtEnd()) {
+        const LineItem item = line.Next();
+        const std::uint16_t shown = item.hidden ? UnicodeLine::kNoColumn : attr;
+        const char byte = static_cast<char>(item.byte);
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                attr = colours.HighlightAttr;
+                break;
+            case ItemKind::kHighlightOff:
+                attr = colours.NormalAttr;
+                break;
+            case ItemKind::kTab:
+                put(std::string_view("        ", kTabWidth), shown);
+                break;
+            case ItemKind::kPhrase:
+            case ItemKind::kUnicode:
+                put(item.phrase, shown);
+                break;
+            case ItemKind::kPageBreak:
+                put(std::string_view(&byte, 1), UnicodeLine::kNoColumn);
+                break;
+            default:
+                put(std::string_view(&byte, 1), shown);
+                break;
+        }
+    }
+    return attr;
+}
+
+// The line is cut off at the right edge: the mark takes the last column, and
+// a character that stood there leaves whole, the blank half of a wide one
+// included.
+void CutAtRightEdge(UnicodeLine& u, Row& row, std::uint8_t attr) {
+    if (!u.placed.empty()) {
+        const UnicodeLine::Placed last = u.placed.back();
+        if (last.col + last.width - 1 == kLastColumn) {
+            u.placed.pop_back();
+            row.Fill(last.col, last.attr, ' ', last.width);
+            row.Forget(last.col);
+        }
+    }
+    row.Put(kLastColumn, attr, kRightEdgeMark);
+    row.Forget(kLastColumn);
+}
+
+// Draws the gathered text cluster by cluster from the indent, scrolled by
+// h_offset: a character shows only where all its cells do, right of the
+// left edge mark and left of the last column's right one; the cells of one
+// that does not are blank. A code below 128 that stands alone keeps its
+// byte cell, as in the other forms.
+void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
+    const std::string_view text = u.text;
+    const int first_col = h_offset > 0 ? 2 : 1;
+    std::int64_t x = indent + 1 - static_cast<std::int64_t>(h_offset);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<std::uint8_t>(text[at]);
+        const bool single = byte < 0x80 && (at + 1 == text.size() ||
+                                            static_cast<std::uint8_t>(text[at + 1]) < 0x80);
+        const std::size_t end = single ? at + 1 : text::NextGraphemeBoundary(text, at);
+        const std::string_view cluster = text.substr(at, end - at);
+        const std::uint16_t attr = u.attrs[at];
+        at = end;
+        const int width = single ? 1 : text::ClusterWidth(cluster);
+        if (attr == UnicodeLine::kNoColumn || width <= 0) {
+            row.Record(0);
+            continue;
+        }
+        const auto cell_attr = static_cast<std::uint8_t>(attr);
+        if (x + width - 1 > kLastColumn) return CutAtRightEdge(u, row, cell_attr);
+        if (x < first_col) {
+            row.Record(0);
+        } else if (single) {
+            row.Put(static_cast<int>(x), cell_attr, byte == kFormFeed ? ' ' : byte);
+            row.Record(static_cast<int>(x), 1);
+        } else {
+            row.Fill(static_cast<int>(x), cell_attr, ' ', width);
+            u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width});
+            row.Record(static_cast<int>(x), width);
+        }
+        x += width;
+    }
+}
+
+void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int h_offset,
+                        UnicodeLine& u, Row& row) {
+    const std::uint8_t end_attr = GatherUnicodeText(line, colours, u);
+    row.c = 1;
+    row.BlankRest();
+    DrawUnicodeText(u, indent, h_offset, row);
+    row.attr = end_attr;
+    if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
+}
+
 // Makes the row's cells for line n, as drawn over the whole row, and sets
-// the decoder's line-kind flags.
+// the decoder's line-kind flags. A Unicode manual's text line leaves the
+// characters that need more than a byte cell in `unicode`.
 void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, LineNumber n,
-                 Row& row) {
+                 UnicodeLine& unicode, Row& row) {
     const ManuscriptImage& image = decoder.image();
     const std::uint8_t normal = colours.NormalAttr;
     if (n < 1 || n > image.lineCount()) {
@@ -157,6 +271,8 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
 
     LineWalk line(image, n);
     decoder.SetLineKind(line);
+    if (image.IsUnicode() && !line.IsBlock())
+        return ComposeUnicodeLine(line, colours, image.leftMargin(), h_offset, unicode, row);
     int indent = 0;
     if (!line.IsBlock()) {
         // The hidden prefix takes no column.
@@ -197,10 +313,16 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
 }  // namespace
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
-    if (drawn) drawn->column.fill(0);
+    if (drawn) {
+        drawn->column.fill(0);
+        drawn->width.fill(0);
+    }
     Row row{1, colours_.NormalAttr, drawn};
-    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, row);
+    unicode_.placed.clear();
+    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, unicode_, row);
     video_.PutCells(1, r, row.cells.data(), kLastColumn);
+    for (const UnicodeLine::Placed& p : unicode_.placed)
+        video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
 }
 
 }  // namespace tome::viewer

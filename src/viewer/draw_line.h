@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/video.h"
 #include "viewer/colours.h"
@@ -23,9 +26,29 @@ constexpr std::uint8_t kRightEdgeMark = 175;  // »
 // the highlight codes) stand on the row: column[q] is the column (1..80) of
 // character q (1-based), or 0 where it does not show: in the hidden prefix, a
 // tilde, scrolled off either edge, under an edge mark, or a phrase's letters
-// blanked where the phrase crosses the left edge.
+// blanked where the phrase crosses the left edge. In a Unicode manual's text
+// line a character is a grapheme cluster, and width[q] holds the cells it
+// takes (1 or 2); elsewhere width stays 0 and a character is a byte in a
+// cell.
 struct DrawnColumns {
     std::array<std::uint8_t, kMaxLineText + 1> column{};
+    std::array<std::uint8_t, kMaxLineText + 1> width{};
+};
+
+// A Unicode manual's text line as the row shows it: the line's text (as
+// LineText gives it), with the attribute of each byte, and the characters
+// that need more than a byte cell, put after the row's cells.
+struct UnicodeLine {
+    static constexpr std::uint16_t kNoColumn = 0x100;  // hidden prefix, tilde
+    std::string text;
+    std::vector<std::uint16_t> attrs;  // per byte: an attribute, or kNoColumn
+    struct Placed {
+        int col;
+        std::uint8_t attr;
+        std::string_view cluster;
+        int width;
+    };
+    std::vector<Placed> placed;
 };
 
 class LineDrawer {
@@ -45,6 +68,7 @@ class LineDrawer {
     LineDecoder& decoder_;
     const Colours& colours_;
     const ViewState* view_;
+    UnicodeLine unicode_;  // reused from line to line
 };
 
 }  // namespace tome::viewer

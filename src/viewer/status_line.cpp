@@ -5,6 +5,8 @@
 
 #include "console/text.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace tome::viewer {
 
@@ -62,7 +64,7 @@ std::string_view OutputHint(std::uint8_t permission) {
 }  // namespace
 
 std::string TitleBarText(const ManuscriptImage& image) {
-    return console::PadRight(image.docTitle(), kTitleWidth) +
+    return console::PadRight(image.IsUnicode() ? "" : image.docTitle(), kTitleWidth) +
            std::string(image.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
 }
 
@@ -106,7 +108,12 @@ std::string LineCounterText(LineNumber last, LineNumber lines) {
 }
 
 std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i) {
-    std::string title = {kSectionMark, '-'};
+    std::string title;
+    if (image.IsUnicode())
+        text::AppendUtf8(title, text::Cp437ToUnicode(kSectionMark));
+    else
+        title += kSectionMark;
+    title += '-';
     // Up to the standard image's sections the titles were padded to one width at
     // start-up; beyond, they are trimmed here.
     if (image.sectionCount() <= kMaxSectionTitles)
@@ -116,8 +123,16 @@ std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i) {
     return title;
 }
 
+void PutCentredUtf8(console::Video& video, int left, int right, int row, std::uint8_t attr,
+                    std::string_view text) {
+    const int col = console::CentredColumn(left, right, text::TextColumns(text));
+    video.PutUtf8(col, row, attr, text, right - col + 1);
+}
+
 void StatusLine::DrawBars() {
     video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
+    if (image_.IsUnicode())
+        video_.PutUtf8(1, kTitleRow, colours_.BarAttr, image_.docTitle(), kTitleWidth);
     PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_));
     UpdateIndicators();
 }
@@ -141,20 +156,33 @@ void StatusLine::UpdateIndicators() {
             high = mid - 1;
     }
     // Titles of every width: the span is cleared for each.
-    if (count > kMaxSectionTitles)
+    if (count > kMaxSectionTitles || image_.IsUnicode())
         video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
                        console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
-    PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-               SectionIndicatorText(image_, low));
+    if (image_.IsUnicode())
+        PutCentredUtf8(video_, kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
+                       SectionIndicatorText(image_, low));
+    else
+        PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
+                   SectionIndicatorText(image_, low));
 }
 
+// In a Unicode manual a message may hold a typed name in UTF-8, cut on
+// whole characters.
 void StatusLine::ShowMessage(std::string_view text) {
+    const bool utf8 = image_.IsUnicode();
     std::string line(kMessageLead);
-    line += text.substr(0, kMaxMessageLength);
+    line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
-    if (line.size() > static_cast<std::size_t>(kScreenWidth)) line.resize(kScreenWidth);
+    if (utf8)
+        line.resize(text::CutToColumns(line, kScreenWidth));
+    else if (line.size() > static_cast<std::size_t>(kScreenWidth))
+        line.resize(kScreenWidth);
     auto show = [&] {
-        video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
+        if (utf8)
+            video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, kScreenWidth);
+        else
+            video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
         return true;
     };
     show();

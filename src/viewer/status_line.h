@@ -39,13 +39,19 @@ struct Question {
 };
 
 // The title bar and the status bar as DrawBars writes them, before the
-// indicators.
+// indicators. A Unicode manual's title bar is written without its title,
+// which is put in UTF-8 over the blanks.
 std::string TitleBarText(const ManuscriptImage& image);
 std::string StatusBarText(const ManuscriptImage& image);
 // The line counter: the last line shown and its percentage of the lines.
 std::string LineCounterText(LineNumber last, LineNumber lines);
 // The section title of the title bar for section i, before centring.
 std::string SectionIndicatorText(const ManuscriptImage& image, LineNumber i);
+// UTF-8 text centred between two columns by the columns it takes; a text as
+// wide as the span or wider starts at the left column and is cut on a whole
+// character at the right one.
+void PutCentredUtf8(console::Video& video, int left, int right, int row, std::uint8_t attr,
+                    std::string_view text);
 // How text typed at a prompt is held for a manual: in UTF-8 for a Unicode
 // image, so that any character can be typed, else in code page 437.
 console::TextCoding TypedTextCoding(const ManuscriptImage& image);

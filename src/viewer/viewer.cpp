@@ -7,6 +7,8 @@
 #include "console/intensity.h"
 #include "console/text.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace tome::viewer {
 
@@ -85,9 +87,7 @@ void Viewer::StartViewer() {
     regions.HideCursor();
 
     view.SetTop(1);
-    std::string title = image.docTitle();
-    while (!title.empty() && title.back() == ' ') title.pop_back();
-    services.display.SetTitle(title);
+    services.display.SetTitle(WindowTitle(image));
     decoder.MakeMarginText();
     NormaliseTitles();
 
@@ -121,22 +121,35 @@ void Viewer::LeaveScreen() {
     services.display.ClrScr();
 }
 
+// The window title takes code page 437: a Unicode manual's title is placed
+// in it character by character.
+std::string WindowTitle(const ManuscriptImage& image) {
+    const std::string title = console::TrimRight(image.docTitle());
+    return image.IsUnicode() ? text::PlaceTextInCp437(title) : title;
+}
+
 std::uint8_t NormaliseTitles(ManuscriptImage& image) {
     // More sections than the standard image holds are shown a page at a time,
     // their titles trimmed and padded as they are drawn, so that start-up
     // does not grow with their number.
     if (image.sectionCount() > kMaxSectionTitles) return kSectionTitleLength;
+    // A Unicode manual's titles are UTF-8, measured in the columns they take.
+    auto columns = [&image](std::string_view title) {
+        return image.IsUnicode() ? text::TextColumns(title) : static_cast<int>(title.size());
+    };
     const int count = static_cast<int>(image.sectionCount());
-    std::size_t width = 0;
+    int width = 0;
     for (int i = 1; i <= count; ++i) {
         const std::string title = console::TrimRight(image.sectionTitles(i));
         image.setSectionTitle(i, title);
-        width = std::max(width, title.size());
+        width = std::max(width, columns(title));
     }
-    const auto title_width = static_cast<std::uint8_t>(width);
-    for (int i = 1; i <= count; ++i)
-        image.setSectionTitle(i, console::PadRight(image.sectionTitles(i), title_width));
-    return title_width;
+    for (int i = 1; i <= count; ++i) {
+        std::string title = image.sectionTitles(i);
+        title.append(static_cast<std::size_t>(width - columns(title)), ' ');
+        image.setSectionTitle(i, title);
+    }
+    return static_cast<std::uint8_t>(width);
 }
 
 void Viewer::NormaliseTitles() {
@@ -345,9 +358,14 @@ void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>
 }
 
 void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back) {
-    for (int i = 1; i <= image.infoCount(); ++i)
-        video.WriteCentred(kInfoTextLeft, kInfoTextRight, kInfoFirstRow - 1 + i, fore, back,
-                           image.infoLines(i));
+    for (int i = 1; i <= image.infoCount(); ++i) {
+        const int row = kInfoFirstRow - 1 + i;
+        if (image.IsUnicode())
+            PutCentredUtf8(video, kInfoTextLeft, kInfoTextRight, row,
+                           console::Video::MakeAttr(fore, back), image.infoLines(i));
+        else
+            video.WriteCentred(kInfoTextLeft, kInfoTextRight, row, fore, back, image.infoLines(i));
+    }
 }
 
 std::vector<std::string_view> KeysPanelLines(bool has_links) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +47,11 @@ int KeysPanelBottom(const std::vector<std::string_view>& lines);
 void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
                     int back);
 
-// Trims the section titles and pads them to one width; returns the width.
+// Trims the section titles and pads them to one width (in columns); returns
+// the width.
 std::uint8_t NormaliseTitles(ManuscriptImage& image);
+// The document title as the window shows it: trimmed, in code page 437.
+std::string WindowTitle(const ManuscriptImage& image);
 
 class Viewer {
   public:

@@ -1,7 +1,8 @@
 // A manuscript as the author wrote it, before coding: what the source parser
 // makes and the image writer turns into an image. Texts hold code page 437
-// bytes; every item remembers where in the source it came from, so that an
-// error can point at it.
+// bytes, or UTF-8 in a manuscript bound in the Unicode form; every item
+// remembers where in the source it came from, so that an error can point at
+// it.
 #pragma once
 
 #include <cstddef>
@@ -155,6 +156,16 @@ struct Manuscript {
     Number menu_style{1, {}};
     int output_permission = viewer::kPermitBoth;
     bool phrase_coding = true;
+    // The texts hold UTF-8 (a text line: ASCII, its codes and characters
+    // beyond ASCII as UTF-8), for the Unicode form; block lines hold code
+    // page 437 bytes in either case.
+    bool unicode = false;
+    // The characters of texts (titles and text lines, not block lines) that
+    // code page 437 lacks: kept as UTF-8, or else folded or replaced.
+    int beyond_code_page = 0;
+    // Set before the source is read in code page 437: the reading stops at
+    // the first such character, as the source is then read again in UTF-8.
+    bool stop_beyond_code_page = false;
     std::vector<Section> sections;
     std::vector<Flow> flows;  // in line order
     LineStore lines;

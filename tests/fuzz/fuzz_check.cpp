@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/unicode.h"
 #include "viewer/image.h"
 #include "viewer/image_check.h"
 #include "viewer/line_decode.h"
@@ -32,11 +33,14 @@ bool DecodeLines(std::uint8_t* bytes, std::size_t size) {
     bool narrow = true;
     for (viewer::LineNumber n = 1; n <= image.lineCount() + 1; ++n) {
         decoder.LineText(n, false, text);
-        if (text.size() > viewer::kMaxLineText) Fail("a line's text is longer than 255");
+        // UTF-8 is held to 255 by its columns, each run's on its own.
+        if (image.IsUnicode() ? text::TextColumns(text) > 2 * viewer::kMaxLineText
+                              : text.size() > viewer::kMaxLineText)
+            Fail("a line's text is longer than 255");
         decoder.LineText(n, true, text);
         if (n > image.lineCount()) break;
-        if (viewer::LineWidth(image.Line(n), image.phraseCoding() != 0, image.leftMargin()) >
-            viewer::kMaxLineWidth)
+        if (viewer::LineWidth(image.Line(n), image.phraseCoding() != 0, image.leftMargin(),
+                              image.IsUnicode()) > viewer::kMaxLineWidth)
             narrow = false;
     }
     return narrow;

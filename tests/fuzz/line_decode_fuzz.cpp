@@ -1,6 +1,7 @@
 // The line decoders against any coded text: the input's lines (split at the
 // line end byte 13) become the stream of an image, the first byte choosing
-// the margin, phrase coding and the image's form. Whatever the image check
+// the margin, phrase coding and the image's form (standard, large or
+// Unicode). Whatever the image check
 // accepts decodes within the format's limits.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 8192) return 0;  // within the stream
     tome::testing::ImageBuilder b;
     b.Margin(data[0] & 0x0F).Phrases((data[0] & 0x80) == 0).Large((data[0] & 0x40) != 0);
+    b.Unicode((data[0] & 0x20) != 0);
     b.Section("Fuzzed");
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     while (!text.empty() && b.LineCount() < tome::viewer::kMaxLines) {

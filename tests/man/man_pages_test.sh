@@ -22,7 +22,8 @@ documented=$(awk '
     in_options && /^\.TP/ { item = 1 }
 ' "$page" | sed -e 's/\\-/-/g' -e 's/\\f[A-Z]//g' -e 's/^\.[A-Z]* //' -e 's/"//g' |
     tr ',' '\n' | awk '{ print $1 }' | sort -u)
-listed=$("$bind" --help | grep -o -- '\(^\| \|\[\)--*[a-z][a-z]*' | tr -d ' [' | sort -u)
+listed=$("$bind" --help | grep -o -- '\(^\| \|\[\)--*[a-z]\([a-z0-9-]*[a-z0-9]\)\?' | tr -d ' [' |
+    sort -u)
 
 [ -n "$documented" ] || { echo "no options found in $page"; exit 1; }
 for option in $listed; do

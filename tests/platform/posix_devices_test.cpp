@@ -185,7 +185,8 @@ TEST_F(PosixDevices, TheReadersOwnTerminalCannotBeCreated) {
     close(other_master);
 }
 
-// Names are typed in code page 437 and made in the host's character set.
+// Names are typed in code page 437, or in UTF-8 in a Unicode manual, and
+// made in the host's character set.
 TEST_F(PosixDevices, NamesAreMadeInTheHostsCharacterSet) {
     struct Case {
         std::string typed, codeset, host;
@@ -198,6 +199,9 @@ TEST_F(PosixDevices, NamesAreMadeInTheHostsCharacterSet) {
         {"", "UTF-8", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(HostFileName(c.typed, c.codeset), c.host) << c.typed;
+    // Typed in UTF-8, a malformed byte as U+FFFD.
+    EXPECT_EQ(HostFileName("Übermaß 日本.txt", "UTF-8", true), "Übermaß 日本.txt");
+    EXPECT_EQ(HostFileName("\xc4\xb3 \x82", "UTF-8", true), "ĳ \xef\xbf\xbd");
 
     PosixFiles files;
     int handle = -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search_rig.h"
+#include "support/coded_bytes.h"
 
 namespace tome::testing {
 namespace {
@@ -439,6 +440,46 @@ TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
         EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
     EXPECT_EQ(rig.view().hOffset, 3);
 }
+
+}  // namespace
+}  // namespace tome::testing
+
+namespace tome::testing {
+namespace {
+
+struct UnicodeHitCase {
+    const char* name;
+    std::string text;
+    int row, first, last;  // the hit's cells
+};
+
+class UnicodeSearchTest : public ::testing::TestWithParam<UnicodeHitCase> {};
+
+TEST_P(UnicodeSearchTest, FindsFoldedWholeCharactersAndPaintsTheirCells) {
+    const UnicodeHitCase& c = GetParam();
+    ImageBuilder b;
+    b.Unicode();
+    for (std::string_view line : {"Straße", "Он сказал ПРИВЕТ.", "これは日本語", "o\u0308 o"})
+        b.Line(UnicodeLine(line));
+    SearchRig rig(b);
+    rig.viewer.hooks.RunSectionMenu = nullptr;
+    ASSERT_TRUE(rig.Start());
+    rig.search.SetSearch(c.text, true);
+    rig.host.keys.PushKeys("F\rG");
+    rig.Loop();
+    EXPECT_EQ(rig.state().ResumeLine, c.row);  // the hit's line is its row less one
+    for (int col = 1; col <= 20; ++col)
+        EXPECT_EQ(rig.host.display.AttrAt(col, c.row),
+                  col >= c.first && col <= c.last ? kHit : 0x07)
+            << "column " << col;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UnicodeSearchTest,
+                         ::testing::Values(UnicodeHitCase{"SharpS", "STRASSE", 2, 1, 6},
+                                           UnicodeHitCase{"Cyrillic", "привет", 3, 11, 16},
+                                           UnicodeHitCase{"Wide", "日本", 4, 7, 10},
+                                           UnicodeHitCase{"NotInsideAMarkedLetter", "O", 5, 3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tome::testing

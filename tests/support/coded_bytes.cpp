@@ -19,4 +19,14 @@ std::string Coded(std::string_view notation) {
     return bytes;
 }
 
+std::string UnicodeLine(std::string_view utf8) {
+    std::string line;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const bool high = static_cast<unsigned char>(utf8[i]) >= 0x80;
+        if (high && (i == 0 || static_cast<unsigned char>(utf8[i - 1]) < 0x80)) line += '\xFF';
+        line += utf8[i];
+    }
+    return line;
+}
+
 }  // namespace tome::testing

@@ -10,4 +10,8 @@ namespace tome::testing {
 
 std::string Coded(std::string_view notation);
 
+// A text line of a Unicode image from UTF-8: every stretch of bytes above
+// ASCII opened by the byte 0xFF.
+std::string UnicodeLine(std::string_view utf8);
+
 }  // namespace tome::testing

@@ -86,6 +86,13 @@ TEST(Cp437, FoldedFormsAreOrdinaryCharacters) {
 
 // Keys and searched text compare with a-z upper-cased and nothing else, the
 // accented letters of the code page keeping their codes.
+TEST(Cp437, TextIsPlacedCharacterByCharacter) {
+    EXPECT_EQ(text::PlaceTextInCp437("Grüße – 日\xff"),
+              "Gr\x81\xe1"
+              "e - \xfe\xfe");
+    EXPECT_EQ(text::PlaceTextInCp437(""), "");
+}
+
 TEST(Cp437, UpperCaseKeyTouchesOnlyAToZ) {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);

@@ -174,6 +174,31 @@ TEST_F(BindCommandTest, DumpThenBindGivesTheSameImage) {
     EXPECT_TRUE(ReadBytes(Path("first")) == ReadBytes(Path("second")));
 }
 
+// A manual in the Unicode form comes back byte for byte from the reader, from
+// an image bound again, and from its dumped source bound again; a source
+// with invalid UTF-8 is refused at its place.
+TEST_F(BindCommandTest, AUnicodeManualRoundTrips) {
+    WriteBytes(Path("m.txt"),
+               "@title Ελληνικά\n@section Русский\nТекст {b}жирный{/b} and prose.\n"
+               "@section 日本語\n日本語の文章\n@block {14/1}═══\n");
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("first"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find("; Unicode form (35 characters without a code page 437 form)"),
+              std::string::npos)
+        << out_;
+    ASSERT_EQ(Run({"--extract", Path("first"), "-o", Path("image")}), 0) << err_;
+    const std::vector<std::uint8_t> image = ReadBytes(Path("image"));
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "\x02TOME utf-8 form");
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("second"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("second")) == ReadBytes(Path("first")));
+    ASSERT_EQ(Run({"--dump", Path("first"), "-o", Path("dumped.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("third"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("third")) == ReadBytes(Path("first")));
+
+    WriteBytes(Path("bad.txt"), "ok\nab\xC3\x28\n");
+    EXPECT_EQ(Run({Path("bad.txt"), "-o", Path("bad"), "--reader", self_}), 1);
+    EXPECT_EQ(err_, Path("bad.txt") + ":2:3: the line is not valid UTF-8\n");
+}
+
 // The report on the standard output, the warnings on the standard error; a
 // document of another format is imported first and its places kept.
 TEST_F(BindCommandTest, ReportsWhatWasBound) {
@@ -205,17 +230,29 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                         "written as '--'\n" + Path("m.md") +
                         ":5:15: '\u2603' (U+2603) has no code page 437 form; shown as \u25A0\n");
     EXPECT_FALSE(std::filesystem::exists(Path("strict")));
+    // Where the Unicode form keeps such a character, it is written, and the
+    // report says so; --code-page-437 asks for the fold instead.
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a b** \u2014 c {b}\n");
+    const std::string settings =
+        "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
+        "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
+        "@section S\n@flow\n{b}S{/b}\n\n@flow\n";
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find("; Unicode form (1 character without a code page 437 form)\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(err_, "");
+    ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_, settings + "{b}a b{/b} \u2014 c {{b}\n");
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--code-page-437"}), 0)
+        << err_;
     EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
     EXPECT_NE(out_.find(", 1 character folded; large form (2 flowing paragraphs)\n"),
               std::string::npos)
         << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
-    EXPECT_EQ(out_,
-              "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
-              "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
-              "@section S\n@flow\n{b}S{/b}\n\n@flow\n{b}a b{/b} -- c {{b}\n");
+    EXPECT_EQ(out_, settings + "{b}a b{/b} -- c {{b}\n");
 }
 
 TEST_F(BindCommandTest, FailuresLeaveNothingBehind) {

@@ -32,19 +32,25 @@ struct Case {
 
 class ImportFixtureTest : public ::testing::TestWithParam<Case> {};
 
+// The expected sources are those of an import that folds as it goes
+// (--code-page-437); one that keeps its characters places none.
 TEST_P(ImportFixtureTest, MakesTheExpectedSourceThatBinds) {
     const Case& c = GetParam();
-    Imported imported;
+    Imported imported, kept;
+    imported.fold = true;
     Diagnostics errors;
     const std::string text = Fixture(c.document);
     ASSERT_FALSE(text.empty());
-    if (c.format == SourceFormat::kMarkdown)
-        ImportMarkdown(text, c.document, 0, imported, errors);
-    else
-        ImportManPage(text, c.document, imported, errors);
+    for (Imported* import : {&imported, &kept}) {
+        if (c.format == SourceFormat::kMarkdown)
+            ImportMarkdown(text, c.document, 0, *import, errors);
+        else
+            ImportManPage(text, c.document, *import, errors);
+    }
     for (const Diagnostic& e : errors.kept()) ADD_FAILURE() << FormatDiagnostic(e);
     EXPECT_EQ(imported.source, Fixture(c.expected));
     EXPECT_EQ(imported.placements.folded(), c.folded);
+    EXPECT_EQ(kept.placements.folded() + kept.placements.replaced(), 0);
     EXPECT_EQ(static_cast<int>(imported.warnings.size()), c.warnings);
     std::string failure;
     const std::vector<std::uint8_t> image = testing::MustBind(imported.source, failure);
@@ -223,10 +229,12 @@ TEST(MarkdownImportTest, TitlesFitTheirSlots) {
     }
 }
 
-// A character without a code page 437 form is folded or shown as the mark
-// at its place; a zero byte is named as such, at its own column.
+// Folding as it goes (--code-page-437), a character without a code page 437
+// form is folded or shown as the mark at its place; a zero byte is named as
+// such, at its own column.
 TEST(MarkdownImportTest, EveryCharacterGetsAPlace) {
     Imported imported;
+    imported.fold = true;
     Diagnostics errors;
     const std::string document("# T\n\nok — € ✓ 中文 x\0y\n", 31);
     EXPECT_TRUE(ImportMarkdown(document, "m.md", 0, imported, errors));
@@ -326,6 +334,7 @@ TEST(MarkdownImportTest, AMarginOutOfRangeIsLeftToTheBind) {
 TEST(ImportTest, AnOverlongCharacterIsMalformed) {
     const std::string overlong = "x\xC0\x8A@ansi a.ans \xE0\x80\xBB";
     Imported page, doc;
+    page.fold = doc.fold = true;
     Diagnostics page_errors, doc_errors;
     EXPECT_TRUE(ImportManPage("NAME\n       " + overlong + "\n", "p.man", page, page_errors));
     EXPECT_EQ(page.source.find("\n@ansi"), std::string::npos);
@@ -360,7 +369,8 @@ TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
          "client\n\nDebian                December 4, 2020                Debian\n",
          "@section NAME\n@info Page: SSH(1), General Commands Manual\n@info Source: Debian\n"
          "@info Date: December 4, 2020\n@info Imported from a man page by tome-bind\n"
-         "{b}NAME{/b}\n@title ssh - client\n@titlepage ssh - client\n     ssh - client\n"},
+         "{b}NAME{/b}\n@title ssh \u2013 client\n@titlepage ssh \u2013 client\n     ssh \u2013 "
+         "client\n"},
         {"LS(1)    User Commands    LS(1)\n\nNAME\n       \x1B[1mls\x1B(B\x1B[m - list\n\n"
          "   \x1B[1mSub part\x1B[0m\n\tx\n\nGNU coreutils 9.1    April 2022    LS(1)\n",
          "@section NAME\n@info Page: LS(1), User Commands\n@info Source: GNU coreutils 9.1\n"

@@ -30,8 +30,8 @@ constexpr std::size_t kPrinterBuffer = 4096;
 // The print system's answer to the question for its default queue.
 constexpr int kQueueQueryMs = 2000;
 
-std::string Name(std::string_view name) {
-    return HostFileName(name, nl_langinfo(CODESET));
+std::string Name(std::string_view name, bool utf8) {
+    return HostFileName(name, nl_langinfo(CODESET), utf8);
 }
 
 // Writes what a printer or a pipe takes now, with SIGPIPE held back, so
@@ -102,21 +102,30 @@ std::string Output(const std::vector<std::string>& argv, int milliseconds) {
     return finished ? text : std::string();
 }
 
+// The characters of a name as typed.
+std::u32string TypedCharacters(std::string_view name, bool utf8) {
+    if (utf8) return text::DecodeLeniently(name);
+    std::u32string chars;
+    for (const char c : name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        chars += code < 0x80 ? char32_t{code} : text::Cp437ToUnicode(code);
+    }
+    return chars;
+}
+
 }  // namespace
 
 // Plain ASCII (the C locale) takes UTF-8 too: names on today's hosts are
 // UTF-8 unless the locale says otherwise. A character the host's set has no
 // form for leaves the name empty, which no file service takes.
-std::string HostFileName(std::string_view name, std::string_view codeset) {
+std::string HostFileName(std::string_view name, std::string_view codeset, bool typed_in_utf8) {
     const bool utf8 = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
     std::string host;
-    for (const char c : name) {
-        const auto code = static_cast<std::uint8_t>(c);
-        if (code < 0x80) {
-            host += c;
+    for (const char32_t ch : TypedCharacters(name, typed_in_utf8)) {
+        if (ch < 0x80) {
+            host += static_cast<char>(ch);
             continue;
         }
-        const char32_t ch = text::Cp437ToUnicode(code);
         if (utf8) {
             text::AppendUtf8(host, ch);
             continue;
@@ -163,7 +172,7 @@ int DosError(int error) {
 
 bool PosixFiles::Exists(std::string_view name) {
     struct stat st;
-    const std::string path = Name(name);
+    const std::string path = Name(name, namesInUtf8);
     return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
@@ -174,7 +183,7 @@ bool PosixFiles::Exists(std::string_view name) {
 // /proc/self/fd/1: the terminal of its session) is refused before anything
 // is written over the screen.
 int PosixFiles::Create(std::string_view name, int& handle) {
-    const std::string path = Name(name);
+    const std::string path = Name(name, namesInUtf8);
     if (path.empty()) return kDosFileNotFound;
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
@@ -215,7 +224,7 @@ int PosixFiles::Close(int handle) {
 // regular file written to.
 int PosixFiles::Discard(int handle, std::string_view name) {
     struct stat written, named;
-    const std::string path = Name(name);
+    const std::string path = Name(name, namesInUtf8);
     const bool same = fstat(handle, &written) == 0 && S_ISREG(written.st_mode) &&
                       lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
                       named.st_dev == written.st_dev && named.st_ino == written.st_ino;

@@ -16,10 +16,10 @@ namespace tome::platform {
 // The DOS error number for an errno value.
 int DosError(int error);
 
-// A name as typed (code page 437) in the host's character set `codeset`
-// (as nl_langinfo gives it); empty when the set has no form for one of its
-// characters.
-std::string HostFileName(std::string_view name, std::string_view codeset);
+// A name as typed (code page 437, or UTF-8 where `utf8`) in the host's
+// character set `codeset` (as nl_langinfo gives it); empty when the set has
+// no form for one of its characters.
+std::string HostFileName(std::string_view name, std::string_view codeset, bool utf8 = false);
 
 class PosixFiles : public DosFiles {
   public:

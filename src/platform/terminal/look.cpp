@@ -205,10 +205,11 @@ Glyphs GlyphsOf(const LookRules& rules) {
 char32_t ClusterCodes::CodeOf(std::string_view cluster) {
     const text::Utf8Char first = text::DecodeUtf8CharLeniently(cluster);
     if (first.length == cluster.size()) return first.ch;
-    const auto [at, added] =
-        codes_.try_emplace(std::string(cluster), kFirst + static_cast<char32_t>(clusters_.size()));
-    if (added) clusters_.emplace_back(cluster);
-    return at->second;
+    if (const auto known = codes_.find(cluster); known != codes_.end()) return known->second;
+    const char32_t code = kFirst + static_cast<char32_t>(clusters_.size());
+    clusters_.emplace_back(cluster);
+    codes_.emplace(clusters_.back(), code);
+    return code;
 }
 
 void ClusterCodes::Clear() {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +30,7 @@ enum : std::uint8_t {
     kLookLineDrawing = 16,  // the glyph is a character of the line-drawing set
     kLookWide = 32,         // the glyph takes this column and the next
     kLookTail = 64,         // the second column of a wide glyph: nothing is written
+    kLookCluster = 128,     // the glyph is a code of ClusterCodes
 };
 
 // A terminal colour: one of the 16 the PC colours map to, or the terminal's
@@ -63,8 +65,15 @@ class ClusterCodes {
     void Clear();
 
   private:
+    // Found by a view of the cluster, without a copy of it.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
     std::vector<std::string> clusters_;
-    std::unordered_map<std::string, char32_t> codes_;
+    std::unordered_map<std::string, char32_t, Hash, std::equal_to<>> codes_;
 };
 
 // What no look shows: the terminal's cell is not known.

@@ -110,9 +110,7 @@ void TerminalOutput::UseCharset(bool line_drawing) {
 }
 
 void TerminalOutput::AppendGlyph(const Look& look) {
-    if (ClusterCodes::IsCode(look.ch)) {
-        out_ += clusters_->Cluster(look.ch);
-    } else if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
+    if (utf8_ && look.ch >= 0x80 && !(look.attrs & kLookLineDrawing)) {
         text::AppendUtf8(out_, look.ch);
     } else {
         out_ += static_cast<char>(look.ch);
@@ -122,48 +120,76 @@ void TerminalOutput::AppendGlyph(const Look& look) {
 // In the last column most terminals leave the cursor waiting to wrap, a few
 // keep it there: its column is not known after. Where it goes to the next
 // row at once, the last column of the bottom row of the screen or of the
-// scroll region is not written: that would scroll.
-bool TerminalOutput::Put(const Look& look) {
-    if (look.attrs & kLookTail) return false;
-    if ((look.attrs & kLookWide) && ClusterCodes::IsCode(look.ch)) return PutUnsureWide(look);
-    const int width = look.attrs & kLookWide ? 2 : 1;
-    const bool last_column = cursor_.col + width == cols_;
-    if (last_column && caps_.wraps_at_once &&
-        (!cursor_.region_known || cursor_.row == cursor_.region_bottom ||
-         cursor_.row == cursor_.rows - 1))
-        return false;
+// scroll region is not written: that would scroll. `kCluster`: the glyph is
+// a code of the clusters.
+template <bool kCluster>
+inline bool TerminalOutput::PutInColumn(const Look& look) {
+    const bool last_column = cursor_.col == cols_ - 1;
+    if (last_column && WrapWouldScroll()) return false;
     // Most cells are written in the pen as it is.
     if (!pen_known_ || look.fore != pen_.fore || look.back != pen_.back ||
         (look.attrs & kPenAttrs) != pen_.attrs)
         UsePen(PenFor(look));
     UseCharset(look.attrs & kLookLineDrawing);
-    AppendGlyph(look);
-    if (!last_column) {
-        cursor_.col += width;
-    } else if (caps_.wraps_at_once) {
+    if constexpr (kCluster)
+        out_ += clusters_->Cluster(look.ch);
+    else
+        AppendGlyph(look);
+    if (!last_column)
+        ++cursor_.col;
+    else
+        PastLastColumn();
+    return true;
+}
+
+bool TerminalOutput::Put(const Look& look) {
+    if (look.attrs & (kLookWide | kLookTail | kLookCluster)) return PutCluster(look);
+    return PutInColumn<false>(look);
+}
+
+// Where the cursor is after a glyph in the last column.
+void TerminalOutput::PastLastColumn() {
+    if (caps_.wraps_at_once) {
         ++cursor_.row;
         cursor_.col = 0;
     } else {
         cursor_.col = -1;
     }
-    return true;
 }
 
-// Terminals differ on the width of some clusters of several characters (an
-// emoji asked for by a variation selector, a flag): the second column gets
-// a blank first, the cluster then takes one column or two, and where the
-// cursor stands after it is not known.
-bool TerminalOutput::PutUnsureWide(const Look& look) {
+bool TerminalOutput::WrapWouldScroll() const {
+    return caps_.wraps_at_once && (!cursor_.region_known || cursor_.row == cursor_.region_bottom ||
+                                   cursor_.row == cursor_.rows - 1);
+}
+
+// A wide glyph is written as a narrow one, the cursor then two columns on;
+// its tail is never written. Terminals differ on the width of some clusters
+// of several characters (an emoji asked for by a variation selector, a
+// flag): the second column gets a blank first, the cluster then takes one
+// column or two, and where the cursor stands after it is not known.
+bool TerminalOutput::PutCluster(const Look& look) {
+    if (look.attrs & kLookTail) return false;
+    const bool code = look.attrs & kLookCluster;
+    if (!(look.attrs & kLookWide)) return code ? PutInColumn<true>(look) : PutInColumn<false>(look);
     const int row = cursor_.row, col = cursor_.col;
     Look narrow = look;
-    narrow.attrs &= static_cast<std::uint8_t>(~kLookWide);
-    Look blank = narrow;
-    blank.ch = U' ';
-    MoveTo(row, col + 1);
-    if (!Put(blank)) return false;
-    MoveTo(row, col);
-    if (!Put(narrow)) return false;
-    cursor_.col = -1;
+    narrow.attrs &= static_cast<std::uint8_t>(~(kLookWide | kLookCluster));
+    if (code) {
+        Look blank = narrow;
+        blank.ch = U' ';
+        MoveTo(row, col + 1);
+        if (!PutInColumn<false>(blank)) return false;
+        MoveTo(row, col);
+    } else if (col + 2 == cols_ && WrapWouldScroll()) {
+        return false;  // as for a narrow one in the last column
+    }
+    if (!(code ? PutInColumn<true>(narrow) : PutInColumn<false>(narrow))) return false;
+    if (code)
+        cursor_.col = -1;
+    else if (col + 2 < cols_)
+        ++cursor_.col;
+    else
+        PastLastColumn();
     return true;
 }
 
@@ -176,7 +202,7 @@ void TerminalOutput::PutPlain(const Look* looks, int count) {
 }
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
-    if ((look.attrs & (kLookWide | kLookTail)) || ClusterCodes::IsCode(look.ch)) return -1;
+    if (look.attrs & (kLookWide | kLookTail | kLookCluster)) return -1;
     const Look pen = PenFor(look);
     if (!(pen_known_ && pen == pen_) && !ChangeTo(pen).bytes.empty()) return -1;
     const bool line_drawing = look.attrs & kLookLineDrawing;

@@ -81,7 +81,8 @@ class TerminalOutput {
         // attribute).
         bool Of(const Look& look) const {
             constexpr std::uint64_t kMask =
-                Look{0xFFFFFF80, kPenAttrs | kLookLineDrawing | kLookWide | kLookTail, -1, -1}
+                Look{0xFFFFFF80,
+                     kPenAttrs | kLookLineDrawing | kLookWide | kLookTail | kLookCluster, -1, -1}
                     .Bits();
             return (look.Bits() & kMask) == bits_;
         }
@@ -154,7 +155,12 @@ class TerminalOutput {
     void UsePen(const Look& pen);
     void UseCharset(bool line_drawing);
     void AppendGlyph(const Look& look);
-    bool PutUnsureWide(const Look& look);
+    // Inlined: Put is the way of nearly every cell.
+    template <bool kCluster>
+    [[gnu::always_inline]] inline bool PutInColumn(const Look& look);
+    bool WrapWouldScroll() const;
+    void PastLastColumn();
+    [[gnu::noinline]] bool PutCluster(const Look& look);
 
     const TerminalCapabilities caps_;
     const ClusterCodes* clusters_ = nullptr;

@@ -117,9 +117,11 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
         rules_.bright_backgrounds = bright_backgrounds;
         row_drawn_.assign(row_drawn_.size(), false);
     }
-    if (repaint_) {
-        Repaint(cells);
-    } else if (!scrolls.empty()) {
+    const bool repainted = repaint_;
+    if (repainted) Repaint(cells);
+    // A screen without clusters, and none shown, takes the road of bytes alone.
+    with_clusters_ = rules_.utf8 && (display.HasGlyphs() || cluster_rows_ > 0);
+    if (!repainted && !scrolls.empty()) {
         DrawBesideScrolls(scrolls, display);
         for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
     }
@@ -170,7 +172,8 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
     drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
-    row_clusters_.assign(static_cast<std::size_t>(rows_), false);
+    row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
+    cluster_rows_ = 0;
     clusters_.Clear();
     repaint_ = false;
 }
@@ -224,7 +227,8 @@ void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     for (int row = uncovered; row < uncovered + count; ++row) {
         std::fill_n(Shown(row), kScreenColumns, out_->Erased());
         row_drawn_[Slot(row)] = false;
-        row_clusters_[Slot(row)] = false;
+        cluster_rows_ -= row_clusters_[Slot(row)];
+        row_clusters_[Slot(row)] = 0;
     }
 }
 
@@ -265,33 +269,43 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
             if (col == 0 || !(want[col - 1].attrs & kLookWide)) continue;
             want[col] = want[col - 1];
             want[col].ch = 0;
-            want[col].attrs = static_cast<std::uint8_t>((want[col].attrs & ~kLookWide) | kLookTail);
+            want[col].attrs = static_cast<std::uint8_t>(
+                (want[col].attrs & ~(kLookWide | kLookCluster)) | kLookTail);
             continue;
         }
         const std::uint8_t attr = display.AttrAt(col + 1, row + 1);
         if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
         want[col].ch = clusters_.CodeOf(glyph->cluster);
+        if (ClusterCodes::IsCode(want[col].ch)) want[col].attrs |= kLookCluster;
         if (glyph->kind == GlyphKind::kWide) want[col].attrs |= kLookWide;
     }
 }
 
+void TerminalScreen::DrawRow(int row, const Display& display) {
+    if (with_clusters_)
+        DrawRowOf<true>(row, display);
+    else
+        DrawRowOf<false>(row, display);
+}
+
 // Writes the cells of a row whose look differs from the terminal's, the
 // blanks at its end by erasing them where that is shorter.
-void TerminalScreen::DrawRow(int row, const Display& display) {
+template <bool kClusters>
+void TerminalScreen::DrawRowOf(int row, const Display& display) {
     const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     std::uint8_t* drawn = Drawn(row);
-    const bool clusters = rules_.utf8 && display.RowHasGlyphs(row + 1);
-    if (row_drawn_[Slot(row)] && !clusters && !row_clusters_[Slot(row)] &&
-        std::memcmp(drawn, cells, kRowBytes) == 0)
-        return;
+    const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
+    if (row_drawn_[Slot(row)] && !clusters && std::memcmp(drawn, cells, kRowBytes) == 0) return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
     alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
     Look* const want = reinterpret_cast<Look*>(storage);
     CellLooks(rules_, glyphs_).Row(cells, kScreenColumns, want);
-    if (clusters) AddClusters(row, display, want);
     Look* have = Shown(row);
-    if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have);
+    if constexpr (kClusters) {
+        if (clusters) AddClusters(row, display, want);
+        if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have);
+    }
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
@@ -307,7 +321,7 @@ void TerminalScreen::DrawRow(int row, const Display& display) {
             col += run - 1;
         } else if (out_->Put(want[col])) {
             have[col] = want[col];
-            if (want[col].attrs & kLookWide) {
+            if (kClusters && (want[col].attrs & kLookWide)) {
                 have[col + 1] = want[col + 1];
                 ++col;
                 continue;
@@ -328,8 +342,13 @@ void TerminalScreen::DrawRow(int row, const Display& display) {
         std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
     }
     std::memcpy(drawn, cells, kRowBytes);
-    row_drawn_[Slot(row)] = true;
-    row_clusters_[Slot(row)] = clusters;
+    // A row with clusters is more than its bytes: it is compared look by
+    // look each time.
+    row_drawn_[Slot(row)] = !clusters;
+    if constexpr (kClusters) {
+        cluster_rows_ += clusters - row_clusters_[Slot(row)];
+        row_clusters_[Slot(row)] = clusters;
+    }
 }
 
 // How many cells from `start` (up to `end`) the row loop would write one

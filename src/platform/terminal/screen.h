@@ -84,6 +84,8 @@ class TerminalScreen {
     std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * kRowBytes]; }
     std::size_t Slot(int row) const { return slots_[static_cast<std::size_t>(row)]; }
     void DrawRow(int row, const Display& display);
+    template <bool kClusters>
+    void DrawRowOf(int row, const Display& display);
     void AddClusters(int row, const Display& display, Look* want);
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
@@ -108,7 +110,10 @@ class TerminalScreen {
     std::vector<Look> shown_;          // each cell's look on the terminal
     std::vector<std::uint8_t> drawn_;  // the cells last drawn
     std::vector<bool> row_drawn_;      // by slot: its look on the terminal is that of `drawn_`
-    std::vector<bool> row_clusters_;   // by slot: it was drawn with clusters
+                                       // (never for a row with clusters)
+    std::vector<std::uint8_t> row_clusters_;  // by slot: 1 where it was drawn with clusters
+    int cluster_rows_ = 0;                    // the rows drawn with clusters
+    bool with_clusters_ = false;              // this Draw weighs clusters
     ClusterCodes clusters_;
     int cursor_col_ = 1, cursor_row_ = 1;
     bool cursor_visible_ = false;

@@ -39,8 +39,9 @@ constexpr std::size_t kMaxReaderSize = kMaxImageSize + (std::size_t{512} << 20);
 
 constexpr char kUsage[] =
     "usage: tome-bind SOURCE -o OUT [--from FORMAT] [--width N] [--strict]\n"
-    "                [--target TARGET] [--reader READER]\n"
+    "                [--code-page-437] [--target TARGET] [--reader READER]\n"
     "       tome-bind --view SOURCE [--from FORMAT] [--width N] [--strict]\n"
+    "                [--code-page-437]\n"
     "       tome-bind --image IMAGE -o OUT [--target TARGET] [--reader READER]\n"
     "       tome-bind --target list\n"
     "       tome-bind --extract EXE -o IMAGE\n"
@@ -62,8 +63,11 @@ constexpr char kHelp[] =
     "                       reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the\n"
     "                       margin), and of a man page rendered from its source\n"
-    "  --strict             a character without a code page 437 form is an error,\n"
-    "                       not folded to a plain form or shown as a mark\n"
+    "  --code-page-437      keep to code page 437 where the source holds\n"
+    "                       characters it lacks: fold them to a plain form or\n"
+    "                       show them as a mark, rather than bind the Unicode form\n"
+    "  --strict             a character placed in code page 437 without a form\n"
+    "                       there is an error, not folded or shown as a mark\n"
     "  --view SOURCE        bind into a temporary reader and run it\n"
     "  --image IMAGE -o OUT bind a ready image as it stands: a standard image of\n"
     "                       101458 bytes (the header block, then the text\n"
@@ -119,6 +123,7 @@ struct Options {
     int width = 0;
     bool view = false;
     bool strict = false;
+    bool code_page_437 = false;
     bool html = false;
 };
 
@@ -184,6 +189,8 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
         } else if (!only_files && arg == "--strict") {
             options.strict = true;
+        } else if (!only_files && arg == "--code-page-437") {
+            options.code_page_437 = true;
         } else if (!only_files && arg == "--view") {
             options.view = true;
         } else if (!only_files && arg == "--html") {
@@ -394,12 +401,50 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
     return count == 0;
 }
 
+// Parses the source in code page 437, as a manuscript that fits it was
+// always bound, unless its texts hold characters code page 437 lacks and
+// --code-page-437 does not ask for the fold: then in UTF-8, for the Unicode
+// form, where that keeps them (a tilde makes a block line, which keeps only
+// code page 437). `placements` counts the characters folded or replaced in
+// the manuscript kept; `kept` those the Unicode form keeps. Returns whether
+// the source parsed without errors.
+bool ParseInEitherForm(const Options& options, const std::string& source, const std::string& name,
+                       Manuscript& manuscript, Diagnostics& errors, CharacterPlacements& placements,
+                       int& kept) {
+    const Diagnostics before = errors;
+    manuscript.stop_beyond_code_page = !options.code_page_437;
+    const bool parsed =
+        ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
+    manuscript.stop_beyond_code_page = false;
+    if (options.code_page_437 || manuscript.beyond_code_page == 0) return parsed;
+    // The reading stopped at the first such character.
+    Manuscript unicode;
+    unicode.unicode = true;
+    Diagnostics unicode_errors = before;
+    CharacterPlacements unicode_placements;
+    const bool unicode_parsed =
+        ParseSource(source, name, unicode, unicode_errors, &unicode_placements) &&
+        unicode_errors.size() == 0;
+    if (unicode.beyond_code_page > 0) {
+        kept = unicode.beyond_code_page;
+        manuscript = std::move(unicode);
+        errors = std::move(unicode_errors);
+        placements = std::move(unicode_placements);
+        return unicode_parsed;
+    }
+    manuscript = Manuscript{};
+    errors = before;
+    placements = CharacterPlacements{};
+    return ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
+}
+
 // Codes the source into an image; returns 0, or the exit code after the
 // errors are reported. `placements` counts the characters folded or
-// replaced.
+// replaced, `kept` those that the Unicode form keeps.
 int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
-              CharacterPlacements& placements) {
+              CharacterPlacements& placements, int& kept) {
     Imported imported;
+    imported.fold = options.code_page_437;
     Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
@@ -411,8 +456,21 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
     // reports every fault it can.
     bool parsed = false, built = false;
     try {
-        parsed = ParseSource(imported.source, name, manuscript, errors, &placements) &&
-                 errors.size() == 0;
+        parsed =
+            ParseInEitherForm(options, imported.source, name, manuscript, errors, placements, kept);
+        // An import kept in code page 437 places its characters itself, each
+        // at its own place in the document.
+        if (!manuscript.unicode && !imported.fold && !imported.origins.empty() &&
+            placements.folded() + placements.replaced() > 0) {
+            imported = Imported{};
+            imported.fold = true;
+            errors = Diagnostics{};
+            if (!LoadSource(options, imported, errors, error)) return Fail(error);
+            manuscript = Manuscript{};
+            placements = CharacterPlacements{};
+            parsed = ParseSource(imported.source, name, manuscript, errors, &placements) &&
+                     errors.size() == 0;
+        }
         // The manuscript holds all it needs of the source: its memory goes
         // back before the image is coded.
         std::string().swap(imported.source);
@@ -447,10 +505,11 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
 int BindSource(const Options& options) {
     std::vector<std::uint8_t> image;
     CharacterPlacements placements;
-    if (int code = MakeImage(options, image, placements); code != 0) return code;
+    int kept = 0;
+    if (int code = MakeImage(options, image, placements, kept); code != 0) return code;
     if (int code = Bind(options, image); code != 0 || options.view) return code;
     std::cout << "tome-bind: " << options.output << ": "
-              << BindReport(image, placements.folded(), placements.replaced()) << std::endl;
+              << BindReport(image, placements.folded(), placements.replaced(), kept) << std::endl;
     return 0;
 }
 
@@ -463,7 +522,7 @@ int BindImage(const Options& options) {
     if (standard && image.size() != viewer::kImageSize) {
         return Fail(options.input + ": an image has " + std::to_string(viewer::kImageSize) +
                     " bytes, not " + std::to_string(image.size()) +
-                    " (or starts with the large form's mark)");
+                    " (or starts with the mark of the large or the Unicode form)");
     }
     const std::string fault = viewer::CheckImage(image.data(), image.size());
     if (!fault.empty()) return Fail(options.input + ": not a sound image: " + fault);
@@ -506,6 +565,7 @@ int Extract(const Options& options) {
 // The source that the import of a document makes, as it would be bound.
 int DumpImport(const Options& options) {
     Imported imported;
+    imported.fold = options.code_page_437;
     Diagnostics errors;
     std::string error;
     if (!LoadSource(options, imported, errors, error)) return Fail(error);
@@ -573,7 +633,8 @@ int WriteWebPage(const Options& options) {
         if (!fault.empty()) return Fail(options.input + ": the manuscript is damaged: " + fault);
     } else {
         CharacterPlacements placements;
-        if (int code = MakeImage(options, image, placements); code != 0) return code;
+        int kept = 0;
+        if (int code = MakeImage(options, image, placements, kept); code != 0) return code;
     }
     const std::string page = WebPage(image);
     if (!WriteFileSafely(options.output, std::vector<std::uint8_t>(page.begin(), page.end()), false,

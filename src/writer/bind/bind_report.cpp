@@ -32,7 +32,7 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
 
 }  // namespace
 
-std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced) {
+std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced, int kept) {
     const viewer::ManuscriptImage manuscript(image.data(), image.size());
     viewer::LineDecoder decoder(manuscript);
     const viewer::LineNumber lines = manuscript.lineCount();
@@ -64,7 +64,15 @@ std::string BindReport(std::vector<std::uint8_t> image, int folded, int replaced
         report += ", " + Counted(static_cast<std::size_t>(folded), "character folded",
                                  "characters folded");
     if (replaced > 0) report += ", " + std::to_string(replaced) + " replaced";
-    if (!standard) report += "; large form (" + LargeFormReason(manuscript, used) + ")";
+    if (manuscript.IsUnicode())
+        report += "; Unicode form (" +
+                  (kept > 0 ? Counted(static_cast<std::size_t>(kept),
+                                      "character without a code page 437 form",
+                                      "characters without a code page 437 form")
+                            : std::string("as the image came")) +
+                  ")";
+    else if (!standard)
+        report += "; large form (" + LargeFormReason(manuscript, used) + ")";
     return report;
 }
 

@@ -51,8 +51,10 @@ void AppendChar(std::string& out, std::uint8_t code) {
     text::AppendUtf8(out, text::Cp437ToUnicode(code));
 }
 
-// Code page 437 text as UTF-8.
-std::string Unicode(std::string_view text) {
+// A manuscript's text as UTF-8: a Unicode image's is UTF-8 already, the
+// others' code page 437.
+std::string Utf8Of(bool unicode, std::string_view text) {
+    if (unicode) return std::string(text);
     std::string out;
     for (char ch : text) AppendChar(out, static_cast<std::uint8_t>(ch));
     return out;
@@ -121,7 +123,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
     std::string hidden;
     while (!walk.AtEnd() && walk.Hidden()) {
         const LineItem item = walk.Next();
-        if (item.kind == ItemKind::kPhrase)
+        if (item.kind == ItemKind::kPhrase || item.kind == ItemKind::kUnicode)
             hidden += item.phrase;
         else if (item.kind == ItemKind::kTab)
             hidden.append(viewer::kTabWidth, ' ');
@@ -132,7 +134,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
         // A program link's marker shows in the text as it stands; the
         // screen hides it as the reader does.
         out += walk.Prefix() == viewer::LinePrefix::kProgramLink ? "<s class=l>" : "<s>";
-        AppendHtml(out, Unicode(hidden));
+        AppendHtml(out, Utf8Of(walk.IsUnicode(), hidden));
         out += "</s>";
     }
     std::vector<Stretch> stretches;
@@ -165,6 +167,10 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
             case ItemKind::kPhrase:
                 add(item.phrase, false);
                 advance(static_cast<int>(item.phrase.size()));
+                break;
+            case ItemKind::kUnicode:
+                add(item.phrase, false);
+                advance(viewer::ItemColumns(item));
                 break;
             case ItemKind::kFormFeed:
                 add(" ", false);
@@ -415,7 +421,7 @@ std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block
         text += "<section id=section-" + std::to_string(i);
         if (i <= image.sectionCount()) {
             text += " aria-label=\"";
-            AppendHtml(text, Unicode(Trimmed(image.sectionTitles(i))));
+            AppendHtml(text, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
             text += '"';
         }
         text += ">\n";
@@ -446,7 +452,7 @@ std::string TitlePage(const ManuscriptImage& image) {
         html += "<h1>";
         for (int i = 1; i <= image.titlePageCount(); ++i) {
             if (i > 1) html += "<br>";
-            AppendHtml(html, Unicode(image.titlePageLines(i)));
+            AppendHtml(html, Utf8Of(image.IsUnicode(), image.titlePageLines(i)));
         }
         html += "</h1>\n";
     }
@@ -455,7 +461,7 @@ std::string TitlePage(const ManuscriptImage& image) {
         html += "<nav aria-label=Sections><ol id=toc>\n";
         for (int i = 1; i <= sections; ++i) {
             html += "<li><a href=\"#section-" + std::to_string(i) + "\">";
-            AppendHtml(html, Unicode(Trimmed(image.sectionTitles(i))));
+            AppendHtml(html, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
             html += "</a></li>\n";
         }
         html += "</ol></nav>\n";
@@ -493,11 +499,11 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
     for (int i = 1; i <= image.sectionStartCount(); ++i) starts.push_back(image.sectionStarts(i));
     std::vector<std::string> bar_titles;
     for (int i = 1; i <= sections; ++i)
-        bar_titles.push_back(Unicode(viewer::SectionIndicatorText(image, i)));
+        bar_titles.push_back(Utf8Of(image.IsUnicode(), viewer::SectionIndicatorText(image, i)));
     data.Ints("starts", starts)
         .Texts("barTitles", bar_titles)
-        .Text("titleBar", Unicode(viewer::TitleBarText(image)))
-        .Text("statusBar", Unicode(viewer::StatusBarText(image)))
+        .Text("titleBar", Utf8Of(image.IsUnicode(), viewer::TitleBarText(image)))
+        .Text("statusBar", Utf8Of(image.IsUnicode(), viewer::StatusBarText(image)))
         // The line number's columns in the counter, as wide as the reader
         // draws it for this many lines (" 100%" behind it).
         .Int(
@@ -541,7 +547,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
         "<meta name=viewport content=\"width=device-width\">\n"
         // No icon is fetched either.
         "<link rel=icon href=\"data:,\">\n<title>";
-    const std::string title = Unicode(Trimmed(image.docTitle()));
+    const std::string title = Utf8Of(image.IsUnicode(), Trimmed(image.docTitle()));
     AppendHtml(page, title.empty() ? "Manual" : title);
     page += "</title>\n<style>\n";
     page += kWebPageStyle;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "launch/program_link.h"
+#include "text/unicode.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
@@ -47,6 +48,9 @@ class ImageLayout {
     void WriteLargeImage();
     void WriteFlowTable();
     bool HasLinkLine() const;
+    // The layout of the image beside the standard one that the manuscript
+    // takes.
+    const large::Layout& Layout() const { return m_.unicode ? unicode::kLayout : large::kLayout; }
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
@@ -59,11 +63,23 @@ class ImageLayout {
     std::size_t stream_bytes_ = 0;
 };
 
+// A string within its columns; in UTF-8 within its slot's bytes too, four a
+// column, which only characters of many marks can pass.
 void ImageLayout::CheckText(const Text& text, int limit, const char* what) {
-    if (static_cast<int>(text.bytes.size()) > limit) {
-        Error(text.place, std::string(what) + " has " + std::to_string(text.bytes.size()) +
-                              " characters; the limit is " + std::to_string(limit));
+    if (!m_.unicode) {
+        if (static_cast<int>(text.bytes.size()) > limit)
+            Error(text.place, std::string(what) + " has " + std::to_string(text.bytes.size()) +
+                                  " characters; the limit is " + std::to_string(limit));
+        return;
     }
+    const int columns = text::TextColumns(text.bytes);
+    const std::size_t room = unicode::kBytesPerColumn * static_cast<std::size_t>(limit);
+    if (columns > limit)
+        Error(text.place, std::string(what) + " is " + std::to_string(columns) +
+                              " columns wide; the limit is " + std::to_string(limit));
+    else if (text.bytes.size() > room)
+        Error(text.place, std::string(what) + " takes " + std::to_string(text.bytes.size()) +
+                              " bytes of UTF-8; the limit is " + std::to_string(room));
 }
 
 void ImageLayout::CheckNumber(const Number& number, int max, const char* what) {
@@ -125,7 +141,7 @@ void ImageLayout::CheckSections() {
 // A line's bytes in the stream, without its line end.
 void ImageLayout::CodeLine(std::size_t n, std::string& coded) const {
     if (m_.lines.kind(n) == LineKind::kText) {
-        AppendTextLine(m_.lines.text(n), m_.phrase_coding, coded);
+        AppendTextLine(m_.lines.text(n), m_.phrase_coding, coded, m_.unicode);
         return;
     }
     const SourceLine line = m_.lines[n];
@@ -143,7 +159,7 @@ void ImageLayout::CodeLines() {
     const int margin = m_.left_margin.value;
     const std::size_t lines = m_.lines.size(), sections = m_.sections.size();
     std::size_t overflow = lines;
-    stream_at_ = static_cast<std::size_t>(large::ImageSize(sections, sections, lines, 0));
+    stream_at_ = static_cast<std::size_t>(large::ImageSize(Layout(), sections, sections, lines, 0));
     // Coding seldom makes a line longer than its text and two bytes; the room
     // asked for is taken only as it is written, and is only a hint.
     image_.clear();
@@ -162,7 +178,7 @@ void ImageLayout::CodeLines() {
             link_candidates_.push_back(static_cast<LineNumber>(n + 1));
         coded += static_cast<char>(kLineEnd);
         const std::int64_t width = LineWidth(reinterpret_cast<const std::uint8_t*>(coded.data()),
-                                             m_.phrase_coding, margin);
+                                             m_.phrase_coding, margin, m_.unicode);
         if (width > kMaxLineWidth) {
             Error(m_.lines.place(n),
                   "the line is " + std::to_string(width) + " columns wide" +
@@ -193,9 +209,10 @@ void ImageLayout::CodeLines() {
 }
 
 // Any limit of the standard form passed gives the large form, and so does
-// flowing text, which only the large form carries.
+// flowing text, which only the large form carries; UTF-8 gives the Unicode
+// form.
 bool ImageLayout::FitsStandardForm() const {
-    return m_.flows.empty() &&
+    return !m_.unicode && m_.flows.empty() &&
            m_.sections.size() <=
                static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
@@ -250,31 +267,32 @@ void ImageLayout::WriteStream(const std::vector<std::uint8_t>& coded) {
               image_.end(), ' ');
 }
 
-// The large form: the same fields, 32-bit counts and offsets, the tables as
-// long as their counts and the stream as long as its lines, which are in
-// place already.
+// The large form, or the Unicode form laid out alike: the same fields, 32-bit
+// counts and offsets, the tables as long as their counts and the stream as
+// long as its lines, which are in place already.
 void ImageLayout::WriteLargeImage() {
     const std::size_t sections = m_.sections.size(), lines = offsets_.size();
-    std::copy_n(large::kMark, large::kMarkSize, image_.begin());
-    image_[large::kLeftMargin] = static_cast<std::uint8_t>(m_.left_margin.value);
-    image_[large::kColourScheme] = static_cast<std::uint8_t>(m_.colour_scheme.value);
-    PutSlot(large::kDocTitle, m_.doc_title.bytes);
-    image_[large::kTitlePageCount] = static_cast<std::uint8_t>(m_.title_page.size());
+    const large::Layout& at = Layout();
+    std::copy_n(m_.unicode ? unicode::kMark : large::kMark, large::kMarkSize, image_.begin());
+    image_[at.leftMargin] = static_cast<std::uint8_t>(m_.left_margin.value);
+    image_[at.colourScheme] = static_cast<std::uint8_t>(m_.colour_scheme.value);
+    PutSlot(at.docTitle, m_.doc_title.bytes);
+    image_[at.titlePageCount] = static_cast<std::uint8_t>(m_.title_page.size());
     for (std::size_t i = 0; i < m_.title_page.size(); ++i)
-        PutSlot(large::kTitlePageLines + (kTitlePageLineLength + 1) * i, m_.title_page[i].bytes);
-    image_[large::kMenuStyle] = static_cast<std::uint8_t>(m_.menu_style.value);
-    image_[large::kPhraseCoding] = m_.phrase_coding ? 1 : 0;
-    image_[large::kInfoCount] = static_cast<std::uint8_t>(m_.info.size());
+        PutSlot(at.titlePageLines + (at.room.titlePageLine + 1) * i, m_.title_page[i].bytes);
+    image_[at.menuStyle] = static_cast<std::uint8_t>(m_.menu_style.value);
+    image_[at.phraseCoding] = m_.phrase_coding ? 1 : 0;
+    image_[at.infoCount] = static_cast<std::uint8_t>(m_.info.size());
     for (std::size_t i = 0; i < m_.info.size(); ++i)
-        PutSlot(large::kInfoLines + (kInfoLineLength + 1) * i, m_.info[i].bytes);
-    image_[large::kOutputPermission] = static_cast<std::uint8_t>(m_.output_permission);
-    PutNumber(large::kSectionCount, sections, large::kLongSize);
-    PutNumber(large::kSectionStartCount, sections, large::kLongSize);
-    PutNumber(large::kLineCount, lines, large::kLongSize);
-    PutNumber(large::kStreamSize, stream_bytes_, large::kLongSize);
-    const std::size_t starts = large::kTables + (kSectionTitleLength + 1) * sections;
+        PutSlot(at.infoLines + (at.room.infoLine + 1) * i, m_.info[i].bytes);
+    image_[at.outputPermission] = static_cast<std::uint8_t>(m_.output_permission);
+    PutNumber(at.sectionCount, sections, large::kLongSize);
+    PutNumber(at.sectionStartCount, sections, large::kLongSize);
+    PutNumber(at.lineCount, lines, large::kLongSize);
+    PutNumber(at.streamSize, stream_bytes_, large::kLongSize);
+    const std::size_t starts = at.tables + (at.room.sectionTitle + 1) * sections;
     for (std::size_t i = 0; i < sections; ++i) {
-        PutSlot(large::kTables + (kSectionTitleLength + 1) * i, m_.sections[i].title.bytes);
+        PutSlot(at.tables + (at.room.sectionTitle + 1) * i, m_.sections[i].title.bytes);
         PutNumber(starts + large::kLongSize * i,
                   static_cast<std::uint64_t>(m_.sections[i].first_line), large::kLongSize);
     }
@@ -283,7 +301,7 @@ void ImageLayout::WriteLargeImage() {
         PutNumber(offsets + large::kLongSize * n, offsets_[n], large::kLongSize);
     // Whether a line is a program link is known here, where the reader would
     // have to walk the whole manuscript to learn it.
-    image_[large::kProgramLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
+    image_[at.programLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
     if (!m_.flows.empty()) WriteFlowTable();
 }
 

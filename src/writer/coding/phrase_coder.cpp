@@ -90,7 +90,26 @@ char PhraseCode(int k) {
     return static_cast<char>(kFirstPhraseCode + k);
 }
 
-void AppendOptimalPhraseCoding(std::string_view text, std::string& coded) {
+// Whether text[i] is a character beyond ASCII, a byte of UTF-8 in a Unicode
+// manuscript's line.
+bool InUtf8(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) >= 0x80;
+}
+
+// The text as a Unicode image's line holds it: each stretch of UTF-8 opened
+// by the run byte.
+void AppendRuns(std::string_view text, std::string& coded) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1)))
+            coded += static_cast<char>(viewer::unicode::kRunOpen);
+        coded += text[i];
+    }
+}
+
+// In a Unicode manuscript (`runs`) the stretches of UTF-8 are opened by the
+// run byte, and no phrase follows one right behind: its code would read as
+// part of the run.
+void AppendOptimalPhraseCoding(std::string_view text, std::string& coded, bool runs = false) {
     const std::size_t n = text.size();
     // cost[i]: the fewest bytes that code text[i..n); step[i]: the phrase
     // that starts the best coding there, or -1 for the character itself.
@@ -101,6 +120,8 @@ void AppendOptimalPhraseCoding(std::string_view text, std::string& coded) {
     step.assign(n + 1, -1);
     for (std::size_t i = n; i-- > 0;) {
         cost[i] = cost[i + 1] + 1;
+        if (runs && InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1))) ++cost[i];
+        if (runs && i > 0 && InUtf8(text, i - 1)) continue;
         for (int k : PhrasesAt(text, i)) {
             const std::string_view phrase = Phrase(k);
             if (RestMatchesAt(text, i, phrase) && cost[i + phrase.size()] + 1 < cost[i]) {
@@ -112,6 +133,8 @@ void AppendOptimalPhraseCoding(std::string_view text, std::string& coded) {
     coded.reserve(coded.size() + static_cast<std::size_t>(cost[0]));
     for (std::size_t i = 0; i < n;) {
         if (step[i] < 0) {
+            if (runs && InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1)))
+                coded += static_cast<char>(viewer::unicode::kRunOpen);
             coded += text[i++];
         } else {
             coded += PhraseCode(step[i]);
@@ -148,27 +171,36 @@ std::string GreedyPhraseCoding(std::string_view text) {
     return coded;
 }
 
-void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded) {
+void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded, bool unicode) {
     if (!phrase_coding) {
-        coded += text;
+        if (unicode)
+            AppendRuns(text, coded);
+        else
+            coded += text;
         return;
     }
-    const bool needs_raw = (!text.empty() && text[0] == viewer::kRawMarker) ||
-                           std::any_of(text.begin(), text.end(), [](char c) {
-                               const auto b = static_cast<unsigned char>(c);
-                               return b >= kFirstPhraseCode && b <= kLastPhraseCode;
-                           });
+    // In UTF-8 the bytes beyond ASCII are runs, not characters of code page
+    // 437; only the byte 127 needs the raw line.
+    const bool needs_raw =
+        (!text.empty() && text[0] == viewer::kRawMarker) ||
+        std::any_of(text.begin(), text.end(), [&](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return unicode ? b == kFirstPhraseCode : b >= kFirstPhraseCode && b <= kLastPhraseCode;
+        });
     if (!needs_raw) {
-        AppendOptimalPhraseCoding(text, coded);
+        AppendOptimalPhraseCoding(text, coded, unicode);
         return;
     }
     coded += static_cast<char>(viewer::kRawMarker);
-    coded += text;
+    if (unicode)
+        AppendRuns(text, coded);
+    else
+        coded += text;
 }
 
-std::string CodeTextLine(std::string_view text, bool phrase_coding) {
+std::string CodeTextLine(std::string_view text, bool phrase_coding, bool unicode) {
     std::string coded;
-    AppendTextLine(text, phrase_coding, coded);
+    AppendTextLine(text, phrase_coding, coded, unicode);
     return coded;
 }
 

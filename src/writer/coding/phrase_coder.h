@@ -19,9 +19,13 @@ std::string GreedyPhraseCoding(std::string_view text);
 
 // The bytes of a text line in the stream, without its line end: phrase coded
 // when phrase_coding is on, or raw (marker 1, bytes as they are) when the
-// line needs bytes 127..254 as characters or begins with the character 1.
-std::string CodeTextLine(std::string_view text, bool phrase_coding);
+// line needs bytes 127..254 as characters or begins with the character 1. In
+// a Unicode manuscript (`unicode`) the text is UTF-8, each stretch of it
+// beyond ASCII is opened by the run byte 0xFF, and only the byte 127 needs a
+// raw line.
+std::string CodeTextLine(std::string_view text, bool phrase_coding, bool unicode = false);
 // The same, appended to `coded`.
-void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded);
+void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded,
+                    bool unicode = false);
 
 }  // namespace tome::writer

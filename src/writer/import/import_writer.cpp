@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/line_decode.h"
@@ -39,8 +40,13 @@ void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column
         return;
     }
     const Place place{file_, line, column};
+    const bool control = ch < ' ' || ch == 0x7F || text::CellWidth(ch) < 0;
+    if (!control && !out_.fold) {
+        cells.push_back({ch, style, line, column});
+        return;
+    }
     const std::string codes =
-        ch < ' ' || ch == 0x7F
+        control
             ? out_.placements.Replace(
                   "control character " + CodePointName(ch) + " cannot stand in a manuscript", place)
             : out_.placements.Place(ch, place);
@@ -49,9 +55,30 @@ void ImportWriter::AddChar(char32_t ch, std::uint8_t style, int line, int column
             {text::Cp437ToUnicode(static_cast<std::uint8_t>(code)), style, line, column});
 }
 
+std::u32string ImportWriter::Decode(std::string_view bytes, int line, int column) {
+    std::u32string chars;
+    for (std::size_t at = 0; at < bytes.size(); ++column) {
+        const text::Utf8Char c = text::DecodeUtf8CharLeniently(bytes.substr(at));
+        if (c.status != text::Utf8Char::kGood && bad_utf8_++ < CharacterPlacements::kShown) {
+            std::string shown;
+            for (std::size_t k = 0; k < c.length; ++k) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const auto byte = static_cast<std::uint8_t>(bytes[at + k]);
+                if (k > 0) shown += ' ';
+                shown += kHex[byte >> 4];
+                shown += kHex[byte & 15];
+            }
+            Warning(line, column, "bytes that are not UTF-8 (" + shown + ") are shown as U+FFFD");
+        }
+        chars += c.status == text::Utf8Char::kGood ? c.ch : text::kReplacementCharacter;
+        at += c.length;
+    }
+    return chars;
+}
+
 void ImportWriter::AddText(std::string_view text, std::uint8_t style, int line, int column,
                            Cells& cells) {
-    for (char32_t ch : text::DecodeLeniently(text)) AddChar(ch, style, line, column++, cells);
+    for (char32_t ch : Decode(text, line, column)) AddChar(ch, style, line, column++, cells);
 }
 
 namespace {
@@ -91,12 +118,19 @@ int Foreground(const viewer::TextAttrs& attrs, std::initializer_list<int> choice
 void ImportWriter::TextLine(const Cells& cells, int line) {
     std::size_t end = cells.size();
     while (end > 0 && cells[end - 1].ch == ' ') --end;
-    bool tilde = false, highlight = false, block = end > 0 && cells[0].ch == U'←';
+    bool tilde = false, highlight = false, coloured = false, lacking = false;
+    bool block = end > 0 && cells[0].ch == U'←';
     for (std::size_t i = 0; i < end && !block; ++i) {
         tilde = tilde || cells[i].ch == '~';
         highlight = highlight || cells[i].style != kPlain;
-        block = cells[i].style >= kStrike || (tilde && highlight) || !FitsTextLine(cells[i]);
+        coloured = coloured || cells[i].style >= kStrike;
+        lacking = lacking || (cells[i].ch >= 0x80 && text::UnicodeToCp437(cells[i].ch) < 0);
+        block = (tilde && highlight) || !FitsTextLine(cells[i]);
     }
+    // A block line holds code page 437 only: a line that needs one only for
+    // its colours keeps its characters as a text line instead.
+    const bool drop_colours = coloured && !block && lacking && !tilde;
+    block = block || (coloured && !drop_colours);
     // The document asked for no program link and no screen-only line: such
     // a line is shown as written.
     if (block || PrefixOf(cells, end) != viewer::LinePrefix::kNone) {
@@ -106,9 +140,11 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
     std::string text;
     std::uint8_t style = kPlain;
     for (std::size_t i = 0; i < end; ++i) {
-        if (cells[i].style != style) {
+        const std::uint8_t wanted =
+            cells[i].style >= kStrike ? std::uint8_t{kPlain} : cells[i].style;
+        if (wanted != style) {
             text += CloseCode(style);
-            style = cells[i].style;
+            style = wanted;
             text += OpenCode(style);
         }
         if (cells[i].ch == '{') text += '{';
@@ -184,17 +220,30 @@ void ImportWriter::SourceLine(const std::string& text, int line, int column) {
     out_.origins.push_back({file_, line, line > 0 ? std::max(column, 1) : 0});
 }
 
+int CellColumns(const Cell& cell) {
+    if (cell.ch < 0x80) return 1;
+    return std::max(text::CellWidth(cell.ch), 0);
+}
+
+int CellsColumns(const Cells& cells) {
+    int columns = 0;
+    for (const Cell& cell : cells) columns += CellColumns(cell);
+    return columns;
+}
+
 std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
     width = std::max(width, 1);
     std::vector<Cells> lines(1);
+    int line_columns = 0;
     Cells word;
     auto place_word = [&] {
         if (word.empty()) return;
+        const int word_columns = CellsColumns(word);
         Cells* line = &lines.back();
-        const std::size_t need = line->empty() ? word.size() : line->size() + 1 + word.size();
-        if (!line->empty() && need > static_cast<std::size_t>(width)) {
+        if (!line->empty() && line_columns + 1 + word_columns > width) {
             lines.emplace_back();
             line = &lines.back();
+            line_columns = 0;
         }
         if (!line->empty()) {
             // The blank between words takes the highlight only inside one.
@@ -202,15 +251,20 @@ std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
             blank.ch = ' ';
             if (line->back().style != blank.style) blank.style = kPlain;
             line->push_back(blank);
+            ++line_columns;
         }
-        const bool keep = word.size() > static_cast<std::size_t>(width) &&
-                          word.size() <= static_cast<std::size_t>(std::max(whole, 0));
+        const bool keep = word_columns > width && word_columns <= std::max(whole, 0);
         for (const Cell& cell : word) {
-            if (!keep && line->size() == static_cast<std::size_t>(width)) {
+            const int columns = CellColumns(cell);
+            // A cut comes before a character that would cross the edge,
+            // never between a character and its marks.
+            if (!keep && columns > 0 && line_columns + columns > width && !line->empty()) {
                 lines.emplace_back();
                 line = &lines.back();
+                line_columns = 0;
             }
             line->push_back(cell);
+            line_columns += columns;
         }
         word.clear();
     };
@@ -220,6 +274,7 @@ std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
         } else if (cell.ch == '\n') {
             place_word();
             lines.emplace_back();
+            line_columns = 0;
         } else {
             word.push_back(cell);
         }
@@ -229,16 +284,22 @@ std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
 }
 
 Cells CutTitle(const Cells& text, std::size_t limit, const std::string& what, ImportWriter& out) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
+    // The cells that fit in the limit's columns, a character's marks with it.
+    std::size_t fit = 0;
+    std::size_t columns = 0;
+    while (fit < text.size() && columns + static_cast<std::size_t>(CellColumns(text[fit])) <= limit)
+        columns += static_cast<std::size_t>(CellColumns(text[fit++]));
+    if (fit == text.size()) return text;
+    std::size_t end = fit;
     while (end > 0 && text[end].ch != ' ') --end;
-    if (end == 0) end = limit;
+    if (end == 0) end = fit;
     while (end > 0 && text[end - 1].ch == ' ') --end;
+    const Cells cut(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
     out.Warning(text.front().line, text.front().column,
-                "the " + what + " is " + std::to_string(text.size()) +
-                    " characters long; cut at a word to " + std::to_string(end) + " (at most " +
-                    std::to_string(limit) + ")");
-    return Cells(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+                "the " + what + " is " + std::to_string(CellsColumns(text)) +
+                    " characters long; cut at a word to " + std::to_string(CellsColumns(cut)) +
+                    " (at most " + std::to_string(limit) + ")");
+    return cut;
 }
 
 void MapToDocument(const Imported& imported, const std::string& source_name,

@@ -45,6 +45,10 @@ struct Imported {
     std::vector<Place> origins;      // for each source line, its place in the document
     CharacterPlacements placements;  // characters folded or replaced
     std::vector<Diagnostic> warnings;
+    // Set before the import: place each character in code page 437 as it is
+    // found (--code-page-437), rather than keep it for the source's binding,
+    // which writes the Unicode form for one code page 437 lacks.
+    bool fold = false;
 };
 
 class ImportWriter {
@@ -57,19 +61,26 @@ class ImportWriter {
     // colours from the scheme.
     void SetLook(int margin, int scheme) { margin_ = margin, scheme_ = scheme; }
 
-    // Appends the UTF-8 `text` found at line:column to `cells`; a character
-    // without a code page 437 form is folded to a plain form, or shown as
-    // the replacement mark, and counted.
+    // Appends the UTF-8 `text` found at line:column to `cells`; a control
+    // character is shown as the replacement mark, and where the import folds
+    // a character without a code page 437 form is folded to a plain form, or
+    // shown as the mark; each is counted. Malformed bytes are U+FFFD, with a
+    // warning.
     void AddText(std::string_view text, std::uint8_t style, int line, int column, Cells& cells);
     // Appends one character the same way.
     void AddChar(char32_t ch, std::uint8_t style, int line, int column, Cells& cells);
+    // The characters of UTF-8 `bytes` found at line:column, each malformed
+    // stretch read as U+FFFD; the first few are told as warnings.
+    std::u32string Decode(std::string_view bytes, int line, int column);
 
     // A text line: the cells with their highlights switched on and off, a
     // brace doubled, an "@" at the start doubled; trailing blanks dropped. A
     // line with coloured styles, with a tilde beside highlights, or with a
     // glyph whose code a text line reads as a switch, or one that would open
     // with the prefix of a program link or of a screen-only line, is written
-    // as a block line in the scheme's colours instead.
+    // as a block line in the scheme's colours instead, unless only its
+    // colours ask for one and it holds a character code page 437 lacks,
+    // which a block line would lose: its colours are then left out.
     void TextLine(const Cells& cells, int line);
     // A directive, "@name value", the value's braces doubled.
     void Directive(const std::string& name, const Cells& value, int line);
@@ -93,12 +104,20 @@ class ImportWriter {
     Imported& out_;
     Diagnostics& errors_;
     int margin_ = 0, scheme_ = 0;
+    int bad_utf8_ = 0;  // the malformed stretches decoded
 };
 
 // Lines of `width` columns at most, broken at blanks; a word longer than a
 // line stands whole on a line of its own when it has at most `whole`
-// columns, and is cut otherwise. A cell holding '\n' forces a break.
+// columns, and is cut otherwise. A cell holding '\n' forces a break. A
+// cell takes its character's columns (CellColumns).
 std::vector<Cells> WrapCells(const Cells& cells, int width, int whole = 0);
+
+// The columns a cell's character takes: two for a wide one, none for a
+// combining mark.
+int CellColumns(const Cell& cell);
+// The columns of a row of cells.
+int CellsColumns(const Cells& cells);
 
 // A title of at most `limit` characters: a longer one is cut behind its last
 // whole word that fits (or at the limit, when no word does), with a warning

@@ -78,7 +78,7 @@ std::size_t SkipEscape(const std::u32string& chars, std::size_t i, std::uint8_t&
 }
 
 RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
-    const std::u32string chars = text::DecodeLeniently(bytes);
+    const std::u32string chars = out.Decode(bytes, number, 1);
     RenderedLine line{{}, number};
     std::uint8_t sgr = kPlain;
     int column = 0;

@@ -623,11 +623,14 @@ void MarkdownLayout::CodeBlock() {
     const int limit = viewer::kMaxLineWidth - margin_ - PrefixWidth() - kCodeIndent;
     Cells row;
     auto put_row = [&] {
-        if (static_cast<int>(row.size()) > limit) {
-            out_.Warning(row[limit].line, row[limit].column,
-                         "the code line is " + std::to_string(row.size()) +
-                             " columns wide; cut at " + std::to_string(limit));
-            row.resize(limit);
+        if (const int columns = CellsColumns(row); columns > limit) {
+            std::size_t fit = 0;
+            for (int used = 0; used + CellColumns(row[fit]) <= limit;)
+                used += CellColumns(row[fit++]);
+            out_.Warning(row[fit].line, row[fit].column,
+                         "the code line is " + std::to_string(columns) + " columns wide; cut at " +
+                             std::to_string(limit));
+            row.resize(fit);
         }
         Cells cells(kCodeIndent, Cell{' ', kPlain, row.empty() ? 0 : row.front().line});
         cells.insert(cells.end(), row.begin(), row.end());
@@ -669,10 +672,10 @@ void MarkdownLayout::LayTable() {
     std::vector<int> widths(columns, 1), words(columns, 1);
     for (const auto& row : table_.rows)
         for (std::size_t c = 0; c < row.size(); ++c) {
-            widths[c] = std::max(widths[c], static_cast<int>(row[c].size()));
+            widths[c] = std::max(widths[c], CellsColumns(row[c]));
             int word = 0;
             for (const Cell& cell : row[c]) {
-                word = cell.ch == ' ' ? 0 : word + 1;
+                word = cell.ch == ' ' ? 0 : word + CellColumns(cell);
                 words[c] = std::max(words[c], word);
             }
         }
@@ -727,7 +730,7 @@ void MarkdownLayout::LayTable() {
             Cells cells{Cell{U'│', kPlain, line}};
             for (std::size_t c = 0; c < columns; ++c) {
                 Cells text = k < wrapped[c].size() ? wrapped[c][k] : Cells{};
-                const int room = widths[c] - static_cast<int>(text.size());
+                const int room = widths[c] - CellsColumns(text);
                 const MD_ALIGN align = c < table_.align.size() ? table_.align[c] : MD_ALIGN_DEFAULT;
                 const int before = align == MD_ALIGN_RIGHT    ? room
                                    : align == MD_ALIGN_CENTER ? room / 2

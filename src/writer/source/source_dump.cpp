@@ -34,10 +34,16 @@ void AppendCharacter(std::string& out, std::uint8_t b) {
     }
 }
 
-void AppendValue(std::string& out, const char* directive, const std::string& bytes) {
+// A title or another value: in a Unicode image UTF-8, written as it is.
+void AppendValue(std::string& out, const char* directive, const std::string& bytes, bool unicode) {
     out += directive;
     if (!bytes.empty()) out += ' ';
-    for (char c : bytes) AppendCharacter(out, static_cast<std::uint8_t>(c));
+    for (char c : bytes) {
+        if (unicode && c != '{')
+            out += c;
+        else
+            AppendCharacter(out, static_cast<std::uint8_t>(c));
+    }
     out += '\n';
 }
 
@@ -78,12 +84,26 @@ void AppendTextByte(std::string& out, std::uint8_t b) {
     }
 }
 
+// A byte of a text line of a Unicode image: there the text is UTF-8, so a
+// control byte is written by its code.
+void AppendUnicodeTextByte(std::string& out, std::uint8_t b) {
+    if ((b < ' ' || b == 0x7F) && !IsHighlightOn(b) && !IsHighlightOff(b) && b != kTab &&
+        b != kFormFeed)
+        out += '{' + ByteCode(b) + '}';
+    else
+        AppendTextByte(out, b);
+}
+
 void AppendTextLine(std::string& out, LineWalk& walk) {
     std::string body;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.kind == ItemKind::kPhrase) {
             for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c));
+        } else if (item.kind == ItemKind::kUnicode) {
+            body += item.phrase;
+        } else if (walk.IsUnicode()) {
+            AppendUnicodeTextByte(body, item.byte);
         } else {
             AppendTextByte(body, item.byte);
         }
@@ -148,10 +168,11 @@ const char* PermissionWord(std::uint8_t permission) {
 }
 
 void AppendSettings(std::string& out, const ManuscriptImage& m) {
-    AppendValue(out, "@title", m.docTitle());
+    AppendValue(out, "@title", m.docTitle(), m.IsUnicode());
     for (int i = 1; i <= m.titlePageCount(); ++i)
-        AppendValue(out, "@titlepage", m.titlePageLines(i));
-    for (int i = 1; i <= m.infoCount(); ++i) AppendValue(out, "@info", m.infoLines(i));
+        AppendValue(out, "@titlepage", m.titlePageLines(i), m.IsUnicode());
+    for (int i = 1; i <= m.infoCount(); ++i)
+        AppendValue(out, "@info", m.infoLines(i), m.IsUnicode());
     out += "@margin " + std::to_string(m.leftMargin()) + "\n";
     out += "@colours " + std::to_string(m.colourScheme()) + "\n";
     out += "@menu " + std::to_string(m.MenuStyle()) + "\n";
@@ -191,7 +212,7 @@ bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source
     LineNumber section = 1, flow = 1;
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
-            AppendValue(source, "@section", m.sectionTitles(section));
+            AppendValue(source, "@section", m.sectionTitles(section), m.IsUnicode());
             ++section;
         }
         AppendFlow(source, m, n, flow);

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
@@ -44,6 +46,13 @@ std::string Quoted(char32_t ch) {
     std::string s = "'";
     text::AppendUtf8(s, ch);
     return s + "'";
+}
+
+// The UTF-8 of the character a code page 437 byte shows.
+std::string GlyphUtf8(char code) {
+    std::string utf8;
+    text::AppendUtf8(utf8, text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    return utf8;
 }
 
 // Decodes one line of UTF-8. On a malformed sequence returns false with
@@ -308,8 +317,27 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
         Error(line, at, "control character " + CodePointName(ch) + " cannot stand in a manuscript");
         return false;
     }
-    codes = ch < 0x7F ? std::string(1, static_cast<char>(ch))
-                      : placements_.Place(ch, PlaceOf(line, at));
+    if (ch < 0x7F) {
+        codes = std::string(1, static_cast<char>(ch));
+    } else if (!manuscript_.unicode || mode == TextMode::kBlockLine) {
+        text::Cp437Place placed = text::PlaceInCp437(ch);
+        if (placed.fit != text::Cp437Place::kExact && mode != TextMode::kBlockLine)
+            ++manuscript_.beyond_code_page;
+        codes = placements_.Place(ch, std::move(placed), PlaceOf(line, at));
+    } else {
+        // In UTF-8 a character stands as itself, a control character as the
+        // mark; neither is a code of a text line.
+        codes.clear();
+        if (text::CellWidth(ch) < 0) {
+            codes = GlyphUtf8(placements_.Replace(
+                "control character " + CodePointName(ch) + " cannot stand in a manuscript",
+                PlaceOf(line, at))[0]);
+        } else {
+            text::AppendUtf8(codes, ch);
+            if (text::UnicodeToCp437(ch) < 0) ++manuscript_.beyond_code_page;
+        }
+        return true;
+    }
     const auto code = static_cast<std::uint8_t>(codes[0]);
     if (codes.size() == 1 && mode == TextMode::kTextLine && TextLineMeaning(code) != nullptr) {
         Error(line, at,
@@ -326,9 +354,21 @@ int SourceParser::ColumnsSoFar(TextMode mode, const std::string& bytes) {
             columns_ += runs_[counted_runs_].count;
         return columns_;
     }
-    // Phrases are coded later, so a code here is a character of its own.
-    for (; counted_bytes_ < bytes.size(); ++counted_bytes_)
-        columns_ += viewer::ByteColumns(static_cast<std::uint8_t>(bytes[counted_bytes_]), false);
+    // Phrases are coded later, so a code here is a character of its own;
+    // UTF-8 takes its clusters' columns.
+    while (counted_bytes_ < bytes.size()) {
+        const auto byte = static_cast<std::uint8_t>(bytes[counted_bytes_]);
+        if (!manuscript_.unicode || byte < 0x80) {
+            columns_ += viewer::ByteColumns(byte, false);
+            ++counted_bytes_;
+            continue;
+        }
+        std::size_t end = counted_bytes_;
+        while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) >= 0x80) ++end;
+        columns_ +=
+            text::TextColumns(std::string_view(bytes).substr(counted_bytes_, end - counted_bytes_));
+        counted_bytes_ = end;
+    }
     return columns_;
 }
 
@@ -387,7 +427,13 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
                   "{page} for a page break");
             return false;
         }
-        bytes += static_cast<char>(value);
+        // In UTF-8 a byte beyond ASCII, and a control byte in a title or
+        // another value, stands for its code page 437 glyph.
+        if (manuscript_.unicode &&
+            (value >= 0x80 || (mode == TextMode::kValue && (value < ' ' || value == 0x7F))))
+            bytes += GlyphUtf8(static_cast<char>(value));
+        else
+            bytes += static_cast<char>(value);
         return true;
     }
     if (mode == TextMode::kTextLine) {
@@ -531,7 +577,13 @@ void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
         const auto code = static_cast<std::uint8_t>(out.text[i]);
         const bool tilde = next_tilde < tildes.size() && tildes[next_tilde] == i;
         next_tilde += tilde ? 1 : 0;
-        if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
+        if (manuscript_.unicode && code >= 0x80) {
+            // A block line holds code page 437: the character is placed there.
+            const text::Utf8Char c = text::DecodeUtf8Char(std::string_view(out.text).substr(i));
+            for (char placed : placements_.Place(c.ch, PlaceOf(line, at)))
+                AppendCells(out.runs, 0, static_cast<std::uint8_t>(placed), 1);
+            i += c.length - 1;
+        } else if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
             highlights = true;
         } else if (code == viewer::kPageBreak && !tilde) {
             page_marks = true;
@@ -660,6 +712,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
         int bad_column = 0;
         if (DecodeUtf8(bytes, line.chars, bad_column)) {
             parser.ParseLine(line);
+            if (manuscript.stop_beyond_code_page && manuscript.beyond_code_page > 0) break;
         } else {
             errors.push_back({{file, line.number, bad_column}, "the line is not valid UTF-8"});
         }

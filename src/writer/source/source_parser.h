@@ -17,7 +17,9 @@ namespace tome::writer {
 // there were errors; `errors` then holds them in source order. Limits
 // (lengths, counts, widths) are the image writer's to check. Characters
 // folded or replaced are counted in `placements`, or without it told among
-// the manuscript's warnings.
+// the manuscript's warnings. With manuscript.unicode set on entry, texts keep
+// every character as UTF-8 and only block lines place characters in code
+// page 437.
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
                  Diagnostics& errors, CharacterPlacements* placements = nullptr);
 
