@@ -38,13 +38,12 @@ KeyByte OrdinaryKey(std::uint8_t code) {
 }
 
 // The glyphs code page 437 shows for its control bytes (a smiley for 1, a
-// note for 13) are no such bytes when typed: a typed note is no Enter.
+// note for 13) are no such bytes when typed: a typed note is no Enter. A
+// typed NUL is no extended key either.
 KeyByte TypedKey(char32_t ch) {
-    if (text::CellWidth(ch) < 0) {
-        const int code = text::UnicodeToCp437(ch);
-        return {code >= 0 ? static_cast<std::uint8_t>(code) : text::kReplacementCode};
-    }
     const int code = text::UnicodeToCp437(ch);
+    if (text::CellWidth(ch) < 0)
+        return {code > 0 ? static_cast<std::uint8_t>(code) : text::kReplacementCode};
     if (code < 0 || IsControlCode(code)) return {text::kReplacementCode, ch};
     return {static_cast<std::uint8_t>(code), ch};
 }

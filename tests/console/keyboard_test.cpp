@@ -52,6 +52,33 @@ TEST(GetKey, TellsOrdinaryFromExtendedKeys) {
     }
 }
 
+// A typed character comes with its key byte: a character code page 437
+// lacks as 254, a special key with none. A typed NUL announces no extended
+// key.
+TEST(GetKey, GivesTheCharacterTyped) {
+    struct Case {
+        std::string typed;
+        std::uint8_t key;
+        char32_t ch;
+    } cases[] = {
+        {"a", 'a', U'a'}, {"é", 0x82, U'é'}, {"Ж", 254, U'Ж'},
+        {"■", 254, U'■'}, {"\r", 13, 0},     {std::string(1, '\0'), 254, 0},
+    };
+    for (const auto& c : cases) {
+        Console con;
+        con.host.keys.TypeText(c.typed);
+        EXPECT_EQ(con.keyboard.GetKey(), c.key) << c.typed;
+        EXPECT_FALSE(con.keyboard.KeyIsExtended) << c.typed;
+        EXPECT_EQ(con.keyboard.LastChar, c.ch) << c.typed;
+    }
+    Console con;
+    con.host.keys.TypeText("Ж");
+    con.host.keys.PushExtended(scan::kUp);
+    con.keyboard.GetKey();
+    EXPECT_EQ(con.keyboard.GetKey(), scan::kUp);
+    EXPECT_EQ(con.keyboard.LastChar, 0u);
+}
+
 // A resize met while waiting is no key: the layers are painted again at the
 // new size, oldest first from the newest that covers the whole screen, and
 // the wait goes on to the key typed. A layer that no longer fits closes its

@@ -70,7 +70,8 @@ TEST(ImportedDocuments, AMarkdownManualReadsAndItsTildeIsFound) {
 }
 
 TEST(ImportedDocuments, AManPageReadsWithItsSections) {
-    const BoundReader manual(Fixture("page.man"), "page.man", "--from man");
+    // Bound in code page 437: the page's dashes fold to hyphens.
+    const BoundReader manual(Fixture("page.man"), "page.man", "--from man --code-page-437");
     ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
     TerminalSession session(Reading(manual.path()));
     ASSERT_TRUE(session.WaitForText("SYNOPSIS")) << session.ScreenText();
@@ -117,14 +118,14 @@ TEST(ImportedDocuments, AManPageSourceShowsBoldAndUnderlineApart) {
     EXPECT_NE(fore[1], fore[2]) << text;
 }
 
-// Each section of a Markdown document opens with its heading; a character
-// that code page 437 lacks is folded or shown as the mark, and the bind
-// goes through.
+// Each section of a Markdown document opens with its heading; bound in code
+// page 437, a character that it lacks is folded or shown as the mark, and
+// the bind goes through.
 TEST(ImportedDocuments, HeadingsAndEveryCharacterShow) {
     const BoundReader manual(
         "# Doc\n\n## First part\n\nOne \u2713 done.\n\n"
         "## Second part\n\nCosts 5 \u20AC in \u6771\u4EAC.\n",
-        "doc.md");
+        "doc.md", "--code-page-437");
     ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
     TerminalSession session(Reading(manual.path()));
     ASSERT_TRUE(session.WaitForText("Second part")) << session.ScreenText();

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnicodeDrawCase{"MarksStayOnTheirLetter", "cafe\u0301 ok", 2, 0, "  cafe\u0301 ok"},
         UnicodeDrawCase{"HiddenPrefixAndTab", "[Xprog]日本\t語", 1, 0, " 日本        語"},
         UnicodeDrawCase{"TildeTakesNoColumn", "日~本", 0, 0, "日本"},
+        UnicodeDrawCase{"ACodePageGlyphBeforeAnyScript", "\x07Ελλάδα", 0, 0, "•Ελλάδα"},
         UnicodeDrawCase{"ScrolledOntoAWholeCharacter", "日本語", 0, 1, "«本語"},
         UnicodeDrawCase{"AWideCharacterUnderTheMarkLeavesABlank", "日本語", 0, 2, "« 語"},
         UnicodeDrawCase{"NothingLeftToShow", "日本語", 0, 6, "«"},
