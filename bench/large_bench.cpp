@@ -1,10 +1,11 @@
 // Manuals of any size beside less -R on the same plain text: start-up to the
 // first full screen on a 10 MB manual (and on a 100 KB one, for flatness),
 // End, a search that finds nothing across the whole manual (less: a search to
-// the end), the peak resident memory after End, and the time and peak memory
-// tome-bind takes for 1, 3, 10 and 60 MB. Each program runs in the end-to-end harness (an 80 x 25
-// pseudo-terminal read back through libvterm); the rounds alternate, and each
-// figure is the median of the per-round ratios.
+// the end), the peak resident memory over a whole session on the 10 MB and
+// the 59 MB manual and on the 100 KB one, and the time and peak memory
+// tome-bind takes for 1, 3, 10 and 60 MB. Each program runs in the end-to-end
+// harness (an 80 x 25 pseudo-terminal read back through libvterm); the rounds
+// alternate, and each figure is the median of the per-round ratios.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +35,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 25;
 constexpr int kWidth = 78;
-constexpr int kRounds = 11;
-constexpr std::size_t kLargeBytes = 10'000'000, kSmallBytes = 100'000;
+constexpr int kRounds = 11, kSessionRounds = 5;
+constexpr std::size_t kLargeBytes = 10'000'000, kSmallBytes = 100'000, kHugeBytes = 59'000'000;
+// The session manuals have a section every this many lines, for the menu.
+constexpr std::size_t kSectionLines = 1000;
+constexpr char kMenuHint[] = "Select with arrow keys";
 constexpr char kAbsent[] = "qqzx-nowhere";
 constexpr char kFirstLine[] = "The first line of the manual.";
 constexpr char kLastLine[] = "The last line of the manual.";
@@ -73,17 +77,21 @@ bool RunMeasured(const std::string& command, BindRun& run) {
 // The prose repeated up to `bytes` of plain text, the last line marked; the
 // same lines as a plain file for less and bound by tome-bind.
 Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, const std::string& dir,
-                  const std::string& name, BindRun* bind_run) {
+                  const std::string& name, BindRun* bind_run, bool sections = false) {
     Manual m{dir + "/" + name + ".txt", dir + "/" + name, 0, {}};
     const std::string source = dir + "/" + name + ".src";
     {
         std::ofstream out(m.plain), src(source);
-        src << "@title Bench manual\n" << kFirstLine << '\n';
+        src << "@title Bench manual\n";
+        if (sections) src << "@section Part 1\n";
+        src << kFirstLine << '\n';
         out << kFirstLine << '\n';
         m.head.push_back(kFirstLine);
         std::size_t size = 0;
         for (std::size_t i = 0; size < bytes; ++i) {
             const std::string& line = prose[i % prose.size()];
+            if (sections && (i + 1) % kSectionLines == 0)
+                src << "@section Part " << (i + 1) / kSectionLines + 1 << '\n';
             out << line << '\n';
             src << (line.rfind('@', 0) == 0 ? "@" : "") << line << '\n';
             size += line.size() + 1;
@@ -181,6 +189,55 @@ Round RunRound(bool ours, const Manual& m, bool full) {
     return r;
 }
 
+// A whole session, and the peak resident memory at its end. tome: the first
+// section from the menu, End, Home, a search that finds nothing, the menu
+// and back, and T of the whole manual to a file. less: End, Home and the
+// search, the keys it has of these.
+double SessionPeakKb(bool ours, const Manual& m, const std::string& out_file) {
+    TerminalSession s(Options(ours, m));
+    const int first_row = ours ? 2 : 1;
+    if (ours) {
+        if (!s.WaitForRow(kRows, kMenuHint)) Fail("no menu", s);
+        s.Send("\r");
+    }
+    if (!s.WaitFor([&] { return s.RowText(first_row) == m.head.front(); })) Fail("first screen", s);
+    s.Send(ours ? XtermKey("End") : "G");
+    if (!s.WaitFor([&] { return s.RowText(kRows - 1) == kLastLine; })) Fail("End", s);
+    s.Send(ours ? XtermKey("Home") : "g");
+    if (!s.WaitFor([&] { return s.RowText(first_row) == m.head.front(); })) Fail("Home", s);
+    s.Settle();
+    s.Send(ours ? std::string("f") + kAbsent + "\r" : std::string("/") + kAbsent);
+    s.Settle();
+    s.Send(ours ? "g" : "\r");
+    const char* not_found = ours ? "- Global search unsuccessful -" : "Pattern not found";
+    if (!s.WaitForRow(kRows, not_found, 60000)) Fail("search", s);
+    if (ours) {
+        if (!s.WaitForRow(kRows, " L:")) Fail("after the search", s);
+        s.Send("m");
+        if (!s.WaitForRow(kRows, kMenuHint)) Fail("menu", s);
+        s.Send(XtermKey("Down"));
+        s.Send("\x1b");
+        if (!s.WaitForRow(kRows, " L:")) Fail("back from the menu", s);
+        std::filesystem::remove(out_file);
+        s.Send("t");
+        if (!s.WaitForRow(kRows, "<W>hole")) Fail("T", s);
+        s.Send("w");
+        if (!s.WaitForRow(kRows, "Filename")) Fail("file name", s);
+        s.Send(out_file + "\r");
+        if (!s.WaitFor(
+                [&] {
+                    return std::filesystem::exists(out_file) &&
+                           s.RowText(kRows).rfind(" L:", 0) == 0;
+                },
+                60000))
+            Fail("send to file", s);
+    }
+    s.Settle();
+    const double peak = PeakResidentKb(s.Pid());
+    s.Send("q");
+    return peak;
+}
+
 void PrintRow(const char* what, double ours, double peer, double ratio, const char* target) {
     std::printf("  %-44s %10.1f %10.1f %8.2f   %s\n", what, ours, peer, ratio, target);
 }
@@ -236,6 +293,28 @@ int main() {
         ours_rss.push_back(big.peak_kb);
         less_rss.push_back(peer.peak_kb);
     }
+
+    // Whole sessions on manuals with sections, for the menu.
+    const Manual small_session =
+        MakeManual(prose, kSmallBytes, dir.string(), "small-sections", nullptr, true);
+    const Manual large_session =
+        MakeManual(prose, kLargeBytes, dir.string(), "large-sections", nullptr, true);
+    const Manual huge_session =
+        MakeManual(prose, kHugeBytes, dir.string(), "huge-sections", nullptr, true);
+    const std::string out_file = (dir / "sent.txt").string();
+    std::vector<double> large_to_less, huge_to_less, large_to_small, huge_to_small;
+    std::vector<double> small_kb, large_kb, huge_kb, less_large_kb, less_huge_kb;
+    for (int round = 0; round < kSessionRounds; ++round) {
+        small_kb.push_back(SessionPeakKb(true, small_session, out_file));
+        large_kb.push_back(SessionPeakKb(true, large_session, out_file));
+        less_large_kb.push_back(SessionPeakKb(false, large_session, out_file));
+        huge_kb.push_back(SessionPeakKb(true, huge_session, out_file));
+        less_huge_kb.push_back(SessionPeakKb(false, huge_session, out_file));
+        large_to_less.push_back(large_kb.back() / less_large_kb.back());
+        huge_to_less.push_back(huge_kb.back() / less_huge_kb.back());
+        large_to_small.push_back(large_kb.back() / small_kb.back());
+        huge_to_small.push_back(huge_kb.back() / small_kb.back());
+    }
     std::filesystem::remove_all(dir);
 
     std::printf("Large manuals: %zu lines (%zu bytes of prose), an 80 x %d terminal\n", large.lines,
@@ -247,11 +326,21 @@ int main() {
              Median(small_startup), Median(flat), "at most 1.05");
     PrintRow("End, ms", Median(ours_end), Median(less_end), Median(end), "at most 0.50");
     PrintRow("search finding nothing, to the end, ms", Median(ours_search), Median(less_search),
-             Median(search), "at most 0.50");
+             Median(search), "at most 0.15");
     PrintRow("peak resident memory after End, KB", Median(ours_rss), Median(less_rss), Median(rss),
              "at most 1.00");
     std::printf("  (ratios: medians of the per-round ratios over %d rounds, alternating)\n",
                 kRounds);
+    std::printf("Peak resident memory over a whole session (a section every %zu lines), KB:\n",
+                kSectionLines);
+    PrintRow("10 MB", Median(large_kb), Median(less_large_kb), Median(large_to_less),
+             "at most 0.80");
+    PrintRow("59 MB", Median(huge_kb), Median(less_huge_kb), Median(huge_to_less), "at most 0.80");
+    PrintRow("10 MB against 100 KB (tome)", Median(large_kb), Median(small_kb),
+             Median(large_to_small), "at most 1.20");
+    PrintRow("59 MB against 100 KB (tome)", Median(huge_kb), Median(small_kb),
+             Median(huge_to_small), "at most 1.20");
+    std::printf("  (medians of the per-round ratios over %d rounds)\n", kSessionRounds);
     std::printf(
         "tome-bind, whole run (medians of 3; targets: 10 MB in at most 0.5 s, linear, "
         "peak memory at most 3 x the source):\n");

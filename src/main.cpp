@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     platform::MemoryArena manuscript;
     viewer::AppendedImage appended;
     std::string problem;
+    // A large image is read once through at start-up and as a pipe's text:
+    // the pages passed go back.
+    const viewer::PageRelease release = [&manuscript](const std::uint8_t* data, std::size_t size) {
+        manuscript.LetGo(data, size);
+    };
     if (!viewer::ReadAppendedPlace(block, appended)) {
         problem = viewer::EmbeddedImageProblem(block, viewer::kImageSize);
         if (problem.empty() &&
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
                                            problem)) {
         problem = "the manuscript appended to this reader cannot be read: " + problem;
     } else {
-        problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used());
+        problem = viewer::EmbeddedImageProblem(manuscript.Base(), manuscript.Used(), release);
     }
     if (!problem.empty()) {
         ReportProblem(argv[0], problem);
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
+        image.SetPageRelease(release);
         viewer::LineDecoder decoder(image);
         if (output::WritePlainText(decoder, platform::WriteStandardOutput)) return 0;
         if (const std::string failure = platform::StandardOutputFailure(); !failure.empty())

@@ -50,6 +50,7 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
             }
             ++section;
         }
+        image.WalkedTo(n);
         viewer::LineWalk walk(image, n);
         if (walk.Prefix() == viewer::LinePrefix::kScreenOnly) continue;
         if (walk.IsBlock()) {  // as the screen shows it

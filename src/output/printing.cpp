@@ -237,6 +237,7 @@ void Printing::PrintRange(const viewer::LineRange& range) {
                 Send(std::string_view(&kFormFeed, 1));
             if (!NextPage()) return;
         }
+        v.image.WalkedTo(line);
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kBlank, text_);
         if (kind == OutputKind::kScreenOnly) continue;
         if (v.image.IsUnicode()) PlaceInCodePage();

@@ -181,6 +181,7 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     if (!file.Put(bytes)) return stop();
     for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
+        v.image.WalkedTo(line);
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kKept, text);
         if (kind == OutputKind::kScreenOnly) continue;
         bytes.clear();

@@ -65,10 +65,17 @@ class MemoryArena {
         used_ = other.used_;
         shrunk_ = other.shrunk_;
         in_place_ = other.in_place_;
+        of_file_ = other.of_file_;
         other.base_ = nullptr;
         other.size_ = other.used_ = 0;
-        other.shrunk_ = other.in_place_ = false;
+        other.shrunk_ = other.in_place_ = other.of_file_ = false;
     }
+    // Gives the whole pages of the `size` bytes at `data`, a part of the
+    // arena that the program reads and never changes, back to the system,
+    // where the host brings them back as they were when they are read again:
+    // a part of the program's file mapped in place. Elsewhere (memory of the
+    // arena's own, which would come back zero-filled) it does nothing.
+    void LetGo(const std::uint8_t* data, std::size_t size) const;
 
     // Keeps the first `keep` bytes (rounded up to a page) and releases the
     // rest; false when the system refuses.
@@ -94,6 +101,7 @@ class MemoryArena {
     std::size_t used_ = 0;
     bool shrunk_ = false;
     bool in_place_ = false;  // the program's own pages: not the arena's to unmap
+    bool of_file_ = false;   // a part of the program's file, mapped in place
 };
 
 // Gives the pages wholly inside a block that is no longer read back to the

@@ -77,6 +77,9 @@ Reader::Reader(platform::Services services_)
       swap(services_),
       exec(services_),
       launcher(LaunchContextOf(viewer), exec, services_.program_start) {
+    image.SetPageRelease([&arena = services.arena](const std::uint8_t* data, std::size_t size) {
+        arena.LetGo(data, size);
+    });
     video.VideoInit();
     regions.RegionsInit();
     keyboard.KeyboardInit();

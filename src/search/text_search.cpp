@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "search/key_filter.h"
 
 namespace tome::search {
 
@@ -117,6 +118,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
     const bool unicode = v.image.IsUnicode();
+    const KeyFilter filter(s.SearchKey, v.image.phraseCoding() != 0);
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
@@ -125,7 +127,9 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
                 return {true, 0, 0};
             }
             ShowProgress(line);
+            v.image.WalkedTo(line);
         }
+        if (!unicode && !filter.MayHold(v.image.Line(line))) continue;
         v.decoder.LineText(line, false, line_text_);
         if (unicode) {
             const FoldedHit hit = matcher_.Find(line_text_);

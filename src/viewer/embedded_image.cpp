@@ -67,10 +67,11 @@ void WriteAppendedPlace(std::uint8_t* block, const AppendedImage& place) {
                 static_cast<std::uint8_t>(fields[f] >> (8 * k));
 }
 
-std::string EmbeddedImageProblem(const std::uint8_t* image, std::size_t size) {
+std::string EmbeddedImageProblem(const std::uint8_t* image, std::size_t size,
+                                 const PageRelease& release) {
     if (size == kImageSize && ImageIsEmpty(image))
         return "this reader carries no manuscript: bind one with tome-bind";
-    std::string fault = CheckImageFrame(image, size);
+    std::string fault = CheckImageFrame(image, size, release);
     if (fault.empty()) return fault;
     return "the manuscript in this reader is damaged: " + fault;
 }

@@ -140,4 +140,11 @@ void ManuscriptImage::SetSlot(std::size_t at, std::size_t room, std::string_view
     std::copy_n(text.begin(), length, image_ + at + 1);
 }
 
+void ManuscriptImage::SetPageRelease(const PageRelease& release) {
+    const std::uint8_t* offsets = image_ + at_.lineOffsets;
+    offsets_walk_ =
+        PassedPages(release, offsets, offsets + at_.entry * static_cast<std::size_t>(lineCount_));
+    text_walk_ = PassedPages(release, stream(), stream() + streamSize_);
+}
+
 }  // namespace tome::viewer

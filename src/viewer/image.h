@@ -3,10 +3,13 @@
 // offset; nothing else indexes raw header bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "viewer/passed_pages.h"
 
 namespace tome::viewer {
 
@@ -364,6 +367,17 @@ class ManuscriptImage {
     // Where the flow table starts, 0 when there is none.
     std::size_t FlowTableAt() const { return flowTable_; }
 
+    // Where the host can give pages back (see PassedPages), a long walk over
+    // the lines says where it stands, and the pages of the line offsets and
+    // of the text stream that it has passed go back. Nothing else of the
+    // image is given back: the reader changes header bytes in place.
+    void SetPageRelease(const PageRelease& release);
+    void WalkedTo(LineNumber n) const {
+        if (n < 1 || n > lineCount_) return;
+        offsets_walk_.At(image_ + at_.lineOffsets + at_.entry * static_cast<std::size_t>(n - 1));
+        text_walk_.At(stream() + std::min(lineOffsets(n), streamSize_));
+    }
+
     // The places of the numbered string slots (1-based) and the bytes each
     // holds behind its length byte, for the check.
     std::size_t DocTitleSlot() const { return at_.docTitle; }
@@ -407,6 +421,8 @@ class ManuscriptImage {
     std::size_t streamSize_;
     std::size_t flowTable_ = 0;
     LineNumber flowCount_ = 0;
+    // Only hints to the system, which change nothing the image holds.
+    mutable PassedPages offsets_walk_, text_walk_;
 };
 
 }  // namespace tome::viewer

@@ -641,20 +641,25 @@ std::string CheckLines(const ManuscriptImage& image) {
     return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
+// How often the walk over the line offsets says where it stands.
+constexpr LineNumber kLinesBetweenReleases = 1024;
+
 // The large form's line offsets rise from 0 and stay inside the stream: one
 // pass over the table, which the start-up can afford where it cannot read
 // the text. With ManuscriptImage::Line, which gives a line only the bytes up
 // to the next one's start, no line is read more than once in a walk over
 // them all, however the offsets were damaged.
-std::string CheckLineOrder(const ManuscriptImage& image) {
+std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
     const std::uint8_t* entry = image.LineOffsetTable();
     const LineNumber count = image.lineCount();
+    PassedPages passed(release, entry, entry + large::kLongSize * static_cast<std::size_t>(count));
     std::size_t previous = OffsetAt<large::kLongSize>(entry);
     if (previous != 0)
         return Format("line 1 starts at offset %lld, not at the start of the text stream",
                       static_cast<long long>(previous));
     for (LineNumber n = 2; n <= count; ++n) {
         entry += large::kLongSize;
+        if (n % kLinesBetweenReleases == 0) passed.At(entry);
         const std::size_t at = OffsetAt<large::kLongSize>(entry);
         if (at <= previous)
             return Format("line %lld starts at offset %lld, not after line %lld (offset %lld)", n,
@@ -722,7 +727,8 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     return fault;
 }
 
-std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
+std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size,
+                            const PageRelease& release) {
     if (FormOf(bytes, size) == ImageForm::kStandard) return CheckImage(bytes, size);
     std::string fault = CheckLargeLayout(bytes, size);
     if (!fault.empty()) return fault;
@@ -734,7 +740,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size) {
     if (fault.empty() && image.stream()[image.streamSize() - 1] != kLineEnd)
         fault = std::string("the text stream of the ") + FormName(image.form()) +
                 " image does not end with a line end";
-    if (fault.empty()) fault = CheckLineOrder(image);
+    if (fault.empty()) fault = CheckLineOrder(image, release);
     if (fault.empty()) fault = CheckSections(image);
     if (fault.empty()) fault = CheckFlowTable(image);
     return fault;

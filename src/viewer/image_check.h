@@ -6,6 +6,7 @@
 #include <string>
 
 #include "viewer/image.h"
+#include "viewer/passed_pages.h"
 
 namespace tome::viewer {
 
@@ -28,7 +29,9 @@ std::string CheckImage(const std::uint8_t* image, std::size_t size);
 // stream's last byte a line end. Together with ManuscriptImage::Line this
 // keeps every read inside the image; a fault inside a line of a large or
 // Unicode image then shows as a wrong line (or as malformed UTF-8), never as
-// a read outside it.
-std::string CheckImageFrame(const std::uint8_t* image, std::size_t size);
+// a read outside it. The pages of the line offsets go back by `release` as
+// the check passes them.
+std::string CheckImageFrame(const std::uint8_t* image, std::size_t size,
+                            const PageRelease& release = {});
 
 }  // namespace tome::viewer

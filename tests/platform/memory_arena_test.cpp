@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +53,52 @@ TEST(MemoryArena, HoldsAPartOfTheProgramsFileInPlace) {
     EXPECT_EQ(arena.Base(), nullptr);
     EXPECT_EQ(other.Used(), kSize);
     EXPECT_EQ(other.Base()[0], file[kOffset]);
+}
+
+// How many of the `pages` pages from `base` this process has mapped now.
+int PresentPages(const std::uint8_t* base, std::size_t pages) {
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    std::vector<std::uint64_t> entries(pages);
+    const off_t at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(base) / 4096 * 8);
+    const bool read =
+        pread(pagemap, entries.data(), pages * 8, at) == static_cast<ssize_t>(pages * 8);
+    close(pagemap);
+    int present = 0;
+    for (const std::uint64_t entry : entries) present += read && (entry >> 63) != 0;
+    return present;
+}
+
+std::uint64_t Sum(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
+    return sum;
+}
+
+// What a long walk has passed goes back to the system where it comes back as
+// it was: the file's pages do; the arena's own memory would come back zeroed,
+// so there nothing is given back. Only whole pages go.
+TEST(MemoryArena, GivesBackOnlyPagesThatComeBackAsTheyWere) {
+    constexpr std::size_t kPage = 4096, kPages = 16;
+    ASSERT_EQ(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), kPage);
+    const std::vector<std::uint8_t> file = OwnFile(kPage + kPages * kPage);
+    MemoryArena part;
+    std::string error;
+    ASSERT_TRUE(part.HoldProgramPart(kPage, kPages * kPage, error)) << error;
+    const std::uint64_t sum = Sum(part.Base(), kPages * kPage);
+    ASSERT_EQ(PresentPages(part.Base(), kPages), static_cast<int>(kPages));
+
+    part.LetGo(part.Base() + 100, 4 * kPage);  // three whole pages inside
+    EXPECT_EQ(PresentPages(part.Base(), kPages), static_cast<int>(kPages - 3));
+    part.LetGo(part.Base(), kPages * kPage);
+    EXPECT_EQ(PresentPages(part.Base(), kPages), 0);
+    EXPECT_EQ(Sum(part.Base(), kPages * kPage), sum) << "the file's bytes read back";
+    EXPECT_EQ(std::memcmp(part.Base(), file.data() + kPage, kPages * kPage), 0);
+
+    MemoryArena own(kPages * kPage);
+    std::fill_n(own.Base(), kPages * kPage, 0x5A);
+    own.LetGo(own.Base(), kPages * kPage);
+    EXPECT_EQ(PresentPages(own.Base(), kPages), static_cast<int>(kPages));
+    EXPECT_EQ(Sum(own.Base(), kPages * kPage), 0x5Au * kPages * kPage);
 }
 
 // Two pages of the program's data, as the embedded manuscript block is.

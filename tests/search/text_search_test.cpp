@@ -2,6 +2,8 @@
 // repeats, matching, the questions and their Esc, and the scan's checkpoints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -439,6 +441,33 @@ TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
     for (int col = 1; col <= 80; ++col)
         EXPECT_EQ(rig.host.display.AttrAt(col, 12), col >= 9 && col <= 13 ? 0x30 : 0x07) << col;
     EXPECT_EQ(rig.view().hOffset, 3);
+}
+
+// A scan through a large manuscript gives back the text it has passed, a
+// stretch at a time, and keeps where it ends.
+TEST(TextSearchTest, AScanGivesBackTheTextItPassed) {
+    constexpr int kLines = 30000;
+    ImageBuilder b = Manuscript(kLines, {});
+    SearchRig rig(b.Large());
+    const std::uint8_t* stream = rig.image.stream();
+    const std::size_t size = rig.image.streamSize();
+    std::vector<bool> given(size, false);
+    rig.image.SetPageRelease([&](const std::uint8_t* data, std::size_t n) {
+        if (data < stream || data + n > stream + size) return;
+        std::fill_n(given.begin() + (data - stream), n, true);
+    });
+    ASSERT_TRUE(rig.Start());
+    rig.PushFind("absent");
+    rig.Loop();
+    ASSERT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
+    // Given back from the start up to a stretch behind the last checkpoint.
+    const std::size_t kept = viewer::PassedPages::kKept;
+    const std::size_t last_checkpoint = rig.image.lineOffsets(kLines / 80 * 80);
+    const auto first_kept =
+        static_cast<std::size_t>(std::find(given.begin(), given.end(), false) - given.begin());
+    EXPECT_GE(first_kept, last_checkpoint - kept - viewer::PassedPages::kStretch);
+    EXPECT_LE(first_kept, last_checkpoint - kept);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(given.begin(), given.end(), true)), first_kept);
 }
 
 }  // namespace

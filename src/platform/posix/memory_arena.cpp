@@ -85,7 +85,7 @@ void MemoryArena::Map(std::size_t size) {
     Unmap();
     base_ = static_cast<std::uint8_t*>(mapped);
     size_ = rounded;
-    in_place_ = false;
+    in_place_ = of_file_ = false;
 }
 
 // The image the program was loaded from stays where it is: no copy, and no
@@ -100,6 +100,7 @@ bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t 
     size_ = RoundUp(size, page);
     used_ = size;
     in_place_ = true;
+    of_file_ = false;
     return true;
 }
 
@@ -137,7 +138,13 @@ bool MemoryArena::HoldProgramPart(std::uint64_t offset, std::size_t size, std::s
     size_ = RoundUp(size, PageSize());
     used_ = size;
     in_place_ = false;
+    of_file_ = true;
     return true;
+}
+
+void MemoryArena::LetGo(const std::uint8_t* data, std::size_t size) const {
+    if (!of_file_ || shrunk_ || data < base_ || data >= base_ + size_) return;
+    ForgetPages(data, std::min<std::size_t>(size, static_cast<std::size_t>(base_ + size_ - data)));
 }
 
 bool MemoryArena::Shrink(std::size_t keep) {

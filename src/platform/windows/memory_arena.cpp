@@ -114,6 +114,13 @@ bool MemoryArena::HoldInPlace(std::uint8_t* data, std::size_t size, std::size_t 
     return false;
 }
 
+// The arena is committed memory, the program's part read into it: nothing
+// would bring a page back as it was.
+void MemoryArena::LetGo(const std::uint8_t* data, std::size_t size) const {
+    (void)data;
+    (void)size;
+}
+
 // The block's pages belong to the executable's image and were only read:
 // the system drops them as it needs memory, with nothing to write back.
 void ForgetPages(const void* data, std::size_t size) {
