@@ -82,9 +82,11 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
     const std::string source = dir + "/" + name + ".src";
     {
         std::ofstream out(m.plain), src(source);
+        // Without sections the first line links to the last, which starts
+        // the one section: the reader opens on the text, as less does.
         src << "@title Bench manual\n";
         if (sections) src << "@section Part 1\n";
-        src << kFirstLine << '\n';
+        src << (sections ? "" : "{link last}") << kFirstLine << (sections ? "" : "{/link}") << '\n';
         out << kFirstLine << '\n';
         m.head.push_back(kFirstLine);
         std::size_t size = 0;
@@ -99,7 +101,7 @@ Manual MakeManual(const std::vector<std::string>& prose, std::size_t bytes, cons
             if (m.head.size() < kRows) m.head.push_back(line);
         }
         out << kLastLine << '\n';
-        src << kLastLine << '\n';
+        src << (sections ? "" : "@section Last\n") << kLastLine << '\n';
         ++m.lines;
     }
     const std::string bind = BuildPath("tome-bind") + " " + source + " -o " + m.reader +
@@ -138,8 +140,22 @@ void Fail(const char* what, TerminalSession& s) {
 }
 
 struct Round {
-    double startup_ms = 0, end_ms = 0, search_ms = 0, peak_kb = 0;
+    double startup_ms = 0, end_ms = 0, search_ms = 0, peak_kb = 0, link_ms = 0, keys_ms = 0;
 };
+
+// The keys panel opened for the first time (less: its help, h) and closed.
+double KeysPanelMs(bool ours, TerminalSession& s, int first_row, const std::string& first_line) {
+    s.Settle();
+    const Clock::time_point start = Clock::now();
+    s.Send(ours ? "H" : "h");
+    const char* shown = ours ? "find a text / find it again" : "SUMMARY OF LESS COMMANDS";
+    if (!s.WaitFor([&] { return s.ScreenText().find(shown) != std::string::npos; }))
+        Fail("keys panel", s);
+    const double ms = Milliseconds(Clock::now() - start);
+    s.Send(ours ? "\x1b" : "q");
+    if (!s.WaitFor([&] { return s.RowText(first_row) == first_line; })) Fail("after the keys", s);
+    return ms;
+}
 
 // One session: start-up, End, back to the top, a search that finds nothing.
 Round RunRound(bool ours, const Manual& m, bool full) {
@@ -164,6 +180,24 @@ Round RunRound(bool ours, const Manual& m, bool full) {
         Fail("no first screen", s);
     r.startup_ms = Milliseconds(Clock::now() - start);
     if (!full) return r;
+    r.keys_ms = KeysPanelMs(ours, s, subject.first_text_row, first_line);
+
+    // Ours: the link on the first line followed (L) to the last line and
+    // back (Backspace) to the first screen.
+    if (ours) {
+        s.Settle();
+        const Clock::time_point link = Clock::now();
+        s.Send("l");
+        if (!s.WaitFor([&] { return s.RowText(subject.first_text_row) == kLastLine; }))
+            Fail("link", s);
+        s.Send("\x7f");
+        if (!s.WaitFor([&] {
+                return s.RowText(subject.first_text_row) == first_line &&
+                       s.RowText(kRows - 1) == last_line;
+            }))
+            Fail("back", s);
+        r.link_ms = Milliseconds(Clock::now() - link);
+    }
 
     s.Settle();
     Clock::time_point t = Clock::now();
@@ -271,16 +305,30 @@ int main() {
     const Manual large = MakeManual(prose, kLargeBytes, dir.string(), "large", nullptr);
     const Manual small = MakeManual(prose, kSmallBytes, dir.string(), "small", nullptr);
 
-    std::vector<double> flat, startup, end, search, rss;
+    std::vector<double> flat, startup, end, search, rss, link, ours_link;
     std::vector<double> ours_startup, small_startup, less_startup, ours_end, less_end, ours_search,
         less_search, ours_rss, less_rss;
+    std::vector<double> small_search, small_keys, large_keys, ours_small_search, less_small_search,
+        ours_small_keys, less_small_keys, ours_keys, less_keys;
     for (int round = 0; round < kRounds; ++round) {
         const Round big = RunRound(true, large, true);
-        const Round little = RunRound(true, small, false);
+        const Round little = RunRound(true, small, true);
         const Round peer = RunRound(false, large, true);
+        const Round little_peer = RunRound(false, small, true);
+        small_search.push_back(little.search_ms / little_peer.search_ms);
+        small_keys.push_back(little.keys_ms / little_peer.keys_ms);
+        large_keys.push_back(big.keys_ms / peer.keys_ms);
+        ours_small_search.push_back(little.search_ms);
+        less_small_search.push_back(little_peer.search_ms);
+        ours_small_keys.push_back(little.keys_ms);
+        less_small_keys.push_back(little_peer.keys_ms);
+        ours_keys.push_back(big.keys_ms);
+        less_keys.push_back(peer.keys_ms);
         flat.push_back(big.startup_ms / little.startup_ms);
         startup.push_back(big.startup_ms / peer.startup_ms);
         end.push_back(big.end_ms / peer.end_ms);
+        link.push_back(big.link_ms / peer.end_ms);
+        ours_link.push_back(big.link_ms);
         search.push_back(big.search_ms / peer.search_ms);
         rss.push_back(big.peak_kb / peer.peak_kb);
         ours_startup.push_back(big.startup_ms);
@@ -303,9 +351,12 @@ int main() {
         MakeManual(prose, kHugeBytes, dir.string(), "huge-sections", nullptr, true);
     const std::string out_file = (dir / "sent.txt").string();
     std::vector<double> large_to_less, huge_to_less, large_to_small, huge_to_small;
-    std::vector<double> small_kb, large_kb, huge_kb, less_large_kb, less_huge_kb;
+    std::vector<double> small_kb, large_kb, huge_kb, less_large_kb, less_huge_kb, less_small_kb,
+        small_to_less;
     for (int round = 0; round < kSessionRounds; ++round) {
         small_kb.push_back(SessionPeakKb(true, small_session, out_file));
+        less_small_kb.push_back(SessionPeakKb(false, small_session, out_file));
+        small_to_less.push_back(small_kb.back() / less_small_kb.back());
         large_kb.push_back(SessionPeakKb(true, large_session, out_file));
         less_large_kb.push_back(SessionPeakKb(false, large_session, out_file));
         huge_kb.push_back(SessionPeakKb(true, huge_session, out_file));
@@ -325,14 +376,23 @@ int main() {
     PrintRow("start-up, 10 MB against 100 KB (tome), ms", Median(ours_startup),
              Median(small_startup), Median(flat), "at most 1.05");
     PrintRow("End, ms", Median(ours_end), Median(less_end), Median(end), "at most 0.50");
+    PrintRow("a link followed and back (less: G), ms", Median(ours_link), Median(less_end),
+             Median(link), "at most 0.50");
     PrintRow("search finding nothing, to the end, ms", Median(ours_search), Median(less_search),
              Median(search), "at most 0.15");
     PrintRow("peak resident memory after End, KB", Median(ours_rss), Median(less_rss), Median(rss),
              "at most 1.00");
+    PrintRow("keys panel, first opening (less: h), ms", Median(ours_keys), Median(less_keys),
+             Median(large_keys), "");
+    PrintRow("100 KB: search finding nothing, ms", Median(ours_small_search),
+             Median(less_small_search), Median(small_search), "");
+    PrintRow("100 KB: keys panel, first opening, ms", Median(ours_small_keys),
+             Median(less_small_keys), Median(small_keys), "");
     std::printf("  (ratios: medians of the per-round ratios over %d rounds, alternating)\n",
                 kRounds);
     std::printf("Peak resident memory over a whole session (a section every %zu lines), KB:\n",
                 kSectionLines);
+    PrintRow("100 KB", Median(small_kb), Median(less_small_kb), Median(small_to_less), "");
     PrintRow("10 MB", Median(large_kb), Median(less_large_kb), Median(large_to_less),
              "at most 0.80");
     PrintRow("59 MB", Median(huge_kb), Median(less_huge_kb), Median(huge_to_less), "at most 0.80");

@@ -3,7 +3,7 @@
 # the same text, through the end-to-end harness.
 
 add_executable(tome-bench-viewer ${PROJECT_SOURCE_DIR}/bench/viewer_bench.cpp)
-target_link_libraries(tome-bench-viewer PRIVATE tome_e2e_harness)
+target_link_libraries(tome-bench-viewer PRIVATE tome_e2e_harness tome_text)
 target_compile_definitions(tome-bench-viewer PRIVATE
   TOME_BENCH_PROSE="${PROJECT_SOURCE_DIR}/bench/prose/xz-utils-docs.txt")
 set_target_properties(tome-bench-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -7,7 +7,12 @@
 // of each round's ratio. The start-up is also set beside a floor: a static
 // program that only sets raw mode, writes the reader's first screen and
 // waits for q (tome-bench-floor), run in the same rounds, with more start-ups
-// of both in turn.
+// of both in turn. Last, a search that finds nothing, from the top.
+//
+//   tome-bench-viewer [--mixed]
+//
+// --mixed: the prose about 1 MB long, its lines in turn in Latin, Cyrillic,
+// Greek and CJK ideographs, beside less -i.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "bench_prose.h"
+#include "bench_scripts.h"
 #include "harness/terminal_session.h"
 
 namespace {
@@ -42,6 +48,7 @@ constexpr int kRounds = 7;
 // a start-up is short, and one a round leaves its ratio to chance.
 constexpr int kExtraStartUps = 4;
 constexpr int kIdleMs = 3000;
+constexpr char kAbsent[] = "qqzx-nowhere";
 
 struct Subject {
     const char* name;
@@ -51,12 +58,13 @@ struct Subject {
     int page_step;                // lines a PgDn moves
     std::string status;           // what the bottom row shows once the screen is whole
     std::string down, page_down;  // the bytes of the two keys
+    std::string home, search, search_go, not_found;
 };
 
 struct Figures {
     std::vector<double> startup_ms, down_bytes, down_ms, down_cpu_us, page_bytes, page_ms,
         page_cpu_us;
-    std::vector<double> peak_kb, idle_cpu_ms;
+    std::vector<double> peak_kb, idle_cpu_ms, search_ms;
 };
 
 double CpuMilliseconds(pid_t pid) {
@@ -120,6 +128,23 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
     PressKeys(s, subject, text, subject.page_down, kPageDowns, top, subject.page_step, f.page_bytes,
               f.page_ms, f.page_cpu_us);
     f.peak_kb.push_back(PeakResidentKb(s.Pid()));
+
+    s.Send(subject.home);
+    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
+        std::fprintf(stderr, "%s: not back at the top\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    s.Send(subject.search);
+    s.Settle();
+    const Clock::time_point search = Clock::now();
+    s.Send(subject.search_go);
+    if (!s.WaitForRow(kRows, subject.not_found, 60000)) {
+        std::fprintf(stderr, "%s: search\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    f.search_ms.push_back(Milliseconds(Clock::now() - search));
+    s.Send(subject.name == std::string("tome") ? "\x1b" : "q");
+    s.Settle();
     s.Send("q");
     s.WaitForExit();
 }
@@ -168,10 +193,26 @@ void PrintRow(const char* what, const std::vector<double>& ours, const std::vect
     std::printf("  %-34s %12s %12s %8.2f\n", what, a, b, MedianRatio(ours, less));
 }
 
+// The prose about a megabyte long, its lines in turn in four scripts.
+std::vector<std::string> MixedScriptLines(const std::vector<std::string>& prose) {
+    constexpr std::size_t kSize = 1 << 20;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0, size = 0; size < kSize; ++i) {
+        std::string line = tome::bench::InScript(prose[i % prose.size()], static_cast<int>(i % 4));
+        // A CJK line is the first half of its prose line and may end in a space.
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        size += lines.back().size() + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
-int main() {
-    const std::vector<std::string> text = tome::bench::ProseLines(kWidth);
+int main(int argc, char** argv) {
+    const bool mixed = argc > 1 && std::string(argv[1]) == "--mixed";
+    const std::vector<std::string> prose = tome::bench::ProseLines(kWidth);
+    const std::vector<std::string> text = mixed ? MixedScriptLines(prose) : prose;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tome-bench-viewer-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -190,16 +231,33 @@ int main() {
                              " --reader " + BuildPath("reader/tome-unbound");
     if (std::system(bind.c_str()) != 0) return 1;
 
-    Subject ours{"tome", {}, 2, kRows - 1, kRows - 3, " L:", XtermKey("Down"), XtermKey("PgDn")};
+    Subject ours{"tome",
+                 {},
+                 2,
+                 kRows - 1,
+                 kRows - 3,
+                 " L:",
+                 XtermKey("Down"),
+                 XtermKey("PgDn"),
+                 XtermKey("Home"),
+                 std::string("f") + kAbsent + "\r",
+                 "g",
+                 "- Global search unsuccessful -"};
     ours.options.program = reader;
     // less takes its own keys for a line and a window forward.
-    Subject less{"less", {}, 1, kRows - 1, kRows - 1, "", "j", "f"};
+    Subject less{"less",    {},
+                 1,         kRows - 1,
+                 kRows - 1, "",
+                 "j",       "f",
+                 "g",       std::string("/") + kAbsent,
+                 "\r",      "Pattern not found"};
     less.options.program = "/usr/bin/less";
-    less.options.args = {"-R", plain};
-    less.options.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
+    less.options.args = {mixed ? "-i" : "-R", plain};
+    less.options.env = {
+        {"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}, {"LESSCHARSET", "utf-8"}};
 
     // The floor writes what the reader wrote for its first screen.
-    Subject floor{"floor", {}, 2, kRows - 1, kRows - 3, " L:", "", ""};
+    Subject floor{"floor", {}, 2, kRows - 1, kRows - 3, " L:", "", "", "", "", "", ""};
     floor.options.program = BuildPath("bench/tome-bench-floor");
     floor.options.env = {{"TOME_FLOOR_SCREEN", FirstScreenBytes(ours, text)}};
 
@@ -217,9 +275,9 @@ int main() {
     }
     std::filesystem::remove_all(dir);
 
-    std::printf("Reader figures: %zu lines of prose, an %d x %d terminal, TERM=xterm-256color\n",
-                text.size(), kCols, kRows);
-    std::printf("  %-34s %12s %12s %8s\n", "", "tome", "less -R", "ratio");
+    std::printf("Reader figures: %zu lines of %s, an %d x %d terminal, TERM=xterm-256color\n",
+                text.size(), mixed ? "prose in four scripts" : "prose", kCols, kRows);
+    std::printf("  %-34s %12s %12s %8s\n", "", "tome", mixed ? "less -i" : "less -R", "ratio");
     PrintRow("start-up to first full screen, ms", mine.startup_ms, theirs.startup_ms, "%.2f");
     PrintRow("Down: bytes per key", mine.down_bytes, theirs.down_bytes, "%.0f");
     PrintRow("Down: time per key, ms", mine.down_ms, theirs.down_ms, "%.2f");
@@ -229,6 +287,7 @@ int main() {
     PrintRow("PgDn: CPU per key, us", mine.page_cpu_us, theirs.page_cpu_us, "%.1f");
     PrintRow("peak resident memory, KB", mine.peak_kb, theirs.peak_kb, "%.0f");
     PrintRow("CPU while waiting 3 s for a key, ms", mine.idle_cpu_ms, theirs.idle_cpu_ms, "%.2f");
+    PrintRow("search finding nothing, ms", mine.search_ms, theirs.search_ms, "%.2f");
     std::printf("  %-34s %12s %12s %8s\n", "", "tome", "floor", "ratio");
     PrintRow("start-up to first full screen, ms", paired_ms, floor_ms, "%.2f");
     std::printf(

@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/memory_arena.h"
 #include "platform/standard_output.h"
+#include "reader/deep_link.h"
 #include "reader/reader.h"
 #include "reader/usage.h"
 #include "viewer/colours.h"
@@ -21,6 +22,9 @@
 #include "viewer/line_decode.h"
 
 namespace {
+
+// A deep link that names nothing in the manual, or lacks its value.
+constexpr int kUsageError = 2;
 
 std::string_view ProgramName(const char* argv0) {
     std::string_view name = argv0 ? argv0 : "tome";
@@ -39,10 +43,15 @@ int main(int argc, char** argv) {
     using namespace tome;
 
     // --help and --version are answered without the screen.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const auto information = reader::InformationFor(ProgramName(argv[0]), arguments)) {
         std::fputs(information->c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    reader::DeepLink link;
+    if (const std::string problem = reader::TakeDeepLink(arguments, link); !problem.empty()) {
+        ReportProblem(argv[0], problem);
+        return kUsageError;
     }
 
     // A bad manuscript is reported before the screen is touched. A standard
@@ -75,6 +84,14 @@ int main(int argc, char** argv) {
         ReportProblem(argv[0], problem);
         return 1;
     }
+    reader::StartPlace place;
+    if (link.Given()) {
+        const viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
+        if (const std::string bad = reader::ResolveDeepLink(link, image, place); !bad.empty()) {
+            ReportProblem(argv[0], bad);
+            return kUsageError;
+        }
+    }
 
     // Into a pipe or a file the manuscript goes as plain text; an argument
     // that is no colour number is answered there as on the screen.
@@ -87,7 +104,11 @@ int main(int argc, char** argv) {
         viewer::ManuscriptImage image(manuscript.Base(), manuscript.Used());
         image.SetPageRelease(release);
         viewer::LineDecoder decoder(image);
-        if (output::WritePlainText(decoder, platform::WriteStandardOutput)) return 0;
+        const bool written =
+            place.section != 0
+                ? output::WriteSectionText(decoder, place.section, platform::WriteStandardOutput)
+                : output::WritePlainText(decoder, platform::WriteStandardOutput);
+        if (written) return 0;
         if (const std::string failure = platform::StandardOutputFailure(); !failure.empty())
             ReportProblem(argv[0], "standard output: " + failure);
         return 1;
@@ -98,6 +119,7 @@ int main(int argc, char** argv) {
     services.command_line.SetArguments(arguments);
     services.arena.TakeOver(manuscript);
     reader::Reader reader(services);
+    if (link.Given()) reader.OpenAt(place);
     reader.viewer.ViewerMain();
     services.exit.Halt(0);
 }

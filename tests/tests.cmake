@@ -37,6 +37,7 @@ tome_test(menu LIBS tome_reader tome_platform_headless)
 tome_test(search LIBS tome_reader tome_platform_headless)
 tome_test(output LIBS tome_reader tome_platform_headless)
 tome_test(launch LIBS tome_reader tome_platform_headless)
+tome_test(reader LIBS tome_reader tome_platform_headless)
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/web/web.cmake)

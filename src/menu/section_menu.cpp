@@ -10,6 +10,8 @@
 #include "console/intensity.h"
 #include "console/text.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace tome::menu {
 
@@ -51,10 +53,11 @@ constexpr int kLeftBarWidth = 20, kRightBarWidth = 19, kBannerMiddle = 41;
 constexpr std::uint8_t kLightShade = 176, kMediumShade = 177, kDarkShade = 178, kFullBlock = 219;
 constexpr std::uint8_t kUpperHalf = 223, kLowerHalf = 220;
 
-using console::FillText;
+// The filter line: / opens it; the end of a long text is what shows.
+constexpr std::uint8_t kFilterKey = '/', kDeleteKey = 127;
+constexpr int kShownFilterText = 30;
 
-constexpr std::string_view kHint =
-    " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
+using console::FillText;
 
 // Styles up to 10 grade the bars darker towards the middle; above that the
 // tens pick one shade for the whole bar.
@@ -233,17 +236,45 @@ void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, con
                   look.left_bar + FillText(kLowerHalf, kBannerMiddle) + look.right_bar);
 }
 
-// A paged menu's titles are cut and padded to the column as they are drawn,
-// so that opening it does not grow with their number.
+// Item p, section k. A paged menu's titles are cut and padded to the column
+// as they are drawn, so that opening it does not grow with their number.
 void DrawMenuItem(console::Video& video, const viewer::ManuscriptImage& image,
-                  const MenuLayout& layout, int k, std::uint8_t attr) {
-    std::string title = image.sectionTitles(k);
-    if (layout.rows > 0) {
-        const int width = ColumnTitleLimit(layout);
-        title = console::PadRight(console::TrimRight(title).substr(0, width), width);
+                  const MenuLayout& layout, int p, const MenuItems& items, std::uint8_t attr) {
+    const int k = items.SectionAt(p);
+    const int col = layout.ItemColumn(p), row = layout.ItemRow(p);
+    // A subsection stands in by its level, within its title's place.
+    const int level_indent = 2 * std::max(image.sectionLevel(k) - 1, 0);
+    if (layout.rows == 0) {
+        std::string title = image.sectionTitles(k);
+        if (!image.IsUnicode()) {
+            if (level_indent > 0)
+                title = (std::string(static_cast<std::size_t>(level_indent), ' ') + title)
+                            .substr(0, title.size());
+            video.PutText(col, row, attr, title);
+            return;
+        }
+        const int columns = text::TextColumns(title);
+        video.PutText(col, row, attr, FillText(' ', columns));
+        const int shown = std::max(columns - level_indent, 0);
+        video.PutUtf8(col + level_indent, row, attr,
+                      title.substr(0, text::CutToColumns(title, shown)), shown);
+        return;
     }
-    video.PutText(layout.ItemColumn(k), layout.ItemRow(k), attr, title);
+    const int width = ColumnTitleLimit(layout);
+    const int indent = std::min(level_indent, width - 1);
+    const bool alike = items.alike && (*items.alike)[static_cast<std::size_t>(k)];
+    video.PutText(col, row, attr, FillText(' ', width));
+    video.PutUtf8(col + indent, row, attr, ColumnTitle(image, k, width - indent, alike),
+                  width - indent);
 }
+
+}  // namespace
+
+int MenuItems::Count(const viewer::ManuscriptImage& image) const {
+    return shown ? static_cast<int>(shown->size()) : static_cast<int>(image.sectionCount());
+}
+
+namespace {
 
 // "PgUp/PgDn: page P of Q" centred on the row above the hint.
 void DrawPageIndicator(console::Video& video, const MenuLayout& layout, const MenuLook& look, int n,
@@ -258,19 +289,25 @@ void DrawPageIndicator(console::Video& video, const MenuLayout& layout, const Me
 }  // namespace
 
 void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
-                    const MenuLayout& layout, const MenuLook& look, int rows, int selection) {
+                    const MenuLayout& layout, const MenuLook& look, int rows, int selection,
+                    const MenuItems& items, std::string_view hint) {
     video.FillBlock(1, 1, kScreenWidth, rows, look.fore, look.back, ' ');
     video.DrawFrame(1, 1, kScreenWidth, rows, look.fore, look.back, console::kFrameSingle);
     if (image.titlePageCount() > 0) DrawBanner(video, image, look);
 
-    const int n = static_cast<int>(image.sectionCount());
+    const int n = items.Count(image);
     const bool paged = layout.rows > 0;
     const int first = paged ? layout.top : 1;
     const int last = paged ? std::min(n, layout.top + layout.PerPage() - 1) : n;
-    for (int k = first; k <= last; ++k) DrawMenuItem(video, image, layout, k, look.ScreenAttr());
-    DrawMenuItem(video, image, layout, selection, look.highlight);
-    if (paged) DrawPageIndicator(video, layout, look, n, rows);
-    video.WriteCentred(1, kScreenWidth, rows, look.fore, look.back, kHint);
+    for (int p = first; p <= last; ++p)
+        DrawMenuItem(video, image, layout, p, items, look.ScreenAttr());
+    if (n > 0) {
+        DrawMenuItem(video, image, layout, selection, items, look.highlight);
+        if (paged) DrawPageIndicator(video, layout, look, n, rows);
+    }
+    // The filter's text may be of any script.
+    video.PutUtf8(console::CentredColumn(1, kScreenWidth, text::TextColumns(hint)), rows,
+                  look.ScreenAttr(), hint, kScreenWidth);
 }
 
 void SectionMenu::RunSectionMenu() {
@@ -278,12 +315,17 @@ void SectionMenu::RunSectionMenu() {
     console::SetBrightBackground(v.video, v.adapterClass);
     look_ = ChooseMenuLook(v.image, v.video.IsColourScreen());
     const int n = static_cast<int>(v.image.sectionCount());
+    // The reader who went on to another section finds it chosen.
+    const viewer::LineNumber reading = viewer::SectionOfLine(v.image, v.view.topLine);
+    if (reading != read_section_ && reading >= 1) MenuSelection = static_cast<int>(reading);
     if (MenuIsPaged(n)) {
         v.titleWidth = static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout()));
         layout_ = PagedLayout();
+        FindTitlesCutAlike();
     } else {
         layout_ = LayOutMenu(v.image, v.titleWidth);
     }
+    unfiltered_layout_ = layout_;
     DrawMenu();
     const console::Keyboard::Layer menu(v.keyboard, [this] {
         if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are
@@ -293,8 +335,14 @@ void SectionMenu::RunSectionMenu() {
 
     std::uint8_t key = 0;
     for (;;) {
-        key = text::UpperCaseKey(v.keyboard.GetKey());
+        const std::uint8_t typed = v.keyboard.GetKey();
+        key = text::UpperCaseKey(typed);
         const bool extended = v.keyboard.KeyIsExtended;
+        if (!extended && typed == kFilterKey) {
+            if (!RunFilter()) continue;
+            key = console::kKeyEnter;
+            break;
+        }
         DrawItem(MenuSelection, look_.ScreenAttr());
         if (extended) MenuSelection = MoveSelection(layout_, n, MenuSelection, key);
         if (Paged() &&
@@ -310,30 +358,131 @@ void SectionMenu::RunSectionMenu() {
     if (key == 'Q') v.quit();
     v.regions.HideCursor();
     if (key == console::kKeyEnter) v.view.SetTop(v.image.sectionStarts(MenuSelection));
+    read_section_ = viewer::SectionOfLine(v.image, v.view.topLine);
     v.status.DrawBars();
     v.page.DrawPage();
 }
 
+// The filter shows the titles a page at a time, cut as a paged menu cuts
+// them. Esc clears it and gives the menu back with the highlight where it
+// was moved.
+bool SectionMenu::RunFilter() {
+    MenuContext& v = context_;
+    filter_.emplace(v.image);
+    FindTitlesCutAlike();
+    Filter("");
+    bool opened = false;
+    for (;;) {
+        const std::uint8_t typed = v.keyboard.GetKey();
+        const bool extended = v.keyboard.KeyIsExtended;
+        const std::vector<int>& shown = filter_->shown();
+        std::string text = filter_->text();
+        if (extended) {
+            if (shown.empty()) continue;
+            const int p = MoveSelection(layout_, static_cast<int>(shown.size()), Position(),
+                                        text::UpperCaseKey(typed));
+            MenuSelection = shown[static_cast<std::size_t>(p - 1)];
+            layout_ = PagedLayout();
+            DrawMenu();
+        } else if (typed == console::kKeyEnter) {
+            if (shown.empty()) continue;
+            opened = true;
+            break;
+        } else if (typed == console::kKeyEsc) {
+            break;
+        } else if (typed == console::kKeyBackspace) {
+            // A whole character goes.
+            while (!text.empty() && v.image.IsUnicode() &&
+                   (static_cast<std::uint8_t>(text.back()) & 0xC0) == 0x80)
+                text.pop_back();
+            if (!text.empty()) text.pop_back();
+            Filter(text);
+        } else if (typed >= ' ' && typed != kDeleteKey) {
+            if (v.image.IsUnicode()) {
+                const char32_t ch = v.keyboard.LastChar;
+                text::AppendUtf8(text, ch != 0 ? ch : text::Cp437ToUnicode(typed));
+            } else {
+                text += static_cast<char>(typed);
+            }
+            Filter(text);
+        }
+    }
+    filter_.reset();
+    layout_ = unfiltered_layout_.rows > 0 ? PagedLayout() : unfiltered_layout_;
+    if (!opened) DrawMenu();
+    return opened;
+}
+
+// The highlight stays on its section while that is left, else goes to the
+// first section left.
+void SectionMenu::Filter(std::string_view text) {
+    filter_->SetText(text);
+    const std::vector<int>& shown = filter_->shown();
+    if (!shown.empty() && !std::binary_search(shown.begin(), shown.end(), MenuSelection))
+        MenuSelection = shown.front();
+    layout_ = PagedLayout();
+    DrawMenu();
+}
+
+int SectionMenu::Position() const {
+    if (!filter_) return MenuSelection;
+    const std::vector<int>& shown = filter_->shown();
+    return static_cast<int>(std::lower_bound(shown.begin(), shown.end(), MenuSelection) -
+                            shown.begin()) +
+           1;
+}
+
+MenuItems SectionMenu::Items() const {
+    return {.shown = filter_ ? &filter_->shown() : nullptr,
+            .alike = alike_.empty() ? nullptr : &alike_};
+}
+
+// Once a run: the titles a page cuts do not change.
+void SectionMenu::FindTitlesCutAlike() {
+    if (alike_.empty()) alike_ = TitlesCutAlike(context_.image, ColumnTitleLimit(PagedLayout()));
+}
+
+// " Filter: text_  Enter opens, Esc clears ", or that nothing is left;
+// as UTF-8.
+std::string SectionMenu::FilterLine() const {
+    std::string text = TitleUtf8(context_.image, filter_->text());
+    while (text::TextColumns(text) > kShownFilterText)
+        text.erase(0, text::NextGraphemeBoundary(text, 0));
+    std::string line(kFilterLead);
+    line += text;
+    line += filter_->shown().empty() ? kFilterNone : kFilterLeft;
+    return line;
+}
+
 void SectionMenu::DrawMenu() {
     MenuContext& v = context_;
-    DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, MenuSelection);
+    if (filter_)
+        DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, Position(), Items(),
+                       FilterLine());
+    else
+        DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, MenuSelection, Items());
     v.display.SetTextAttr(look_.ScreenAttr());
 }
 
-MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel) {
+MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel, int n) {
     const int banner = image.titlePageCount() > 0 ? image.titlePageCount() + 2 : 1;
     // Titles as wide as the three columns let them be.
     const int width = ColumnTitleLimit(WorkOutLayout(kMaxUnpaged + 1, 0));
-    return WorkOutPagedLayout(static_cast<int>(image.sectionCount()), width, banner + 2,
-                              screen_rows - 3, sel);
+    if (n == 0) n = static_cast<int>(image.sectionCount());
+    return WorkOutPagedLayout(n, width, banner + 2, screen_rows - 3, sel);
 }
 
+// While the filter line is open, of the items it leaves.
 MenuLayout SectionMenu::PagedLayout() const {
+    if (filter_)
+        return PagedMenuLayout(context_.image, context_.view.screenRows, Position(),
+                               std::max<int>(1, static_cast<int>(filter_->shown().size())));
     return PagedMenuLayout(context_.image, context_.view.screenRows, MenuSelection);
 }
 
+// Outside the filter, item k is section k.
 void SectionMenu::DrawItem(int k, std::uint8_t attr) {
-    DrawMenuItem(context_.video, context_.image, layout_, k, attr);
+    DrawMenuItem(context_.video, context_.image, layout_, k, Items(), attr);
 }
 
 }  // namespace tome::menu

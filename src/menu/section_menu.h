@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/video.h"
+#include "menu/menu_filter.h"
 #include "platform/display.h"
 #include "viewer/image.h"
 #include "viewer/page.h"
@@ -46,8 +50,10 @@ MenuLayout WorkOutLayout(int n, int width);
 MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int sel);
 
 // The page of the menu of more sections than fit at once that holds item
-// `sel`: below the banner and above the row of the page indicator.
-MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel);
+// `sel`: below the banner and above the row of the page indicator. `n` items,
+// or every section when 0.
+MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel,
+                           int n = 0);
 
 // Whether the menu of n sections shows them a page at a time.
 bool MenuIsPaged(viewer::LineNumber n);
@@ -78,9 +84,31 @@ MenuLook ChooseMenuLook(viewer::ManuscriptImage& image, bool colour_screen);
 // title_width lowered to match.
 MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width);
 
-// The whole title screen with item `selection` highlighted.
+// What the menu shows: every section, or those a filter leaves; and which
+// titles that a page of the menu cuts show alike.
+struct MenuItems {
+    const std::vector<int>* shown = nullptr;  // null: every section
+    const std::vector<bool>* alike = nullptr;
+
+    int Count(const viewer::ManuscriptImage& image) const;
+    int SectionAt(int p) const { return shown ? (*shown)[static_cast<std::size_t>(p - 1)] : p; }
+};
+
+// The hint on the menu's last row.
+constexpr std::string_view kMenuHint =
+    " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
+
+// The filter line: the lead, the text, then what keys do or that nothing is
+// left.
+constexpr std::string_view kFilterLead = " Filter: ";
+constexpr std::string_view kFilterLeft = "_  Enter opens, Esc clears ";
+constexpr std::string_view kFilterNone = "_  - no title holds this text - ";
+
+// The whole title screen with item `selection` highlighted and `hint` on the
+// last row.
 void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
-                    const MenuLayout& layout, const MenuLook& look, int rows, int selection);
+                    const MenuLayout& layout, const MenuLook& look, int rows, int selection,
+                    const MenuItems& items = {}, std::string_view hint = kMenuHint);
 
 // What the section menu works with.
 struct MenuContext {
@@ -109,7 +137,8 @@ class SectionMenu {
     // are drawn again.
     void RunSectionMenu();
 
-    // The highlighted section, kept from one opening to the next.
+    // The highlighted section, kept from one opening to the next unless the
+    // reader has gone on to another section meanwhile.
     int MenuSelection = 1;
 
   private:
@@ -117,10 +146,23 @@ class SectionMenu {
     void DrawItem(int k, std::uint8_t attr);
     MenuLayout PagedLayout() const;
     bool Paged() const { return layout_.rows > 0; }
+    // The filter line, opened by /: true when it ends with Enter on a title.
+    bool RunFilter();
+    void Filter(std::string_view text);
+    // MenuSelection's place among the items shown.
+    int Position() const;
+    MenuItems Items() const;
+    void FindTitlesCutAlike();
+    std::string FilterLine() const;
 
     MenuContext context_;
-    MenuLayout layout_;
+    MenuLayout layout_, unfiltered_layout_;
     MenuLook look_;
+    // The section being read when the menu last closed.
+    viewer::LineNumber read_section_ = 1;
+    // While the filter line is open.
+    std::optional<MenuFilter> filter_;
+    std::vector<bool> alike_;
 };
 
 }  // namespace tome::menu

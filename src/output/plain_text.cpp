@@ -30,22 +30,19 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-}  // namespace
-
-bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
+// Lines first to last, each section that starts among them led by its
+// title, after `out`.
+bool WriteLines(const viewer::LineDecoder& decoder, viewer::LineNumber first,
+                viewer::LineNumber last, std::string& out, const TextSink& sink) {
     const viewer::ManuscriptImage& image = decoder.image();
     std::string margin(image.leftMargin(), ' ');
-    std::string out;
-    out.reserve(2 * kPieceSize);
     const bool unicode = image.IsUnicode();
-    AppendLine(Trimmed(image.docTitle()), unicode, out);
-    out += '\n';
     int section = 1;
     std::string text;
-    for (viewer::LineNumber n = 1; n <= image.lineCount(); ++n) {
+    for (viewer::LineNumber n = first; n <= last; ++n) {
         while (section <= image.sectionCount() && image.sectionStarts(section) <= n) {
             if (image.sectionStarts(section) == n) {
-                if (n > 1) out += '\n';
+                if (n > first) out += '\n';
                 AppendLine(Trimmed(image.sectionTitles(section)), unicode, out);
             }
             ++section;
@@ -70,6 +67,27 @@ bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
         }
     }
     return out.empty() || sink(out);
+}
+
+}  // namespace
+
+bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink) {
+    const viewer::ManuscriptImage& image = decoder.image();
+    std::string out;
+    out.reserve(2 * kPieceSize);
+    AppendLine(Trimmed(image.docTitle()), image.IsUnicode(), out);
+    out += '\n';
+    return WriteLines(decoder, 1, image.lineCount(), out, sink);
+}
+
+bool WriteSectionText(const viewer::LineDecoder& decoder, int i, const TextSink& sink) {
+    const viewer::ManuscriptImage& image = decoder.image();
+    const viewer::LineNumber last = i < static_cast<int>(image.sectionStartCount())
+                                        ? image.sectionStarts(i + 1) - 1
+                                        : image.lineCount();
+    std::string out;
+    out.reserve(2 * kPieceSize);
+    return WriteLines(decoder, image.sectionStarts(i), last, out, sink);
 }
 
 }  // namespace tome::output

@@ -21,4 +21,7 @@ using TextSink = std::function<bool(std::string_view)>;
 // never held. False when the sink refused a piece; nothing more is made.
 bool WritePlainText(const viewer::LineDecoder& decoder, const TextSink& sink);
 
+// The same for section i alone: its title and its lines.
+bool WriteSectionText(const viewer::LineDecoder& decoder, int i, const TextSink& sink);
+
 }  // namespace tome::output

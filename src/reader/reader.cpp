@@ -1,5 +1,7 @@
 #include "reader/reader.h"
 
+#include <utility>
+
 #include "platform/memory_arena.h"
 
 namespace tome::reader {
@@ -89,12 +91,24 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.RunSectionMenu = [this] { section_menu.RunSectionMenu(); };
     viewer.hooks.SearchCommand = [this] { return text_search.SearchCommand(); };
     viewer.hooks.RepeatSearch = [this] { text_search.RepeatCommand(); };
+    viewer.hooks.FindCommand = [this](bool backward) { text_search.FindCommand(backward); };
+    viewer.hooks.FindAgain = [this](bool reverse) { text_search.FindAgain(reverse); };
     viewer.hooks.SendToFile = [this] { file_sender.SendToFile(); };
     viewer.hooks.PrintCommand = [this] { printing.PrintCommand(); };
     viewer.hooks.PickProgramLink = [this] { launcher.PickProgramLink(); };
     viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
     // A Unicode manual's prompts give names in UTF-8.
     services.files.namesInUtf8 = image.IsUnicode();
+}
+
+void Reader::OpenAt(StartPlace place) {
+    viewer.hooks.OpenStartPlace = [this, place = std::move(place)] {
+        viewer.view.SetTop(place.top);
+        viewer.status.DrawBars();
+        viewer.page.DrawPage();
+        if (!place.search.empty()) text_search.FindFirst(place.search);
+        return true;
+    };
 }
 
 }  // namespace tome::reader

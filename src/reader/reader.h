@@ -19,6 +19,7 @@
 #include "output/printing.h"
 #include "output/send_to_file.h"
 #include "platform/services.h"
+#include "reader/deep_link.h"
 #include "search/text_search.h"
 #include "viewer/image.h"
 #include "viewer/viewer.h"
@@ -41,6 +42,8 @@ class Reader {
     // The arena holds the image already, addressed in place.
     explicit Reader(platform::Services services);
     Reader(const Reader&) = delete;
+    // The text view opens at `place` rather than at the start or the menu.
+    void OpenAt(StartPlace place);
     Reader& operator=(const Reader&) = delete;
 
     platform::Services services;

@@ -9,10 +9,17 @@ namespace {
 constexpr std::string_view kReader = "tome";
 
 constexpr char kOptions[] =
+    "  --section NAME  open at a section: its number, its title or the beginning\n"
+    "                  of just one title, or its anchor on the web page, in any\n"
+    "                  case; into a pipe or a file, only that section's text\n"
+    "  --search TEXT   open at the first line that holds the text, highlighted\n"
+    "  +LINE           open with that line at the top\n"
+    "                  A name or line the manual does not have lists the\n"
+    "                  choices and ends with exit code 2.\n"
     "  -h, --help      show this help\n"
     "  --version       show the version\n"
     "\n"
-    "In the text, H or ? shows the keys, Q leaves.\n"
+    "In the text, H shows the keys, Q leaves.\n"
     "\n"
     "Environment:\n"
     "  TOME_LPT1       the printer: a file or device, or |command that takes each\n"
@@ -60,7 +67,7 @@ std::optional<std::string> InformationFor(std::string_view program,
     }
     if (argument == "--help" || argument == "-h") {
         return "usage: " + std::string(program) +
-               " [N]\n"
+               " [N] [--section NAME] [--search TEXT] [+LINE]\n"
                "\n"
                "Shows the manual that this program carries, full-screen in the terminal;\n"
                "into a pipe or a file it writes the manual as plain text.\n"

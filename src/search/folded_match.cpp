@@ -43,11 +43,32 @@ FoldedHit FoldedMatcher::Find(std::string_view line) {
     if (key_.empty()) return {};
     folded_.clear();
     AppendSearchFold(line, folded_);
-    for (std::size_t at = folded_.find(key_); at != std::string::npos;
+    std::size_t from = 0;
+    return Next(line, from);
+}
+
+void FoldedMatcher::FindAll(std::string_view line, std::vector<FoldedHit>& hits) {
+    hits.clear();
+    if (key_.empty()) return;
+    folded_.clear();
+    AppendSearchFold(line, folded_);
+    for (std::size_t from = 0;;) {
+        const FoldedHit hit = Next(line, from);
+        if (hit.position == 0) return;
+        hits.push_back(hit);
+    }
+}
+
+FoldedHit FoldedMatcher::Next(std::string_view line, std::size_t& from) {
+    for (std::size_t at = folded_.find(key_, from); at != std::string::npos;
          at = folded_.find(key_, at + 1)) {
         const FoldedHit hit = WholeCharacters(line, at, at + key_.size());
-        if (hit.position != 0) return hit;
+        if (hit.position != 0) {
+            from = at + key_.size();
+            return hit;
+        }
     }
+    from = std::string::npos;
     return {};
 }
 

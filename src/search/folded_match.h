@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tome::search {
 
@@ -26,8 +27,14 @@ class FoldedMatcher {
     // The first place in UTF-8 line text where the key stands, beginning
     // and ending on a character's edge; an empty key is never found.
     FoldedHit Find(std::string_view line);
+    // Every place in the line where the key stands, none overlapping the
+    // one before it, in the line's order.
+    void FindAll(std::string_view line, std::vector<FoldedHit>& hits);
 
   private:
+    // The next hit in the folded line from folded byte `from` on, which is
+    // then moved past it.
+    FoldedHit Next(std::string_view line, std::size_t& from);
     FoldedHit WholeCharacters(std::string_view line, std::size_t start, std::size_t end);
 
     std::string key_;

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
-// " Searching (    ) ": the progress fills the four blanks between the
-// parentheses, from column 13.
-constexpr std::string_view kSearching = " Searching (    ) ";
-constexpr int kProgressColumn = 13;
-
 constexpr int kScreenWidth = platform::kScreenColumns;
 
 }  // namespace
@@ -143,6 +138,12 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     return {};
 }
 
+int TextSearch::MatchLine(viewer::LineNumber line, std::string_view key) {
+    context_.decoder.LineText(line, false, line_text_);
+    console::UpperCaseInPlace(line_text_);
+    return console::FindText(key, line_text_);
+}
+
 // The share of the range passed, rounded with halves going up; a repeat
 // that began in front of the range shows 0 until it gets there.
 void TextSearch::ShowProgress(viewer::LineNumber line) {
@@ -153,6 +154,10 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
                              (range.RangeLast - range.RangeFirst + 1) * 100.0;
         percent = static_cast<int>(std::floor(share + 0.5));
     }
+    ShowPercent(percent);
+}
+
+void TextSearch::ShowPercent(int percent) {
     char text[8];
     std::snprintf(text, sizeof text, "%3d%%", percent);
     context_.video.PutText(kProgressColumn, context_.view.StatusRow(), context_.colours.MessageAttr,
@@ -161,36 +166,41 @@ void TextSearch::ShowProgress(viewer::LineNumber line) {
 
 // The hit stands on row 12, or nearer the top when the line is one of the
 // first ten; the sideways scroll stays.
-void TextSearch::ShowHit(const Hit& hit) {
+void TextSearch::ShowHit(Hit hit) {
     SearchContext& v = context_;
     state_.ResumeLine = hit.line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
     v.view.SetTop(hit.line > above ? hit.line - above : 1);
     v.page.DrawPage();
     const int row = static_cast<int>(hit.line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow()) PaintHit(hit, row);
+    if (row <= v.view.LastTextRow()) {
+        const FoldedHit hits[] = {{hit.position, hit.length}};
+        PaintHits(hit.line, row, hits);
+    }
 }
 
-// The hit's characters are painted where the page shows them; those it does
+// The hits' characters are painted where the page shows them; those it does
 // not show are left alone. The highlight stays until the row is drawn again.
-void TextSearch::PaintHit(const Hit& hit, int row) {
+void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits) {
     SearchContext& v = context_;
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
-    v.drawer.DrawLine(hit.line, row, &drawn_);
+    v.drawer.DrawLine(line, row, &drawn_);
     const std::uint8_t attr =
         console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
-    const int last = std::min(hit.position + hit.length - 1, viewer::kMaxLineText);
-    for (int q = hit.position; q <= last; ++q) {
-        const int col = drawn_.column[q];
-        if (col == 0) continue;
-        // A character of any width keeps its cells; only their colour changes.
-        if (drawn_.width[q] != 0) {
-            v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
-            continue;
+    for (const FoldedHit& hit : hits) {
+        const int last = std::min(hit.position + hit.length - 1, viewer::kMaxLineText);
+        for (int q = hit.position; q <= last; ++q) {
+            const int col = drawn_.column[q];
+            if (col == 0) continue;
+            // A character of any width keeps its cells; only their colour changes.
+            if (drawn_.width[q] != 0) {
+                v.video.PutAttrRun(col, row, attr, drawn_.width[q]);
+                continue;
+            }
+            const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
+            v.video.PutText(col, row, attr, std::string_view(&ch, 1));
         }
-        const char ch = static_cast<char>(v.regions.ReadCharAt(col, row));
-        v.video.PutText(col, row, attr, std::string_view(&ch, 1));
     }
 }
 

@@ -1,11 +1,16 @@
 // Text search: F asks for a text and a scope and scans the range from its
 // first line; R scans on from the line after the last hit. The first line
 // that holds the text is brought onto the screen with the text painted.
+// / and ? search as a pager does: forward or backward from the screen in
+// view, round the ends of the manual, every hit on the screen painted; n
+// finds the next in the same direction and N in the other.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -30,6 +35,14 @@ constexpr int kHitRow = 12;
 
 constexpr std::string_view kTextPrompt = "Text to find: ";
 constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
+// " Searching (    ) ": the progress fills the four blanks between the
+// parentheses, from column 13.
+constexpr std::string_view kSearching = " Searching (    ) ";
+constexpr int kProgressColumn = 13;
+constexpr std::string_view kForwardPrompt = "/", kBackwardPrompt = "?";
+constexpr std::string_view kWrappedToStart = "- Passed the end: found from the start on -";
+constexpr std::string_view kWrappedToEnd = "- Passed the start: found from the end back -";
+constexpr std::string_view kNotFound = "- Not found in the manual -";
 // An unsuccessful search is reported in yellow on black.
 constexpr int kFailureFore = 14, kFailureBack = 0;
 // The hit: black on cyan, on a monochrome screen black on white.
@@ -45,6 +58,12 @@ struct SearchState {
     bool SearchGlobal = true;
     viewer::LineNumber ResumeLine = 0;  // the line after the last hit
     viewer::LineRange range;            // the lines a scan goes through
+
+    // The search of / and ?, apart from F's.
+    std::string findText;  // as typed at the last / or ?
+    std::string findKey;   // upper-cased, as SearchKey
+    bool findBackward = false;
+    viewer::LineNumber foundLine = 0;  // its last hit
 };
 
 // What a search works with.
@@ -71,6 +90,14 @@ class TextSearch {
     bool SearchCommand();
     // R: the scan for the last text; nothing before a text was given.
     void RepeatCommand();
+    // / and ?: asks for a text and finds the next line that holds it,
+    // forward or backward from the screen in view.
+    void FindCommand(bool backward);
+    // n and, with `reverse`, N: the text of / or ? again; nothing before
+    // one was given.
+    void FindAgain(bool reverse);
+    // The first hit of the text from the screen in view on, as / finds it.
+    void FindFirst(std::string_view text);
     // The text and scope as an answered F sets them, with no hit yet: a
     // repeat then scans from the range's first line.
     void SetSearch(std::string_view text, bool global);
@@ -85,7 +112,8 @@ class TextSearch {
         bool stopped = false;         // Esc during the scan
         viewer::LineNumber line = 0;  // 0: nothing found
         int position = 0;
-        int length = 0;  // the characters found
+        int length = 0;        // the characters found
+        bool wrapped = false;  // found past an end of the manual
     };
 
     void ScanAndShow(bool repeat);
@@ -93,8 +121,22 @@ class TextSearch {
     bool AskScope();
     Hit Scan(bool repeat);
     void ShowProgress(viewer::LineNumber line);
-    void ShowHit(const Hit& hit);
-    void PaintHit(const Hit& hit, int row);
+    void ShowHit(Hit hit);
+    void ShowPercent(int percent);
+    // Paints the hits of the line on `row`, at their characters of the
+    // line's text.
+    void PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits);
+    // The line's text, as matched, in line_text_; the 1-based position of
+    // the key's first occurrence in it, 0 for none.
+    int MatchLine(viewer::LineNumber line, std::string_view key);
+    // The first hit of the text of / and ? in the line.
+    FoldedHit FirstFound(viewer::LineNumber line);
+    // Every hit of the text of / and ? in the line, into hits_.
+    void FindAllFound(viewer::LineNumber line);
+    void Find(bool backward);
+    Hit ScanAround(viewer::LineNumber start, bool backward);
+    void ShowFound(viewer::LineNumber line);
+    void PaintScreenHits();
     void ReportFailure(bool repeat);
     void Close();
 
@@ -102,10 +144,11 @@ class TextSearch {
     SearchState state_;
     // A Unicode manual is searched by its own matcher, which folds case in
     // any script.
-    FoldedMatcher matcher_;
+    FoldedMatcher matcher_, findMatcher_;
     // Reused from line to line, so that a scan allocates nothing per line.
     std::string line_text_;
     viewer::DrawnColumns drawn_;
+    std::vector<FoldedHit> hits_;
 };
 
 }  // namespace tome::search

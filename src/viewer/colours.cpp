@@ -53,11 +53,28 @@ TextAttrs SchemeTextAttrs(std::uint8_t scheme) {
     return {s.normal, s.highlight};
 }
 
+namespace {
+
+// The first of the bright colours that is neither the text's, the
+// highlight's nor the background's.
+std::uint8_t LinkAttrOf(std::uint8_t normal, std::uint8_t highlight, bool colour) {
+    constexpr std::uint8_t kMonoUnderline = 0x01;
+    if (!colour) return kMonoUnderline;
+    const int back = normal >> 4;
+    for (int fore : {11, 10, 13, 9, 14, 15})
+        if (fore != (normal & 15) && fore != (highlight & 15) && fore != back)
+            return console::Video::MakeAttr(fore, back);
+    return highlight;
+}
+
+}  // namespace
+
 void Colours::ApplyColourScheme(std::uint8_t scheme) {
     const Scheme& s = kSchemes[scheme > kMaxColourScheme ? kMaxColourScheme : scheme];
     NormalAttr = s.normal;
     HighlightAttr = s.highlight;
     BarAttr = s.bar;
+    LinkAttr = LinkAttrOf(s.normal, s.highlight, video_.IsColourScreen());
 }
 
 void Colours::SetMessageAttr() {

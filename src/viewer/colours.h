@@ -42,6 +42,9 @@ class Colours {
     std::uint8_t HighlightAttr = 0x0E;
     std::uint8_t BarAttr = 0x70;
     std::uint8_t MessageAttr = 0x1F;
+    // The words of a link: a colour of their own on the text's background,
+    // underlined on a monochrome screen.
+    std::uint8_t LinkAttr = 0x0B;
 
   private:
     console::Video& video_;

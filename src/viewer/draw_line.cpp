@@ -315,6 +315,13 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
 }  // namespace
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
+    // The links of the line, found by a search of the link table, take
+    // their colour over the characters they cover.
+    const ManuscriptImage& image = decoder_.image();
+    LineNumber link = image.linkCount() > 0 ? image.FirstLinkFrom(n) : 0;
+    const bool has_links = link > 0 && link <= image.linkCount() && image.link(link).line == n;
+    DrawnColumns own;
+    if (has_links && !drawn) drawn = &own;
     if (drawn) {
         drawn->column.fill(0);
         drawn->width.fill(0);
@@ -322,6 +329,19 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     Row row{1, colours_.NormalAttr, drawn};
     unicode_.placed.clear();
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, unicode_, row);
+    std::array<bool, kLastColumn + 1> linked{};
+    for (; has_links && link <= image.linkCount(); ++link) {
+        const LineLink shown = image.link(link);
+        if (shown.line != n) break;
+        for (int q = shown.place; q < shown.place + shown.length && q <= kMaxLineText; ++q)
+            if (const int col = drawn->column[q]; col != 0) {
+                linked[static_cast<std::size_t>(col)] = true;
+                row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
+            }
+    }
+    if (has_links)
+        for (UnicodeLine::Placed& p : unicode_.placed)
+            if (linked[static_cast<std::size_t>(p.col)]) p.attr = colours_.LinkAttr;
     video_.PutCells(1, r, row.cells.data(), kLastColumn);
     for (const UnicodeLine::Placed& p : unicode_.placed)
         video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);

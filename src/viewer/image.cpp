@@ -87,7 +87,54 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
            offsets,
            stream,
            large::kLongSize};
-    FindFlowTable(stream + streamSize_);
+    FindFlowTable(FindLinkTable(stream + streamSize_));
+}
+
+// The link table stands behind the text stream of a large image whose bytes
+// go on there with its mark; the flow table stands behind it, or in its place
+// where there is none. Returns where the link table ends.
+std::size_t ManuscriptImage::FindLinkTable(std::size_t at) {
+    if (size_ < at + large::kLevels ||
+        std::memcmp(image_ + at, large::kLinkTableMark, large::kLinkTableMarkSize) != 0)
+        return at;
+    linkTable_ = at;
+    const auto levels = static_cast<std::size_t>(large::Long(image_, at + large::kLevelCount));
+    linkCount_ = static_cast<LineNumber>(large::Long(image_, at + large::kLinkCount));
+    levels_ = levels == 0 ? 0 : at + large::kLevels;
+    links_ = at + large::kLevels + levels;
+    addresses_ = links_ + large::kLinkEntrySize * static_cast<std::size_t>(linkCount_);
+    return addresses_ + static_cast<std::size_t>(large::Long(image_, at + large::kAddressBytes));
+}
+
+LineLink ManuscriptImage::link(LineNumber k) const {
+    const std::size_t at = links_ + large::kLinkEntrySize * static_cast<std::size_t>(k - 1);
+    LineLink link;
+    link.line = static_cast<LineNumber>(large::Long(image_, at));
+    link.place = static_cast<int>(Number(at + 4, 2));
+    link.length = static_cast<int>(Number(at + 6, 2));
+    const auto target = static_cast<std::uint32_t>(large::Long(image_, at + 8));
+    if (target < large::kAddressTarget) {
+        link.section = target;
+    } else {
+        const std::size_t address = addresses_ + (target - large::kAddressTarget);
+        link.address = std::string_view(reinterpret_cast<const char*>(image_ + address + 2),
+                                        Number(address, 2));
+    }
+    return link;
+}
+
+LineNumber ManuscriptImage::FirstLinkFrom(LineNumber line) const {
+    LineNumber low = 1, high = linkCount_ + 1;
+    while (low < high) {
+        const LineNumber middle = low + (high - low) / 2;
+        const std::size_t at =
+            links_ + large::kLinkEntrySize * static_cast<std::size_t>(middle - 1);
+        if (static_cast<LineNumber>(large::Long(image_, at)) < line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 void ManuscriptImage::FindFlowTable(std::size_t at) {

@@ -218,10 +218,41 @@ constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, 
     return ImageSize(kLayout, sections, starts, lines, stream_bytes);
 }
 
+// The link table: present in a large image only where sections nest or
+// lines link, right behind the text stream, so that an image without either
+// is as it always was. All numbers little-endian.
+//   0   16  the mark: byte 3, then "TOME link table"
+//   16  4   level count: 0, or the section count S
+//   20  4   link count K
+//   24  4   address bytes A
+//   28  S   each section's level: 1 a section, 2 a subsection, 3 below that
+//   then K × 12: line (4), place (2: the first character of the link in the
+//       line's text, from 1), length (2: its characters), target (4: a
+//       section number, or kAddressTarget plus where the web address stands
+//       in the addresses)
+//   then A: the web addresses, each a length (2) and its bytes
+// Links are in the order of their lines and places.
+inline constexpr char kLinkTableMark[] = "\x03TOME link table";
+constexpr std::size_t kLinkTableMarkSize = sizeof kLinkTableMark - 1;
+constexpr std::size_t kLevelCount = 16;
+constexpr std::size_t kLinkCount = 20;
+constexpr std::size_t kAddressBytes = 24;
+constexpr std::size_t kLevels = 28;
+constexpr std::size_t kLinkEntrySize = 12;
+constexpr std::uint32_t kAddressTarget = 0x80000000;
+constexpr int kMaxSectionLevel = 3;
+static_assert(kLinkTableMarkSize == 16);
+
+// The bytes a link table of these counts takes.
+constexpr std::uint64_t LinkTableSize(std::uint64_t levels, std::uint64_t links,
+                                      std::uint64_t address_bytes) {
+    return kLevels + levels + kLinkEntrySize * links + address_bytes;
+}
+
 // The flow table: present in a large or Unicode image only where some text
-// flows, right behind the text stream, so that an image without flowing text
-// is as it always was. It names the paragraphs that the reader lays out
-// afresh at the width of its screen; every other line is shown as written.
+// flows, behind the text stream and the link table (where there is one), so
+// that an image without flowing text is as it always was. It names the paragraphs that the reader
+// lays out afresh at the width of its screen; every other line is shown as written.
 //   0   16  the mark: byte 4, then "TOME flow table"
 //   16  4   paragraph count P
 //   20  P × 9: first line (4), line count (4), hanging indent (1)
@@ -241,6 +272,16 @@ constexpr std::uint64_t FlowTableSize(std::uint64_t paragraphs) {
     return kFlows + kFlowEntrySize * paragraphs;
 }
 }  // namespace large
+
+// A link of a line: where it stands in the line's text and where it leads.
+struct LineLink {
+    LineNumber line = 0;
+    int place = 0;   // its first character in the line's text, from 1
+    int length = 0;  // its characters
+    // A section number, or 0 for a web address.
+    LineNumber section = 0;
+    std::string_view address;
+};
 
 // A paragraph of flowing text: lines first..first+lines-1.
 struct FlowParagraph {
@@ -359,6 +400,17 @@ class ManuscriptImage {
     }
     const std::uint8_t* bytes() const { return image_; }
 
+    // The level of section i: 1, or deeper for a subsection.
+    int sectionLevel(LineNumber i) const {
+        return levels_ == 0 ? 1 : image_[levels_ + static_cast<std::size_t>(i - 1)];
+    }
+    // The links of the lines, in the order of their lines and places; k from 1.
+    LineNumber linkCount() const { return linkCount_; }
+    LineLink link(LineNumber k) const;
+    // The first link on line `line` or after it: linkCount() + 1 when none.
+    LineNumber FirstLinkFrom(LineNumber line) const;
+    // Where the link table starts, 0 when there is none.
+    std::size_t LinkTableAt() const { return linkTable_; }
     // The paragraphs of flowing text, in line order; k from 1.
     LineNumber flowCount() const { return flowCount_; }
     FlowParagraph flow(LineNumber k) const;
@@ -409,6 +461,7 @@ class ManuscriptImage {
             value |= std::size_t{image_[at + 2]} << 16 | std::size_t{image_[at + 3]} << 24;
         return value;
     }
+    std::size_t FindLinkTable(std::size_t at);
     void FindFlowTable(std::size_t at);
     std::string Slot(std::size_t at, std::size_t room) const;
     void SetSlot(std::size_t at, std::size_t room, std::string_view text);
@@ -419,6 +472,8 @@ class ManuscriptImage {
     Places at_;
     LineNumber sectionCount_, sectionStartCount_, lineCount_;
     std::size_t streamSize_;
+    std::size_t linkTable_ = 0, levels_ = 0, links_ = 0, addresses_ = 0;
+    LineNumber linkCount_ = 0;
     std::size_t flowTable_ = 0;
     LineNumber flowCount_ = 0;
     // Only hints to the system, which change nothing the image holds.

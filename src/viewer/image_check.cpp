@@ -123,6 +123,55 @@ std::string CheckSections(const ManuscriptImage& image) {
     return {};
 }
 
+// The link table's levels and links: each link inside a line, in order,
+// leading to a section there is or to a whole web address.
+std::string CheckLinkTable(const ManuscriptImage& image) {
+    const std::size_t at = image.LinkTableAt();
+    if (at == 0) return {};
+    const std::uint8_t* bytes = image.bytes();
+    const auto levels = large::Long(bytes, at + large::kLevelCount);
+    if (levels != 0 && levels != static_cast<std::uint64_t>(image.sectionCount()))
+        return Format("the link table has %lld section levels for %lld sections",
+                      static_cast<long long>(levels), image.sectionCount());
+    for (LineNumber i = 1; levels != 0 && i <= image.sectionCount(); ++i)
+        if (image.sectionLevel(i) < 1 || image.sectionLevel(i) > large::kMaxSectionLevel)
+            return Format("section %lld has the level %lld, outside 1..%lld", i,
+                          image.sectionLevel(i), large::kMaxSectionLevel);
+    const auto address_bytes = large::Long(bytes, at + large::kAddressBytes);
+    const std::size_t addresses =
+        at + large::kLevels + levels +
+        large::kLinkEntrySize * static_cast<std::size_t>(image.linkCount());
+    LineLink previous;
+    for (LineNumber k = 1; k <= image.linkCount(); ++k) {
+        const std::size_t entry =
+            at + large::kLevels + levels + large::kLinkEntrySize * static_cast<std::size_t>(k - 1);
+        const auto target = large::Long(bytes, entry + 8);
+        if (target >= large::kAddressTarget) {
+            const std::size_t address = target - large::kAddressTarget;
+            if (address + 2 > address_bytes ||
+                address + 2 + (bytes[addresses + address] | bytes[addresses + address + 1] << 8) >
+                    address_bytes)
+                return Format("link %lld leads to a web address outside the link table", k);
+        }
+        const LineLink link = image.link(k);
+        if (link.line < 1 || link.line > image.lineCount())
+            return Format("link %lld stands on line %lld, outside 1..%lld", k, link.line,
+                          image.lineCount());
+        if (link.place < 1 || link.length < 1 || link.place + link.length - 1 > kMaxLineWidth)
+            return Format("link %lld of line %lld runs outside the line's %lld characters", k,
+                          link.line, kMaxLineWidth);
+        if (target < large::kAddressTarget &&
+            (link.section < 1 || link.section > image.sectionCount()))
+            return Format("link %lld of line %lld leads to section %lld, which does not exist", k,
+                          link.line, link.section);
+        if (k > 1 && (link.line < previous.line || (link.line == previous.line &&
+                                                    link.place < previous.place + previous.length)))
+            return Format("link %lld of line %lld is not behind link %lld", k, link.line, k - 1);
+        previous = link;
+    }
+    return {};
+}
+
 // The paragraphs of flowing text: each of lines there are, in line order,
 // none overlapping another, its hanging indent within a line.
 std::string CheckFlowTable(const ManuscriptImage& image) {
@@ -692,6 +741,11 @@ std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t need = large::ImageSize(
         at, large::Long(bytes, at.sectionCount), large::Long(bytes, at.sectionStartCount),
         large::Long(bytes, at.lineCount), large::Long(bytes, at.streamSize));
+    if (need < size && size - need >= large::kLevels &&
+        std::memcmp(bytes + need, large::kLinkTableMark, large::kLinkTableMarkSize) == 0)
+        need += large::LinkTableSize(large::Long(bytes, need + large::kLevelCount),
+                                     large::Long(bytes, need + large::kLinkCount),
+                                     large::Long(bytes, need + large::kAddressBytes));
     if (need < size && size - need >= large::kFlows &&
         std::memcmp(bytes + need, large::kFlowTableMark, large::kFlowTableMarkSize) == 0)
         need += large::FlowTableSize(large::Long(bytes, need + large::kFlowCount));
@@ -723,6 +777,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     std::string fault = CheckCommon(image);
     if (fault.empty()) fault = CheckLines(image);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckLinkTable(image);
     if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }
@@ -742,6 +797,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size,
                 " image does not end with a line end";
     if (fault.empty()) fault = CheckLineOrder(image, release);
     if (fault.empty()) fault = CheckSections(image);
+    if (fault.empty()) fault = CheckLinkTable(image);
     if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }

@@ -115,6 +115,21 @@ void Page::ShiftLeftTab() {
     DrawPage();
 }
 
+LineNumber SectionOfLine(const ManuscriptImage& image, LineNumber line) {
+    const LineNumber count = image.sectionCount();
+    if (count == 0) return 0;
+    // The starts increase.
+    LineNumber low = 1, high = count;
+    while (low < high) {
+        const LineNumber mid = low + (high - low + 1) / 2;
+        if (image.sectionStarts(mid) <= line)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 LineNumber Page::SectionFirstLine() const {
     const LineNumber count = image_.sectionStartCount();
     const LineNumber top = view_.topLine;

@@ -50,6 +50,10 @@ struct ViewState {
     }
 };
 
+// The titled section that holds `line`: the last whose start is not after
+// it, the first when it lies in front of them all; 0 without sections.
+LineNumber SectionOfLine(const ManuscriptImage& image, LineNumber line);
+
 class Page {
   public:
     Page(platform::Display& display, const ManuscriptImage& image, const Colours& colours,

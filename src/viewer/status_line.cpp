@@ -130,6 +130,7 @@ void PutCentredUtf8(console::Video& video, int left, int right, int row, std::ui
 }
 
 void StatusLine::DrawBars() {
+    message_stands_ = false;
     video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
     if (image_.IsUnicode())
         video_.PutUtf8(1, kTitleRow, colours_.BarAttr, image_.docTitle(), kTitleWidth);
@@ -140,31 +141,23 @@ void StatusLine::DrawBars() {
 void StatusLine::UpdateIndicators() {
     const LineNumber lines = image_.lineCount();
     const LineNumber last = std::min(view_.BottomLine(), lines);
-    video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
-                   LineCounterText(last, lines));
+    if (!message_stands_)
+        video_.PutText(kCounterColumn, view_.StatusRow(), colours_.BarAttr,
+                       LineCounterText(last, lines));
 
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
-    // The section in view: the last whose start is not after topLine, the
-    // first when topLine lies in front of them all. The starts increase.
-    LineNumber low = 1, high = count;
-    while (low < high) {
-        const LineNumber mid = low + (high - low + 1) / 2;
-        if (image_.sectionStarts(mid) <= view_.topLine)
-            low = mid;
-        else
-            high = mid - 1;
-    }
+    const LineNumber in_view = SectionOfLine(image_, view_.topLine);
     // Titles of every width: the span is cleared for each.
     if (count > kMaxSectionTitles || image_.IsUnicode())
         video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
                        console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
     if (image_.IsUnicode())
         PutCentredUtf8(video_, kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-                       SectionIndicatorText(image_, low));
+                       SectionIndicatorText(image_, in_view));
     else
         PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-                   SectionIndicatorText(image_, low));
+                   SectionIndicatorText(image_, in_view));
 }
 
 // In a Unicode manual a message may hold a typed name in UTF-8, cut on
@@ -192,6 +185,16 @@ void StatusLine::ShowMessage(std::string_view text) {
         if (!keyboard_.KeyIsExtended && key == console::kKeyEsc) break;
     }
     DrawBars();
+}
+
+void StatusLine::ShowStandingMessage(std::string_view text, int fore, int back) {
+    ClearStatusRow();
+    video_.WriteCentred(1, kScreenWidth, view_.StatusRow(), fore, back, text);
+    message_stands_ = true;
+}
+
+void StatusLine::DropStandingMessage() {
+    if (message_stands_) DrawBars();
 }
 
 console::TextCoding TypedTextCoding(const ManuscriptImage& image) {

@@ -78,6 +78,11 @@ class StatusLine {
     void UpdateIndicators();
     // A failure report on the status row; waits for Esc, then redraws the bars.
     void ShowMessage(std::string_view text);
+    // A message centred on the status row in fore on back that stands until
+    // the next key of the text view; the line counter leaves it alone.
+    void ShowStandingMessage(std::string_view text, int fore, int back);
+    // The bars drawn again, if a message stands on the status row.
+    void DropStandingMessage();
     // Asks for a text on the status row, starting from default_text: the
     // edited text, or nothing when the prompt was left with Esc.
     std::optional<std::string> StatusPrompt(
@@ -105,6 +110,7 @@ class StatusLine {
     const ManuscriptImage& image_;
     const Colours& colours_;
     const ViewState& view_;
+    bool message_stands_ = false;
 };
 
 }  // namespace tome::viewer

@@ -27,17 +27,21 @@ constexpr int kInfoTextLeft = 10, kInfoTextRight = 70, kInfoFirstRow = 8;
 // from its top; the box is as tall as its lines.
 constexpr int kKeysFirstRow = 7;
 constexpr std::string_view kLinkKeyLine = "X                                 run a program link";
+constexpr std::string_view kSectionLinkKeyLine =
+    "L / Backspace                     follow a link / go back";
 constexpr std::string_view kKeysPanel[] = {
     "Down, J, Space / Up, K            a line on / back",
     "PgDn, Ctrl+F / PgUp, B, Ctrl+B    a screen on / back",
     "D, Ctrl+D / U, Ctrl+U             half a screen on / back",
     "Home, <, g / End, >, G            the start / the end",
     "Right, Tab / Left                 sideways",
-    "F, /                              find a text",
-    "R, N                              find it again",
+    "F / R                             find a text / find it again",
+    "/ or ?                            find on / back from here",
+    "n or N                            again, same / other way",
     "M, F10, Esc                       the section menu",
     "T / P                             send to a file / print",
     kLinkKeyLine,
+    kSectionLinkKeyLine,
     "I                                 about this manual",
     "Alt+C                             the next colours",
     "Ctrl+L                            paint the screen anew",
@@ -61,6 +65,7 @@ Viewer::Viewer(platform::Services services_, console::Video& video_, console::Re
       drawer(video_, decoder, colours, &view),
       page(services_.display, image_, colours, drawer, view),
       status(services_.display, video_, regions_, keyboard_, image_, colours, view),
+      links(image_, video_, keyboard_, drawer, page, status, view),
       page_layer_(keyboard_, [this] {
           Redraw();
           return true;
@@ -92,7 +97,9 @@ void Viewer::StartViewer() {
     NormaliseTitles();
 
     // Without a section menu wired in, the first page is shown at once.
-    if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
+    if (hooks.OpenStartPlace && hooks.OpenStartPlace()) {
+        // A deep link opens the page without the menu.
+    } else if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
         hooks.RunSectionMenu();
     } else {
         status.DrawBars();
@@ -160,6 +167,7 @@ void Viewer::CommandLoop() {
     for (;;) {
         const std::uint8_t typed = keyboard.GetKey();
         last_key_ = text::UpperCaseKey(typed);
+        status.DropStandingMessage();
         bool extended = keyboard.KeyIsExtended;
         if (extended && last_key_ == console::scan::kF10) {
             // F10 opens the menu like M and leaves a pending repeat alone.
@@ -267,7 +275,6 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
             services.display.RepaintAll();
             break;
         case 'H':
-        case '?':
             ShowKeysPanel();
             break;
         case console::kKeyTab:
@@ -277,12 +284,18 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
             ShowInfoPanel();
             break;
         case 'F':
-        case '/':
             repeat_on_enter_ = hooks.SearchCommand && hooks.SearchCommand();
             break;
         case 'R':
-        case 'N':
             Run(hooks.RepeatSearch);
+            break;
+        case '/':
+        case '?':
+            if (hooks.FindCommand) hooks.FindCommand(key == '?');
+            break;
+        case 'N':
+            // n goes the way of the last / or ?, N the other way.
+            if (hooks.FindAgain) hooks.FindAgain(typed == 'N');
             break;
         case 'T':
             if (permission == kPermitFile || permission == kPermitBoth) Run(hooks.SendToFile);
@@ -292,6 +305,12 @@ void Viewer::DispatchPlain(std::uint8_t key, std::uint8_t typed) {
             break;
         case 'M':
             if (sections) Run(hooks.RunSectionMenu);
+            break;
+        case 'L':
+            links.PickSectionLink();
+            break;
+        case console::kKeyBackspace:
+            links.GoBack();
             break;
         case 'X':
             Run(hooks.PickProgramLink);
@@ -368,10 +387,12 @@ void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int for
     }
 }
 
-std::vector<std::string_view> KeysPanelLines(bool has_links) {
+std::vector<std::string_view> KeysPanelLines(bool has_links, bool has_section_links) {
     std::vector<std::string_view> lines;
     for (std::string_view line : kKeysPanel)
-        if (line != kLinkKeyLine || has_links) lines.push_back(line);
+        if ((line != kLinkKeyLine || has_links) &&
+            (line != kSectionLinkKeyLine || has_section_links))
+            lines.push_back(line);
     return lines;
 }
 
@@ -393,7 +414,8 @@ void Viewer::ShowInfoPanel() {
 // X is listed only where the manuscript has a link for it to run.
 void Viewer::ShowKeysPanel() {
     if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
-    const std::vector<std::string_view> lines = KeysPanelLines(has_links_ == 1);
+    const std::vector<std::string_view> lines =
+        KeysPanelLines(has_links_ == 1, image.linkCount() > 0);
     ShowPanel(KeysPanelBottom(lines),
               [&](int fore, int back) { WriteKeysLines(video, lines, fore, back); });
 }

@@ -17,6 +17,7 @@
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "viewer/page.h"
+#include "viewer/section_links.h"
 #include "viewer/status_line.h"
 
 namespace tome::viewer {
@@ -25,9 +26,16 @@ namespace tome::viewer {
 // A hook left unset does nothing.
 struct CommandHooks {
     std::function<void()> RunSectionMenu;
+    // Opens the manual where the command line asks; false when it asks
+    // nowhere.
+    std::function<bool()> OpenStartPlace;
     // F; true when a plain Enter right after it is to repeat the search.
     std::function<bool()> SearchCommand;
     std::function<void()> RepeatSearch;  // R
+    // / and ? (backward), from the screen in view.
+    std::function<void(bool backward)> FindCommand;
+    // n, and N (reverse): the last / or ? again.
+    std::function<void(bool reverse)> FindAgain;
     std::function<void()> SendToFile;
     std::function<void()> PrintCommand;
     std::function<void()> PickProgramLink;
@@ -41,8 +49,9 @@ struct CommandHooks {
 constexpr int kPanelLeft = 8, kPanelTop = 6, kPanelRight = 72, kPanelBottom = 20;
 constexpr int kPanelFore = 15, kPanelBack = 1, kMonoPanelFore = 7, kMonoPanelBack = 0;
 void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back);
-// The keys' lines, X among them only where the manuscript has program links.
-std::vector<std::string_view> KeysPanelLines(bool has_links);
+// The keys' lines, X among them only where the manuscript has program links,
+// L only where it has links.
+std::vector<std::string_view> KeysPanelLines(bool has_links, bool has_section_links);
 int KeysPanelBottom(const std::vector<std::string_view>& lines);
 void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
                     int back);
@@ -94,6 +103,7 @@ class Viewer {
     LineDrawer drawer;
     Page page;
     StatusLine status;
+    SectionLinks links;
     CommandHooks hooks;
 
     // The display's class, found when the screen is taken.

@@ -131,6 +131,18 @@ class LineStore {
 struct Section {
     Text title;
     int first_line = 0;  // 1-based
+    int level = 1;       // 1 a section, 2 a subsection, 3 below that
+};
+
+// A link in a text line: its characters in the line's text and where it
+// leads, a section by its name or a web address.
+struct Link {
+    std::size_t line = 0;  // 0-based, in Manuscript::lines
+    int place = 0;         // its first character in the line's text, from 1
+    int length = 0;
+    std::string target;  // as written
+    int section = 0;     // the section it leads to, from 1; 0 for a web address
+    Place where;
 };
 
 // A paragraph of flowing text: the reader lays lines first_line (1-based)
@@ -169,6 +181,7 @@ struct Manuscript {
     std::vector<Section> sections;
     std::vector<Flow> flows;  // in line order
     LineStore lines;
+    std::vector<Link> links;             // in the order of their lines and places
     std::vector<Diagnostic> warnings;    // what was bound, though not as written
     std::vector<std::string> art_files;  // the art files imported, as found
 };

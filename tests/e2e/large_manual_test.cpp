@@ -78,8 +78,9 @@ TEST(LargeManual, TheMenuPagesThroughEverySection) {
     EXPECT_NE(session.RowText(1).find("Part 126"), std::string::npos) << session.ScreenText();
     session.SendKey("Home");
     ASSERT_TRUE(session.WaitForRow(2, LineText(1))) << session.ScreenText();
+    // Gone on to the first section, the reader finds the menu there.
     session.SendKey("Esc");
-    EXPECT_TRUE(session.WaitForRow(24, "page 3 of 3")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForRow(24, "page 1 of 3")) << session.ScreenText();
     session.Send("q");
     EXPECT_EQ(session.WaitForExit().code, 0);
 }

@@ -108,6 +108,58 @@ TEST(MenuAndSearch, SearchHitIsShownHighlighted) {
     }
 }
 
+// ? from the first screen passes the start and finds the needle from the
+// end back; the status row says so until the next key.
+TEST(MenuAndSearch, BackwardSearchWrapsRoundTheStart) {
+    TerminalSession session(ManualSession());
+    OpenAlpha(session);
+    session.Send("?");
+    ASSERT_TRUE(session.WaitForRow(25, "?")) << session.ScreenText();
+    session.Send("needle\r");
+    ASSERT_TRUE(session.WaitForRow(12, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("Passed the start")) << session.ScreenText();
+    const int first = static_cast<int>(session.RowText(12).find("needle")) + 1;
+    EXPECT_EQ(session.CellAt(first, 12).PcBack(), 3);
+    // The next key takes the message away; N then goes forward from the
+    // hit, round the end, to the one hit again.
+    session.SendKey("Down");
+    ASSERT_TRUE(session.WaitForRow(25, " L:")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(11, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    session.Send("N");
+    ASSERT_TRUE(session.WaitForRow(12, "Beta line 20 holds the needle here"))
+        << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("Passed the end")) << session.ScreenText();
+}
+
+// A manual of 2,000 sections: / in the menu and a few letters leave one
+// title, and Enter opens it.
+TEST(MenuAndSearch, TheMenuFilteredDownToOneTitleOpensIt) {
+    std::ostringstream source;
+    source << "@title Many sections\n";
+    for (int i = 1; i <= 2000; ++i) {
+        source << "@section "
+               << (i == 1234 ? std::string("The one to find") : "Topic " + std::to_string(i))
+               << "\nText of section " << i << "\n";
+    }
+    const BoundReader manual(source.str());
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    SessionOptions options;
+    options.program = manual.path();
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("PgUp/PgDn: page 1 of")) << session.ScreenText();
+    session.Send("/");
+    ASSERT_TRUE(session.WaitForRow(25, "Filter: _")) << session.ScreenText();
+    session.Send("ONE t");
+    ASSERT_TRUE(session.WaitForRow(25, "Filter: ONE t_")) << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("The one to find")) << session.ScreenText();
+    EXPECT_EQ(session.ScreenText().find("Topic"), std::string::npos) << session.ScreenText();
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, "Text of section 1234")) << session.ScreenText();
+    EXPECT_NE(session.RowText(1).find("The one to find"), std::string::npos);
+}
+
 TEST(MenuAndSearch, FailureStandsForItsPauseAndKeysWait) {
     TerminalSession session(ManualSession());
     OpenAlpha(session);

@@ -37,13 +37,6 @@ const std::string& Manual() {
     return manual.path();
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Output : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,7 +67,8 @@ TEST_F(Output, SendToFileWritesTheText) {
     ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
     session.Send(path + "\r");
     const std::string expect = "\r\n\r\n  Hello <bold> world\r\n  Next        page\r\n";
-    EXPECT_TRUE(session.WaitFor([&] { return Read(path) == expect; })) << Read(path);
+    EXPECT_TRUE(session.WaitFor([&] { return ReadWholeFile(path) == expect; }))
+        << ReadWholeFile(path);
 }
 
 // Every name of the reader's own terminal is refused as a directory is:
@@ -138,7 +132,8 @@ TEST_F(Output, NamesAreMadeAsTyped) {
     EXPECT_NE(session.Output().find('\a', before), std::string::npos) << "the bell for \u65e5";
     session.Send("\r");
     const std::string path = dir_ + "/r\u00e9sum\u00e9.txt";
-    EXPECT_TRUE(session.WaitFor([&] { return Read(path).size() > 4; })) << session.ScreenText();
+    EXPECT_TRUE(session.WaitFor([&] { return ReadWholeFile(path).size() > 4; }))
+        << session.ScreenText();
 }
 
 // The bytes an Epson printer gets for the manuscript at 66 lines a page: the
@@ -173,7 +168,8 @@ TEST_F(Output, PrintToTheLpt1File) {
     session.Send("P");
     ASSERT_TRUE(session.WaitForText("dot matrix compatible")) << session.ScreenText();
     session.Send("EW\r\r\r");
-    EXPECT_TRUE(session.WaitFor([&] { return Read(lpt1) == EpsonPrint(); })) << Read(lpt1);
+    EXPECT_TRUE(session.WaitFor([&] { return ReadWholeFile(lpt1) == EpsonPrint(); }))
+        << ReadWholeFile(lpt1);
 }
 
 TEST_F(Output, PrinterNotReadyRingsTheTerminalBell) {
@@ -275,7 +271,7 @@ class PrivatePrintServer {
         if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
             waitpid(pid, &status, 0);
         posix_spawn_file_actions_destroy(&actions);
-        const std::string text = Read(out);
+        const std::string text = ReadWholeFile(out);
         unlink(out.c_str());
         return status == 0 ? text : std::string();
     }
@@ -313,12 +309,12 @@ class PrivatePrintServer {
         while (Run({"lpstat", "-r"}).find("scheduler is running") == std::string::npos) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
-                problem_ = "cupsd ended at start: " + Read(dir_ + "/log/error_log");
+                problem_ = "cupsd ended at start: " + ReadWholeFile(dir_ + "/log/error_log");
                 return;
             }
             if (std::chrono::steady_clock::now() > until) {
                 Stop();
-                problem_ = "cupsd did not answer: " + Read(dir_ + "/log/error_log");
+                problem_ = "cupsd did not answer: " + ReadWholeFile(dir_ + "/log/error_log");
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -340,7 +336,7 @@ TEST_F(Output, PrintThroughThePrintServersDefaultQueue) {
     {
         PrivatePrintServer server(dir_);
         if (!server.problem().empty()) GTEST_SKIP() << server.problem();
-        ASSERT_TRUE(server.queue_made()) << Read(dir_ + "/log/error_log");
+        ASSERT_TRUE(server.queue_made()) << ReadWholeFile(dir_ + "/log/error_log");
         SessionOptions options;
         options.program = Manual();
         options.env["TOME_LPT1"] = "";
@@ -350,8 +346,9 @@ TEST_F(Output, PrintThroughThePrintServersDefaultQueue) {
         session.Send("P");
         ASSERT_TRUE(session.WaitForText("dot matrix compatible")) << session.ScreenText();
         session.Send("EW\r\r\r");
-        EXPECT_TRUE(session.WaitFor([&] { return Read(server.printed()) == EpsonPrint(); }, 15000))
-            << Read(server.printed()) << Read(dir_ + "/log/error_log");
+        EXPECT_TRUE(
+            session.WaitFor([&] { return ReadWholeFile(server.printed()) == EpsonPrint(); }, 15000))
+            << ReadWholeFile(server.printed()) << ReadWholeFile(dir_ + "/log/error_log");
     }
     unsetenv("CUPS_SERVER");
 }

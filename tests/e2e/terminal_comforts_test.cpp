@@ -98,7 +98,7 @@ TEST(Comforts, CtrlLPaintsTheWholeScreenAgain) {
 TEST(Comforts, ALetterWithAnAccentIsTypedIntoTheSearchAndFound) {
     TerminalSession session(Manual());
     ExpectFirstScreen(session);
-    session.Send("/");
+    session.Send("f");
     ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
     session.Send("caf\xc3\xa9");
     ASSERT_TRUE(session.WaitForRow(25, "Text to find: caf\xc3\xa9")) << session.ScreenText();

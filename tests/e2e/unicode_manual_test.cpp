@@ -32,13 +32,6 @@ const std::string& Manual() {
     return manual.path();
 }
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The wide line's characters first to last (1-based), each three bytes.
 std::string WideChars(int first, int last) {
     return kWide.substr(static_cast<std::size_t>(first - 1) * 3,
@@ -96,7 +89,8 @@ TEST(UnicodeManual, ReadsEveryScriptCellForCell) {
     ASSERT_TRUE(session.WaitForText("Filename to send to:")) << session.ScreenText();
     session.Send(path + "\r");
     const std::string expect = "\n\n" + kGerman + "\n" + kGreekRussian + "\n" + kWide + "\n";
-    EXPECT_TRUE(session.WaitFor([&] { return Read(path) == expect; })) << Read(path);
+    EXPECT_TRUE(session.WaitFor([&] { return ReadWholeFile(path) == expect; }))
+        << ReadWholeFile(path);
 }
 
 }  // namespace

@@ -333,6 +333,28 @@ TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
     EXPECT_EQ(rows[4].back(), '\xB3');
 }
 
+// A subsection stands in by two columns a level, within its title's place.
+TEST(SectionMenuTest, SubsectionsStandIndented) {
+    MenuRig rig(Sections(3).Levels({1, 2, 3}));
+    const std::vector<std::string> rows = StartOnTheMenu(rig);
+    ASSERT_EQ(rows.size(), 25u);
+    std::vector<std::size_t> column;
+    std::vector<std::string> item;
+    for (const std::string& row : rows) {
+        const std::size_t at = row.find("Section");
+        if (at == std::string::npos) continue;
+        column.push_back(at);
+        item.push_back(row.substr(at, 12));
+    }
+    ASSERT_EQ(column.size(), 3u);
+    EXPECT_EQ(column[1], column[0] + 2);
+    EXPECT_EQ(column[2], column[0] + 4);
+    // The indented titles keep the place the others have.
+    EXPECT_EQ(item[0], "Section 01..");
+    EXPECT_EQ(item[1], "Section 02  ");
+    EXPECT_EQ(item[2], "Section     ");
+}
+
 TEST(SectionMenuTest, WithoutTitlePageLinesTheFrameShowsOnTop) {
     MenuRig rig(Sections(2));
     std::vector<std::string> rows;

@@ -55,6 +55,20 @@ struct RecorderHolder {
     Recorder recorder;
 };
 
+constexpr std::uint8_t kHit = 0x30;  // black on cyan
+
+// count lines "Line n", with "a needle here" added to the lines in hits.
+inline ImageBuilder Manuscript(int count, const std::vector<int>& hits) {
+    ImageBuilder b;
+    for (int n = 1; n <= count; ++n) {
+        std::string line = "Line " + std::to_string(n);
+        for (int h : hits)
+            if (h == n) line += " a needle here";
+        b.Line(line);
+    }
+    return b;
+}
+
 struct SearchRig : RecorderHolder, ReaderRig {
     explicit SearchRig(const ImageBuilder& builder, int rows = 25,
                        platform::Adapter adapter = platform::Adapter::kVga)

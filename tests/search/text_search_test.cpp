@@ -14,19 +14,6 @@ namespace tome::testing {
 namespace {
 
 constexpr std::uint8_t kEnter = console::kKeyEnter, kEsc = console::kKeyEsc;
-constexpr std::uint8_t kHit = 0x30;  // black on cyan
-
-// count lines "Line n", with "a needle here" added to the lines in hits.
-ImageBuilder Manuscript(int count, const std::vector<int>& hits) {
-    ImageBuilder b;
-    for (int n = 1; n <= count; ++n) {
-        std::string line = "Line " + std::to_string(n);
-        for (int h : hits)
-            if (h == n) line += " a needle here";
-        b.Line(line);
-    }
-    return b;
-}
 
 // The status row as a failure leaves it for its pause: cleared, the message
 // centred in yellow on black.

@@ -76,6 +76,18 @@ ImageBuilder& ImageBuilder::Large(bool on) {
     return *this;
 }
 
+ImageBuilder& ImageBuilder::Levels(std::vector<int> levels) {
+    levels_ = std::move(levels);
+    large_ = true;
+    return *this;
+}
+
+ImageBuilder& ImageBuilder::Link(int line, int place, int length, int section) {
+    links_.push_back({line, place, length, section});
+    large_ = true;
+    return *this;
+}
+
 ImageBuilder& ImageBuilder::Unicode(bool on) {
     unicode_ = on;
     return *this;
@@ -135,6 +147,21 @@ std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
         stream += line.size();
         image[stream++] = kLineEnd;
         offset += line.size() + 1;
+    }
+    if (links_.empty() && levels_.empty()) return image;
+    at = image.size();
+    image.resize(at + large::kLevels + levels_.size() + large::kLinkEntrySize * links_.size(), 0);
+    std::copy_n(large::kLinkTableMark, large::kLinkTableMarkSize, image.begin() + at);
+    put_long(at + large::kLevelCount, levels_.size());
+    put_long(at + large::kLinkCount, links_.size());
+    at += large::kLevels;
+    for (int level : levels_) image[at++] = static_cast<std::uint8_t>(level);
+    for (const auto& [line, place, length, section] : links_) {
+        put_long(at, static_cast<std::size_t>(line));
+        image[at + 4] = static_cast<std::uint8_t>(place);
+        image[at + 6] = static_cast<std::uint8_t>(length);
+        put_long(at + 8, static_cast<std::size_t>(section));
+        at += large::kLinkEntrySize;
     }
     return image;
 }

@@ -2,6 +2,7 @@
 // every header field settable. Unused slots are filled as the format asks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ class ImageBuilder {
     ImageBuilder& Permission(std::uint8_t output_permission);
     // The large form instead of the standard one, whatever the counts.
     ImageBuilder& Large(bool on = true);
+    // A link on line `line` (from 1) to section `section`, over `length`
+    // characters of its text from `place`; links go in the order of their
+    // lines and places. Links make the image large.
+    ImageBuilder& Link(int line, int place, int length, int section);
+    // The sections' levels, one for each section; they make the image large.
+    ImageBuilder& Levels(std::vector<int> levels);
     // The Unicode form: the large form's layout with slots of four bytes a
     // column, strings and runs in UTF-8.
     ImageBuilder& Unicode(bool on = true);
@@ -53,6 +60,8 @@ class ImageBuilder {
     std::uint8_t left_margin_ = 0, colour_scheme_ = 0, menu_style_ = 1, phrase_coding_ = 1;
     std::uint8_t output_permission_ = 3;
     bool large_ = false;
+    std::vector<std::array<int, 4>> links_;
+    std::vector<int> levels_;
     bool unicode_ = false;
 };
 

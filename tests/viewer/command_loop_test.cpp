@@ -194,9 +194,9 @@ struct HookCase {
 
 TEST(CommandLoopTest, CommandsOfLaterModules) {
     const HookCase cases[] = {
-        {"Find", 3, "fF/", 3, 0, 0, 0},
+        {"Find", 3, "fF", 2, 0, 0, 0},
         // Whether there is a text to repeat is the search's to tell.
-        {"Repeat", 3, "rRnN", 4, 0, 0, 0},
+        {"Repeat", 3, "rR", 2, 0, 0, 0},
         {"ToFileWhenAllowed", 2, "tTpP", 0, 2, 0, 0},
         {"PrintWhenAllowed", 1, "tTpP", 0, 0, 2, 0},
         {"Both", 3, "tp", 0, 1, 1, 0},
@@ -222,6 +222,22 @@ TEST(CommandLoopTest, CommandsOfLaterModules) {
         EXPECT_EQ(prints, c.prints) << c.name;
         EXPECT_EQ(links, c.links) << c.name;
     }
+}
+
+// / and ? ask forward and backward; n repeats the way they went, N the other.
+TEST(CommandLoopTest, SlashQuestionMarkAndNSearchAsAPagerDoes) {
+    ViewerRig rig(ImageBuilder().Lines(30));
+    std::string calls;
+    rig.viewer.hooks.FindCommand = [&](bool backward) { calls += backward ? "?" : "/"; };
+    rig.viewer.hooks.FindAgain = [&](bool reverse) { calls += reverse ? "N" : "n"; };
+    rig.viewer.hooks.SearchCommand = [&] {
+        calls += "F";
+        return false;
+    };
+    ASSERT_TRUE(rig.Start());
+    rig.host.keys.PushKeys("/?nNf");
+    rig.Loop();
+    EXPECT_EQ(calls, "/?nNF");
 }
 
 TEST(CommandLoopTest, UnsetHooksDoNothing) {
@@ -325,8 +341,8 @@ TEST(CommandLoopTest, InfoPanelShowsTheLinesUntilAKey) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), before[row - 1]) << row;
 }
 
-TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
-    for (std::uint8_t key : {'h', 'H', '?'}) {
+TEST(CommandLoopTest, HShowsThePanelOfKeysUntilAKey) {
+    for (std::uint8_t key : {'h', 'H'}) {
         ViewerRig rig(ImageBuilder().Lines(30));
         ASSERT_TRUE(rig.Start());
         std::vector<std::string> before;
@@ -343,8 +359,8 @@ TEST(CommandLoopTest, HAndQuestionMarkShowThePanelOfKeysUntilAKey) {
         ASSERT_EQ(during.size(), 25u) << key;
         EXPECT_EQ(during[5].substr(7, 65), " \xda" + std::string(61, '\xc4') + "\xbf ");
         EXPECT_EQ(during[6].substr(9, 50), "Down, J, Space / Up, K            a line on / back");
-        EXPECT_EQ(during[18].substr(9, 6), "Q     ");
-        EXPECT_EQ(during[19].substr(8, 1), "\xc0");
+        EXPECT_EQ(during[19].substr(9, 6), "Q     ");
+        EXPECT_EQ(during[20].substr(8, 1), "\xc0");
         for (const std::string& row : during)
             EXPECT_EQ(row.find("run a program link"), std::string::npos);
         EXPECT_EQ(rig.view().topLine, 1);
@@ -368,9 +384,9 @@ TEST(CommandLoopTest, ThePanelOfKeysListsXWhereTheManuscriptHasLinks) {
     };
     rig.Loop();
     ASSERT_EQ(during.size(), 25u);
-    EXPECT_EQ(during[15].substr(9, 52), "X                                 run a program link");
-    EXPECT_EQ(during[19].substr(9, 6), "Q     ");
-    EXPECT_EQ(during[20].substr(8, 1), "\xc0");
+    EXPECT_EQ(during[16].substr(9, 52), "X                                 run a program link");
+    EXPECT_EQ(during[20].substr(9, 6), "Q     ");
+    EXPECT_EQ(during[21].substr(8, 1), "\xc0");
     EXPECT_EQ(rig.Row(21), Shown("Line 20"));
 }
 

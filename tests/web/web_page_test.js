@@ -85,7 +85,8 @@ const manuals = [
   makeManual('colours'),
   makeManual('art'),
   makeManual('large', largeSource()),
-  makeManual('large-form', largeFormSource())
+  makeManual('large-form', largeFormSource()),
+  makeManual('scripts')
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -141,8 +142,10 @@ const BROWSER_KEYS = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right
 
 // Runs the same steps in the reader and in the page and compares each
 // dumped screen: the text of every row, and the colours of every cell the
-// terminal names (the foreground only where a character shows).
-async function sameScreens(manual, steps, label) {
+// terminal names (the foreground only where a character shows); `rows`
+// leaves out the rows before and after a range of them.
+async function sameScreens(manual, steps, label, rows) {
+  rows = rows || [1, 25];
   const expected = readerScreens(manual.reader, steps);
   const page = await open(manual.page);
   const got = [];
@@ -156,7 +159,7 @@ async function sameScreens(manual, steps, label) {
   check(got.length === expected.length, label + ': ' + got.length + ' screens, the reader ' + expected.length);
   for (let s = 0; s < expected.length; s++) {
     const e = expected[s], g = got[s];
-    for (let r = 0; r < 25; r++) {
+    for (let r = rows[0] - 1; r < rows[1]; r++) {
       check(g.rows[r] === e.rows[r],
         label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
       for (let c = 0; c < 80; c++) {
@@ -232,6 +235,48 @@ test('search finds and repeats as in the reader', async () => {
     'l', 'e', 'r', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:unsuccessful', 'dump'], 'colours');
 });
 
+test('/ and ? search from the screen, n and N go on and round the ends, as in the reader', async () => {
+  const typed = text => text.split('').map(c => c === ' ' ? 'Space' : c);
+  await sameScreens(manuals[0], ['wait:Select with', 'Down', 'Down', 'Enter', 'wait:The section menu', '/']
+    .concat(typed('menu'), ['Enter', 'dump', 'n', 'dump', 'N', 'dump', 'Home', '?'], typed('menu'),
+      ['Enter', 'wait:Passed the start', 'dump', 'Down', 'N', 'wait:Passed the end', 'dump']), 'guide');
+});
+
+// In a Unicode manual "ss" finds "ß" and "ẞ" whole as well as "SS", and
+// each hit is painted over the cells of its characters. The bars are left
+// out: the page does not yet show a Unicode manual's title and arrows.
+test('/ and n fold case beyond a-z in a Unicode manual, as in the reader', async () => {
+  await sameScreens(manuals[5], ['wait: L: ', '/', 's', 's', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump'],
+    'scripts', [2, 24]);
+});
+
+test('the menu filter narrows the titles and opens one, as in the reader', async () => {
+  const manual = manuals[4];
+  await sameScreens(manual, ['wait:Select with', '/', 'wait:Filter:', 'dump', 'p', 'A', 'r', 't', 'Space', '5',
+    'dump', 'Down', 'Right', 'dump', 'x', 'dump', 'Backspace', 'Backspace', 'Backspace', 'dump', 'Esc', 'dump',
+    '/', 'Space', '7', 'Enter', 'wait:Part 7 of', 'dump'], 'large form');
+});
+
+test('the section anchors are the names --section takes', async () => {
+  let choices = '';
+  try {
+    execFileSync(guide, ['--section', 'no such section'], {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (e) {
+    choices = e.stderr.toString();
+  }
+  const fromReader = choices.split('\n').slice(1).filter(l => l).map(l => l.trim().split(/\s+/)[1]);
+  const page = await open(manuals[0].page, '#' + fromReader[3]);
+  const anchors = await page.evaluate(() => window.tome.data.anchors);
+  check(JSON.stringify(anchors) === JSON.stringify(fromReader), 'anchors ' + anchors + ' / ' + fromReader);
+  const hrefs = await page.$$eval('#toc a', links => links.map(a => a.getAttribute('href').slice(1)));
+  check(JSON.stringify(hrefs) === JSON.stringify(fromReader), 'menu links ' + hrefs);
+  const screen = await gridScreen(page);
+  check(screen.rows[0].includes('\u00a7-Finding text'), '#' + fromReader[3] + ' opens: ' + screen.rows[0]);
+  for (const k of ['m', 'ArrowDown', 'Enter']) await page.keyboard.press(k);
+  check((await page.evaluate(() => location.hash)) === '#' + fromReader[4], 'the address after the menu');
+  await page.close();
+});
+
 test('a large manuscript: its far end, and a search that reaches it, as in the reader', async () => {
   await sameScreens(manuals[3], ['wait:Select with', 'End', 'Enter', 'wait:Chapter 16', 'dump', 'End', 'dump',
     'Home', 'f', 'n', 'e', 'e', 'd', 'l', 'e', 'Enter', 'wait:<G>lobal', 'Enter', 'wait:needle', 'dump',
@@ -251,7 +296,7 @@ test('a search that finds nothing says so and keeps the page', async () => {
   const page = await open(manuals[0].page);
   await page.keyboard.press('Enter');
   const before = await gridScreen(page);
-  for (const k of ['/', 'q', 'x', 'q', 'x', 'q', 'Enter', 'Enter']) await page.keyboard.press(k);
+  for (const k of ['f', 'q', 'x', 'q', 'x', 'q', 'Enter', 'Enter']) await page.keyboard.press(k);
   const after = await gridScreen(page);
   check(after.rows[24].includes('- Global search unsuccessful -'), 'message: ' + after.rows[24]);
   check(JSON.stringify(after.rows.slice(0, 24)) === JSON.stringify(before.rows.slice(0, 24)), 'the page moved');
@@ -286,7 +331,7 @@ test('the menu keys and the section anchors', async () => {
   const linked = await open(manuals[0].page, '#section-4');
   screen = await gridScreen(linked);
   check(screen.rows[0].includes('\u00a7-Finding text'), '#section-4 opens the section: ' + screen.rows[0]);
-  await linked.click('#toc a[href="#section-2"]');
+  await linked.click('#toc a[href="#moving-around"]');
   screen = await gridScreen(linked);
   check(screen.rows[0].includes('\u00a7-Moving around'), 'a menu link opens its section: ' + screen.rows[0]);
   await linked.close();
@@ -316,6 +361,43 @@ test('printing uses the print style sheet: the text alone, dark on white', async
     return [getComputedStyle(pre).color, getComputedStyle(pre).backgroundColor, getComputedStyle(b).fontWeight];
   });
   check(look[0] === 'rgb(0, 0, 0)' && look[1] === 'rgb(255, 255, 255)' && look[2] === '700', 'print look: ' + look);
+  await page.close();
+});
+
+// A Markdown manual with a link to another section, a subsection and a web
+// address.
+function linkedPage() {
+  const lines = ['# Links', '', '## One', ''];
+  for (let i = 1; i <= 30; i++) lines.push('Line ' + i + ' of the first part.', '');
+  lines.push('Read [the second part](#two) or [the site](https://example.org/).', '');
+  for (let i = 31; i <= 60; i++) lines.push('Line ' + i + ' of the first part.', '');
+  lines.push('### A subsection', '', 'Its text.', '', '## Two', '', 'The second part starts here.');
+  fs.writeFileSync(path.join(work, 'links.md'), lines.join('\n') + '\n');
+  return makePage(path.join(work, 'links.md'), 'links');
+}
+
+test('a link between sections is followed and Back comes to the same place', async () => {
+  const page = await open(linkedPage());
+  for (const k of ['Enter', 'PageDown', 'PageDown', 'ArrowRight']) await page.keyboard.press(k);
+  const before = await gridScreen(page);
+  const row = before.rows.findIndex(r => r.includes('the second part'));
+  check(row > 0, 'the link shows: ' + before.rows.join('\n'));
+  const col = before.rows[row].indexOf('the second part');
+  check(before.fore[row][col] !== before.fore[row][col - 2], 'the link has a colour of its own');
+  check(await page.locator('#doc a[href="https://example.org/"]').count() === 1, 'the web address is a link');
+  check(await page.locator('#toc li.l2').count() === 1, 'the subsection stands indented in the menu');
+
+  await page.click('#doc a[href="#section-3"]');
+  let screen = await gridScreen(page);
+  check(screen.rows[0].includes('Two') && screen.rows[1].includes('Two'), 'followed: ' + screen.rows[1]);
+  await page.goBack();
+  await page.waitForFunction(() => window.tome.state.h === 1);
+  screen = await gridScreen(page);
+  check(JSON.stringify(screen.rows) === JSON.stringify(before.rows), 'back: ' + screen.rows.join('\n'));
+  await page.goForward();
+  await page.waitForFunction(() => window.tome.state.h === 0);
+  screen = await gridScreen(page);
+  check(screen.rows[1].includes('Two'), 'forward: ' + screen.rows[1]);
   await page.close();
 });
 
@@ -365,10 +447,10 @@ test('without script the whole text and the menu links are there', async () => {
   const source = fs.readFileSync(path.join(HERE, '..', '..', 'manuscripts', 'guide.txt'), 'utf8');
   const sample = source.split('\n').filter(l => /^[A-Z][a-z ,.]{30,}$/.test(l)).slice(0, 20);
   for (const line of sample) check(text.includes(line), 'missing line: ' + line);
-  await page.click('#toc a[href="#section-16"]');
-  check((await page.evaluate(() => location.hash)) === '#section-16', 'the link did not go');
+  await page.click('#toc a[href="#limits-of-a-manuscript"]');
+  check((await page.evaluate(() => location.hash)) === '#limits-of-a-manuscript', 'the link did not go');
   const where = await page.evaluate(() => [window.scrollY,
-    document.getElementById('section-16').getBoundingClientRect().top, window.innerHeight]);
+    document.getElementById('limits-of-a-manuscript').getBoundingClientRect().top, window.innerHeight]);
   check(where[0] > 0 && where[1] >= -5 && where[1] < where[2], 'section 16 is not in view: ' + where);
   await noScript.close();
 });

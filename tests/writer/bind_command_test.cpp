@@ -216,7 +216,7 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     // makes that an error.
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
-    EXPECT_NE(out_.find(", 1 character folded, 1 replaced; large form (2 flowing paragraphs)\n"),
+    EXPECT_NE(out_.find(", 1 character folded, 1 replaced; large form (for its flowing text)\n"),
               std::string::npos)
         << out_;
     EXPECT_EQ(err_, Path("m.md") +
@@ -248,7 +248,7 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--code-page-437"}), 0)
         << err_;
     EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
-    EXPECT_NE(out_.find(", 1 character folded; large form (2 flowing paragraphs)\n"),
+    EXPECT_NE(out_.find(", 1 character folded; large form (for its flowing text)\n"),
               std::string::npos)
         << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
@@ -330,11 +330,11 @@ TEST_F(BindCommandTest, WritesOneWebPageFromASourceOrFromABoundReader) {
     for (const char* fetch : {"src=", "url(", "@import", "http:", "https:", "<link rel=style"})
         EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
     // The text is there as text, code page 437 as its Unicode forms, each
-    // section with its anchor.
+    // section with its anchor, the name --section takes.
     for (const char* text :
          {"Bold", "italic", "\u2554\u2550\u2550 raw", "the end of the file of the section",
-          "<section id=section-1 aria-label=\"One\">", "<section id=section-2",
-          "<a href=\"#section-2\">Two</a>"})
+          "<section id=\"one\" aria-label=\"One\">", "<section id=\"two\"",
+          "<a href=\"#two\">Two</a>"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
@@ -350,7 +350,7 @@ TEST_F(BindCommandTest, WritesTheWebPageOfALargeManuscriptFromItsSourceOrItsRead
     const std::vector<std::uint8_t> bytes = ReadBytes(Path("from-source.html"));
     EXPECT_TRUE(bytes == ReadBytes(Path("from-reader.html")));
     const std::string page(bytes.begin(), bytes.end());
-    for (const char* text : {"<section id=section-57", "qzq20000"})
+    for (const char* text : {"<section id=\"s57\"", "qzq20000"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 

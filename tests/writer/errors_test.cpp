@@ -63,6 +63,14 @@ const ErrorCase kSyntax[] = {
     {"colour out of range", "@block {16/0}x\n", "m.txt:1:8", "each 0 to 15"},
     {"repeat of nothing", "@block {0*x}\n", "m.txt:1:8", "count 1 or more"},
     {"missing art", "@ansi no-such-art.ans\n", "m.txt:1:7", "cannot read the art file"},
+    {"link to no section", "@section A\nsee {link b}B{/link}\n", "m.txt:2:5",
+     "no section is named b"},
+    {"link closed twice", "@section A\nx{/link}\n", "m.txt:2:2", "closes no link"},
+    {"link in a link", "@section A\n{link a}x{link a}y\n", "m.txt:2:10", "inside a link"},
+    {"link without text", "@section A\n{link a}{/link}\n", "m.txt:2:9", "has no text"},
+    {"link without target", "@section A\n{link }x\n", "m.txt:2:1", "{link NAME}"},
+    {"anchor taken", "@section A\n@anchor b\nx\n@section B\n@anchor b\ny\n", "m.txt:5:9",
+     "already names section 1"},
 };
 
 void ExpectError(const ErrorCase& c) {

@@ -143,7 +143,7 @@ TEST(FlowingText, MarkdownFlowsItsText) {
         {"- a\n- b\n\n1. c\n",
          "@flow 2\n\u2022 a\n@flow end\n@flow 2\n\u2022 b\n@flow end\n@flow 3\n1. c\n@flow end\n"},
         {"> q\n>\n> r\n", "@flow 2\n\u2502 q\n@flow end\n@flow 2\n\u2502 r\n@flow end\n"},
-        {"## S\n### Sub\n", "@flow\n{b}S{/b}\n@flow\n@block {10/0}Sub\n"},
+        {"## S\n### Sub\n", "@flow\n{b}S{/b}\n@flow\n{b}Sub{/b}\n"},
         {"```\ncode\n```\n\n| a |\n|---|\n| b |\n", ""},
     };
     for (const auto& c : cases) {

@@ -93,16 +93,19 @@ TEST(MarkdownImportTest, LaysOutTheConstructs) {
         {"## A\n## B\ntext\n", 0, "@section A\n{b}A{/b}\n\n@section B\n{b}B{/b}\n\ntext\n"},
         {"intro\n# Top\n\n## S\n", 0,
          "intro\n@title Top\n@titlepage Top\n\n@section S\n{b}S{/b}\n"},
-        {"### Deep `x`\n", 0, "@block {10/0}Deep x\n"},
+        {"### Deep `x`\n", 0, "@subsection Deep x\n{b}Deep x{/b}\n"},
+        {"#### Deeper `x`\n", 0, "@block {10/0}Deeper x\n"},
         {"###### Deepest\n", 0, "@block {10/0}Deepest\n"},
         {"a ~~gone~~ `code` **b**\n", 0, "@block {7/0}a {8/0}gone{7/0} {3/0}code{7/0} {14/0}b\n"},
         {"@colours 10\n@margin 3\n`x`\n", 0, "@colours 10\n@margin 3\n@block {15/1}{3* }{3/1}x\n"},
         {"```\n  x\ty\n```\n", 0, "@block {7/0}    {3/0}  x     y\n"},
         {"a {b} ~/x\n", 0, "a {{b} ~/x\n"},
         {"**a ~/x**\n", 0, "@block {14/0}a ~/x\n"},
-        {"[same](same) [mail](mailto:a@b) [anchor](#s)\n", 0, "same mail <mailto:a@b> anchor\n"},
+        {"## S\n[same](same) [mail](mailto:a@b) [anchor](#s)\n", 0,
+         "@section S\n{b}S{/b}\n\nsame {link mailto:a@b}mail{/link} <mailto:a@b> "
+         "{link s}anchor{/link}\n"},
         {"see https://example.org/a/long/path ok\n", 12,
-         "see\nhttps://example.org/a/long/path\nok\n"},
+         "see\n{link https://example.org/a/long/path}https://example.org/a/long/path{/link}\nok\n"},
         {"<b>bold</b> text\n\n<div>\nkept\n</div>\n<!-- a\nnote -->\n", 0, "bold text\n\nkept\n"},
         // Comments between blocks leave no lines of their own.
         {"a\n\n<!-- a\nnote -->\n\nb\n<!-- x -->\n- c\n", 0, "a\n\nb\n\n\u2022 c\n"},
@@ -376,7 +379,7 @@ TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
          "@section NAME\n@info Page: LS(1), User Commands\n@info Source: GNU coreutils 9.1\n"
          "@info Date: April 2022\n@info Imported from a man page by tome-bind\n{b}NAME{/b}\n"
          "@title ls - list\n@titlepage ls - list\n       {b}ls{/b} - list\n\n"
-         "@block {7/0}   {10/0}Sub part\n        x\n"},
+         "@subsection Sub part\n{b}   Sub part{/b}\n        x\n"},
     };
     for (const auto& c : cases) {
         Imported imported;

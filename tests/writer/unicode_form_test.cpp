@@ -89,7 +89,10 @@ TEST(UnicodeForm, TheWebPageShowsTheExactText) {
     ASSERT_EQ(failure, "");
     for (const char* shown :
          {"<title>Руководство — 手册</title>", "Это <b>жирный</b> текст, and the rest",
-          "<a href=\"#section-2\">日本語のテキスト</a>", "日本語the line: 漢字とかな",
+          // The bars as the reader draws them: the title over its columns,
+          // the status bar's arrows as arrows.
+          "\"titleBar\":\"Руководство — 手册 ", "\u2191/\u2193",
+          "<a href=\"#日本語のテキスト\">日本語のテキスト</a>", "日本語the line: 漢字とかな",
           "<h1>Ελληνικά και English</h1>", "e\u0301 combining, ½ and ☺"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }

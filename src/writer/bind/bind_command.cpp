@@ -63,6 +63,9 @@ constexpr char kHelp[] =
     "                       reads the standard input\n"
     "  --width N            the width of Markdown text (default 76 less the\n"
     "                       margin), and of a man page rendered from its source\n"
+    "  --headings N         the deepest heading that starts a section: 2 (\"##\",\n"
+    "                       a man page's sections), 3 (the default: \"###\" and a\n"
+    "                       man page's subsections start subsections) or 4\n"
     "  --code-page-437      keep to code page 437 where the source holds\n"
     "                       characters it lacks: fold them to a plain form or\n"
     "                       show them as a mark, rather than bind the Unicode form\n"
@@ -121,6 +124,7 @@ struct Options {
     std::string target;
     std::string from;
     int width = 0;
+    int heading_depth = kDefaultHeadingDepth;
     bool view = false;
     bool strict = false;
     bool code_page_437 = false;
@@ -187,6 +191,10 @@ int ReadOptions(int argc, char** argv, Options& options, bool& help) {
                 options.width > viewer::kMaxLineWidth)
                 return UsageError("--width is a number of columns, 1 to " +
                                   std::to_string(viewer::kMaxLineWidth) + ", not " + value);
+        } else if (!only_files && TakeValue(argc, argv, i, "--headings", value)) {
+            if (!ReadWholeNumber(value, options.heading_depth) || options.heading_depth < 2 ||
+                options.heading_depth > kMaxHeadingDepth)
+                return UsageError("--headings is 2, 3 or 4, not " + value);
         } else if (!only_files && arg == "--strict") {
             options.strict = true;
         } else if (!only_files && arg == "--code-page-437") {
@@ -363,7 +371,8 @@ bool LoadSource(const Options& options, Imported& imported, Diagnostics& errors,
         return false;
     }
     try {
-        return ReadSource(options.input, format, options.width, imported, errors, error);
+        return ReadSource(options.input, format, options.width, imported, errors, error,
+                          options.heading_depth);
     } catch (const std::bad_alloc&) {
         error = options.input +
                 ": out of memory: the source needs more memory than tome-bind "

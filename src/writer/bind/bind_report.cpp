@@ -22,11 +22,18 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
            "coded bytes");
     passed(manuscript.lineCount(), viewer::kMaxLines, "lines");
     passed(manuscript.sectionCount(), viewer::kMaxSectionTitles, "sections");
-    if (manuscript.flowCount() > 0) {
-        reason += reason.empty() ? "" : ", ";
-        reason += Counted(static_cast<std::size_t>(manuscript.flowCount()), "flowing paragraph",
-                          "flowing paragraphs");
-    }
+    // Links, subsections and flowing text are carried by the large form only.
+    auto carries = [&](bool present, const char* what) {
+        if (!present) return;
+        reason += reason.empty() ? "for its " : ", its ";
+        reason += what;
+    };
+    bool nested = false;
+    for (viewer::LineNumber i = 1; i <= manuscript.sectionCount() && !nested; ++i)
+        nested = manuscript.sectionLevel(i) > 1;
+    carries(nested, "subsections");
+    carries(manuscript.linkCount() > 0, "links");
+    carries(manuscript.flowCount() > 0, "flowing text");
     return reason.empty() ? "as the image came" : reason;
 }
 

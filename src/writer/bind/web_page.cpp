@@ -6,16 +6,19 @@
 #include <functional>
 #include <string_view>
 
+#include "console/text.h"
 #include "console/video.h"
 #include "launch/program_link.h"
 #include "menu/section_menu.h"
 #include "platform/display.h"
 #include "search/text_search.h"
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "viewer/section_names.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer.h"
 #include "writer/bind/web_page_assets.h"
@@ -58,6 +61,18 @@ std::string Utf8Of(bool unicode, std::string_view text) {
     std::string out;
     for (char ch : text) AppendChar(out, static_cast<std::uint8_t>(ch));
     return out;
+}
+
+// The title bar as the reader draws it: in a Unicode image the bar's text
+// leaves the title's columns blank and the title is put over them.
+std::string TitleBar(const ManuscriptImage& image) {
+    std::string bar = Utf8Of(false, viewer::TitleBarText(image));
+    if (!image.IsUnicode()) return bar;
+    const std::string title = image.docTitle();
+    const std::size_t cut = text::CutToColumns(title, viewer::kDocTitleLength);
+    bar.replace(0, static_cast<std::size_t>(text::TextColumns(title.substr(0, cut))),
+                title.substr(0, cut));
+    return bar;
 }
 
 void AppendHtml(std::string& out, std::string_view utf8) {
@@ -113,13 +128,54 @@ std::string Hex(std::uint8_t attr) {
 struct Stretch {
     bool highlight = false;
     bool wide_tab = false;
-    std::string text;  // UTF-8
+    viewer::LineNumber link = 0;  // the link it belongs to, 0 none
+    std::string text;             // UTF-8
 };
+
+// The links of one line, met character by character of its text.
+class LineLinks {
+  public:
+    LineLinks(const ManuscriptImage& image, viewer::LineNumber n)
+        : image_(image), n_(n), next_(image.linkCount() > 0 ? image.FirstLinkFrom(n) : 1) {}
+
+    // The link that the next character of the text belongs to, or 0.
+    viewer::LineNumber Next() {
+        ++q_;
+        if (current_ != 0 && q_ >= end_) current_ = 0;
+        if (next_ <= image_.linkCount()) {
+            const viewer::LineLink link = image_.link(next_);
+            if (link.line == n_ && link.place == q_) {
+                current_ = next_++;
+                end_ = q_ + link.length;
+            }
+        }
+        return current_;
+    }
+
+  private:
+    const ManuscriptImage& image_;
+    viewer::LineNumber n_, next_, current_ = 0;
+    int q_ = 0, end_ = 0;
+};
+
+// An <a> to where link k leads: a section's anchor or the web address.
+std::string LinkOpen(const ManuscriptImage& image, viewer::LineNumber k) {
+    const viewer::LineLink link = image.link(k);
+    std::string html = "<a href=\"";
+    if (link.section > 0)
+        html += "#section-" + std::to_string(link.section);
+    else
+        AppendHtml(html, std::string(link.address));
+    return html + "\">";
+}
 
 // A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
 // class e when the highlight lasts to the line's end and so colours the rest
 // of the row), tabs reaching past the last column in <u>.
-void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
+void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+                    std::string& out) {
+    const int margin = image.leftMargin();
+    LineLinks links(image, n);
     std::string hidden;
     while (!walk.AtEnd() && walk.Hidden()) {
         const LineItem item = walk.Next();
@@ -130,6 +186,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
         else if (viewer::ItemTextLength(item) > 0)
             hidden += static_cast<char>(item.byte);
     }
+    for (std::size_t i = 0; i < hidden.size(); ++i) links.Next();
     if (!hidden.empty()) {
         // A program link's marker shows in the text as it stands; the
         // screen hides it as the reader does.
@@ -143,12 +200,14 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
     // reaches beyond it is told apart.
     int col = margin + 1;
     auto advance = [&](int columns) { col = std::min(col + columns, kScreenWidth + 1); };
-    auto add = [&](std::string_view text, bool wide_tab) {
+    auto add = [&](std::string_view text, bool wide_tab, viewer::LineNumber link = 0) {
         if (stretches.empty() || stretches.back().highlight != highlight ||
-            stretches.back().wide_tab || wide_tab)
-            stretches.push_back({highlight, wide_tab, {}});
+            stretches.back().wide_tab || wide_tab || stretches.back().link != link)
+            stretches.push_back({highlight, wide_tab, link, {}});
         stretches.back().text += text;
     };
+    // A character of the text, in the link it belongs to.
+    auto add_char = [&](std::string_view text) { add(text, false, links.Next()); };
     add(std::string(static_cast<std::size_t>(margin), ' '), false);
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
@@ -162,10 +221,11 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
             case ItemKind::kTab:
                 add(std::string(viewer::kTabWidth, ' '),
                     col + viewer::kTabWidth - 1 > kScreenWidth);
+                for (int i = 0; i < viewer::kTabWidth; ++i) links.Next();
                 advance(viewer::kTabWidth);
                 break;
             case ItemKind::kPhrase:
-                add(item.phrase, false);
+                for (char ch : item.phrase) add_char(std::string_view(&ch, 1));
                 advance(static_cast<int>(item.phrase.size()));
                 break;
             case ItemKind::kUnicode:
@@ -173,23 +233,31 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
                 advance(viewer::ItemColumns(item));
                 break;
             case ItemKind::kFormFeed:
-                add(" ", false);
+                add_char(" ");
                 advance(1);
                 break;
             case ItemKind::kPageBreak:
+                links.Next();
                 break;
             default: {
                 std::string ch;
                 AppendChar(ch, item.byte);
-                add(ch, false);
+                add_char(ch);
                 advance(1);
             }
         }
     }
-    if (highlight && (stretches.back().wide_tab || !stretches.back().highlight))
-        stretches.push_back({true, false, {}});
+    if (highlight &&
+        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
+        stretches.push_back({true, false, 0, {}});
+    viewer::LineNumber open_link = 0;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         const Stretch& s = stretches[i];
+        if (s.link != open_link) {
+            if (open_link != 0) out += "</a>";
+            if (s.link != 0) out += LinkOpen(image, s.link);
+            open_link = s.link;
+        }
         const bool row_end = highlight && i + 1 == stretches.size();
         if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
         if (s.wide_tab) out += "<u>";
@@ -197,6 +265,7 @@ void AppendTextLine(LineWalk& walk, int margin, std::string& out) {
         if (s.wide_tab) out += "</u>";
         if (s.highlight) out += "</b>";
     }
+    if (open_link != 0) out += "</a>";
 }
 
 // A block line: its runs in <i>, with class aXX for the attribute XX (none:
@@ -230,7 +299,7 @@ void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used
     if (walk.IsBlock())
         AppendBlockLine(walk, used, out);
     else
-        AppendTextLine(walk, image.leftMargin(), out);
+        AppendTextLine(image, n, walk, out);
     out += '\n';
 }
 
@@ -295,9 +364,60 @@ class JsonObject {
     std::string out_;
 };
 
+// Section i's anchor: a section without a title has its number.
+std::string Anchor(const std::vector<std::string>& anchors, int i) {
+    if (i <= static_cast<int>(anchors.size())) return anchors[static_cast<std::size_t>(i - 1)];
+    return "section-" + std::to_string(i);
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+// A screen drawn by `draw` as its rows of text and of attributes.
+std::string ScreenJson(const std::function<void(console::Video&)>& draw) {
+    Canvas canvas;
+    console::Video video(canvas.display);
+    video.VideoInit();
+    draw(video);
+    std::vector<std::string> text, attrs;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        std::string t, a;
+        for (int col = 1; col <= kScreenWidth; ++col) {
+            t += canvas.display.CellText(col, row);
+            a += Hex(canvas.display.AttrAt(col, row));
+        }
+        text.push_back(t);
+        attrs.push_back(a);
+    }
+    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
+}
+
+// What the menu's filter draws with: the screen without items, where a page
+// of items stands, and every title as a page shows it.
+std::string FilterData(const ManuscriptImage& image, const menu::MenuLook& look) {
+    const int n = static_cast<int>(image.sectionCount());
+    const menu::MenuLayout layout = menu::PagedMenuLayout(image, kScreenRows, 1, 1);
+    const int width = menu::ColumnTitleLimit(layout);
+    const std::vector<int> none;
+    const std::string base = ScreenJson([&](console::Video& video) {
+        menu::DrawMenuScreen(video, image, layout, look, kScreenRows, 1, {.shown = &none}, "");
+    });
+    const std::vector<bool> alike = menu::TitlesCutAlike(image, width);
+    std::vector<std::string> titles;
+    for (int k = 1; k <= n; ++k)
+        titles.push_back(menu::ColumnTitle(image, k, width, alike[static_cast<std::size_t>(k)]));
+    return JsonObject()
+        .Raw("base", base)
+        .Ints("cols", {layout.x1, layout.x2, layout.x3})
+        .Int("first", layout.r0 + 1)
+        .Int("rows", layout.rows)
+        .Int("width", width)
+        .Texts("titles", titles)
+        .Texts("line", {std::string(menu::kFilterLead), std::string(menu::kFilterLeft),
+                        std::string(menu::kFilterNone)})
+        .Close();
 }
 
 // The title screen as the menu draws it, its rows as text and attributes
@@ -312,25 +432,17 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
                      : menu::LayOutMenu(image, title_width);
     };
     const menu::MenuLayout first = layout_for(1);
+    const std::string filter = FilterData(image, look);
     if (paged) title_width = static_cast<std::uint8_t>(menu::ColumnTitleLimit(first));
+    const std::vector<bool> alike =
+        paged ? menu::TitlesCutAlike(image, title_width) : std::vector<bool>();
+    const menu::MenuItems items{.alike = paged ? &alike : nullptr};
     std::vector<std::string> screens;
     std::vector<int> tops;
     for (int top = 1; top <= n; top += paged ? first.PerPage() : n) {
-        Canvas canvas;
-        console::Video video(canvas.display);
-        video.VideoInit();
-        menu::DrawMenuScreen(video, image, layout_for(top), look, kScreenRows, top);
-        std::vector<std::string> text, attrs;
-        for (int row = 1; row <= kScreenRows; ++row) {
-            std::string t, a;
-            for (int col = 1; col <= kScreenWidth; ++col) {
-                AppendChar(t, canvas.display.CharAt(col, row));
-                a += Hex(canvas.display.AttrAt(col, row));
-            }
-            text.push_back(t);
-            attrs.push_back(a);
-        }
-        screens.push_back(JsonObject().Texts("text", text).Texts("attrs", attrs).Close());
+        screens.push_back(ScreenJson([&](console::Video& video) {
+            menu::DrawMenuScreen(video, image, layout_for(top), look, kScreenRows, top, items);
+        }));
         tops.push_back(top);
     }
     std::vector<int> cols, rows, pages, left, right, page_up, page_down;
@@ -357,6 +469,7 @@ std::string MenuData(ManuscriptImage& image, std::uint8_t& title_width) {
         .Int("width", title_width)
         .Int("screen", look.ScreenAttr())
         .Int("highlight", look.highlight)
+        .Raw("filter", filter)
         .Close();
 }
 
@@ -389,19 +502,19 @@ std::string PanelData(int bottom,
 }
 
 // The text view's attributes for every colour scheme: normal, highlight,
-// bars, messages.
-std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
+// bars, messages, links.
+std::vector<std::array<int, 5>> SchemeAttributes(ManuscriptImage& image) {
     Canvas canvas;
     console::Video video(canvas.display);
     viewer::Colours colours(video, image);
     const std::uint8_t own = image.colourScheme();
-    std::vector<std::array<int, 4>> schemes;
+    std::vector<std::array<int, 5>> schemes;
     for (int s = 0; s < viewer::kColourSchemeCount; ++s) {
         colours.ApplyColourScheme(static_cast<std::uint8_t>(s));
         image.setColourScheme(static_cast<std::uint8_t>(s));
         colours.SetMessageAttr();
-        schemes.push_back(
-            {colours.NormalAttr, colours.HighlightAttr, colours.BarAttr, colours.MessageAttr});
+        schemes.push_back({colours.NormalAttr, colours.HighlightAttr, colours.BarAttr,
+                           colours.MessageAttr, colours.LinkAttr});
     }
     image.setColourScheme(own);
     return schemes;
@@ -409,8 +522,8 @@ std::vector<std::array<int, 4>> SchemeAttributes(ManuscriptImage& image) {
 
 // The text: the lines in front of the first section, then each section
 // with its anchor. Notes where each block starts and the block colours used.
-std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block_starts,
-                           std::array<bool, 256>& used) {
+std::string TextOfSections(const ManuscriptImage& image, const std::vector<std::string>& anchors,
+                           std::vector<int>& block_starts, std::array<bool, 256>& used) {
     std::string text;
     const int lines = image.lineCount();
     const int section_starts = image.sectionStartCount();
@@ -418,7 +531,9 @@ std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block
     if (first_start > 1) AppendBlocks(image, 1, first_start - 1, block_starts, used, text);
     for (int i = 1; i <= section_starts; ++i) {
         const int to = i < section_starts ? image.sectionStarts(i + 1) - 1 : lines;
-        text += "<section id=section-" + std::to_string(i);
+        text += "<section id=\"";
+        AppendHtml(text, Anchor(anchors, i));
+        text += '"';
         if (i <= image.sectionCount()) {
             text += " aria-label=\"";
             AppendHtml(text, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
@@ -433,10 +548,11 @@ std::string TextOfSections(const ManuscriptImage& image, std::vector<int>& block
 
 // The manuscript's own colours for the text as it stands without script,
 // and the block colours it uses.
-std::string OwnColours(const std::array<int, 4>& scheme, const std::array<bool, 256>& used) {
+std::string OwnColours(const std::array<int, 5>& scheme, const std::array<bool, 256>& used) {
     auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
     std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
-                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) + "}\n";
+                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) +
+                      ";--lf:" + colour(scheme[4] & 15) + "}\n";
     for (int a = 0; a < 256; ++a) {
         if (!used[static_cast<std::size_t>(a)]) continue;
         css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
@@ -446,7 +562,7 @@ std::string OwnColours(const std::array<int, 4>& scheme, const std::array<bool, 
 }
 
 // The title page and the section list as links.
-std::string TitlePage(const ManuscriptImage& image) {
+std::string TitlePage(const ManuscriptImage& image, const std::vector<std::string>& anchors) {
     std::string html = "<header>\n";
     if (image.titlePageCount() > 0) {
         html += "<h1>";
@@ -460,7 +576,11 @@ std::string TitlePage(const ManuscriptImage& image) {
     if (sections >= 1) {
         html += "<nav aria-label=Sections><ol id=toc>\n";
         for (int i = 1; i <= sections; ++i) {
-            html += "<li><a href=\"#section-" + std::to_string(i) + "\">";
+            const int level = image.sectionLevel(i);
+            html += level > 1 ? "<li class=l" + std::to_string(level) + "><a href=\"#"
+                              : "<li><a href=\"#";
+            AppendHtml(html, Anchor(anchors, i));
+            html += "\">";
             AppendHtml(html, Utf8Of(image.IsUnicode(), Trimmed(image.sectionTitles(i))));
             html += "</a></li>\n";
         }
@@ -470,16 +590,18 @@ std::string TitlePage(const ManuscriptImage& image) {
 }
 
 // What the script draws the screen from, besides the text.
-JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 4>>& schemes) {
+JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 5>>& schemes) {
     std::uint8_t title_width = viewer::NormaliseTitles(image);
     const int sections = image.sectionCount();
     JsonObject data;
     data.Int("lines", image.lineCount())
         .Int("margin", image.leftMargin())
+        // A Unicode manual folds case in any script when it searches.
+        .Int("unicode", image.IsUnicode() ? 1 : 0)
         .Int("scheme", image.colourScheme())
         .Int("output", image.outputPermission());
     std::vector<std::string> scheme_lists;
-    for (const std::array<int, 4>& a : schemes)
+    for (const std::array<int, 5>& a : schemes)
         scheme_lists.push_back(JsonInts({a.begin(), a.end()}));
     data.Raw("schemes", JsonList(scheme_lists));
     // The menu cuts titles too wide for its columns, for the title bar too.
@@ -490,7 +612,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
              }));
     viewer::LineDecoder decoder(image);
     const std::vector<std::string_view> keys =
-        viewer::KeysPanelLines(launch::HasLinkLines(decoder));
+        viewer::KeysPanelLines(launch::HasLinkLines(decoder), false);
     data.Raw("keysPanel", PanelData(viewer::KeysPanelBottom(keys),
                                     [&keys](console::Video& video, int fore, int back) {
                                         viewer::WriteKeysLines(video, keys, fore, back);
@@ -502,8 +624,10 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         bar_titles.push_back(Utf8Of(image.IsUnicode(), viewer::SectionIndicatorText(image, i)));
     data.Ints("starts", starts)
         .Texts("barTitles", bar_titles)
-        .Text("titleBar", Utf8Of(image.IsUnicode(), viewer::TitleBarText(image)))
-        .Text("statusBar", Utf8Of(image.IsUnicode(), viewer::StatusBarText(image)))
+        .Text("titleBar", TitleBar(image))
+        // The status bar's texts are the reader's own, in code page 437 in
+        // every form.
+        .Text("statusBar", Utf8Of(false, viewer::StatusBarText(image)))
         // The line number's columns in the counter, as wide as the reader
         // draws it for this many lines (" 100%" behind it).
         .Int(
@@ -512,6 +636,10 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
                 5)
         .Text("prompt", search::kTextPrompt)
         .Text("scope", search::kScopeQuestion)
+        .Texts("findPrompts",
+               {std::string(search::kForwardPrompt), std::string(search::kBackwardPrompt)})
+        .Texts("findMessages", {std::string(search::kWrappedToStart),
+                                std::string(search::kWrappedToEnd), std::string(search::kNotFound)})
         .Texts("failures", {std::string(search::FailureMessage(false, true)),
                             std::string(search::FailureMessage(false, false)),
                             std::string(search::FailureMessage(true, true)),
@@ -535,11 +663,14 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
 
 std::string WebPage(std::vector<std::uint8_t> bytes) {
     ManuscriptImage image(bytes.data(), bytes.size());
-    const std::vector<std::array<int, 4>> schemes = SchemeAttributes(image);
+    // Made before the menu may cut the titles, as the reader makes them.
+    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
+    const std::vector<std::array<int, 5>> schemes = SchemeAttributes(image);
     JsonObject data = ScreenData(image, schemes);
+    data.Texts("anchors", anchors);
     std::vector<int> block_starts;
     std::array<bool, 256> used{};
-    const std::string text = TextOfSections(image, block_starts, used);
+    const std::string text = TextOfSections(image, anchors, block_starts, used);
     data.Ints("blocks", block_starts);
 
     std::string page =
@@ -562,7 +693,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     page += "</script>\n<script>\n";
     page += kWebPageScript;
     page += "</script>\n<main id=doc>\n";
-    page += TitlePage(image);
+    page += TitlePage(image, anchors);
     page += text;
     page += "</main>\n</body>\n</html>\n";
     return page;

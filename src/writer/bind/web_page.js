@@ -6,17 +6,19 @@
   'use strict';
   var D = JSON.parse(document.getElementById('data').textContent);
   var ROWS = 25, COLS = 80, AREA = ROWS - 2, STEP = ROWS - 3, HALF = AREA >> 1, STATUS = ROWS;
-  var NORMAL = -1, HIGH = -2;  // a cell in the text colours of the scheme
+  var NORMAL = -1, HIGH = -2, LINK = -3;  // a cell in the text colours of the scheme
   var tv = document.getElementById('tv');
   var tools = document.getElementById('tools');
   var blocks = document.getElementsByClassName('k');
-  var parsed = {}, texts = {};
+  var parsed = {}, texts = {}, origins = {};
   var loading = document.readyState === 'loading', pending = false, drawn = false;
 
   var st = {
     mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
     top: 1, h: 0, sel: 1, scheme: Math.min(D.scheme, D.schemes.length - 1),
     searchText: '', searchKey: '', global: true, resume: 0,
+    findText: '', findKey: '', findBackward: false, found: 0, asking: 'f', readSection: 1,
+    filter: null,
     rangeFirst: 1, rangeLast: D.lines, repeatOnEnter: false,
     field: '', hit: null, cursor: null, timer: 0
   };
@@ -24,6 +26,25 @@
   function hex(a) { return (a < 16 ? '0' : '') + a.toString(16); }
   function attrs() { return D.schemes[st.scheme]; }
   function upper(s) { return s.replace(/[a-z]+/g, function (m) { return m.toUpperCase(); }); }
+  // A Unicode manual folds case beyond a-z: lower case as the browser gives
+  // it, with "ß" read as "ss", every sigma as "σ" and "İ" as "i". The text
+  // folded, and for each of its units (and one past them) where the
+  // character it comes from starts; a mark counts with the letter before it.
+  function fold(s) {
+    var text = '', from = [], start = 0;
+    for (var i = 0; i < s.length;) {
+      var c = String.fromCodePoint(s.codePointAt(i));
+      if (!/^\p{M}$/u.test(c)) start = i;
+      var f = c === '\u0130' ? 'i' : c.toLowerCase().replace(/ß/g, 'ss').replace(/ς/g, 'σ');
+      for (var k = 0; k < f.length; k++) from.push(start);
+      text += f;
+      i += c.length;
+    }
+    from.push(s.length);
+    return {text: text, from: from};
+  }
+  // The text as search and the menu's filter match it.
+  function matchText(s) { return D.unicode ? fold(s).text : upper(s); }
   function pad(s, n) { while (s.length < n) s = ' ' + s; return s; }
   function centred(left, right, n) {
     var span = right - left + 1;
@@ -91,6 +112,13 @@
         case 'U':
           add(node.textContent, NORMAL, true);
           break;
+        case 'A':
+          // A link's words, highlighted or not, in the link colour.
+          for (var c = node.firstChild; c; c = c.nextSibling) {
+            if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
+            add(c.textContent, LINK, c.nodeName === 'U');
+          }
+          break;
       }
     }
     return out;
@@ -111,8 +139,23 @@
 
   // The text of every line of a block as search reads it.
   function blockTexts(b) {
-    if (!texts[b]) texts[b] = upper(blocks[b].textContent).split('\n');
-    return texts[b];
+    if (texts[b]) return texts[b];
+    var lines = blocks[b].textContent.split('\n');
+    if (!D.unicode) return (texts[b] = lines.map(upper));
+    var folded = lines.map(fold);
+    origins[b] = folded.map(function (f) { return f.from; });
+    return (texts[b] = folded.map(function (f) { return f.text; }));
+  }
+
+  // The characters of line n that a hit at `at` of its matched text covers,
+  // from first to end; null when the hit begins or ends inside one.
+  function hitSpan(n, at, length) {
+    if (!D.unicode) return {first: at, end: at + length};
+    var b = blockOf(n);
+    blockTexts(b);
+    var from = origins[b][n - D.blocks[b]], end = from[at + length];
+    if ((at > 0 && from[at - 1] === from[at]) || from[at + length - 1] === end) return null;
+    return {first: from[at], end: end};
   }
 
   // --- The screen: characters and attributes, shown row by row.
@@ -175,7 +218,7 @@
     var h = st.h, chars = line.chars, len = chars.length;
     var attrAt = function (i) {
       var x = line.attrs[i];
-      return x === NORMAL ? normal : x === HIGH ? high : x;
+      return x === NORMAL ? normal : x === HIGH ? high : x === LINK ? a[4] : x;
     };
     var last = line.block || !line.endHl ? normal : high;
     var c = cells[row - 1];
@@ -312,6 +355,9 @@
 
   function openMenu() {
     if (!D.menu) return;
+    // The reader who went on to another section finds it chosen.
+    var reading = sectionIndex(st.top);
+    if (reading !== st.readSection) st.sel = reading;
     st.mode = 'menu';
     st.cursor = null;
     drawMenu();
@@ -323,7 +369,20 @@
   function openSection(k) {
     st.sel = k;
     setTop(D.starts[k - 1] || 1);
+    leaveMenu();
+  }
+
+  function leaveMenu() {
+    st.filter = null;
+    st.readSection = sectionIndex(st.top);
     textView();
+  }
+
+  // Opened from the menu: the anchor in the address, as the reader's
+  // --section names it.
+  function chooseSection(k) {
+    history.replaceState(null, '', '#' + encodeURIComponent(D.anchors[k - 1] || 'section-' + k));
+    openSection(k);
   }
 
   function menuKey(e) {
@@ -337,12 +396,79 @@
     else if (k === 'PageUp') st.sel = m.pageUp[st.sel - 1];
     else if (k === 'PageDown') st.sel = m.pageDown[st.sel - 1];
     else if (k === 'Enter') {
-      history.replaceState(null, '', '#section-' + st.sel);
-      openSection(st.sel);
+      chooseSection(st.sel);
       return true;
-    } else if (k === 'Escape') { textView(); return true; }
+    } else if (k === 'Escape') { leaveMenu(); return true; }
+    else if (k === '/') { filterTo(''); return true; }
     else return false;
     drawMenu();
+    show();
+    return true;
+  }
+
+  // --- The menu's filter: the titles that hold its text, a page at a time
+  // in three columns, as the reader shows them.
+
+  function filterTo(text) {
+    var key = matchText(text), n = D.barTitles.length, list = [];
+    for (var k = 1; k <= n; k++)
+      if (!key || matchText(D.barTitles[k - 1].slice(2).replace(/\s+$/, '')).indexOf(key) >= 0) list.push(k);
+    st.mode = 'filter';
+    st.filter = {text: text, shown: list};
+    if (list.length && list.indexOf(st.sel) < 0) st.sel = list[0];
+    drawFilter();
+    show();
+  }
+
+  function filterPlace() {
+    var at = st.filter.shown.indexOf(st.sel);
+    return at < 0 ? 1 : at + 1;
+  }
+
+  function drawFilter() {
+    var F = D.menu.filter, shown = st.filter.shown, m = shown.length, per = 3 * F.rows;
+    for (var r = 0; r < ROWS; r++) {
+      var c = cells[r], row = F.base.text[r];
+      for (var i = 0; i < COLS; i++) {
+        c.ch[i] = row[i];
+        c.at[i] = parseInt(F.base.attrs[r].substr(2 * i, 2), 16);
+      }
+    }
+    var p = filterPlace(), top = Math.floor((p - 1) / per) * per + 1;
+    for (var q = top; q <= Math.min(m, top + per - 1); q++) {
+      var title = F.titles[shown[q - 1] - 1];
+      var col = F.cols[Math.floor((q - top) / F.rows)], at = F.first + (q - top) % F.rows;
+      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - title.length));
+    }
+    if (m) {
+      var page = ' PgUp/PgDn: page ' + ((top - 1) / per + 1) + ' of ' + Math.ceil(m / per) + ' ';
+      put(centred(1, COLS, page.length), ROWS - 1, D.menu.screen, page);
+    }
+    var text = st.filter.text;
+    if (text.length > 30) text = text.slice(-30);
+    var line = F.line[0] + text + (m ? F.line[1] : F.line[2]);
+    put(centred(1, COLS, line.length), ROWS, D.menu.screen, line);
+  }
+
+  function filterKey(e) {
+    var F = D.menu.filter, shown = st.filter.shown, m = shown.length, k = e.key;
+    var p = filterPlace(), per = 3 * F.rows;
+    if (k === 'Escape') { st.filter = null; st.mode = 'menu'; drawMenu(); show(); return true; }
+    if (k === 'Enter') { if (m) chooseSection(st.sel); return true; }
+    if (k === 'Backspace') { filterTo(st.filter.text.slice(0, -1)); return true; }
+    if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { filterTo(st.filter.text + k); return true; }
+    if (!m) return true;
+    if (k === 'ArrowUp') p = p === 1 ? m : p - 1;
+    else if (k === 'ArrowDown') p = p === m ? 1 : p + 1;
+    else if (k === 'Home') p = 1;
+    else if (k === 'End') p = m;
+    else if (k === 'ArrowLeft') p = Math.max(1, p - F.rows);
+    else if (k === 'ArrowRight') p = Math.min(m, p + F.rows);
+    else if (k === 'PageUp') p = Math.max(1, p - per);
+    else if (k === 'PageDown') p = Math.min(m, p + per);
+    else return false;
+    st.sel = shown[p - 1];
+    drawFilter();
     show();
     return true;
   }
@@ -351,15 +477,17 @@
 
   function promptRow() {
     var a = attrs()[3];
-    var text = ' ' + D.prompt;
+    var text = ' ' + (st.asking === 'f' ? D.prompt : st.asking);
     var field = st.field + pad('', D.field - st.field.length);
     put(1, STATUS, a, text + field);
     st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
   }
 
-  function startSearch() {
+  // F asks for its text, / and ? for theirs.
+  function startSearch(asking) {
     st.mode = 'prompt';
-    st.field = st.searchText;
+    st.asking = asking;
+    st.field = asking === 'f' ? st.searchText : st.findText;
     // As in the reader's line editor: a character typed first replaces the
     // text shown, any other key first keeps it for editing.
     st.firstKey = true;
@@ -370,13 +498,23 @@
   function promptKey(e) {
     var k = e.key;
     if (k === 'Escape') {
-      st.repeatOnEnter = false;
+      if (st.asking === 'f') st.repeatOnEnter = false;
       textView();
+      return true;
+    }
+    if ((k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') && st.asking !== 'f') {
+      if (!st.field) { textView(); return true; }
+      st.findText = st.field;
+      st.findKey = matchText(st.field);
+      st.findBackward = st.asking === D.findPrompts[1];
+      st.mode = 'text';
+      st.cursor = null;
+      whenLoaded(function () { find(st.findBackward); });
       return true;
     }
     if (k === 'Enter' || k === 'ArrowUp' || k === 'ArrowDown') {
       st.searchText = st.field;
-      st.searchKey = upper(st.field);
+      st.searchKey = matchText(st.field);
       st.repeatOnEnter = true;
       st.mode = 'scope';
       var a = attrs()[3], q = D.scope;
@@ -417,12 +555,23 @@
 
   // Where the line's text holds the key, as the reader reads a line: the
   // margin in front of a text line is not part of it.
-  function findInLine(n, text, key) {
-    for (var at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
-      var line = getLine(n), i = at - line.prefix.length;
+  function findInLine(n, text, key, from) {
+    for (var at = text.indexOf(key, from || 0); at >= 0; at = text.indexOf(key, at + 1)) {
+      var span = hitSpan(n, at, key.length);
+      if (!span) continue;
+      var line = getLine(n), i = span.first - line.prefix.length;
       if (line.block || i < 0 || i >= D.margin) return at;
     }
     return -1;
+  }
+
+  // The cells that show a hit's characters, where the screen shows them.
+  function paintHit(n, row, at, length) {
+    var line = getLine(n), span = hitSpan(n, at, length);
+    for (var j = span.first; j < span.end; j++) {
+      var i = j - line.prefix.length, col = i - st.h + 1;
+      if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
+    }
   }
 
   // Lines from the first of the range (a repeat: from the line after the
@@ -445,13 +594,55 @@
     // The hit stands on its row, or where it is near the start.
     st.top = Math.max(1, hit - (D.hitRow - 2));
     textView();
-    var line = getLine(hit), row = hit - st.top + 2;
-    for (var k = 0; k < key.length; k++) {
-      var i = at + k - line.prefix.length;
-      var col = i - st.h + 1;
-      if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
-    }
+    paintHit(hit, hit - st.top + 2, at, key.length);
     st.hit = hit;
+    show();
+  }
+
+  function lineText(n) {
+    var b = blockOf(n);
+    return blockTexts(b)[n - D.blocks[b]];
+  }
+
+  // / and ?: from the last hit while it is on the screen, else from the top
+  // line forward or the line above it backward; round the ends.
+  function find(backward) {
+    var found = st.found, start = st.top;
+    if (found && found >= st.top && found <= bottomLine()) start = backward ? found - 1 : found + 1;
+    else if (backward) start = st.top - 1;
+    var key = st.findKey, n = start, hit = 0;
+    for (var seen = 0; seen < D.lines; seen++) {
+      if (n < 1) n = D.lines;
+      if (n > D.lines) n = 1;
+      if (findInLine(n, lineText(n), key) >= 0) { hit = n; break; }
+      n += backward ? -1 : 1;
+    }
+    if (!hit) { textView(); standing(D.findMessages[2]); return; }
+    st.found = hit;
+    st.top = Math.max(1, hit - (D.hitRow - 2));
+    textView();
+    paintScreenHits(key);
+    if (backward ? hit > start : hit < start) standing(D.findMessages[backward ? 1 : 0]);
+    show();
+  }
+
+  function findAgain(reverse) {
+    if (st.findText) whenLoaded(function () { find(st.findBackward !== reverse); });
+  }
+
+  // Every hit on the screen, where the line shows it.
+  function paintScreenHits(key) {
+    for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
+      var text = lineText(n), row = n - st.top + 2;
+      for (var at = findInLine(n, text, key); at >= 0; at = findInLine(n, text, key, at + key.length))
+        paintHit(n, row, at, key.length);
+    }
+  }
+
+  // A message on the status row until the next key draws the bars.
+  function standing(msg) {
+    blankRow(STATUS, attrs()[0]);
+    put(centred(1, COLS, msg.length), STATUS, D.failureAttr, msg);
     show();
   }
 
@@ -604,12 +795,15 @@
       return true;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return false;
+    // n goes the way of the last / or ?, N the other way.
+    if (k === 'n' || k === 'N') { findAgain(k === 'N'); return true; }
     switch (lower) {
-      case 'f': case '/': startSearch(); return true;
-      case 'r': case 'n': repeatSearch(); return true;
+      case 'f': startSearch('f'); return true;
+      case '/': case '?': startSearch(k); return true;
+      case 'r': repeatSearch(); return true;
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
       case 'i': panel(D.infoPanel); return true;
-      case 'h': case '?': panel(D.keysPanel); return true;
+      case 'h': panel(D.keysPanel); return true;
       case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
       case 'p': if (D.output === 1 || D.output === 3) window.print(); return true;
       case 'x': var b = linkList.querySelector('button'); if (b) b.focus(); return true;
@@ -623,6 +817,7 @@
     var done;
     switch (st.mode) {
       case 'menu': done = menuKey(e); break;
+      case 'filter': done = filterKey(e); break;
       case 'prompt': done = promptKey(e); break;
       case 'scope': done = scopeKey(e); break;
       case 'panel': done = true; textView(); break;
@@ -648,24 +843,49 @@
     for (var k = 1; k <= D.barTitles.length; k++) {
       var c = m.cols[k - 1];
       if (m.pages[k - 1] === page && m.rows[k - 1] === row && col >= c && col < c + m.width) {
-        history.replaceState(null, '', '#section-' + k);
-        openSection(k);
+        chooseSection(k);
         return;
       }
     }
   });
 
-  // A link to #section-N opens that section on the screen.
+  // A link between sections keeps the place it was followed from in the
+  // browser's history, so that Back comes to the same line and offset.
+  document.addEventListener('click', function (e) {
+    var a = e.target.closest ? e.target.closest('#doc a[href^="#section-"]') : null;
+    if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
+    e.preventDefault();
+    history.replaceState({top: st.top, h: st.h}, '', location.href);
+    history.pushState(null, '', a.getAttribute('href'));
+    comeBack();
+  });
+  function comeBack() {
+    var place = history.state;
+    if (!place || !place.top) {
+      st.h = 0;
+      return followHash();
+    }
+    st.h = place.h || 0;
+    setTop(place.top);
+    textView();
+    window.scrollTo(0, 0);
+    return true;
+  }
+
+  // A link to a section's anchor (or to #section-N) opens that section on
+  // the screen.
   function followHash() {
-    var m = /^#section-(\d+)$/.exec(location.hash);
-    if (!m) return false;
-    var k = Number(m[1]);
+    var name = decodeURIComponent(location.hash.slice(1)), k = D.anchors.indexOf(name) + 1;
+    var m = /^section-(\d+)$/.exec(name);
+    if (!k && m) k = Number(m[1]);
     if (k < 1 || k > D.starts.length) return false;
     openSection(k);
     window.scrollTo(0, 0);
     return true;
   }
-  window.addEventListener('hashchange', followHash);
+  // Back and Forward come as popstate, a fragment typed as hashchange.
+  window.addEventListener('popstate', comeBack);
+  window.addEventListener('hashchange', comeBack);
 
   window.tome = {state: st, data: D, drawnAt: 0};
   document.addEventListener('DOMContentLoaded', function () {

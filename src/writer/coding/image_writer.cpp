@@ -18,6 +18,7 @@ using namespace tome::viewer;
 namespace {
 
 constexpr int kMaxMenuStyle = 255;
+constexpr std::size_t kMaxAddressLength = 0xFFFF;
 
 class ImageLayout {
   public:
@@ -36,6 +37,7 @@ class ImageLayout {
     void CheckCount(const std::vector<Item>& items, int limit, const char* what, PlaceOf place_of);
     void CheckHeader();
     void CheckSections();
+    void CheckLinks();
     void CodeLines();
     bool FitsStandardForm() const;
 
@@ -46,8 +48,10 @@ class ImageLayout {
     void WriteHeader();
     void WriteStream(const std::vector<std::uint8_t>& coded);
     void WriteLargeImage();
+    void WriteLinkTable();
     void WriteFlowTable();
     bool HasLinkLine() const;
+    bool HasLinkTable() const;
     // The layout of the image beside the standard one that the manuscript
     // takes.
     const large::Layout& Layout() const { return m_.unicode ? unicode::kLayout : large::kLayout; }
@@ -109,6 +113,22 @@ void ImageLayout::CheckHeader() {
     CheckNumber(m_.left_margin, kMaxLeftMargin, "left margin");
     CheckNumber(m_.colour_scheme, kMaxColourScheme, "colour scheme");
     CheckNumber(m_.menu_style, kMaxMenuStyle, "menu style");
+}
+
+void ImageLayout::CheckLinks() {
+    std::uint64_t address_bytes = 0;
+    for (const Link& link : m_.links) {
+        if (link.place + link.length - 1 > kMaxLineWidth)
+            Error(link.where, "the link ends beyond character " + std::to_string(kMaxLineWidth) +
+                                  " of its line");
+        if (link.section == 0 && link.target.size() > kMaxAddressLength)
+            Error(link.where, "the web address is " + std::to_string(link.target.size()) +
+                                  " bytes long; the limit is " + std::to_string(kMaxAddressLength));
+        if (link.section == 0) address_bytes += 2 + link.target.size();
+    }
+    if (m_.links.size() > static_cast<std::size_t>(large::kMaxCount) ||
+        address_bytes >= large::kAddressTarget)
+        Error(m_.links.back().where, "more links than the large form holds");
 }
 
 void ImageLayout::CheckSections() {
@@ -208,11 +228,17 @@ void ImageLayout::CodeLines() {
     }
 }
 
-// Any limit of the standard form passed gives the large form, and so does
-// flowing text, which only the large form carries; UTF-8 gives the Unicode
-// form.
+// Nested sections and links are carried by the large form only.
+bool ImageLayout::HasLinkTable() const {
+    return !m_.links.empty() || std::any_of(m_.sections.begin(), m_.sections.end(),
+                                            [](const Section& s) { return s.level > 1; });
+}
+
+// Any limit of the standard form passed gives the large form, and so do
+// links, subsections and flowing text, which only the large form carries;
+// UTF-8 gives the Unicode form.
 bool ImageLayout::FitsStandardForm() const {
-    return !m_.unicode && m_.flows.empty() &&
+    return !m_.unicode && !HasLinkTable() && m_.flows.empty() &&
            m_.sections.size() <=
                static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
@@ -302,7 +328,39 @@ void ImageLayout::WriteLargeImage() {
     // Whether a line is a program link is known here, where the reader would
     // have to walk the whole manuscript to learn it.
     image_[at.programLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
+    if (HasLinkTable()) WriteLinkTable();
     if (!m_.flows.empty()) WriteFlowTable();
+}
+
+void ImageLayout::WriteLinkTable() {
+    const bool nested = std::any_of(m_.sections.begin(), m_.sections.end(),
+                                    [](const Section& s) { return s.level > 1; });
+    const std::size_t levels = nested ? m_.sections.size() : 0;
+    std::vector<std::uint8_t> addresses;
+    const std::size_t at = image_.size();
+    image_.resize(at + large::kLevels + levels + large::kLinkEntrySize * m_.links.size());
+    std::copy_n(large::kLinkTableMark, large::kLinkTableMarkSize, image_.begin() + at);
+    PutNumber(at + large::kLevelCount, levels, large::kLongSize);
+    PutNumber(at + large::kLinkCount, m_.links.size(), large::kLongSize);
+    for (std::size_t i = 0; i < levels; ++i)
+        image_[at + large::kLevels + i] = static_cast<std::uint8_t>(m_.sections[i].level);
+    std::size_t entry = at + large::kLevels + levels;
+    for (const Link& link : m_.links) {
+        std::uint64_t target = static_cast<std::uint64_t>(link.section);
+        if (link.section == 0) {
+            target = large::kAddressTarget + addresses.size();
+            addresses.push_back(static_cast<std::uint8_t>(link.target.size()));
+            addresses.push_back(static_cast<std::uint8_t>(link.target.size() >> 8));
+            addresses.insert(addresses.end(), link.target.begin(), link.target.end());
+        }
+        PutNumber(entry, link.line + 1, large::kLongSize);
+        PutNumber(entry + 4, static_cast<std::uint64_t>(link.place), 2);
+        PutNumber(entry + 6, static_cast<std::uint64_t>(link.length), 2);
+        PutNumber(entry + 8, target, large::kLongSize);
+        entry += large::kLinkEntrySize;
+    }
+    PutNumber(at + large::kAddressBytes, addresses.size(), large::kLongSize);
+    image_.insert(image_.end(), addresses.begin(), addresses.end());
 }
 
 void ImageLayout::WriteFlowTable() {
@@ -331,6 +389,7 @@ bool ImageLayout::Build() {
     const std::size_t errors_before = errors_.size();
     CheckHeader();
     CheckSections();
+    CheckLinks();
     if (m_.lines.size() <= static_cast<std::size_t>(large::kMaxLines)) {
         // The coded lines are held whole before the image is laid out; a
         // source beyond the memory the bind can have stops at the line where

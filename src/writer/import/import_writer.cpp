@@ -139,7 +139,13 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
     }
     std::string text;
     std::uint8_t style = kPlain;
+    int link = 0;
     for (std::size_t i = 0; i < end; ++i) {
+        if (cells[i].link != link) {
+            if (link != 0) text += "{/link}";
+            link = cells[i].link;
+            if (link != 0) text += "{link " + link_targets_[link - 1] + "}";
+        }
         const std::uint8_t wanted =
             cells[i].style >= kStrike ? std::uint8_t{kPlain} : cells[i].style;
         if (wanted != style) {
@@ -151,6 +157,7 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
         text::AppendUtf8(text, cells[i].ch);
     }
     text += CloseCode(style);
+    if (link != 0) text += "{/link}";
     // Whatever the line begins with, a code or a character, an "@" in front
     // would make it a directive.
     if (text.starts_with('@')) text.insert(0, 1, '@');
@@ -250,6 +257,7 @@ std::vector<Cells> WrapCells(const Cells& cells, int width, int whole) {
             Cell blank = word.front();
             blank.ch = ' ';
             if (line->back().style != blank.style) blank.style = kPlain;
+            if (line->back().link != blank.link) blank.link = 0;
             line->push_back(blank);
             ++line_columns;
         }
@@ -336,7 +344,7 @@ bool ChooseFormat(const std::string& from, const std::string& file, SourceFormat
 namespace tome::writer {
 
 bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
-                Diagnostics& errors, std::string& error) {
+                Diagnostics& errors, std::string& error, int heading_depth) {
     if (format == SourceFormat::kNative) {
         // A manuscript source is read straight into its place, at any size:
         // its lines are coded as they come, and the coding says where the
@@ -368,9 +376,9 @@ bool ReadSource(const std::string& file, SourceFormat format, int width, Importe
     // Places in a rendered page are its lines as man shows them.
     const std::string name = (file == "-" ? "stdin" : path) + (rendered ? " as rendered" : "");
     if (format == SourceFormat::kMarkdown)
-        ImportMarkdown(text, name, width, out, errors);
+        ImportMarkdown(text, name, width, out, errors, heading_depth);
     else
-        ImportManPage(text, name, out, errors);
+        ImportManPage(text, name, out, errors, heading_depth);
     return true;
 }
 

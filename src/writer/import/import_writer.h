@@ -36,6 +36,7 @@ struct Cell {
     std::uint8_t style = kPlain;
     int line = 0;
     int column = 0;
+    int link = 0;  // the link it belongs to, from 1 (ImportWriter::AddLink); 0 none
 };
 using Cells = std::vector<Cell>;
 
@@ -82,6 +83,16 @@ class ImportWriter {
     // colours ask for one and it holds a character code page 437 lacks,
     // which a block line would lose: its colours are then left out.
     void TextLine(const Cells& cells, int line);
+    // A link's target, as the source writes it: a section's name or a web
+    // address. Returns the number that cells of the link carry.
+    int AddLink(std::string target) {
+        link_targets_.push_back(std::move(target));
+        return static_cast<int>(link_targets_.size());
+    }
+    bool HasLinks() const { return !link_targets_.empty(); }
+    // The source written so far.
+    std::string& source() { return out_.source; }
+
     // A directive, "@name value", the value's braces doubled.
     void Directive(const std::string& name, const Cells& value, int line);
     // A source line as it stands; `column` is where it begins in the
@@ -104,6 +115,7 @@ class ImportWriter {
     Imported& out_;
     Diagnostics& errors_;
     int margin_ = 0, scheme_ = 0;
+    std::vector<std::string> link_targets_;
     int bad_utf8_ = 0;  // the malformed stretches decoded
 };
 
@@ -136,14 +148,20 @@ bool ChooseFormat(const std::string& from, const std::string& file, SourceFormat
 // Reads the source `file` ("-": the standard input) and, for a document of
 // another format, imports it. Returns false with `error` set when the file
 // cannot be read; the import's errors go to `errors`.
-bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
-                Diagnostics& errors, std::string& error);
+// Headings down to this level start sections by default: a Markdown "###",
+// a man page's subsections.
+constexpr int kDefaultHeadingDepth = 3;
+constexpr int kMaxHeadingDepth = 4;
 
-// Lays out a Markdown document (`width` columns of text, 0 for the default)
+bool ReadSource(const std::string& file, SourceFormat format, int width, Imported& out,
+                Diagnostics& errors, std::string& error, int heading_depth = kDefaultHeadingDepth);
+
+// Lays out a Markdown document (`width` columns of text, 0 for the default;
+// headings "##" down to `heading_depth` start sections, "###" a subsection)
 // or a rendered man page as source. Returns false when there were errors.
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
-                    Diagnostics& errors);
+                    Diagnostics& errors, int heading_depth = kDefaultHeadingDepth);
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
-                   Diagnostics& errors);
+                   Diagnostics& errors, int heading_depth = kDefaultHeadingDepth);
 
 }  // namespace tome::writer

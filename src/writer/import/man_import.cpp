@@ -259,7 +259,7 @@ std::vector<bool> FilledLines(const std::vector<RenderedLine>& lines, std::size_
 }  // namespace
 
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
-                   Diagnostics& errors) {
+                   Diagnostics& errors, int heading_depth) {
     const std::size_t errors_before = errors.size();
     ImportWriter writer(file, out, errors);
     std::vector<RenderedLine> lines;
@@ -332,7 +332,16 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
         pending_blanks = 0;
         if (joins[at] && !joined_before)
             writer.SourceLine("@flow " + std::to_string(Indent(lines[at + 1].cells)), line.number);
-        if (IsSubheading(line.cells)) {
+        if (IsSubheading(line.cells) && heading_depth >= kDefaultHeadingDepth && written > 0) {
+            const Cells words(line.cells.begin() + kSubheadingIndent, line.cells.end());
+            writer.Directive("subsection",
+                             CutTitle(Plain(words, words.size()), viewer::kSectionTitleLength,
+                                      "section title", writer),
+                             line.number);
+            Cells heading = line.cells;
+            for (Cell& cell : heading) cell.style = kBold;
+            writer.TextLine(heading, line.number);
+        } else if (IsSubheading(line.cells)) {
             Cells heading = line.cells;
             for (std::size_t i = kSubheadingIndent; i < heading.size(); ++i)
                 heading[i].style = kSubheading;

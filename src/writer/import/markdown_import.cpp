@@ -4,13 +4,17 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
+#include "writer/source/anchors.h"
 
 namespace tome::writer {
 
@@ -46,10 +50,31 @@ struct Table {
     std::size_t head_rows = 0;
 };
 
+// A link's address with its %XX escapes read, as a web page reads an anchor.
+std::string PercentDecoded(std::string_view address) {
+    std::string decoded;
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const auto hex = [&](std::size_t at) {
+            const char c = at < address.size() ? address[at] : 'g';
+            return std::isxdigit(static_cast<unsigned char>(c))
+                       ? std::stoi(std::string(1, c), nullptr, 16)
+                       : -1;
+        };
+        if (address[i] == '%' && hex(i + 1) >= 0 && hex(i + 2) >= 0) {
+            decoded += static_cast<char>(hex(i + 1) * 16 + hex(i + 2));
+            i += 2;
+        } else {
+            decoded += address[i];
+        }
+    }
+    return decoded;
+}
+
 class MarkdownLayout {
   public:
-    MarkdownLayout(std::string_view doc, int width, int margin, ImportWriter& out)
-        : doc_(doc), width_(width), margin_(margin), out_(out) {
+    MarkdownLayout(std::string_view doc, int width, int margin, int heading_depth,
+                   ImportWriter& out)
+        : doc_(doc), width_(width), margin_(margin), heading_depth_(heading_depth), out_(out) {
         line_starts_.push_back(0);
         for (std::size_t i = 0; i < doc.size(); ++i)
             if (doc[i] == '\n') line_starts_.push_back(i + 1);
@@ -105,6 +130,8 @@ class MarkdownLayout {
     // `all`.
     void FlushParagraph(bool all = true);
     void Heading(unsigned level);
+    void NameHeading(const Cells& heading, const Cells* title);
+    void NameLinks();
     void CodeBlock();
     void LayTable();
     void Rule();
@@ -112,7 +139,19 @@ class MarkdownLayout {
     std::string_view doc_;
     int width_;
     int margin_;
+    int heading_depth_;
     ImportWriter& out_;
+    // Links name a heading by its anchor in the document; the source names
+    // sections as the parser does, by the titles written.
+    AnchorNames heading_anchors_, section_names_;
+    std::map<std::string, std::string> section_of_anchor_;
+    std::vector<std::string> anchors_before_sections_;
+    struct HeadingLink {
+        std::string anchor;
+        int line, column;
+    };
+    std::vector<HeadingLink> heading_links_;
+    std::string section_name_;
     std::vector<std::size_t> line_starts_;
     int last_line_ = 0, last_column_ = 0;
     std::size_t last_offset_ = 0;
@@ -150,6 +189,7 @@ void MarkdownLayout::Run(std::size_t body_at, bool has_title) {
     parser.text = OnText;
     md_parse(doc_.data() + body_at, static_cast<MD_SIZE>(doc_.size() - body_at), &parser, this);
     FlushParagraph();
+    if (out_.HasLinks()) NameLinks();
     if (!has_title_) {
         // Without a top heading the file's name, "README", is the title.
         Cells name;
@@ -340,8 +380,31 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
             for (std::size_t i = link_starts_.back(); i < inline_.size(); ++i)
                 text::AppendUtf8(words, inline_[i].ch);
             std::string target = link_targets_.back();
+            const std::size_t start = link_starts_.back();
             link_starts_.pop_back();
             link_targets_.pop_back();
+            // A link to a heading and a web address lead somewhere from the
+            // reader too; the anchor is put in the section's name at the end.
+            const bool web =
+                target.find("://") != std::string::npos || target.starts_with("mailto:");
+            std::size_t first = start, end = inline_.size();
+            while (first < end && (inline_[first].ch == ' ' || inline_[first].ch == '\n')) ++first;
+            while (end > first && (inline_[end - 1].ch == ' ' || inline_[end - 1].ch == '\n'))
+                --end;
+            if ((web || (target.size() > 1 && target[0] == '#')) && first < end &&
+                target.find_first_of(" {}") == std::string::npos) {
+                // A link to a heading is written with its number until the
+                // headings are known.
+                int link = 0;
+                if (web) {
+                    link = out_.AddLink(target);
+                } else {
+                    link = out_.AddLink("#" + std::to_string(heading_links_.size()));
+                    heading_links_.push_back({PercentDecoded(target.substr(1)), inline_[first].line,
+                                              inline_[first].column});
+                }
+                for (std::size_t i = first; i < end; ++i) inline_[i].link = link;
+            }
             if (target.rfind("mailto:", 0) == 0 && words == target.substr(7)) break;
             if (target.empty() || target == words || target[0] == '#') break;
             const Cell at = inline_.empty() ? Cell{} : inline_.back();
@@ -588,6 +651,9 @@ void MarkdownLayout::Heading(unsigned level) {
         if (cell.ch != '\n') text.push_back(cell.ch == '\t' ? Cell{' ', kPlain, cell.line} : cell);
     const int line = text.empty() ? 0 : text.front().line;
     inline_.clear();
+    const bool starts_section =
+        (level > 1 || has_title_) && level <= static_cast<unsigned>(heading_depth_);
+    if (!starts_section) NameHeading(text, nullptr);
     if (level == 1 && !has_title_) {
         has_title_ = true;
         for (Cell& cell : text) cell.style = kPlain;
@@ -597,13 +663,15 @@ void MarkdownLayout::Heading(unsigned level) {
         for (const Cells& part : banner) out_.Directive("titlepage", part, line);
         return;
     }
-    if (level <= 2) {
+    if (starts_section) {
         // The heading is the section's first line, with a blank line before
         // it at the end of what came above.
         if (emitted_ > 0) out_.SourceLine("", line);
         for (Cell& cell : text) cell.style = kPlain;
-        out_.Directive("section",
-                       CutTitle(text, viewer::kSectionTitleLength, "section title", out_), line);
+        static constexpr const char* kDirectives[] = {"section", "subsection", "subsubsection"};
+        const Cells title = CutTitle(text, viewer::kSectionTitleLength, "section title", out_);
+        out_.Directive(kDirectives[std::max(level, 2u) - 2], title, line);
+        NameHeading(text, &title);
         section_lines_ = 0;
         need_gap_ = false;
         for (Cell& cell : text) cell.style = kBold;
@@ -616,6 +684,83 @@ void MarkdownLayout::Heading(unsigned level) {
     for (const Cells& part : WrapCells(text, width_ - PrefixWidth())) Emit(part, line);
     EndFlow(line);
     need_gap_ = true;
+}
+
+// A heading's anchor leads to the section it starts (`title` the section's
+// title as written) or stands in.
+void MarkdownLayout::NameHeading(const Cells& heading, const Cells* title) {
+    auto words = [](const Cells& cells) {
+        std::string utf8;
+        for (const Cell& cell : cells) text::AppendUtf8(utf8, cell.ch);
+        return utf8;
+    };
+    const std::string anchor = heading_anchors_.Add(words(heading));
+    if (title != nullptr) {
+        section_name_ = section_names_.Add(words(*title));
+        for (const std::string& before : anchors_before_sections_)
+            section_of_anchor_.emplace(before, section_name_);
+        anchors_before_sections_.clear();
+    }
+    if (section_name_.empty())
+        anchors_before_sections_.push_back(anchor);
+    else
+        section_of_anchor_.emplace(anchor, section_name_);
+}
+
+// Each "{link #number}" written becomes "{link name}" of the section its
+// heading starts or stands in; a link to an anchor that no heading has is
+// reported where the document has it, and its words stay as text.
+void MarkdownLayout::NameLinks() {
+    std::vector<const std::string*> names;
+    for (const HeadingLink& link : heading_links_) {
+        auto it = section_of_anchor_.find(link.anchor);
+        names.push_back(it == section_of_anchor_.end() ? nullptr : &it->second);
+        if (!names.back())
+            out_.Error(link.line, link.column, "no heading has the anchor #" + link.anchor);
+    }
+    auto code_at = [](const std::string& text, std::size_t at) {
+        std::size_t braces = 0;
+        while (braces < at && text[at - braces - 1] == '{') ++braces;
+        return braces % 2 == 0;
+    };
+    std::string& source = out_.source();
+    static constexpr std::string_view kOpen = "{link #";
+    std::string named;
+    named.reserve(source.size());
+    std::size_t from = 0;
+    static constexpr std::string_view kClose = "{/link}";
+    for (std::size_t at = source.find(kOpen); at != std::string::npos;
+         at = source.find(kOpen, at + 1)) {
+        // A brace written twice is a brace of the text.
+        if (!code_at(source, at)) continue;
+        // Only the import's own marks name a link by its number; the same
+        // letters in the author's front block stay as they are.
+        const std::size_t close = source.find('}', at);
+        std::size_t number = 0;
+        const char* digits = source.data() + at + kOpen.size();
+        const auto [digits_end, failed] =
+            std::from_chars(digits, source.data() + source.size(), number);
+        if (close == std::string::npos || failed != std::errc{} ||
+            digits_end != source.data() + close || number >= names.size())
+            continue;
+        named.append(source, from, at - from);
+        from = close + 1;
+        if (names[number] != nullptr) {
+            named += "{link " + *names[number] + "}";
+            continue;
+        }
+        std::size_t end = source.find(kClose, from);
+        while (end != std::string::npos && !code_at(source, end))
+            end = source.find(kClose, end + 1);
+        named.append(source, from, end - from);
+        if (end == std::string::npos) {
+            from = source.size();
+            break;
+        }
+        from = end + kClose.size();
+    }
+    named.append(source, from);
+    source.swap(named);
 }
 
 void MarkdownLayout::CodeBlock() {
@@ -775,7 +920,7 @@ std::size_t FrontBlock(std::string_view doc, ImportWriter& out, bool& has_title,
 }  // namespace
 
 bool ImportMarkdown(std::string_view text, const std::string& file, int width, Imported& out,
-                    Diagnostics& errors) {
+                    Diagnostics& errors, int heading_depth) {
     const std::size_t errors_before = errors.size();
     text = text::SkipByteOrderMark(text);
     ImportWriter writer(file, out, errors);
@@ -793,7 +938,7 @@ bool ImportMarkdown(std::string_view text, const std::string& file, int width, I
         writer.Directive("info", made, 0);
     }
     if (width <= 0) width = std::max(kScreenText - margin, 1);
-    MarkdownLayout layout(text, width, margin, writer);
+    MarkdownLayout layout(text, width, margin, heading_depth, writer);
     layout.Run(body, has_title);
     return errors.size() == errors_before;
 }

@@ -1,9 +1,12 @@
 #include "writer/source/source_dump.h"
 
+#include <vector>
+
 #include "text/cp437.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "writer/source/anchors.h"
 
 namespace tome::writer {
 
@@ -84,6 +87,47 @@ void AppendTextByte(std::string& out, std::uint8_t b) {
     }
 }
 
+// The links of one line as codes: each opens in front of its first
+// character and closes behind its last.
+class LinkCodes {
+  public:
+    LinkCodes(const ManuscriptImage& m, LineNumber n, const std::vector<std::string>& names)
+        : m_(m), n_(n), names_(names), next_(m.FirstLinkFrom(n)) {}
+
+    // Called in front of each character of the text, and once behind the last.
+    void Before(std::string& out) {
+        ++at_;
+        if (open_ && at_ == end_) {
+            out += "{/link}";
+            open_ = false;
+        }
+        if (next_ > m_.linkCount()) return;
+        const LineLink link = m_.link(next_);
+        if (link.line != n_ || link.place != at_) return;
+        out += "{link " +
+               (link.section > 0 ? names_[link.section - 1] : std::string(link.address)) + "}";
+        open_ = true;
+        end_ = at_ + link.length;
+        ++next_;
+    }
+
+  private:
+    const ManuscriptImage& m_;
+    LineNumber n_;
+    const std::vector<std::string>& names_;
+    LineNumber next_;
+    int at_ = 0, end_ = 0;
+    bool open_ = false;
+};
+
+void AppendTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
+    if (!IsHighlightOn(b) && !IsHighlightOff(b)) links.Before(out);
+    // A tab is eight characters of the text; a link never starts inside one.
+    if (b == kTab)
+        for (int i = 1; i < kTabWidth; ++i) links.Before(out);
+    AppendTextByte(out, b);
+}
+
 // A byte of a text line of a Unicode image: there the text is UTF-8, so a
 // control byte is written by its code.
 void AppendUnicodeTextByte(std::string& out, std::uint8_t b) {
@@ -94,20 +138,30 @@ void AppendUnicodeTextByte(std::string& out, std::uint8_t b) {
         AppendTextByte(out, b);
 }
 
-void AppendTextLine(std::string& out, LineWalk& walk) {
+void AppendUnicodeTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
+    if (!IsHighlightOn(b) && !IsHighlightOff(b)) links.Before(out);
+    AppendUnicodeTextByte(out, b);
+}
+
+void AppendTextLine(std::string& out, LineWalk& walk, LinkCodes& links) {
     std::string body;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.kind == ItemKind::kPhrase) {
-            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c));
+            for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c), links);
         } else if (item.kind == ItemKind::kUnicode) {
-            body += item.phrase;
+            // A run's characters, each a character of the text.
+            for (char c : item.phrase) {
+                if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) links.Before(body);
+                body += c;
+            }
         } else if (walk.IsUnicode()) {
-            AppendUnicodeTextByte(body, item.byte);
+            AppendUnicodeTextByte(body, item.byte, links);
         } else {
-            AppendTextByte(body, item.byte);
+            AppendTextByte(body, item.byte, links);
         }
     }
+    links.Before(body);
     if (!body.empty() && body[0] == '@') out += '@';
     out += body;
     out += '\n';
@@ -180,6 +234,25 @@ void AppendSettings(std::string& out, const ManuscriptImage& m) {
     out += std::string("@phrases ") + (m.phraseCoding() != 0 ? "on" : "off") + "\n";
 }
 
+constexpr const char* kSectionDirectives[] = {"@section", "@subsection", "@subsubsection"};
+
+// The names the parser gives the sections, from their titles as the dump
+// writes them; a manuscript without links needs none.
+std::vector<std::string> SectionNames(const ManuscriptImage& m) {
+    std::vector<std::string> names;
+    if (m.linkCount() == 0) return names;
+    AnchorNames anchors;
+    for (LineNumber i = 1; i <= m.sectionCount(); ++i) {
+        std::string title;
+        AppendValue(title, "", m.sectionTitles(i), m.IsUnicode());
+        // The title as the dump writes it, without the blank and line end
+        // around it.
+        const std::size_t from = title.starts_with(' ') ? 1 : 0;
+        names.push_back(anchors.Add(std::string_view(title).substr(from, title.size() - 1 - from)));
+    }
+    return names;
+}
+
 // Opens the paragraph of flowing text that starts at line n, and closes the
 // one before where nothing else would: a line that is empty, a directive or a
 // block line ends it without a word.
@@ -209,18 +282,21 @@ bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source
     }
     source.clear();
     AppendSettings(source, m);
+    const std::vector<std::string> names = SectionNames(m);
     LineNumber section = 1, flow = 1;
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
-            AppendValue(source, "@section", m.sectionTitles(section), m.IsUnicode());
+            AppendValue(source, kSectionDirectives[m.sectionLevel(section) - 1],
+                        m.sectionTitles(section), m.IsUnicode());
             ++section;
         }
         AppendFlow(source, m, n, flow);
         LineWalk walk(m, n);
+        LinkCodes links(m, n, names);
         if (walk.IsBlock())
             AppendBlockLine(source, walk);
         else
-            AppendTextLine(source, walk);
+            AppendTextLine(source, walk, links);
     }
     return true;
 }

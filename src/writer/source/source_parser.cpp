@@ -12,6 +12,7 @@
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
 #include "writer/files.h"
+#include "writer/source/anchors.h"
 #include "writer/source/ansi_import.h"
 #include "writer/source/typography.h"
 
@@ -139,6 +140,32 @@ const std::map<std::u32string, std::uint8_t>& TextLineCodes() {
     return codes;
 }
 
+// The directives that start a section, by its level.
+const std::map<std::string, int>& SectionDirectives() {
+    static const std::map<std::string, int> levels = {
+        {"section", 1}, {"subsection", 2}, {"subsubsection", 3}};
+    return levels;
+}
+
+// A link's target names a section unless it is a web address.
+bool IsWebAddress(std::string_view target) {
+    return target.find("://") != std::string_view::npos || target.starts_with("mailto:");
+}
+
+// The characters a text line's bytes make in its text as the reader decodes
+// it: a highlight switch none, a tab eight; in UTF-8 a character is its
+// first byte.
+int TextCharacters(std::string_view bytes, bool utf8) {
+    int count = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (utf8 && (b & 0xC0) == 0x80) continue;
+        if (!viewer::IsHighlightOn(b) && !viewer::IsHighlightOff(b))
+            count += b == viewer::kTab ? kTabWidth : 1;
+    }
+    return count;
+}
+
 // Empties a text and gives its memory back: a refused line costs no more
 // than an empty one, however long it was.
 void Release(std::string& text) {
@@ -154,6 +181,8 @@ class SourceParser {
     void ParseLine(const LineInput& line);
     // Ends what the source leaves open.
     void Finish() { EndFlow(); }
+    // Finds the section each link names, once every section is known.
+    void ResolveLinks();
 
   private:
     void Error(const LineInput& line, std::size_t index, std::string message) {
@@ -177,6 +206,11 @@ class SourceParser {
     void StartFlow(const LineInput& line, std::size_t from);
     void EndFlow();
     void ExtendFlow();
+    void StartSection(const LineInput& line, std::size_t from, int level);
+    void NameSection(const LineInput& line, std::size_t from);
+    bool ReadLinkCode(const LineInput& line, std::size_t at, std::u32string_view name,
+                      const std::string& bytes);
+    void CloseLink(const LineInput& line, std::size_t at, const std::string& bytes);
 
     // Reads one character or code of an inline text at `at` and moves past
     // it. A character, and a code of a text line or value, is appended to
@@ -198,6 +232,14 @@ class SourceParser {
     std::size_t counted_bytes_ = 0, counted_runs_ = 0;
     int columns_ = 0;
     std::map<std::string, int> first_use_;  // directive → the source line of its first use
+
+    // Section names and the sections they name (0: the lines in front of
+    // the first section).
+    AnchorNames anchors_;
+    std::map<std::string, std::size_t> named_;
+    // The links of the text line being read, and the one open.
+    std::vector<Link> line_links_;
+    bool link_open_ = false;
 
     // The block line being read.
     std::vector<viewer::BlockRun> runs_;
@@ -280,10 +322,10 @@ void SourceParser::ParseDirective(const LineInput& line) {
         manuscript_.info.emplace_back();
         if (!ParseValue(line, value, manuscript_.info.back()))
             Release(manuscript_.info.back().bytes);
-    } else if (name == "section") {
-        Section section;
-        section.first_line = static_cast<int>(manuscript_.lines.size()) + 1;
-        if (ParseValue(line, value, section.title)) manuscript_.sections.push_back(section);
+    } else if (SectionDirectives().contains(name)) {
+        StartSection(line, value, SectionDirectives().at(name));
+    } else if (name == "anchor") {
+        NameSection(line, value);
     } else if (name == "margin") {
         if (FirstTime(line, name)) ParseNumber(line, value, manuscript_.left_margin);
     } else if (name == "colours") {
@@ -303,6 +345,91 @@ void SourceParser::ParseDirective(const LineInput& line) {
     } else {
         Error(line, 0,
               "unknown directive @" + name + " (write @@ for a text line that begins with @)");
+    }
+}
+
+void SourceParser::StartSection(const LineInput& line, std::size_t from, int level) {
+    Section section;
+    section.first_line = static_cast<int>(manuscript_.lines.size()) + 1;
+    section.level = level;
+    if (!ParseValue(line, from, section.title)) return;
+    manuscript_.sections.push_back(section);
+    std::string heading;
+    for (std::size_t i = from; i < line.chars.size(); ++i) text::AppendUtf8(heading, line.chars[i]);
+    named_.emplace(anchors_.Add(heading), manuscript_.sections.size());
+}
+
+// @anchor NAME: another name for the section it stands in.
+void SourceParser::NameSection(const LineInput& line, std::size_t from) {
+    std::string name;
+    for (std::size_t i = from; i < line.chars.size(); ++i) text::AppendUtf8(name, line.chars[i]);
+    if (name.empty() || name.find(' ') != std::string::npos) {
+        Error(line, from, "@anchor takes one name, without blanks");
+        return;
+    }
+    const std::size_t section = manuscript_.sections.size();
+    auto [it, fresh] = named_.emplace(name, section);
+    if (!fresh && it->second != section)
+        Error(line, from,
+              "the name " + name + " already names section " + std::to_string(it->second));
+}
+
+// {link TARGET} opens a link, {/link} closes it; a link ends with its line
+// at the latest.
+bool SourceParser::ReadLinkCode(const LineInput& line, std::size_t at, std::u32string_view name,
+                                const std::string& bytes) {
+    if (name == U"/link") {
+        if (!link_open_) {
+            Error(line, at, "{/link} closes no link");
+            return false;
+        }
+        CloseLink(line, at, bytes);
+        return true;
+    }
+    if (link_open_) {
+        Error(line, at, "a link cannot stand inside a link");
+        return false;
+    }
+    std::string target;
+    for (char32_t ch : name.substr(5)) text::AppendUtf8(target, ch);
+    if (target.starts_with("#")) target.erase(0, 1);
+    if (target.empty() || target.find(' ') != std::string::npos) {
+        Error(line, at,
+              "a link is written {link NAME}text{/link}, NAME a section's or a web address");
+        return false;
+    }
+    Link link;
+    link.line = manuscript_.lines.size();
+    link.place = TextCharacters(bytes, manuscript_.unicode) + 1;
+    link.target = std::move(target);
+    link.where = PlaceOf(line, at);
+    line_links_.push_back(std::move(link));
+    link_open_ = true;
+    return true;
+}
+
+void SourceParser::CloseLink(const LineInput& line, std::size_t at, const std::string& bytes) {
+    link_open_ = false;
+    Link& link = line_links_.back();
+    link.length = TextCharacters(bytes, manuscript_.unicode) + 1 - link.place;
+    if (link.length == 0) {
+        Error(line, at, "the link to " + link.target + " has no text");
+        line_links_.pop_back();
+    }
+}
+
+void SourceParser::ResolveLinks() {
+    for (Link& link : manuscript_.links) {
+        if (IsWebAddress(link.target)) continue;
+        auto it = named_.find(link.target);
+        if (it == named_.end()) {
+            errors_.push_back({link.where, "no section is named " + link.target});
+            continue;
+        }
+        link.section = static_cast<int>(std::max<std::size_t>(it->second, 1));
+        if (manuscript_.sections.empty())
+            errors_.push_back(
+                {link.where, "the link to " + link.target + " has no section to lead to"});
     }
 }
 
@@ -436,6 +563,8 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
             bytes += static_cast<char>(value);
         return true;
     }
+    if (mode == TextMode::kTextLine && (name == U"/link" || name.starts_with(U"link ")))
+        return ReadLinkCode(line, open, name, bytes);
     if (mode == TextMode::kTextLine) {
         auto it = TextLineCodes().find(std::u32string(name));
         if (it != TextLineCodes().end()) {
@@ -502,6 +631,8 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
 
 void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
     StartColumns();
+    line_links_.clear();
+    link_open_ = false;
     SourceLine out;
     out.kind = LineKind::kText;
     out.place = PlaceOf(line, from);
@@ -531,6 +662,7 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
         }
         ok = ReadPiece(line, at, TextMode::kTextLine, out.text) && ok;
     }
+    if (link_open_) CloseLink(line, line.chars.size(), out.text);
     if (!tildes.empty()) {
         if (ok) StoreAsBlockLine(line, first_tilde, tildes, out);
         manuscript_.lines.push_back(std::move(out));
@@ -558,6 +690,8 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
     // A refused line is kept, empty, so that the lines behind it keep their
     // numbers, but is not measured again, and holds no memory of its text.
     if (!ok) Release(out.text);
+    if (ok)
+        manuscript_.links.insert(manuscript_.links.end(), line_links_.begin(), line_links_.end());
     manuscript_.lines.push_back(std::move(out));
 }
 
@@ -595,6 +729,7 @@ void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
     }
     if (highlights) dropped.push_back("its highlights are dropped");
     if (page_marks) dropped.push_back("its page-break marks are dropped");
+    if (!line_links_.empty()) dropped.push_back("its links are dropped");
     if (!dropped.empty()) {
         std::string message = "the tilde makes this a block line";
         for (std::size_t i = 0; i < dropped.size(); ++i)
@@ -719,6 +854,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
         start = end + 1;
     }
     parser.Finish();
+    parser.ResolveLinks();
     manuscript.warnings.insert(manuscript.warnings.end(), own.warnings().begin(),
                                own.warnings().end());
     return errors.size() == errors_before;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "harness/terminal_session.h"
 
@@ -22,6 +23,13 @@ BoundReader::BoundReader(const std::string& source, const std::string& name,
                                 " --reader " + BuildPath("reader/tome-unbound") + " " + options +
                                 " >/dev/null";
     if (std::system(command.c_str()) == 0) path_ = reader;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace tome::e2e

@@ -24,4 +24,7 @@ class BoundReader {
     std::string path_;
 };
 
+// The whole of a file the reader wrote, or empty while there is none.
+std::string ReadWholeFile(const std::string& path);
+
 }  // namespace tome::e2e

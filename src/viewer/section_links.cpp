@@ -1,0 +1,128 @@
+#include "viewer/section_links.h"
+
+#include "text/cp437.h"
+
+namespace tome::viewer {
+
+namespace {
+
+constexpr std::string_view kPickPrompt =
+    " Select a link with the arrow keys, Press Enter or L to follow it, or Esc ";
+constexpr std::string_view kNoLinks = "No link to a section on this screen";
+constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
+
+}  // namespace
+
+std::vector<ShownLink> SectionLinks::LinksShown() {
+    std::vector<ShownLink> shown;
+    if (image_.linkCount() == 0) return shown;
+    const LineNumber last = std::min(view_.BottomLine(), image_.lineCount());
+    DrawnColumns drawn;
+    LineNumber k = image_.FirstLinkFrom(view_.topLine);
+    for (LineNumber n = view_.topLine; n <= last && k <= image_.linkCount(); ++n) {
+        if (image_.link(k).line != n) continue;
+        drawer_.DrawLine(n, static_cast<int>(n - view_.topLine) + kFirstTextRow, &drawn);
+        for (; k <= image_.linkCount(); ++k) {
+            const LineLink link = image_.link(k);
+            if (link.line != n) break;
+            if (link.section == 0) continue;
+            ShownLink one{n, link.section, {}};
+            bool shows = false;
+            for (int q = link.place; q < link.place + link.length && q <= kMaxLineText; ++q) {
+                one.columns.push_back(drawn.column[q]);
+                shows = shows || drawn.column[q] != 0;
+            }
+            if (shows) shown.push_back(std::move(one));
+        }
+    }
+    return shown;
+}
+
+void SectionLinks::PickSectionLink() {
+    std::vector<ShownLink> links = LinksShown();
+    if (links.empty()) {
+        status_.ShowMessage(kNoLinks);
+        return;
+    }
+    const int chosen = links.size() == 1 ? 0 : ChooseLink(links);
+    status_.DrawBars();
+    if (chosen >= 0)
+        Follow(links[static_cast<std::size_t>(chosen)]);
+    else
+        page_.DrawPage();
+}
+
+// The pick list: the first link chosen, the arrows move the choice round
+// the links shown.
+int SectionLinks::ChooseLink(std::vector<ShownLink>& links) {
+    int chosen = 0;
+    PaintPrompt();
+    PaintChoice(links[0], true);
+    // At a new screen size the page is drawn again: the list goes on with
+    // the links it shows, or closes when it shows none.
+    const console::Keyboard::Layer list(keyboard_, [&] {
+        links = LinksShown();
+        if (links.empty()) return false;
+        chosen = std::min(chosen, static_cast<int>(links.size()) - 1);
+        PaintPrompt();
+        PaintChoice(links[static_cast<std::size_t>(chosen)], true);
+        return true;
+    });
+    for (;;) {
+        const std::uint8_t key = text::UpperCaseKey(keyboard_.GetKey());
+        if (links.empty()) return -1;
+        if (keyboard_.KeyIsExtended) {
+            int step = 0;
+            if (key == console::scan::kUp || key == console::scan::kLeft)
+                step = static_cast<int>(links.size()) - 1;
+            if (key == console::scan::kDown || key == console::scan::kRight) step = 1;
+            if (step == 0) continue;
+            PaintChoice(links[static_cast<std::size_t>(chosen)], false);
+            chosen = (chosen + step) % static_cast<int>(links.size());
+            PaintChoice(links[static_cast<std::size_t>(chosen)], true);
+            continue;
+        }
+        if (key == console::kKeyEsc) return -1;
+        if (key == console::kKeyEnter || key == 'L') return chosen;
+    }
+}
+
+void SectionLinks::PaintPrompt() {
+    const bool colour = video_.IsColourScreen();
+    const std::uint8_t attr = colour ? console::Video::MakeAttr(kYellow, kRed)
+                                     : console::Video::MakeAttr(kBlack, kLightGrey);
+    video_.PutText(1, view_.StatusRow(), attr, kPickPrompt);
+}
+
+// The chosen link in the pick list's bar; the others as the page has them.
+void SectionLinks::PaintChoice(const ShownLink& link, bool chosen) {
+    const int row = static_cast<int>(link.line - view_.topLine) + kFirstTextRow;
+    if (!chosen) {
+        drawer_.DrawLine(link.line, row);
+        return;
+    }
+    const std::uint8_t attr = video_.IsColourScreen()
+                                  ? console::Video::MakeAttr(kBlack, kCyan)
+                                  : console::Video::MakeAttr(kBlack, kLightGrey);
+    for (int column : link.columns)
+        if (column != 0) video_.PutAttrRun(column, row, attr, 1);
+}
+
+void SectionLinks::Follow(const ShownLink& link) {
+    if (history_.size() == kLinkHistoryDepth) history_.pop_front();
+    history_.push_back({view_.topLine, view_.hOffset});
+    view_.SetTop(image_.sectionStarts(link.section));
+    view_.hOffset = 0;
+    page_.DrawPage();
+}
+
+void SectionLinks::GoBack() {
+    if (history_.empty()) return;
+    const Place place = history_.back();
+    history_.pop_back();
+    view_.SetTop(std::min(place.topLine, image_.lineCount()));
+    view_.hOffset = place.hOffset;
+    page_.DrawPage();
+}
+
+}  // namespace tome::viewer
