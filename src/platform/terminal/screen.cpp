@@ -171,6 +171,7 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     for (std::size_t row = 0; row < slots_.size(); ++row) slots_[row] = row;
     shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
     drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
+    drawn_stamps_.assign(static_cast<std::size_t>(rows_), 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
     cluster_rows_ = 0;
@@ -295,7 +296,10 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     std::uint8_t* drawn = Drawn(row);
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
-    if (row_drawn_[Slot(row)] && !clusters && std::memcmp(drawn, cells, kRowBytes) == 0) return;
+    const std::uint64_t stamp = display.GlyphStamp(row + 1);
+    if (row_drawn_[Slot(row)] && drawn_stamps_[Slot(row)] == stamp &&
+        std::memcmp(drawn, cells, kRowBytes) == 0)
+        return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
     alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
@@ -342,9 +346,8 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
     }
     std::memcpy(drawn, cells, kRowBytes);
-    // A row with clusters is more than its bytes: it is compared look by
-    // look each time.
-    row_drawn_[Slot(row)] = !clusters;
+    drawn_stamps_[Slot(row)] = stamp;
+    row_drawn_[Slot(row)] = true;
     if constexpr (kClusters) {
         cluster_rows_ += clusters - row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = clusters;
