@@ -39,6 +39,8 @@ class Video {
     // is left out and the rest of the field is not touched. Returns the
     // columns written.
     int PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns);
+    // One cluster at col, whose width (text::ClusterWidth) the caller has.
+    void PutCluster(int col, int row, std::uint8_t attr, std::string_view cluster, int width);
     void WriteText(int col, int row, int fore, int back, std::string_view text);
     void WriteCentred(int left_col, int right_col, int row, int fore, int back,
                       std::string_view text);
