@@ -114,11 +114,12 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 
 void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || cluster.empty()) return;
-    if (!WellFormed(cluster)) {
+    text::Utf8Char base = text::DecodeUtf8Char(cluster);
+    if (base.status != text::Utf8Char::kGood || !WellFormed(cluster.substr(base.length))) {
         cluster = kReplacementUtf8;
         width = text::ClusterWidth(cluster);
+        base = text::DecodeUtf8Char(cluster);
     }
-    const text::Utf8Char base = text::DecodeUtf8Char(cluster);
     const Cp437Forms forms = FormsOf(base.ch);
     if (forms.exact >= 0 && base.length == cluster.size() && width == 1) {
         PutCell(col, row, static_cast<std::uint8_t>(forms.exact), attr);

@@ -145,6 +145,12 @@ class Display {
     std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
     // The cell's glyph; null where the byte is all the cell shows.
     const Glyph* GlyphAt(int col, int row) const;
+    // The glyphs of a row's cells, one a column (kind kNone where the byte
+    // is all the cell shows); null for a row that holds none.
+    const Glyph* RowGlyphs(int row) const {
+        return RowHasGlyphs(row) ? glyph_rows_[static_cast<std::size_t>(row - 1)].cells.data()
+                                 : nullptr;
+    }
     bool HasGlyphs() const { return glyph_cells_ > 0; }
     bool RowHasGlyphs(int row) const {
         return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&

@@ -263,9 +263,11 @@ void ForgetBrokenHalves(const Look* want, Look* have) {
 // The glyphs of the row's cells that show clusters: a wide one's second
 // cell is its tail, in the same colours.
 void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
+    const Glyph* glyphs = display.RowGlyphs(row + 1);
+    const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     for (int col = 0; col < kScreenColumns; ++col) {
-        const Glyph* glyph = display.GlyphAt(col + 1, row + 1);
-        if (glyph == nullptr) continue;
+        const Glyph* glyph = &glyphs[col];
+        if (glyph->kind == GlyphKind::kNone) continue;
         if (glyph->kind == GlyphKind::kTail) {
             if (col == 0 || !(want[col - 1].attrs & kLookWide)) continue;
             want[col] = want[col - 1];
@@ -274,7 +276,7 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
                 (want[col].attrs & ~(kLookWide | kLookCluster)) | kLookTail);
             continue;
         }
-        const std::uint8_t attr = display.AttrAt(col + 1, row + 1);
+        const std::uint8_t attr = cells[col * 2 + 1];
         if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
         want[col].ch = clusters_.CodeOf(glyph->cluster);
         if (ClusterCodes::IsCode(want[col].ch)) want[col].attrs |= kLookCluster;
