@@ -86,7 +86,8 @@ const manuals = [
   makeManual('art'),
   makeManual('large', largeSource()),
   makeManual('large-form', largeFormSource()),
-  makeManual('scripts')
+  makeManual('scripts'),
+  makeManual('mixed-scripts')
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -118,21 +119,28 @@ async function open(file, hash) {
   return page;
 }
 
-// The grid as the reader's dump has it: rows of text, colours per cell.
+// The grid as the reader's dump has it: rows of text, colours per cell,
+// and which cells are blank or a wide character's second. A character in a
+// box of its own takes the cells its class says.
 function gridScreen(page) {
   return page.evaluate(() => {
-    const rows = [], fore = [], back = [];
+    const rows = [], fore = [], back = [], blank = [];
     for (const div of document.querySelectorAll('#tv > div')) {
-      const f = [], b = [];
+      const f = [], b = [], k = [];
       for (const span of div.children) {
         const attr = parseInt(span.className.slice(1, 3), 16);
-        for (let i = 0; i < span.textContent.length; i++) { f.push(attr & 15); b.push(attr >> 4); }
+        for (const node of span.childNodes) {
+          const cells = node.nodeType === 3 ? node.data.split('') : [node.textContent, ''];
+          if (node.nodeType !== 3) cells.length = Number(node.className.slice(1));
+          for (const cell of cells) { f.push(attr & 15); b.push(attr >> 4); k.push(cell === '' ? 'tail' : !/\S/.test(cell)); }
+        }
       }
       rows.push(div.textContent);
       fore.push(f);
       back.push(b);
+      blank.push(k);
     }
-    return {rows, fore, back};
+    return {rows, fore, back, blank};
   });
 }
 
@@ -160,10 +168,17 @@ async function sameScreens(manual, steps, label, rows) {
   for (let s = 0; s < expected.length; s++) {
     const e = expected[s], g = got[s];
     for (let r = rows[0] - 1; r < rows[1]; r++) {
+      // The emulator gives an emoji that a variation selector asks for one
+      // column, and shows the blank the reader leaves in its second.
+      e.rows[r] = e.rows[r].replace(/\ufe0f /g, '\ufe0f');
       check(g.rows[r] === e.rows[r],
         label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
       for (let c = 0; c < 80; c++) {
-        const blank = /\s/.test(e.rows[r][c] || ' ');
+        // The rows are the same: where the page shows a blank, so does the
+        // reader; the emulator's colours of a wide character's second cell
+        // are not its own.
+        const blank = g.blank[r][c];
+        if (blank === 'tail') continue;
         const foreOk = blank || e.fore[r][c] < 0 || g.fore[r][c] === e.fore[r][c];
         const backOk = e.back[r][c] < 0 || g.back[r][c] === e.back[r][c];
         if (!foreOk || !backOk) {
@@ -248,6 +263,30 @@ test('/ and ? search from the screen, n and N go on and round the ends, as in th
 test('/ and n fold case beyond a-z in a Unicode manual, as in the reader', async () => {
   await sameScreens(manuals[5], ['wait: L: ', '/', 's', 's', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump'],
     'scripts', [2, 24]);
+});
+
+// The manual of the end-to-end Unicode test in the page, screen by screen
+// beside the reader: the titles in the menu and the bars, combining marks,
+// emoji and wide characters in their cells, a wide line cut and scrolled
+// sideways on whole characters, the info panel, a hit after wide ones.
+test('a manual in many scripts shows cell for cell as in the reader', async () => {
+  const manual = manuals[6];
+  await sameScreens(manual, ['wait:Select with', 'dump', 'Enter', 'wait:Gr\u00fc\u00dfe', 'dump',
+    'Right', 'dump', 'Right', 'Right', 'dump', 'i', 'wait:Un manuel', 'dump', 'Esc', 'Home', '/', 'm', 'a', 's', 's',
+    'Enter', 'dump', 'Esc', 'wait:Select with', 'Down', 'Enter', 'wait:\u884c\u3067\u3059', 'dump', 'Right', 'dump',
+    'Right', 'dump', 'Right', 'dump'], 'mixed scripts');
+  // Each character in the box of its cells: every row as wide as the next,
+  // whatever font has the character.
+  const page = await open(manual.page);
+  await page.keyboard.press('Enter');
+  const widths = await page.evaluate(() => Array.from(document.querySelectorAll('#tv > div'), div => {
+    const range = document.createRange();
+    range.selectNodeContents(div);
+    return range.getBoundingClientRect().width;
+  }));
+  // A cell is some 10 pixels wide; a pixel between rows is rounding.
+  check(widths.every(w => Math.abs(w - widths[0]) < 2), 'row widths ' + widths);
+  await page.close();
 });
 
 test('the menu filter narrows the titles and opens one, as in the reader', async () => {

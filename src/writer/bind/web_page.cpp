@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string_view>
 
 #include "console/text.h"
@@ -18,6 +19,7 @@
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "viewer/section_links.h"
 #include "viewer/section_names.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer.h"
@@ -169,6 +171,31 @@ std::string LinkOpen(const ManuscriptImage& image, viewer::LineNumber k) {
     return html + "\">";
 }
 
+// The stretches of a text line's text, each in its look: a highlight that
+// lasts to the line's end (class e) colours the rest of the row.
+void AppendStretches(const ManuscriptImage& image, std::vector<Stretch>& stretches,
+                     bool highlight_at_end, std::string& out) {
+    if (highlight_at_end &&
+        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
+        stretches.push_back({true, false, 0, {}});
+    viewer::LineNumber open_link = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        if (s.link != open_link) {
+            if (open_link != 0) out += "</a>";
+            if (s.link != 0) out += LinkOpen(image, s.link);
+            open_link = s.link;
+        }
+        const bool row_end = highlight_at_end && i + 1 == stretches.size();
+        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
+        if (s.wide_tab) out += "<u>";
+        AppendHtml(out, s.text);
+        if (s.wide_tab) out += "</u>";
+        if (s.highlight) out += "</b>";
+    }
+    if (open_link != 0) out += "</a>";
+}
+
 // A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
 // class e when the highlight lasts to the line's end and so colours the rest
 // of the row), tabs reaching past the last column in <u>.
@@ -247,25 +274,95 @@ void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk
             }
         }
     }
-    if (highlight &&
-        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
-        stretches.push_back({true, false, 0, {}});
-    viewer::LineNumber open_link = 0;
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        const Stretch& s = stretches[i];
-        if (s.link != open_link) {
-            if (open_link != 0) out += "</a>";
-            if (s.link != 0) out += LinkOpen(image, s.link);
-            open_link = s.link;
-        }
-        const bool row_end = highlight && i + 1 == stretches.size();
-        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
-        if (s.wide_tab) out += "<u>";
-        AppendHtml(out, s.text);
-        if (s.wide_tab) out += "</u>";
-        if (s.highlight) out += "</b>";
+    AppendStretches(image, stretches, highlight, out);
+}
+
+// The bytes of a Unicode manual's text line as the reader gathers them,
+// each with what it is: in the hidden prefix, the tilde, highlighted.
+struct GatheredLine {
+    enum Kind : std::uint8_t { kShown, kHighlighted, kHidden, kTilde };
+    std::string text;
+    std::vector<Kind> kinds;
+    bool ends_highlighted = false;
+
+    void Put(std::string_view bytes, Kind kind) {
+        text += bytes;
+        kinds.insert(kinds.end(), bytes.size(), kind);
     }
-    if (open_link != 0) out += "</a>";
+};
+
+GatheredLine GatherUnicodeLine(LineWalk& walk) {
+    GatheredLine line;
+    bool highlight = false;
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        const GatheredLine::Kind kind = item.hidden ? GatheredLine::kHidden
+                                        : highlight ? GatheredLine::kHighlighted
+                                                    : GatheredLine::kShown;
+        const char byte = item.kind == ItemKind::kFormFeed ? ' ' : static_cast<char>(item.byte);
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                highlight = true;
+                break;
+            case ItemKind::kHighlightOff:
+                highlight = false;
+                break;
+            case ItemKind::kTab:
+                line.Put(std::string(viewer::kTabWidth, ' '), kind);
+                break;
+            case ItemKind::kPhrase:
+            case ItemKind::kUnicode:
+                line.Put(item.phrase, kind);
+                break;
+            case ItemKind::kPageBreak:
+                line.Put(std::string_view(&byte, 1), GatheredLine::kTilde);
+                break;
+            default:
+                line.Put(std::string_view(&byte, 1), kind);
+        }
+    }
+    line.ends_highlighted = highlight;
+    return line;
+}
+
+// The end of the character that starts at `at`, as the reader's screen
+// takes characters: a code below 128 alone is one, else a grapheme cluster.
+std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+    const bool ascii = static_cast<unsigned char>(text[at]) < 0x80;
+    if (ascii && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80))
+        return at + 1;
+    return text::NextGraphemeBoundary(text, at);
+}
+
+// A Unicode manual's text line: as AppendTextLine writes one, with its links
+// counted in characters as the reader counts them, and a tab's blanks as
+// any other (a character past the last column cuts the line whatever it
+// is).
+void AppendUnicodeTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+                           std::string& out) {
+    LineLinks links(image, n);
+    const GatheredLine line = GatherUnicodeLine(walk);
+    std::string hidden;
+    std::vector<Stretch> stretches{{false, false, 0, std::string(image.leftMargin(), ' ')}};
+    for (std::size_t at = 0; at < line.text.size();) {
+        const std::size_t end = CharacterEnd(line.text, at);
+        const std::string_view ch = std::string_view(line.text).substr(at, end - at);
+        const GatheredLine::Kind kind = line.kinds[at];
+        const viewer::LineNumber link = links.Next();
+        at = end;
+        if (kind == GatheredLine::kHidden) hidden += ch;
+        if (kind != GatheredLine::kShown && kind != GatheredLine::kHighlighted) continue;
+        const bool highlight = kind == GatheredLine::kHighlighted;
+        if (stretches.back().highlight != highlight || stretches.back().link != link)
+            stretches.push_back({highlight, false, link, {}});
+        stretches.back().text += ch;
+    }
+    if (!hidden.empty()) {
+        out += walk.Prefix() == viewer::LinePrefix::kProgramLink ? "<s class=l>" : "<s>";
+        AppendHtml(out, hidden);
+        out += "</s>";
+    }
+    AppendStretches(image, stretches, line.ends_highlighted, out);
 }
 
 // A block line: its runs in <i>, with class aXX for the attribute XX (none:
@@ -298,6 +395,8 @@ void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used
     LineWalk walk(image, n);
     if (walk.IsBlock())
         AppendBlockLine(walk, used, out);
+    else if (walk.IsUnicode())
+        AppendUnicodeTextLine(image, n, walk, out);
     else
         AppendTextLine(image, n, walk, out);
     out += '\n';
@@ -364,6 +463,45 @@ class JsonObject {
     std::string out_;
 };
 
+// The widths the script needs to lay a Unicode manual's characters out in
+// cells, as the reader does: each character of the page that does not take
+// one cell, and each grapheme cluster whose width is not its first
+// character's that takes any (an emoji asked for by a variation selector).
+class WidthTable {
+  public:
+    void Note(std::string_view utf8) {
+        for (std::size_t at = 0; at < utf8.size();) {
+            const std::size_t end = text::NextGraphemeBoundary(utf8, at);
+            NoteCluster(utf8.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::string Characters() const { return Json(characters_); }
+    std::string Clusters() const { return Json(clusters_); }
+
+  private:
+    void NoteCluster(std::string_view cluster) {
+        int base = 0;
+        for (char32_t ch : text::DecodeLeniently(cluster)) {
+            const int width = text::CellWidth(ch);
+            std::string utf8;
+            text::AppendUtf8(utf8, ch);
+            // The script takes a code below 128 as one cell by itself.
+            if (width != 1 && ch >= 0x80) characters_.emplace(utf8, width);
+            if (base == 0) base = width;
+        }
+        const int width = text::ClusterWidth(cluster);
+        if (width != base && base != 0) clusters_.emplace(cluster, width);
+    }
+    static std::string Json(const std::map<std::string, int, std::less<>>& widths) {
+        JsonObject object;
+        for (const auto& [key, width] : widths) object.Int(key, width);
+        return object.Close();
+    }
+
+    std::map<std::string, int, std::less<>> characters_, clusters_;
+};
+
 // Section i's anchor: a section without a title has its number.
 std::string Anchor(const std::vector<std::string>& anchors, int i) {
     if (i <= static_cast<int>(anchors.size())) return anchors[static_cast<std::size_t>(i - 1)];
@@ -375,23 +513,46 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// One cell's text in a row sent as one string: a character of one UTF-16
+// unit, as the script indexes strings.
+bool OneUnit(std::string_view cell) {
+    return !cell.empty() && text::Utf8Length(cell) == 1 &&
+           static_cast<unsigned char>(cell[0]) < 0xF0;
+}
+
+// The cells of a part of the screen as rows of text and of attributes. A
+// row whose every cell is one such character is one string; any other (a
+// wide character, a combining mark, a character beyond the first plane) is
+// a list of its cells' texts, a wide one's second cell "".
+std::string ScreenRows(const platform::Display& display, int left, int top, int right, int bottom) {
+    std::vector<std::string> rows, attrs;
+    for (int row = top; row <= bottom; ++row) {
+        std::vector<std::string> cells;
+        std::string a;
+        bool plain = true;
+        for (int col = left; col <= right; ++col) {
+            cells.push_back(display.CellText(col, row));
+            plain = plain && OneUnit(cells.back());
+            a += Hex(display.AttrAt(col, row));
+        }
+        std::string joined;
+        for (const std::string& cell : cells) joined += cell;
+        if (plain)
+            AppendJson(rows.emplace_back(), joined);
+        else
+            rows.push_back(JsonTexts(cells));
+        attrs.push_back(a);
+    }
+    return JsonObject().Raw("text", JsonList(rows)).Texts("attrs", attrs).Close();
+}
+
 // A screen drawn by `draw` as its rows of text and of attributes.
 std::string ScreenJson(const std::function<void(console::Video&)>& draw) {
     Canvas canvas;
     console::Video video(canvas.display);
     video.VideoInit();
     draw(video);
-    std::vector<std::string> text, attrs;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        std::string t, a;
-        for (int col = 1; col <= kScreenWidth; ++col) {
-            t += canvas.display.CellText(col, row);
-            a += Hex(canvas.display.AttrAt(col, row));
-        }
-        text.push_back(t);
-        attrs.push_back(a);
-    }
-    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
+    return ScreenRows(canvas.display, 1, 1, kScreenWidth, kScreenRows);
 }
 
 // What the menu's filter draws with: the screen without items, where a page
@@ -483,21 +644,11 @@ std::string PanelData(int bottom,
     video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, bottom,
                   viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
     write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
-    std::vector<std::string> text, attrs;
-    for (int row = viewer::kPanelTop; row <= bottom; ++row) {
-        std::string t, a;
-        for (int col = viewer::kPanelLeft; col <= viewer::kPanelRight; ++col) {
-            AppendChar(t, canvas.display.CharAt(col, row));
-            a += Hex(canvas.display.AttrAt(col, row));
-        }
-        text.push_back(t);
-        attrs.push_back(a);
-    }
     return JsonObject()
         .Int("left", viewer::kPanelLeft)
         .Int("top", viewer::kPanelTop)
-        .Texts("text", text)
-        .Texts("attrs", attrs)
+        .Raw("cells", ScreenRows(canvas.display, viewer::kPanelLeft, viewer::kPanelTop,
+                                 viewer::kPanelRight, bottom))
         .Close();
 }
 
@@ -648,6 +799,9 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack))
         .Int("hitRow", search::kHitRow)
         .Int("failureMs", search::kFailureMilliseconds)
+        .Text("pickPrompt", viewer::kPickPrompt)
+        .Text("noLinks", viewer::MessageLine(viewer::kNoLinks, false))
+        .Ints("pickAttrs", {viewer::PickPromptAttr(true), viewer::ChosenLinkAttr(true)})
         .Int("field", viewer::kPromptFieldLength)
         .Int("shiftLimit", viewer::kShiftLimit)
         .Int("shiftStep", viewer::kShiftTabStep)
@@ -672,6 +826,12 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     std::array<bool, 256> used{};
     const std::string text = TextOfSections(image, anchors, block_starts, used);
     data.Ints("blocks", block_starts);
+    if (image.IsUnicode()) {
+        WidthTable widths;
+        widths.Note(data.Close());
+        widths.Note(text);
+        data.Raw("widths", widths.Characters()).Raw("clusterWidths", widths.Clusters());
+    }
 
     std::string page =
         "<!DOCTYPE html>\n<html lang=en>\n<head>\n<meta charset=utf-8>\n"

@@ -51,6 +51,35 @@
     return n >= span ? left : left + Math.floor((span - n) / 2);
   }
 
+  // --- Characters in cells. In a Unicode manual a character is a grapheme
+  // cluster and takes the cells the writer's width table gives it (its
+  // first character's that takes any); elsewhere each takes one.
+  var WIDTHS = D.widths || {}, CLUSTER_WIDTHS = D.clusterWidths || {};
+  var segmenter = D.unicode && typeof Intl === 'object' && Intl.Segmenter ?
+    new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+  function characters(s) {
+    if (!D.unicode) return s.split('');
+    if (segmenter) return Array.from(segmenter.segment(s), function (g) { return g.segment; });
+    // Without a segmenter: a character with the marks and the joined
+    // characters behind it.
+    return s.match(/[^]\p{M}*(?:\u200d[^]\p{M}*)*/gu) || [];
+  }
+  function width(c) {
+    if (c.length === 1 && c.charCodeAt(0) < 0x80) return 1;
+    if (Object.prototype.hasOwnProperty.call(CLUSTER_WIDTHS, c)) return CLUSTER_WIDTHS[c];
+    for (var ch of c) {
+      var w = Object.prototype.hasOwnProperty.call(WIDTHS, ch) ? WIDTHS[ch] : 1;
+      if (w !== 0) return w;
+    }
+    return 0;
+  }
+  function columns(s) {
+    return characters(s).reduce(function (n, c) { return n + Math.max(width(c), 0); }, 0);
+  }
+  // A screen's row as its cells: one character a cell, "" for the second
+  // cell of a wide one.
+  function rowCells(row) { return typeof row === 'string' ? row.split('') : row; }
+
   (function addColourClasses() {
     var css = '';
     for (var a = 0; a < 256; a++)
@@ -71,7 +100,9 @@
     return lo;
   }
 
-  function newLine() { return {chars: '', attrs: [], tab: [], block: false, prefix: '', endHl: false}; }
+  function newLine() {
+    return {chars: '', attrs: [], tab: [], block: false, prefix: '', endHl: false, links: [], cl: null};
+  }
 
   // The lines of a block: each its characters with their attributes (the
   // margin included), whether it is a block line, the hidden prefix, and
@@ -113,7 +144,10 @@
           add(node.textContent, NORMAL, true);
           break;
         case 'A':
-          // A link's words, highlighted or not, in the link colour.
+          // A link's words, highlighted or not, in the link colour; where
+          // its characters stand and where it leads.
+          cur.links.push({from: cur.chars.length, to: cur.chars.length + node.textContent.length,
+            href: node.getAttribute('href')});
           for (var c = node.firstChild; c; c = c.nextSibling) {
             if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
             add(c.textContent, LINK, c.nodeName === 'U');
@@ -171,12 +205,25 @@
   tv.setAttribute('aria-label', 'The manual as the reader shows it');
   tv.tabIndex = 0;
 
+  // A character of `w` cells at cell i of row c; the other half of a wide
+  // one it covers shows blank.
+  function setCell(c, i, ch, attr, w) {
+    if (c.ch[i] === '' && i > 0) c.ch[i - 1] = ' ';
+    if (i + w < COLS && c.ch[i + w] === '') c.ch[i + w] = ' ';
+    c.ch[i] = ch;
+    c.at[i] = attr;
+    if (w === 2) { c.ch[i + 1] = ''; c.at[i + 1] = attr; }
+  }
+  // Text from a column on, in whole characters: one that would cross the
+  // last column is left out.
   function put(col, row, attr, text) {
-    var c = cells[row - 1];
-    for (var i = 0; i < text.length && col + i <= COLS; i++) {
-      if (col + i < 1) continue;
-      c.ch[col + i - 1] = text[i];
-      c.at[col + i - 1] = attr;
+    var c = cells[row - 1], list = characters(text);
+    for (var k = 0; k < list.length; k++) {
+      var w = width(list[k]);
+      if (w <= 0) continue;
+      if (col + w - 1 > COLS) break;
+      if (col >= 1) setCell(c, col - 1, list[k], attr, w);
+      col += w;
     }
   }
   function recolour(col, row, attr, count) {
@@ -186,6 +233,14 @@
   function blankRow(row, attr) { put(1, row, attr, pad('', COLS)); }
 
   function esc(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;'); }
+
+  // A cell's character as the row shows it: in a Unicode manual a
+  // character beyond ASCII stands in a box of its cells, whatever width
+  // the font that has it gives it.
+  function cellHtml(ch, next) {
+    if (!D.unicode || ch.length === 1 && ch.charCodeAt(0) < 0x80) return esc(ch);
+    return '<i class=w' + (next === '' ? 2 : 1) + '>' + esc(ch) + '</i>';
+  }
 
   // Each row as runs of one attribute; the cursor of a prompt is a run of
   // its own.
@@ -197,13 +252,13 @@
         var isCur = !!cur && cur.row === r + 1 && cur.col === i + 1;
         var k = i < COLS ? c.at[i] + (isCur ? 'c' : '') : null;
         if (k !== key) {
-          if (run) html += '<span class="a' + hex(attr) + (mark ? ' cur' : '') + '">' + esc(run) + '</span>';
+          if (run) html += '<span class="a' + hex(attr) + (mark ? ' cur' : '') + '">' + run + '</span>';
           run = '';
           key = k;
           attr = c.at[i];
           mark = isCur;
         }
-        if (i < COLS) run += c.ch[i];
+        if (i < COLS && c.ch[i] !== '') run += cellHtml(c.ch[i], c.ch[i + 1]);
       }
       if (html !== shown[r]) { tv.children[r].innerHTML = html; shown[r] = html; }
     }
@@ -211,15 +266,61 @@
 
   // --- The text view.
 
+  // A Unicode manual's text line as its characters, each with where it
+  // starts in the line's text, its cells and its look.
+  function lineCharacters(line) {
+    if (line.cl) return line.cl;
+    var list = characters(line.chars), at = 0;
+    line.cl = list.map(function (ch) {
+      var one = {ch: ch, at: at, w: width(ch), attr: line.attrs[at]};
+      at += ch.length;
+      return one;
+    });
+    return line.cl;
+  }
+
+  // Where the characters of a Unicode manual's text line stand, scrolled
+  // by h, as the reader lays them out: a character shows only where all its
+  // cells do, right of the left mark; one that crosses the last column cuts
+  // the line, and the one that ends there leaves for the right mark.
+  function layOut(line, h) {
+    var list = lineCharacters(line), x = 1 - h, first = h > 0 ? 2 : 1, shown = [];
+    for (var k = 0; k < list.length; k++) {
+      var ch = list[k];
+      if (ch.w <= 0) continue;
+      if (x + ch.w - 1 > COLS) {
+        var last = shown[shown.length - 1], gone = null;
+        if (last && last.col + last.ch.w - 1 === COLS) gone = shown.pop();
+        return {shown: shown, cut: ch, gone: gone};
+      }
+      if (x >= first) shown.push({col: x, ch: ch});
+      x += ch.w;
+    }
+    return {shown: shown, cut: null, gone: null};
+  }
+
+  // The attribute a cell of the text takes in the scheme.
+  function look(x) {
+    var a = attrs();
+    return x === NORMAL ? a[0] : x === HIGH ? a[1] : x === LINK ? a[4] : x;
+  }
+
+  function drawUnicodeLine(line, row) {
+    var a = attrs(), c = cells[row - 1], placed = layOut(line, st.h);
+    for (var i = 0; i < COLS; i++) { c.ch[i] = ' '; c.at[i] = a[0]; }
+    placed.shown.forEach(function (p) { setCell(c, p.col - 1, p.ch.ch, look(p.ch.attr), p.ch.w); });
+    if (placed.gone) put(placed.gone.col, row, look(placed.gone.ch.attr), pad('', placed.gone.ch.w));
+    if (placed.cut) put(COLS, row, look(placed.cut.attr), '\u00bb');
+    if (st.h > 0) put(1, row, line.endHl ? a[1] : a[0], '\u00ab');
+  }
+
   function drawLine(n, row) {
     var a = attrs(), normal = a[0], high = a[1];
     var line = getLine(n);
     if (!line) { blankRow(row, normal); return; }
     var h = st.h, chars = line.chars, len = chars.length;
-    var attrAt = function (i) {
-      var x = line.attrs[i];
-      return x === NORMAL ? normal : x === HIGH ? high : x === LINK ? a[4] : x;
-    };
+    if (D.unicode && !line.block) { drawUnicodeLine(line, row); return; }
+    var attrAt = function (i) { return look(line.attrs[i]); };
     var last = line.block || !line.endHl ? normal : high;
     var c = cells[row - 1];
     for (var col = 0; col < COLS; col++) {
@@ -266,7 +367,7 @@
       var t = D.barTitles[sectionIndex(st.top) - 1];
       if (D.clearIndicator)
         put(D.indicators[1], 1, bar, ' '.repeat(D.indicators[2] - D.indicators[1] + 1));
-      put(centred(D.indicators[1], D.indicators[2], t.length), 1, bar, t);
+      put(centred(D.indicators[1], D.indicators[2], columns(t)), 1, bar, t);
     }
   }
 
@@ -336,17 +437,28 @@
     leftTab: function () { st.h = st.h >= D.shiftStep ? st.h - D.shiftStep : 0; }
   };
 
+  // Cells the writer drew (the title screen, a panel) over the screen from
+  // a corner on.
+  function drawScreen(screen, left, top) {
+    left = left || 1;
+    top = top || 1;
+    for (var r = 0; r < screen.text.length; r++) {
+      var c = cells[top + r - 1], row = rowCells(screen.text[r]), attrs = screen.attrs[r];
+      if (left > 1 && c.ch[left - 1] === '') c.ch[left - 2] = ' ';
+      for (var i = 0; i < row.length; i++) {
+        c.ch[left + i - 1] = row[i];
+        c.at[left + i - 1] = parseInt(attrs.substr(2 * i, 2), 16);
+      }
+      var after = left + row.length - 1;
+      if (after < COLS && c.ch[after] === '') c.ch[after] = ' ';
+    }
+  }
+
   // --- The section menu.
 
   function drawMenu() {
-    var m = D.menu, page = m.pages[st.sel - 1], screen = m.screens[page];
-    for (var r = 0; r < ROWS; r++) {
-      var c = cells[r];
-      for (var i = 0; i < COLS; i++) {
-        c.ch[i] = screen.text[r][i];
-        c.at[i] = parseInt(screen.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    var m = D.menu, page = m.pages[st.sel - 1];
+    drawScreen(m.screens[page]);
     // Each screen was drawn with its first item highlighted.
     var top = m.tops[page];
     recolour(m.cols[top - 1], m.rows[top - 1], m.screen, m.width);
@@ -427,18 +539,12 @@
 
   function drawFilter() {
     var F = D.menu.filter, shown = st.filter.shown, m = shown.length, per = 3 * F.rows;
-    for (var r = 0; r < ROWS; r++) {
-      var c = cells[r], row = F.base.text[r];
-      for (var i = 0; i < COLS; i++) {
-        c.ch[i] = row[i];
-        c.at[i] = parseInt(F.base.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    drawScreen(F.base);
     var p = filterPlace(), top = Math.floor((p - 1) / per) * per + 1;
     for (var q = top; q <= Math.min(m, top + per - 1); q++) {
       var title = F.titles[shown[q - 1] - 1];
       var col = F.cols[Math.floor((q - top) / F.rows)], at = F.first + (q - top) % F.rows;
-      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - title.length));
+      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - columns(title)));
     }
     if (m) {
       var page = ' PgUp/PgDn: page ' + ((top - 1) / per + 1) + ' of ' + Math.ceil(m / per) + ' ';
@@ -478,9 +584,9 @@
   function promptRow() {
     var a = attrs()[3];
     var text = ' ' + (st.asking === 'f' ? D.prompt : st.asking);
-    var field = st.field + pad('', D.field - st.field.length);
+    var used = columns(st.field), field = st.field + pad('', D.field - used);
     put(1, STATUS, a, text + field);
-    st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
+    st.cursor = {col: text.length + Math.min(used, D.field - 1) + 1, row: STATUS};
   }
 
   // F asks for its text, / and ? for theirs.
@@ -568,6 +674,13 @@
   // The cells that show a hit's characters, where the screen shows them.
   function paintHit(n, row, at, length) {
     var line = getLine(n), span = hitSpan(n, at, length);
+    if (D.unicode && !line.block) {
+      var first = span.first - line.prefix.length, end = span.end - line.prefix.length;
+      layOut(line, st.h).shown.forEach(function (p) {
+        if (p.ch.at >= first && p.ch.at < end) recolour(p.col, row, D.hitAttr, p.ch.w);
+      });
+      return;
+    }
     for (var j = span.first; j < span.end; j++) {
       var i = j - line.prefix.length, col = i - st.h + 1;
       if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
@@ -660,13 +773,7 @@
   // --- Panels over the page (the info panel, the keys), until a key.
 
   function panel(p) {
-    for (var r = 0; r < p.text.length; r++) {
-      var c = cells[p.top + r - 1];
-      for (var i = 0; i < p.text[r].length; i++) {
-        c.ch[p.left + i - 1] = p.text[r][i];
-        c.at[p.left + i - 1] = parseInt(p.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    drawScreen(p.cells, p.left, p.top);
     st.mode = 'panel';
     show();
   }
