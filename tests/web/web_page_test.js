@@ -158,7 +158,11 @@ async function sameScreens(manual, steps, label, rows) {
   const page = await open(manual.page);
   const got = [];
   for (const step of steps) {
-    if (step.startsWith('wait:')) continue;
+    if (step.startsWith('wait:')) {
+      await page.waitForFunction(text => document.getElementById('tv').textContent.includes(text), step.slice(5),
+        {timeout: 5000}).catch(() => check(false, label + ': no "' + step.slice(5) + '" on the page'));
+      continue;
+    }
     if (step === 'dump') got.push(await gridScreen(page));
     else await page.keyboard.press(BROWSER_KEYS[step] || step);
   }
@@ -403,17 +407,19 @@ test('printing uses the print style sheet: the text alone, dark on white', async
   await page.close();
 });
 
-// A Markdown manual with a link to another section, a subsection and a web
+// A Markdown manual with links to other sections, a subsection and a web
 // address.
-function linkedPage() {
+function linkedManual() {
   const lines = ['# Links', '', '## One', ''];
   for (let i = 1; i <= 30; i++) lines.push('Line ' + i + ' of the first part.', '');
   lines.push('Read [the second part](#two) or [the site](https://example.org/).', '');
+  lines.push('Or [back to one](#one), [the subsection](#a-subsection) and [two](#two) again.', '');
   for (let i = 31; i <= 60; i++) lines.push('Line ' + i + ' of the first part.', '');
   lines.push('### A subsection', '', 'Its text.', '', '## Two', '', 'The second part starts here.');
   fs.writeFileSync(path.join(work, 'links.md'), lines.join('\n') + '\n');
-  return makePage(path.join(work, 'links.md'), 'links');
+  return makeManual('links', path.join(work, 'links.md'));
 }
+function linkedPage() { return linkedManual().page; }
 
 test('a link between sections is followed and Back comes to the same place', async () => {
   const page = await open(linkedPage());
@@ -437,6 +443,35 @@ test('a link between sections is followed and Back comes to the same place', asy
   await page.waitForFunction(() => window.tome.state.h === 0);
   screen = await gridScreen(page);
   check(screen.rows[1].includes('Two'), 'forward: ' + screen.rows[1]);
+  await page.close();
+});
+
+// L with several links on the screen: the pick list, its arrows round the
+// links, Esc; Enter follows, Backspace comes back to the line and offset;
+// L with one link follows it at once, with none it says so.
+test('L picks a link on the screen and Backspace comes back, as in the reader', async () => {
+  const manual = linkedManual();
+  await sameScreens(manual, ['wait:Select with', 'Enter', 'wait:Line 1 of', 'PgDn', 'PgDn', 'dump',
+    'L', 'dump', 'Down', 'Down', 'dump', 'Up', 'Up', 'Up', 'dump', 'Esc', 'dump', 'L', 'Left', 'Enter',
+    'wait:second part starts', 'dump', 'Backspace', 'wait:L:   67', 'dump', 'Up', 'Up', 'Up', 'L',
+    'wait:second part starts', 'dump', 'Backspace', 'wait:L:   64', 'dump', 'Home', 'L', 'wait:No link', 'dump',
+    'Esc', 'dump', 'Backspace', 'dump'], 'links');
+});
+
+test('a click on a link\'s cells on the screen follows it', async () => {
+  const page = await open(linkedPage());
+  for (const k of ['Enter', 'PageDown', 'PageDown', 'ArrowRight']) await page.keyboard.press(k);
+  const before = await gridScreen(page);
+  const row = before.rows.findIndex(r => r.includes('the subsection'));
+  const col = before.rows[row].indexOf('the subsection');
+  const box = await page.locator('#tv').boundingBox();
+  await page.mouse.click(box.x + (col + 3.5) * box.width / 80, box.y + (row + 0.5) * box.height / 25);
+  let screen = await gridScreen(page);
+  check(screen.rows[1].startsWith('A subsection'), 'followed: ' + screen.rows[1]);
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => window.tome.state.h === 1);
+  screen = await gridScreen(page);
+  check(JSON.stringify(screen.rows) === JSON.stringify(before.rows), 'back: ' + screen.rows.join('\n'));
   await page.close();
 });
 

@@ -763,7 +763,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
              }));
     viewer::LineDecoder decoder(image);
     const std::vector<std::string_view> keys =
-        viewer::KeysPanelLines(launch::HasLinkLines(decoder), false);
+        viewer::KeysPanelLines(launch::HasLinkLines(decoder), image.linkCount() > 0);
     data.Raw("keysPanel", PanelData(viewer::KeysPanelBottom(keys),
                                     [&keys](console::Video& video, int fore, int back) {
                                         viewer::WriteKeysLines(video, keys, fore, back);

@@ -770,6 +770,115 @@
     }, D.failureMs);
   }
 
+  // --- Links on the screen: L picks a link to a section and follows it,
+  // Backspace goes back to where the last one was followed from, a click on
+  // a link's cells follows it.
+
+  // Where each character of a line's text shows on its row, by its place
+  // in the text: its column and cells; none under an edge mark or off the
+  // screen.
+  function shownColumns(line) {
+    var at = [];
+    if (D.unicode && !line.block) {
+      layOut(line, st.h).shown.forEach(function (p) { at[p.ch.at] = {col: p.col, w: p.ch.w}; });
+      return at;
+    }
+    var first = st.h > 0 ? 2 : 1, last = COLS;
+    for (var j = st.h + COLS; j < line.chars.length; j++) if (!line.tab[j]) { last = COLS - 1; break; }
+    for (var i = 0; i < line.chars.length; i++) {
+      var col = i - st.h + 1;
+      if (col >= first && col <= last) at[i] = {col: col, w: 1};
+    }
+    return at;
+  }
+
+  // The links that show on the screen, in the order of their lines and
+  // places: the section each leads to (0 for a web address), the cells of
+  // its characters.
+  function linksShown() {
+    var out = [];
+    for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
+      var line = getLine(n);
+      if (!line.links.length) continue;
+      var at = shownColumns(line);
+      line.links.forEach(function (l) {
+        var m = /^#section-(\d+)$/.exec(l.href), cols = [];
+        for (var i = l.from; i < l.to; i++) if (at[i]) cols.push(at[i]);
+        if (cols.length) {
+          out.push({line: n, row: n - st.top + 2, section: m ? Number(m[1]) : 0, href: l.href, cols: cols});
+        }
+      });
+    }
+    return out;
+  }
+
+  function pickLink() {
+    var links = linksShown().filter(function (l) { return l.section > 0; });
+    if (!links.length) { message(D.noLinks); return; }
+    if (links.length === 1) { followLink(links[0].section); return; }
+    st.mode = 'pick';
+    st.pick = {links: links, chosen: 0};
+    put(1, STATUS, D.pickAttrs[0], D.pickPrompt);
+    paintChoice(links[0], true);
+    show();
+  }
+
+  // The chosen link in the pick list's colours (a cell for each of its
+  // characters, as the reader paints it); the others as the page has them.
+  function paintChoice(link, chosen) {
+    if (!chosen) { drawLine(link.line, link.row); return; }
+    link.cols.forEach(function (c) { recolour(c.col, link.row, D.pickAttrs[1], 1); });
+  }
+
+  function pickKey(e) {
+    var p = st.pick, count = p.links.length, k = e.key, step = 0;
+    if (k === 'ArrowUp' || k === 'ArrowLeft') step = count - 1;
+    if (k === 'ArrowDown' || k === 'ArrowRight') step = 1;
+    if (step) {
+      paintChoice(p.links[p.chosen], false);
+      p.chosen = (p.chosen + step) % count;
+      paintChoice(p.links[p.chosen], true);
+      show();
+    } else if (k === 'Escape') {
+      textView();
+    } else if (k === 'Enter' || k === 'l' || k === 'L') {
+      followLink(p.links[p.chosen].section);
+    }
+    return true;
+  }
+
+  // A message on the status row until Esc.
+  function message(line) {
+    st.mode = 'message';
+    put(1, STATUS, attrs()[3], line);
+    show();
+  }
+
+  // A link followed keeps the place it was followed from in the browser's
+  // history, so that Back (or Backspace) comes to the same line and offset.
+  function followLink(section) {
+    history.replaceState(Object.assign({}, history.state, {top: st.top, h: st.h}), '', location.href);
+    history.pushState({link: true}, '', '#' + encodeURIComponent(D.anchors[section - 1] || 'section-' + section));
+    comeBack();
+  }
+
+  function goBack() {
+    if (history.state && history.state.link) history.back();
+  }
+
+  // The link whose cells hold a column of a row, or none.
+  function linkAt(col, row) {
+    var links = linksShown();
+    for (var i = 0; i < links.length; i++) {
+      if (links[i].row !== row) continue;
+      for (var j = 0; j < links[i].cols.length; j++) {
+        var c = links[i].cols[j];
+        if (col >= c.col && col < c.col + c.w) return links[i];
+      }
+    }
+    return null;
+  }
+
   // --- Panels over the page (the info panel, the keys), until a key.
 
   function panel(p) {
@@ -909,6 +1018,8 @@
       case '/': case '?': startSearch(k); return true;
       case 'r': repeatSearch(); return true;
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
+      case 'l': pickLink(); return true;
+      case 'Backspace': goBack(); return true;
       case 'i': panel(D.infoPanel); return true;
       case 'h': panel(D.keysPanel); return true;
       case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
@@ -928,6 +1039,11 @@
       case 'prompt': done = promptKey(e); break;
       case 'scope': done = scopeKey(e); break;
       case 'panel': done = true; textView(); break;
+      case 'pick': done = pickKey(e); break;
+      case 'message':
+        done = true;
+        if (e.key === 'Escape') { st.mode = 'text'; drawBars(); show(); }
+        break;
       default: done = textKey(e);
     }
     if (done) e.preventDefault();
@@ -942,10 +1058,16 @@
     e.preventDefault();
   }, {passive: false});
   tv.addEventListener('click', function (e) {
-    if (st.mode !== 'menu') return;
     var box = tv.getBoundingClientRect();
     var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
     var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    if (st.mode === 'text') {
+      var link = linkAt(col, row);
+      if (link && link.section) followLink(link.section);
+      else if (link) window.open(link.href, '_blank', 'noopener');
+      return;
+    }
+    if (st.mode !== 'menu') return;
     var m = D.menu, page = m.pages[st.sel - 1];
     for (var k = 1; k <= D.barTitles.length; k++) {
       var c = m.cols[k - 1];
@@ -956,15 +1078,13 @@
     }
   });
 
-  // A link between sections keeps the place it was followed from in the
-  // browser's history, so that Back comes to the same line and offset.
+  // A link between sections in the text below the screen opens its section
+  // on the screen, as one followed there.
   document.addEventListener('click', function (e) {
     var a = e.target.closest ? e.target.closest('#doc a[href^="#section-"]') : null;
     if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
     e.preventDefault();
-    history.replaceState({top: st.top, h: st.h}, '', location.href);
-    history.pushState(null, '', a.getAttribute('href'));
-    comeBack();
+    followLink(Number(a.getAttribute('href').slice(9)));
   });
   function comeBack() {
     var place = history.state;
