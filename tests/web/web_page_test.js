@@ -105,7 +105,7 @@ async function browser(options) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   return playwright.chromium.launchPersistentContext(profile, Object.assign({
     executablePath: CHROMIUM, headless: true, args: ARGS, viewport: {width: 1000, height: 800},
-    acceptDownloads: true
+    acceptDownloads: true, colorScheme: 'dark'
   }, options || {}));
 }
 
@@ -548,6 +548,65 @@ test('the page fetches nothing, from a file and from a server', async () => {
     await page.close();
   }
   server.close();
+});
+
+// A flowing Markdown manual on a phone and on a wide screen: its paragraphs,
+// list items and quotes fill the window's width up to a reading length,
+// its code block scrolls on its own, the page never sideways.
+test('flowing text wraps to the window at 390 and 1280 pixels, code scrolls on its own', async () => {
+  const page = await open(makePage(path.join(HERE, 'fixtures', 'flowing.md'), 'flowing'));
+  const measure = () => page.evaluate(() => {
+    const para = document.querySelector('#doc .f:nth-of-type(2)'), code = document.querySelector('#doc pre i.a03');
+    const probe = document.createElement('span');
+    probe.textContent = 'x'.repeat(100);
+    para.parentNode.appendChild(probe);
+    const hundred = probe.getBoundingClientRect().width;
+    probe.remove();
+    const pre = code.closest('pre'), root = document.scrollingElement;
+    return {sideways: root.scrollWidth - root.clientWidth, rows: Math.round(para.offsetHeight / 19),
+      width: para.getBoundingClientRect().width, hundred, codeScrolls: pre.scrollWidth > pre.clientWidth,
+      screen: document.getElementById('tv').getBoundingClientRect().width, window: innerWidth,
+      hangs: Array.from(document.querySelectorAll('#doc .f var'), v => v.offsetWidth)};
+  });
+  await page.setViewportSize({width: 390, height: 800});
+  let m = await measure();
+  check(m.sideways === 0, 'the page scrolls sideways at 390: ' + m.sideways);
+  check(m.rows >= 8, 'the paragraph in ' + m.rows + ' rows at 390');
+  check(m.codeScrolls, 'the code block does not scroll at 390');
+  check(m.screen <= m.window, 'the screen is ' + m.screen + ' wide at 390');
+  check(m.hangs.length === 2 && m.hangs.every(w => w === 0), 'hangs shown: ' + m.hangs);
+  await page.setViewportSize({width: 1280, height: 800});
+  m = await measure();
+  check(m.sideways === 0, 'the page scrolls sideways at 1280: ' + m.sideways);
+  check(m.rows === 3 && m.width <= m.hundred + 1, 'at 1280 the paragraph in ' + m.rows + ' rows of ' + m.width +
+    ' pixels, 100 columns ' + m.hundred);
+  check(!m.codeScrolls, 'the code block scrolls at 1280');
+  check(Math.round(m.screen) === Math.round(m.hundred * 0.8), 'the screen is ' + m.screen + ' wide at 1280');
+  check(page.errors.length === 0, 'script errors: ' + page.errors.join('; '));
+  await page.close();
+});
+
+// The page takes the browser's light or dark look until a scheme is chosen.
+test('the page follows the browser\'s light or dark preference until a scheme is chosen', async () => {
+  const page = await open(manuals[1].page, '#section-1');
+  // The page's background, a text cell's and the text's below the screen,
+  // once they are as expected (the preference reaches the script as an
+  // event).
+  const looks = expected => page.waitForFunction(want => JSON.stringify([document.body,
+    document.querySelector('#tv > div:nth-child(3) > span'), document.querySelector('#doc pre')]
+    .map(e => getComputedStyle(e).backgroundColor)) === want, JSON.stringify(expected), {timeout: 3000})
+    .then(() => true, () => false);
+  const black = 'rgb(0, 0, 0)', white = 'rgb(255, 255, 255)', blue = 'rgb(0, 0, 170)';
+  // Dark: the manual's own scheme (12, white on blue).
+  check(await looks([black, blue, blue]), 'dark');
+  await page.emulateMedia({colorScheme: 'light'});
+  check(await looks([white, white, white]), 'light');
+  await page.selectOption('#tools select', '0');
+  check(await looks([black, black, black]), 'chosen');
+  await page.emulateMedia({colorScheme: 'dark'});
+  await page.emulateMedia({colorScheme: 'light'});
+  check(await looks([black, black, black]), 'a chosen scheme gave way to the preference');
+  await page.close();
 });
 
 (async () => {

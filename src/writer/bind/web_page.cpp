@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "console/text.h"
@@ -132,6 +133,7 @@ struct Stretch {
     bool wide_tab = false;
     viewer::LineNumber link = 0;  // the link it belongs to, 0 none
     std::string text;             // UTF-8
+    bool hang = false;            // the hang of a flowing paragraph's later line
 };
 
 // The links of one line, met character by character of its text.
@@ -187,19 +189,23 @@ void AppendStretches(const ManuscriptImage& image, std::vector<Stretch>& stretch
             open_link = s.link;
         }
         const bool row_end = highlight_at_end && i + 1 == stretches.size();
+        if (s.hang) out += "<var>";
         if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
         if (s.wide_tab) out += "<u>";
         AppendHtml(out, s.text);
         if (s.wide_tab) out += "</u>";
         if (s.highlight) out += "</b>";
+        if (s.hang) out += "</var>";
     }
     if (open_link != 0) out += "</a>";
 }
 
 // A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
 // class e when the highlight lasts to the line's end and so colours the rest
-// of the row), tabs reaching past the last column in <u>.
-void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+// of the row), tabs reaching past the last column in <u>, and the first
+// `hang` columns of the text in <var> (a flowing paragraph's later line,
+// whose hang the flowing text leaves out).
+void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk, int hang,
                     std::string& out) {
     const int margin = image.leftMargin();
     LineLinks links(image, n);
@@ -227,15 +233,20 @@ void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk
     // reaches beyond it is told apart.
     int col = margin + 1;
     auto advance = [&](int columns) { col = std::min(col + columns, kScreenWidth + 1); };
+    int hang_left = 0;
     auto add = [&](std::string_view text, bool wide_tab, viewer::LineNumber link = 0) {
+        const bool in_hang = hang_left > 0;
+        hang_left -= text::Utf8Length(text);
         if (stretches.empty() || stretches.back().highlight != highlight ||
-            stretches.back().wide_tab || wide_tab || stretches.back().link != link)
-            stretches.push_back({highlight, wide_tab, link, {}});
+            stretches.back().wide_tab || wide_tab || stretches.back().link != link ||
+            stretches.back().hang != in_hang)
+            stretches.push_back({highlight, wide_tab, link, {}, in_hang});
         stretches.back().text += text;
     };
     // A character of the text, in the link it belongs to.
     auto add_char = [&](std::string_view text) { add(text, false, links.Next()); };
     add(std::string(static_cast<std::size_t>(margin), ' '), false);
+    hang_left = hang;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         switch (item.kind) {
@@ -339,7 +350,7 @@ std::size_t CharacterEnd(std::string_view text, std::size_t at) {
 // any other (a character past the last column cuts the line whatever it
 // is).
 void AppendUnicodeTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
-                           std::string& out) {
+                           int hang, std::string& out) {
     LineLinks links(image, n);
     const GatheredLine line = GatherUnicodeLine(walk);
     std::string hidden;
@@ -353,8 +364,11 @@ void AppendUnicodeTextLine(const ManuscriptImage& image, viewer::LineNumber n, L
         if (kind == GatheredLine::kHidden) hidden += ch;
         if (kind != GatheredLine::kShown && kind != GatheredLine::kHighlighted) continue;
         const bool highlight = kind == GatheredLine::kHighlighted;
-        if (stretches.back().highlight != highlight || stretches.back().link != link)
-            stretches.push_back({highlight, false, link, {}});
+        const bool in_hang = hang > 0;
+        hang -= ch.size() == 1 ? 1 : std::max(text::ClusterWidth(ch), 0);
+        if (stretches.back().highlight != highlight || stretches.back().link != link ||
+            stretches.back().hang != in_hang)
+            stretches.push_back({highlight, false, link, {}, in_hang});
         stretches.back().text += ch;
     }
     if (!hidden.empty()) {
@@ -390,16 +404,33 @@ void AppendBlockLine(LineWalk& walk, std::array<bool, 256>& used, std::string& o
     out += "</i>";
 }
 
-void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used,
+void AppendLine(const ManuscriptImage& image, int n, int hang, std::array<bool, 256>& used,
                 std::string& out) {
     LineWalk walk(image, n);
     if (walk.IsBlock())
         AppendBlockLine(walk, used, out);
     else if (walk.IsUnicode())
-        AppendUnicodeTextLine(image, n, walk, out);
+        AppendUnicodeTextLine(image, n, walk, hang, out);
     else
-        AppendTextLine(image, n, walk, out);
+        AppendTextLine(image, n, walk, hang, out);
     out += '\n';
+}
+
+// The paragraph of flowing text that holds line n, if any.
+std::optional<viewer::FlowParagraph> FlowAt(const ManuscriptImage& image, int n) {
+    const viewer::LineNumber k = image.flowCount() > 0 ? image.FlowOf(n) : 0;
+    if (k == 0) return std::nullopt;
+    return image.flow(k);
+}
+
+// A flowing paragraph (or the part of one in a block) in a <span class=f>
+// that the browser fills to its width: its later lines' hangs left out,
+// the hang standing out to the left of the rows after the first.
+std::string FlowOpen(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph) {
+    const int indent = image.leftMargin() + paragraph.hang;
+    if (indent == 0) return "<span class=f>";
+    return "<span class=f style=\"padding-left:" + std::to_string(indent) + "ch;text-indent:-" +
+           std::to_string(paragraph.hang) + "ch\">";
 }
 
 // The blocks of lines from..to (a newline right behind <pre> would be
@@ -410,7 +441,15 @@ void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<in
         block_starts.push_back(first);
         out += "<pre class=k>\n";
         const int last = std::min(to, first + kWebPageBlockLines - 1);
-        for (int n = first; n <= last; ++n) AppendLine(image, n, used, out);
+        for (int n = first; n <= last; ++n) {
+            const std::optional<viewer::FlowParagraph> flow = FlowAt(image, n);
+            const int end = flow ? static_cast<int>(flow->first + flow->lines) - 1 : 0;
+            if (flow && (n == static_cast<int>(flow->first) || n == first))
+                out += FlowOpen(image, *flow);
+            AppendLine(image, n, flow && n > static_cast<int>(flow->first) ? flow->hang : 0, used,
+                       out);
+            if (flow && (n == end || n == last)) out += "</span>";
+        }
         out += "</pre>\n";
     }
 }
@@ -697,17 +736,29 @@ std::string TextOfSections(const ManuscriptImage& image, const std::vector<std::
     return text;
 }
 
-// The manuscript's own colours for the text as it stands without script,
-// and the block colours it uses.
-std::string OwnColours(const std::array<int, 5>& scheme, const std::array<bool, 256>& used) {
-    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
-    std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
-                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) +
-                      ";--lf:" + colour(scheme[4] & 15) + "}\n";
+std::string Colour(int c) {
+    return "var(--c" + std::to_string(c) + ")";
+}
+
+// A scheme's colours of the text: normal, highlighted, links.
+std::string TextColours(const std::array<int, 5>& scheme) {
+    return "{--nf:" + Colour(scheme[0] & 15) + ";--nb:" + Colour(scheme[0] >> 4) +
+           ";--hf:" + Colour(scheme[1] & 15) + ";--hb:" + Colour(scheme[1] >> 4) +
+           ";--lf:" + Colour(scheme[4] & 15) + "}\n";
+}
+
+// The manuscript's own colours for the text as it stands without script
+// (in a browser that asks for a light look, the first scheme's, which the
+// style sheet gives light colours), and the block colours it uses.
+std::string OwnColours(const std::array<int, 5>& scheme, const std::array<int, 5>& light,
+                       const std::array<bool, 256>& used) {
+    std::string css = ":root" + TextColours(scheme) +
+                      "@media (prefers-color-scheme:light){:root:not(.chosen)" +
+                      TextColours(light) + "}\n";
     for (int a = 0; a < 256; ++a) {
         if (!used[static_cast<std::size_t>(a)]) continue;
-        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
-               ";background:" + colour(a >> 4) + "}\n";
+        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + Colour(a & 15) +
+               ";background:" + Colour(a >> 4) + "}\n";
     }
     return css;
 }
@@ -843,7 +894,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     page += "</title>\n<style>\n";
     page += kWebPageStyle;
     const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
-    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], used);
+    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], schemes[0], used);
     page += "</style>\n</head>\n<body>\n";
     // The script comes before the text, so that the screen is drawn while
     // the rest of a large page is still read in.

@@ -13,9 +13,17 @@
   var parsed = {}, texts = {}, origins = {};
   var loading = document.readyState === 'loading', pending = false, drawn = false;
 
+  // The page takes the browser's light or dark look until a scheme is
+  // chosen: the light look is the first scheme in light colours, the dark
+  // one the manual's own scheme.
+  var light = window.matchMedia ? window.matchMedia('(prefers-color-scheme: light)') : null;
+  function preferredScheme() {
+    return light && light.matches ? 0 : Math.min(D.scheme, D.schemes.length - 1);
+  }
+
   var st = {
-    mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
-    top: 1, h: 0, sel: 1, scheme: Math.min(D.scheme, D.schemes.length - 1),
+    mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel, pick, message
+    top: 1, h: 0, sel: 1, scheme: preferredScheme(),
     searchText: '', searchKey: '', global: true, resume: 0,
     findText: '', findKey: '', findBackward: false, found: 0, asking: 'f', readSection: 1,
     filter: null,
@@ -119,42 +127,50 @@
         else add(c.textContent, attr, c.nodeName === 'U');
       }
     }
-    for (var node = blocks[b].firstChild; node; node = node.nextSibling) {
-      if (node.nodeType === 3) {
-        var pieces = node.data.split('\n');
-        for (var i = 0; i < pieces.length; i++) {
-          if (i > 0) { out.push(cur); cur = newLine(); }
-          add(pieces[i], NORMAL, false);
-        }
-        continue;
-      }
-      switch (node.nodeName) {
-        case 'B':
-          if (node.className === 'e') cur.endHl = true;
-          inside(node, HIGH);
-          break;
-        case 'I':
-          cur.block = true;
-          add(node.textContent, node.className ? parseInt(node.className.slice(1), 16) : NORMAL, false);
-          break;
-        case 'S':
-          cur.prefix += node.textContent;
-          break;
-        case 'U':
-          add(node.textContent, NORMAL, true);
-          break;
-        case 'A':
-          // A link's words, highlighted or not, in the link colour; where
-          // its characters stand and where it leads.
-          cur.links.push({from: cur.chars.length, to: cur.chars.length + node.textContent.length,
-            href: node.getAttribute('href')});
-          for (var c = node.firstChild; c; c = c.nextSibling) {
-            if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
-            add(c.textContent, LINK, c.nodeName === 'U');
+    // A flowing paragraph's lines stand in a span, a later line's hang in a
+    // var: they are lines as any other on the screen.
+    (function walk(parent) {
+      for (var node = parent.firstChild; node; node = node.nextSibling) {
+        if (node.nodeType === 3) {
+          var pieces = node.data.split('\n');
+          for (var i = 0; i < pieces.length; i++) {
+            if (i > 0) { out.push(cur); cur = newLine(); }
+            add(pieces[i], NORMAL, false);
           }
-          break;
+          continue;
+        }
+        switch (node.nodeName) {
+          case 'B':
+            if (node.className === 'e') cur.endHl = true;
+            inside(node, HIGH);
+            break;
+          case 'I':
+            cur.block = true;
+            add(node.textContent, node.className ? parseInt(node.className.slice(1), 16) : NORMAL, false);
+            break;
+          case 'S':
+            cur.prefix += node.textContent;
+            break;
+          case 'SPAN':
+          case 'VAR':
+            walk(node);
+            break;
+          case 'U':
+            add(node.textContent, NORMAL, true);
+            break;
+          case 'A':
+            // A link's words, highlighted or not, in the link colour; where
+            // its characters stand and where it leads.
+            cur.links.push({from: cur.chars.length, to: cur.chars.length + node.textContent.length,
+              href: node.getAttribute('href')});
+            for (var c = node.firstChild; c; c = c.nextSibling) {
+              if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
+              add(c.textContent, LINK, c.nodeName === 'U');
+            }
+            break;
+        }
       }
-    }
+    })(blocks[b]);
     return out;
   }
 
@@ -920,6 +936,7 @@
     root.setProperty('--nb', 'var(--c' + (a[0] >> 4) + ')');
     root.setProperty('--hf', 'var(--c' + (a[1] & 15) + ')');
     root.setProperty('--hb', 'var(--c' + (a[1] >> 4) + ')');
+    root.setProperty('--lf', 'var(--c' + (a[4] & 15) + ')');
     chooser.value = String(s);
     if (st.mode === 'menu') return;
     var hit = st.hit;
@@ -935,7 +952,16 @@
     o.textContent = 'Colours ' + s;
     chooser.appendChild(o);
   }
-  chooser.addEventListener('change', function () { applyScheme(Number(chooser.value)); tv.focus(); });
+  chooser.addEventListener('change', function () { chooseScheme(Number(chooser.value)); tv.focus(); });
+  function chooseScheme(s) {
+    document.documentElement.classList.add('chosen');
+    applyScheme(s);
+  }
+  if (light) {
+    light.addEventListener('change', function () {
+      if (!document.documentElement.classList.contains('chosen')) applyScheme(preferredScheme());
+    });
+  }
   var label = document.createElement('span');
   label.className = 'hint';
   label.textContent = ' Keys as in the reader; H for a list. ';
@@ -986,7 +1012,7 @@
       if (st.repeatOnEnter) { repeatSearch(); return true; }
     }
     if (e.altKey && lower === 'c' || e.altKey && e.code === 'KeyC') {
-      applyScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
+      chooseScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
       return true;
     }
     // g and G are told apart, as a pager's users expect; Ctrl+B is a page
