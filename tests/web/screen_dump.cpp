@@ -3,7 +3,8 @@
 //
 //   tome-screen-dump READER STEP...
 //
-// A step is "wait:TEXT" (read output until TEXT shows), "dump" (the screen
+// A step is "wait:TEXT" (read output until TEXT shows), "type:TEXT" (its
+// characters typed, UTF-8 as a terminal sends them), "dump" (the screen
 // as it stands once output has settled) or a key name as the harness knows
 // it ("Enter", "Down", "Esc", "a", ...). The output is one JSON array of the
 // dumped screens, each {"rows": [25 texts], "fore": [25 × 80 PC colours],
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
                           << session.ScreenText();
                 return 1;
             }
+        } else if (step.substr(0, 5) == "type:") {
+            session.Send(std::string(step.substr(5)));
         } else if (step == "dump") {
             session.Settle(200);
             if (!first) out += ',';

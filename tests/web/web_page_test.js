@@ -163,6 +163,13 @@ async function sameScreens(manual, steps, label, rows) {
         {timeout: 5000}).catch(() => check(false, label + ': no "' + step.slice(5) + '" on the page'));
       continue;
     }
+    if (step.startsWith('type:')) {
+      // Characters no keyboard layout of the driver has, as key events.
+      await page.evaluate(text => {
+        for (const key of text) document.getElementById('tv').dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true}));
+      }, step.slice(5));
+      continue;
+    }
     if (step === 'dump') got.push(await gridScreen(page));
     else await page.keyboard.press(BROWSER_KEYS[step] || step);
   }
@@ -272,12 +279,14 @@ test('/ and n fold case beyond a-z in a Unicode manual, as in the reader', async
 // The manual of the end-to-end Unicode test in the page, screen by screen
 // beside the reader: the titles in the menu and the bars, combining marks,
 // emoji and wide characters in their cells, a wide line cut and scrolled
-// sideways on whole characters, the info panel, a hit after wide ones.
+// sideways on whole characters, the info panel, a search typed in other
+// scripts (a word folded to another case, wide characters in the field, a
+// Backspace that takes a whole character) and its hits.
 test('a manual in many scripts shows cell for cell as in the reader', async () => {
   const manual = manuals[6];
   await sameScreens(manual, ['wait:Select with', 'dump', 'Enter', 'wait:Gr\u00fc\u00dfe', 'dump',
-    'Right', 'dump', 'Right', 'Right', 'dump', 'i', 'wait:Un manuel', 'dump', 'Esc', 'Home', '/', 'm', 'a', 's', 's',
-    'Enter', 'dump', 'Esc', 'wait:Select with', 'Down', 'Enter', 'wait:\u884c\u3067\u3059', 'dump', 'Right', 'dump',
+    'Right', 'dump', 'Right', 'Right', 'dump', 'i', 'wait:Un manuel', 'dump', 'Esc', 'Home', '/', 'type:\u00fcberma\u00df',
+    'dump', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump', '/', 'type:\u65e5\u672c\u00fc', 'Backspace', 'Enter', 'dump', 'Esc', 'wait:Select with', 'Down', 'Enter', 'wait:\u884c\u3067\u3059', 'dump', 'Right', 'dump',
     'Right', 'dump', 'Right', 'dump'], 'mixed scripts');
   // Each character in the box of its cells: every row as wide as the next,
   // whatever font has the character.

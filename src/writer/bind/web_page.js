@@ -534,6 +534,18 @@
     return true;
   }
 
+  // A key that types a character (one beyond the first plane is two units).
+  function typedCharacter(e) {
+    return Array.from(e.key).length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey;
+  }
+
+  // Text without its last character, a whole cluster.
+  function withoutLast(s) {
+    var list = characters(s);
+    list.pop();
+    return list.join('');
+  }
+
   // --- The menu's filter: the titles that hold its text, a page at a time
   // in three columns, as the reader shows them.
 
@@ -577,8 +589,8 @@
     var p = filterPlace(), per = 3 * F.rows;
     if (k === 'Escape') { st.filter = null; st.mode = 'menu'; drawMenu(); show(); return true; }
     if (k === 'Enter') { if (m) chooseSection(st.sel); return true; }
-    if (k === 'Backspace') { filterTo(st.filter.text.slice(0, -1)); return true; }
-    if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { filterTo(st.filter.text + k); return true; }
+    if (k === 'Backspace') { filterTo(withoutLast(st.filter.text)); return true; }
+    if (typedCharacter(e)) { filterTo(st.filter.text + k); return true; }
     if (!m) return true;
     if (k === 'ArrowUp') p = p === 1 ? m : p - 1;
     else if (k === 'ArrowDown') p = p === m ? 1 : p + 1;
@@ -645,10 +657,10 @@
       show();
       return true;
     }
-    var typed = k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey;
-    if (typed && st.firstKey && k >= ' ' && k <= '}') st.field = '';
+    var typed = typedCharacter(e);
+    if (typed && st.firstKey && (k >= ' ' && k <= '}' || k.codePointAt(0) >= 128)) st.field = '';
     st.firstKey = false;
-    if (k === 'Backspace') st.field = st.field.slice(0, -1);
+    if (k === 'Backspace') st.field = withoutLast(st.field);
     else if (typed) {
       if (st.field.length < D.field) st.field += k;
     } else return false;
