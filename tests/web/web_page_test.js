@@ -575,7 +575,9 @@ test('flowing text wraps to the window at 390 and 1280 pixels, code scrolls on i
     return {sideways: root.scrollWidth - root.clientWidth, rows: Math.round(para.offsetHeight / 19),
       width: para.getBoundingClientRect().width, hundred, codeScrolls: pre.scrollWidth > pre.clientWidth,
       screen: document.getElementById('tv').getBoundingClientRect().width, window: innerWidth,
-      hangs: Array.from(document.querySelectorAll('#doc .f var'), v => v.offsetWidth)};
+      hangs: Array.from(document.querySelectorAll('#doc .f var'), v => v.offsetWidth),
+      rule: Math.round(document.querySelector('#doc .r').offsetHeight / 19) *
+        (getComputedStyle(document.querySelector('#doc .r')).borderLeftStyle === 'solid' ? 1 : 0)};
   });
   await page.setViewportSize({width: 390, height: 800});
   let m = await measure();
@@ -583,7 +585,9 @@ test('flowing text wraps to the window at 390 and 1280 pixels, code scrolls on i
   check(m.rows >= 8, 'the paragraph in ' + m.rows + ' rows at 390');
   check(m.codeScrolls, 'the code block does not scroll at 390');
   check(m.screen <= m.window, 'the screen is ' + m.screen + ' wide at 390');
-  check(m.hangs.length === 2 && m.hangs.every(w => w === 0), 'hangs shown: ' + m.hangs);
+  // The list item's later line, the quote's lines: the quote's bar is a rule.
+  check(m.hangs.length === 3 && m.hangs.every(w => w === 0), 'hangs shown: ' + m.hangs);
+  check(m.rule >= 4, 'the quote\'s rule is ' + m.rule + ' rows long at 390');
   await page.setViewportSize({width: 1280, height: 800});
   m = await measure();
   check(m.sideways === 0, 'the page scrolls sideways at 1280: ' + m.sideways);

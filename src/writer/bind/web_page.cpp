@@ -423,14 +423,51 @@ std::optional<viewer::FlowParagraph> FlowAt(const ManuscriptImage& image, int n)
     return image.flow(k);
 }
 
+// Whether the first `hang` columns of line n show anything but blanks: a
+// quote's bar that every row of the paragraph begins with.
+bool HangShows(const ManuscriptImage& image, viewer::LineNumber n, int hang) {
+    LineWalk walk(image, n);
+    int col = 0;
+    while (!walk.AtEnd() && col < hang) {
+        const LineItem item = walk.Next();
+        if (item.hidden) continue;
+        const bool blank = item.kind == ItemKind::kTab ||
+                           (item.kind == ItemKind::kChar && item.byte == ' ') ||
+                           (item.kind == ItemKind::kPhrase &&
+                            item.phrase.find_first_not_of(' ') >= std::size_t(hang - col));
+        if (!blank && viewer::ItemColumns(item) > 0) return true;
+        col += viewer::ItemColumns(item);
+    }
+    return false;
+}
+
+// How a flowing paragraph's hang shows in the text that the browser fills:
+// under the first row's hang (a list item's bullet), or, where every row
+// begins with it (a quote's bar), as a rule down the paragraph's left.
+struct FlowLook {
+    int first_hang = 0;  // the columns of the first line's text left out
+    bool rule = false;
+};
+
+FlowLook LookOf(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph) {
+    const bool rule = paragraph.hang > 0 && paragraph.lines > 1 &&
+                      HangShows(image, paragraph.first + 1, paragraph.hang);
+    return {rule ? paragraph.hang : 0, rule};
+}
+
 // A flowing paragraph (or the part of one in a block) in a <span class=f>
-// that the browser fills to its width: its later lines' hangs left out,
-// the hang standing out to the left of the rows after the first.
-std::string FlowOpen(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph) {
+// that the browser fills to its width, its later lines' hangs left out.
+std::string FlowOpen(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph,
+                     const FlowLook& look) {
+    const std::string margin = std::to_string(image.leftMargin());
+    const std::string hang = std::to_string(paragraph.hang);
+    if (look.rule)
+        return "<span class=\"f r\" style=\"margin-left:" + margin + "ch;padding-left:" + hang +
+               "ch\">";
     const int indent = image.leftMargin() + paragraph.hang;
     if (indent == 0) return "<span class=f>";
     return "<span class=f style=\"padding-left:" + std::to_string(indent) + "ch;text-indent:-" +
-           std::to_string(paragraph.hang) + "ch\">";
+           hang + "ch\">";
 }
 
 // The blocks of lines from..to (a newline right behind <pre> would be
@@ -443,11 +480,12 @@ void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<in
         const int last = std::min(to, first + kWebPageBlockLines - 1);
         for (int n = first; n <= last; ++n) {
             const std::optional<viewer::FlowParagraph> flow = FlowAt(image, n);
+            const bool starts = flow && n == static_cast<int>(flow->first);
             const int end = flow ? static_cast<int>(flow->first + flow->lines) - 1 : 0;
-            if (flow && (n == static_cast<int>(flow->first) || n == first))
-                out += FlowOpen(image, *flow);
-            AppendLine(image, n, flow && n > static_cast<int>(flow->first) ? flow->hang : 0, used,
-                       out);
+            const bool opens = flow && (starts || n == first);
+            const FlowLook look = opens ? LookOf(image, *flow) : FlowLook{};
+            if (opens) out += FlowOpen(image, *flow, look);
+            AppendLine(image, n, !flow ? 0 : starts ? look.first_hang : flow->hang, used, out);
             if (flow && (n == end || n == last)) out += "</span>";
         }
         out += "</pre>\n";
