@@ -474,7 +474,10 @@ test('a click on a link\'s cells on the screen follows it', async () => {
   const row = before.rows.findIndex(r => r.includes('the subsection'));
   const col = before.rows[row].indexOf('the subsection');
   const box = await page.locator('#tv').boundingBox();
-  await page.mouse.click(box.x + (col + 3.5) * box.width / 80, box.y + (row + 0.5) * box.height / 25);
+  const x = box.x + (col + 3.5) * box.width / 80, y = box.y + (row + 0.5) * box.height / 25;
+  await page.mouse.move(x, y);
+  check(await page.evaluate(() => document.getElementById('tv').style.cursor) === 'pointer', 'no pointer on the link');
+  await page.mouse.click(x, y);
   let screen = await gridScreen(page);
   check(screen.rows[1].startsWith('A subsection'), 'followed: ' + screen.rows[1]);
   await page.keyboard.press('Backspace');

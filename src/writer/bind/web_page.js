@@ -1095,10 +1095,14 @@
     textView();
     e.preventDefault();
   }, {passive: false});
-  tv.addEventListener('click', function (e) {
+  // The cell of the screen under the mouse.
+  function cellAt(e) {
     var box = tv.getBoundingClientRect();
-    var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
-    var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    return {col: Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1,
+      row: Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1};
+  }
+  tv.addEventListener('click', function (e) {
+    var at = cellAt(e), col = at.col, row = at.row;
     if (st.mode === 'text') {
       var link = linkAt(col, row);
       if (link && link.section) followLink(link.section);
@@ -1114,6 +1118,12 @@
         return;
       }
     }
+  });
+
+  // The pointer tells a link's cells on the screen.
+  tv.addEventListener('mousemove', function (e) {
+    var at = cellAt(e);
+    tv.style.cursor = st.mode === 'text' && linkAt(at.col, at.row) ? 'pointer' : '';
   });
 
   // A link between sections in the text below the screen opens its section
