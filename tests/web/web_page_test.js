@@ -110,8 +110,9 @@ async function browser(options) {
 }
 
 let context;
-async function open(file, hash) {
+async function open(file, hash, init) {
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   page.errors = errors;
@@ -151,11 +152,12 @@ const BROWSER_KEYS = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right
 // Runs the same steps in the reader and in the page and compares each
 // dumped screen: the text of every row, and the colours of every cell the
 // terminal names (the foreground only where a character shows); `rows`
-// leaves out the rows before and after a range of them.
-async function sameScreens(manual, steps, label, rows) {
+// leaves out the rows before and after a range of them; `init` runs in the
+// page before its script.
+async function sameScreens(manual, steps, label, rows, init) {
   rows = rows || [1, 25];
   const expected = readerScreens(manual.reader, steps);
-  const page = await open(manual.page);
+  const page = await open(manual.page, '', init);
   const got = [];
   for (const step of steps) {
     if (step.startsWith('wait:')) {
@@ -288,6 +290,9 @@ test('a manual in many scripts shows cell for cell as in the reader', async () =
     'Right', 'dump', 'Right', 'Right', 'dump', 'i', 'wait:Un manuel', 'dump', 'Esc', 'Home', '/', 'type:\u00fcberma\u00df',
     'dump', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump', '/', 'type:\u65e5\u672c\u00fc', 'Backspace', 'Enter', 'dump', 'Esc', 'wait:Select with', 'Down', 'Enter', 'wait:\u884c\u3067\u3059', 'dump', 'Right', 'dump',
     'Right', 'dump', 'Right', 'dump'], 'mixed scripts');
+  // A browser without Intl.Segmenter takes a character with its marks.
+  await sameScreens(manual, ['wait:Select with', 'dump', 'Enter', 'wait:Gr\u00fc\u00dfe', 'dump', 'Right', 'dump'],
+    'mixed scripts without a segmenter', null, () => { delete Intl.Segmenter; });
   // Each character in the box of its cells: every row as wide as the next,
   // whatever font has the character.
   const page = await open(manual.page);
@@ -567,20 +572,24 @@ test('the page fetches nothing, from a file and from a server', async () => {
 // its code block scrolls on its own, the page never sideways.
 test('flowing text wraps to the window at 390 and 1280 pixels, code scrolls on its own', async () => {
   const page = await open(makePage(path.join(HERE, 'fixtures', 'flowing.md'), 'flowing'));
+  // Each part is scrolled into view before it is measured: a block out of
+  // view is not laid out (content-visibility).
   const measure = () => page.evaluate(() => {
-    const para = document.querySelector('#doc .f:nth-of-type(2)'), code = document.querySelector('#doc pre i.a03');
+    const para = document.querySelector('#doc .f:nth-of-type(2)'), quote = document.querySelector('#doc .r');
+    const pre = document.querySelector('#doc pre i.a03').closest('pre'), root = document.scrollingElement;
+    para.scrollIntoView();
     const probe = document.createElement('span');
     probe.textContent = 'x'.repeat(100);
     para.parentNode.appendChild(probe);
-    const hundred = probe.getBoundingClientRect().width;
-    probe.remove();
-    const pre = code.closest('pre'), root = document.scrollingElement;
-    return {sideways: root.scrollWidth - root.clientWidth, rows: Math.round(para.offsetHeight / 19),
-      width: para.getBoundingClientRect().width, hundred, codeScrolls: pre.scrollWidth > pre.clientWidth,
-      screen: document.getElementById('tv').getBoundingClientRect().width, window: innerWidth,
+    const m = {rows: Math.round(para.offsetHeight / 19), width: para.getBoundingClientRect().width,
+      hundred: probe.getBoundingClientRect().width,
       hangs: Array.from(document.querySelectorAll('#doc .f var'), v => v.offsetWidth),
-      rule: Math.round(document.querySelector('#doc .r').offsetHeight / 19) *
-        (getComputedStyle(document.querySelector('#doc .r')).borderLeftStyle === 'solid' ? 1 : 0)};
+      rule: getComputedStyle(quote).borderLeftStyle === 'solid' ? Math.round(quote.offsetHeight / 19) : 0};
+    probe.remove();
+    pre.scrollIntoView();
+    return Object.assign(m, {sideways: root.scrollWidth - root.clientWidth,
+      codeScrolls: pre.scrollWidth > pre.clientWidth,
+      screen: document.getElementById('tv').getBoundingClientRect().width, window: innerWidth});
   });
   await page.setViewportSize({width: 390, height: 800});
   let m = await measure();
