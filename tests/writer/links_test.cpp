@@ -6,6 +6,7 @@
 
 #include "viewer/image.h"
 #include "viewer/image_check.h"
+#include "viewer/section_names.h"
 #include "writer/import/import_writer.h"
 #include "writer/source/anchors.h"
 #include "writer/source/source_dump.h"
@@ -132,6 +133,27 @@ TEST(SectionLinks, AnchorsFollowTheWebPageRules) {
     EXPECT_EQ(names.Add("Intro-1"), "intro-1");
     EXPECT_EQ(names.Add("Intro"), "intro-2");
     EXPECT_EQ(names.Add("intro"), "intro-3");
+}
+
+// A name made unique that a later heading has as its own: the link, the
+// reader's deep link and the web page's anchor all mean one section by it.
+TEST(SectionLinks, ALinkAndADeepLinkNameTheSameSection) {
+    std::string failure;
+    std::vector<std::uint8_t> bytes = MustBind(
+        "@section Intro\n{link intro}a{/link} {link intro-1}b{/link} {link intro-1-1}c{/link}\n"
+        "@section Intro\nx\n@section Intro-1\ny\n",
+        failure);
+    ASSERT_EQ(failure, "");
+    const ManuscriptImage image(bytes.data(), bytes.size());
+    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
+    EXPECT_EQ(anchors, (std::vector<std::string>{"intro", "intro-1", "intro-1-1"}));
+    ASSERT_EQ(image.linkCount(), 3);
+    for (int k = 1; k <= 3; ++k) {
+        const viewer::LineNumber section = image.link(k).section;
+        EXPECT_EQ(section, k);
+        EXPECT_EQ(viewer::FindSection(image, anchors[static_cast<std::size_t>(k - 1)]).section,
+                  section);
+    }
 }
 
 // What a Markdown document's links and headings become: every heading's
