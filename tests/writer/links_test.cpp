@@ -15,6 +15,7 @@
 namespace tome::writer {
 namespace {
 
+using testing::BindUnicode;
 using testing::MustBind;
 using viewer::ImageForm;
 using viewer::LineLink;
@@ -84,6 +85,28 @@ TEST(SectionLinks, TheDumpBindsToTheSameImage) {
     ASSERT_TRUE(DumpSource(bytes.data(), bytes.size(), source, error)) << error;
     EXPECT_NE(source.find("@subsection Fine points\n"), std::string::npos);
     EXPECT_EQ(MustBind(source, failure), bytes) << failure << source;
+}
+
+// In a Unicode manual a link's place counts the line's characters as the
+// reader draws them: a wide one, a letter with its mark, an emoji with its
+// modifier are one each, a tab eight; the dump puts the link back there.
+TEST(SectionLinks, AUnicodeLinePlacesLinksByCharacters) {
+    std::string failure;
+    const std::vector<std::uint8_t> bytes = BindUnicode(
+        "@section A\n\xe8\xaa\x9e cafe\xcc\x81 x{x09}\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd "
+        "{link https://example.org/}site{/link} end\n",
+        failure);
+    ASSERT_EQ(failure, "");
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(image.IsUnicode());
+    ASSERT_EQ(image.linkCount(), 1);
+    EXPECT_EQ(image.link(1).place, 19);
+    EXPECT_EQ(image.link(1).length, 4);
+    std::string source, error;
+    ASSERT_TRUE(DumpSource(bytes.data(), bytes.size(), source, error)) << error;
+    EXPECT_NE(source.find(" {link https://example.org/}site{/link} end"), std::string::npos)
+        << source;
+    EXPECT_EQ(BindUnicode(source, failure), bytes) << failure << source;
 }
 
 // A damaged link table is refused with what is wrong, before the reader
