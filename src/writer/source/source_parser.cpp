@@ -354,8 +354,19 @@ bool SourceParser::ReadLinkCode(const LineInput& line, std::size_t at, std::u32s
         Error(line, at, "a link cannot stand inside a link");
         return false;
     }
+    constexpr std::size_t kTargetFrom = 5;  // behind "link "
     std::string target;
-    for (char32_t ch : name.substr(5)) text::AppendUtf8(target, ch);
+    for (std::size_t i = kTargetFrom; i < name.size(); ++i) {
+        // A web address may reach the terminal as a hyperlink: a control
+        // character in it would reach the terminal as a command.
+        if (text::CellWidth(name[i]) < 0) {
+            Error(
+                line, at + 1 + i,
+                "control character " + CodePointName(name[i]) + " cannot stand in a link's target");
+            return false;
+        }
+        text::AppendUtf8(target, name[i]);
+    }
     if (target.starts_with("#")) target.erase(0, 1);
     if (target.empty() || target.find(' ') != std::string::npos) {
         Error(line, at,

@@ -43,6 +43,30 @@ const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, OnSetTermProp, nullptr, nullptr, nullptr, nullptr,
 };
 
+// The emulator leaves hyperlinks ("8;PARAMS;ADDRESS") to the harness: each
+// is recorded from where the cursor stands when it opens to where it stands
+// when it closes.
+int OnUnknownOsc(const char* command, std::size_t length, void* user) {
+    const std::string_view text(command, length);
+    if (!text.starts_with("8;")) return 0;
+    const std::size_t params_end = text.find(';', 2);
+    if (params_end == std::string_view::npos) return 0;
+    HyperlinkRecord& links = *static_cast<HyperlinkRecord*>(user);
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(links.vterm), &pos);
+    if (links.open) {
+        HyperlinkRun run = links.current;
+        run.last = pos.row + 1 == run.row && pos.col + 1 > run.first ? pos.col : run.first - 1;
+        links.runs.push_back(run);
+        links.open = false;
+    }
+    const std::string_view address = text.substr(params_end + 1);
+    if (address.empty()) return 1;
+    links.current = {std::string(address), pos.row + 1, pos.col + 1, 0};
+    links.open = true;
+    return 1;
+}
+
 // The emulator's answers to the program's queries go back to the program.
 void OnTerminalOutput(const char* bytes, std::size_t length, void* user) {
     tome::platform::WriteAll(*static_cast<int*>(user), std::string_view(bytes, length));
@@ -204,6 +228,11 @@ TerminalSession::TerminalSession(SessionOptions options)
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &modes_);
     vterm_screen_reset(screen_, 1);
+    links_.vterm = vterm_;
+    static const VTermParserCallbacks kFallbacks = {
+        nullptr, nullptr, nullptr, nullptr, OnUnknownOsc, nullptr, nullptr,
+    };
+    vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, &links_);
 
     std::vector<std::string> args = {options.program};
     args.insert(args.end(), options.args.begin(), options.args.end());

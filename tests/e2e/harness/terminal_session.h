@@ -86,6 +86,23 @@ struct Cell {
     int PcBack() const;
 };
 
+// Cells the program wrote inside a terminal hyperlink ("OSC 8"): the address,
+// the row and the first and last column (from 1) between its opening and its
+// closing; last is first - 1 where the cursor left the row or went back.
+struct HyperlinkRun {
+    std::string address;
+    int row = 0, first = 0, last = 0;
+};
+
+// The hyperlinks as the emulator passes them on: the one open, where it
+// opened, and those closed.
+struct HyperlinkRecord {
+    VTerm* vterm = nullptr;
+    bool open = false;
+    HyperlinkRun current;
+    std::vector<HyperlinkRun> runs;
+};
+
 struct ExitStatus {
     bool ended = false;  // false: still running when the wait gave up
     int code = -1;       // exit code when it exited
@@ -134,7 +151,10 @@ class TerminalSession {
     void Resize(int rows, int cols);  // the program gets SIGWINCH
     std::size_t BytesReceived() const { return output_.size(); }
     const std::string& Output() const { return output_; }  // every byte the program wrote
-    termios TtyModes() const;                              // of the pseudo-terminal, now
+    // Every hyperlink the program wrote, in order; one still open when the
+    // output ended is not among them.
+    const std::vector<HyperlinkRun>& HyperlinkRuns() const { return links_.runs; }
+    termios TtyModes() const;  // of the pseudo-terminal, now
     const termios& InitialTtyModes() const { return initial_modes_; }
 
     // --- The program.
@@ -153,6 +173,7 @@ class TerminalSession {
     VTermScreen* screen_ = nullptr;
     std::string output_;
     ScreenModes modes_;
+    HyperlinkRecord links_;
     termios initial_modes_ = {};
 };
 
