@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "harness/bound_reader.h"
@@ -85,6 +86,37 @@ TEST(Hyperlinks, NeverAndAPlainTerminalSendNone) {
         const Reading run = ReadWith(setting);
         EXPECT_EQ(run.output.find("\x1b]8;"), std::string::npos) << setting;
         EXPECT_EQ(run.row[kFirst - 1].text, "t") << setting;
+    }
+}
+
+// More addresses on the screen than a look has codes for: those past the
+// codes go without a hyperlink, and a line's move is still sent as a scroll
+// and a line, not a repainted screen.
+TEST(Hyperlinks, AScreenOfMoreAddressesThanCodesStaysCheapToMove) {
+    std::string source = "@section Many\n";
+    for (int line = 0; line < 60; ++line) {
+        for (int i = 0; i < 16; ++i)
+            source += "{link https://example.org/" + std::to_string(line * 16 + i) + "}x{/link} ";
+        source += "\n";
+    }
+    const BoundReader manual(source);
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    SessionOptions options;
+    options.program = manual.path();
+    options.env = {{"TOME_HYPERLINKS", "always"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForRow(2, "x x x")) << session.ScreenText();
+    session.Settle();
+    const std::size_t full = session.BytesReceived();
+    std::set<std::string> addresses;
+    for (const HyperlinkRun& run : session.HyperlinkRuns()) addresses.insert(run.address);
+    EXPECT_EQ(addresses.size(), 255u);
+    for (int down = 1; down <= 3; ++down) {
+        const std::size_t before = session.BytesReceived();
+        session.SendKey("Down");
+        ASSERT_TRUE(session.WaitFor([&] { return session.BytesReceived() > before; }));
+        session.Settle();
+        EXPECT_LT(session.BytesReceived() - before, full / 4) << down;
     }
 }
 

@@ -120,8 +120,10 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
         rules_.bright_backgrounds = bright_backgrounds;
         row_drawn_.assign(row_drawn_.size(), false);
     }
-    // The links' codes are given out afresh with a repaint.
-    if (links_.UsedUp()) repaint_ = true;
+    // The links' codes are given out afresh with a repaint; a screen with
+    // more addresses than codes fills them again at once, and keeps the
+    // rest without links rather than repaint at every draw.
+    if (links_.UsedUp() && !links_full_on_repaint_) repaint_ = true;
     const bool repainted = repaint_;
     if (repainted) Repaint(cells);
     // A screen without clusters, and none shown, takes the road of bytes alone.
@@ -131,6 +133,7 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
         for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
     }
     for (int row = 0; row < rows_; ++row) DrawRow(row, display);
+    if (repainted) links_full_on_repaint_ = links_.UsedUp();
 }
 
 // Each pen change costs bytes. Where the first scroll needs another pen than

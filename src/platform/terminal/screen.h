@@ -120,6 +120,7 @@ class TerminalScreen {
     ClusterCodes clusters_;
     bool hyperlinks_ = false;
     LinkCodes links_;
+    bool links_full_on_repaint_ = false;  // the codes ran out in the last repaint
     int cursor_col_ = 1, cursor_row_ = 1;
     bool cursor_visible_ = false;
 };

@@ -94,15 +94,6 @@ struct HyperlinkRun {
     int row = 0, first = 0, last = 0;
 };
 
-// The hyperlinks as the emulator passes them on: the one open, where it
-// opened, and those closed.
-struct HyperlinkRecord {
-    VTerm* vterm = nullptr;
-    bool open = false;
-    HyperlinkRun current;
-    std::vector<HyperlinkRun> runs;
-};
-
 struct ExitStatus {
     bool ended = false;  // false: still running when the wait gave up
     int code = -1;       // exit code when it exited
@@ -153,7 +144,7 @@ class TerminalSession {
     const std::string& Output() const { return output_; }  // every byte the program wrote
     // Every hyperlink the program wrote, in order; one still open when the
     // output ended is not among them.
-    const std::vector<HyperlinkRun>& HyperlinkRuns() const { return links_.runs; }
+    const std::vector<HyperlinkRun>& HyperlinkRuns() const { return link_runs_; }
     termios TtyModes() const;  // of the pseudo-terminal, now
     const termios& InitialTtyModes() const { return initial_modes_; }
 
@@ -164,6 +155,8 @@ class TerminalSession {
 
   private:
     void Pump(int timeout_ms);
+    void Feed();
+    void RecordHyperlink(std::string_view command);
 
     int master_ = -1, slave_ = -1;
     pid_t pid_ = -1;
@@ -173,7 +166,12 @@ class TerminalSession {
     VTermScreen* screen_ = nullptr;
     std::string output_;
     ScreenModes modes_;
-    HyperlinkRecord links_;
+    std::size_t fed_ = 0;  // the bytes of output_ the emulator has had
+    // The hyperlinks, which the emulator does not keep: the one open and
+    // those closed.
+    bool link_open_ = false;
+    HyperlinkRun open_link_;
+    std::vector<HyperlinkRun> link_runs_;
     termios initial_modes_ = {};
 };
 
