@@ -41,6 +41,10 @@ class Video {
     int PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns);
     // One cluster at col, whose width (text::ClusterWidth) the caller has.
     void PutCluster(int col, int row, std::uint8_t attr, std::string_view cluster, int width);
+    // `count` cells from col, already written, lead to a web address.
+    void PutLink(int col, int row, int count, std::string_view address) {
+        display_.SetLink(col, row, count, address);
+    }
     void WriteText(int col, int row, int fore, int back, std::string_view text);
     void WriteCentred(int left_col, int right_col, int row, int fore, int back,
                       std::string_view text);

@@ -36,7 +36,10 @@ TEST(Harness, ACharacterWrittenInTwoPiecesShowsWhole) {
             "stty -echo; printf 'a" + PrintfEscaped(character.substr(0, c.first_piece)) +
             "'; head -c 1 >/dev/null; printf '" + PrintfEscaped(character.substr(c.first_piece)) +
             "b'; head -c 1 >/dev/null";
-        TerminalSession session({.program = sh, .args = {"-c", script}});
+        SessionOptions options;
+        options.program = sh;
+        options.args = {"-c", script};
+        TerminalSession session(options);
         ASSERT_TRUE(session.WaitForRow(1, "a")) << session.ScreenText();
         session.Send("\n");
         EXPECT_TRUE(session.WaitForRow(1, "a" + character + "b"))
