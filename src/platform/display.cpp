@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "text/cp437.h"
 #include "text/unicode.h"
@@ -56,18 +57,18 @@ bool WellFormed(std::string_view utf8) {
     return true;
 }
 
-// The link plane follows the bytes in a scroll: rows top..bottom, columns
-// x1..x2, content up by `lines` (down when negative); rows uncovered hold
-// nothing.
-template <typename Cell>
-void MovePlaneRows(std::vector<Cell>& plane, int top, int bottom, int x1, int x2, int lines) {
+// A plane beside the bytes (glyphs, links) follows them in a scroll: rows
+// top..bottom, columns x1..x2, content up by `lines` (down when negative);
+// rows uncovered hold nothing. `cell(col, row)` is the plane's cell.
+template <typename CellOf>
+void MovePlaneRows(CellOf cell, int top, int bottom, int x1, int x2, int lines) {
+    using Cell = std::remove_reference_t<decltype(cell(1, 1))>;
     const int n = std::abs(lines);
     auto move_row = [&](int to, int from) {
-        for (int col = x1; col <= x2; ++col)
-            plane[CellIndex(col, to)] = std::move(plane[CellIndex(col, from)]);
+        for (int col = x1; col <= x2; ++col) cell(col, to) = std::move(cell(col, from));
     };
     auto clear_row = [&](int row) {
-        for (int col = x1; col <= x2; ++col) plane[CellIndex(col, row)] = Cell{};
+        for (int col = x1; col <= x2; ++col) cell(col, row) = Cell{};
     };
     if (lines > 0) {
         for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
@@ -271,22 +272,11 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
         std::for_each(uncovered, uncovered + n, [this](GlyphRow& line) { ClearGlyphRow(line); });
         return;
     }
-    auto cell = [&](int col, int row) -> Glyph& {
-        return glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
-    };
-    auto move_row = [&](int to, int from) {
-        for (int col = x1; col <= x2; ++col) cell(col, to) = std::move(cell(col, from));
-    };
-    auto clear_row = [&](int row) {
-        for (int col = x1; col <= x2; ++col) cell(col, row) = Glyph{};
-    };
-    if (lines > 0) {
-        for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
-        for (int row = std::max(top, bottom - n + 1); row <= bottom; ++row) clear_row(row);
-    } else {
-        for (int row = bottom; row - n >= top; --row) move_row(row, row - n);
-        for (int row = top; row < std::min(top + n, bottom + 1); ++row) clear_row(row);
-    }
+    MovePlaneRows(
+        [this](int col, int row) -> Glyph& {
+            return glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+        },
+        top, bottom, x1, x2, lines);
     for (int row = top; row <= bottom; ++row) Restamp(static_cast<std::size_t>(row - 1));
     CountGlyphs();
 }
@@ -525,7 +515,9 @@ void Display::ScrollWindow(int lines) {
         MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
     }
     if (link_cells_ > 0) {
-        MovePlaneRows(links_, top, bottom, x1, x2, lines > 0 ? n : -n);
+        MovePlaneRows(
+            [this](int col, int row) -> std::uint32_t& { return links_[CellIndex(col, row)]; }, top,
+            bottom, x1, x2, lines > 0 ? n : -n);
         CountLinks();
     }
     if (lines > 0) {
