@@ -121,6 +121,7 @@ class Display {
     // --- Text video memory: 80 × Rows() cells, (character, attribute) pairs,
     // row by row. Offsets past the end belong to no screen cell.
     int Rows() const { return rows_; }
+    int Columns() const { return kScreenColumns; }
     std::uint8_t* VideoMemory() { return video_.data(); }
     const std::uint8_t* VideoMemory() const { return video_.data(); }
     std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * kRowBytes; }
