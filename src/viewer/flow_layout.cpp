@@ -32,7 +32,7 @@ std::vector<Unit> Units(std::string_view text, bool utf8, int line) {
         const std::size_t end = utf8 ? text::NextGraphemeBoundary(text, at) : at + 1;
         const std::string_view unit = text.substr(at, end - at);
         units.push_back(
-            {unit, utf8 ? std::max(text::ClusterWidth(unit), 0) : 1, {line, ++place, 0}});
+            {unit, utf8 ? std::max(text::ClusterWidth(unit), 0) : 1, {line, ++place, 0, 0}});
         at = end;
     }
     return units;
@@ -105,6 +105,7 @@ class RowFiller {
         if (unit.columns == 0) return;
         FlowChar placed = unit.origin;
         placed.column = column;
+        placed.width = unit.columns;
         row_places_.push_back(placed);
     }
     void Track(const Unit& unit) {

@@ -29,11 +29,13 @@ std::vector<std::string> LayOutFlow(const FlowText& paragraph, int width);
 
 // Where a character of the paragraph stands on its row: the line of the
 // paragraph it comes from (from 0), its place in that line's text (from 1,
-// as the link table counts) and its column on the row (from 0).
+// as the link table counts), its column on the row (from 0) and the columns
+// it takes.
 struct FlowChar {
     int line = 0;
     int place = 0;
     int column = 0;
+    int width = 0;
 };
 
 // The rows; for each of the paragraph's lines the row that holds its first

@@ -100,12 +100,21 @@ const std::string* FlowView::RowText(RowPlace place) {
         std::clamp<int>(place.row, 0, static_cast<int>(laid.rows.size()) - 1))];
 }
 
+const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
+    static const std::vector<FlowChar> none;
+    const LineNumber k = image_.FlowOf(place.line);
+    if (k == 0) return none;
+    const Laid& laid = Paragraph(k);
+    const auto row = static_cast<std::size_t>(place.row);
+    return row < laid.places.size() ? laid.places[row] : none;
+}
+
 std::vector<FlowView::RowLink> FlowView::LinksOn(RowPlace place) {
     std::vector<RowLink> shown;
     const LineNumber k = image_.FlowOf(place.line);
     if (k == 0 || image_.linkCount() == 0) return shown;
     const FlowParagraph paragraph = image_.flow(k);
-    const std::vector<FlowChar>& chars = Paragraph(k).places[static_cast<std::size_t>(place.row)];
+    const std::vector<FlowChar>& chars = CharsOn(place);
     for (LineNumber n = image_.FirstLinkFrom(paragraph.first); n <= image_.linkCount(); ++n) {
         const LineLink link = image_.link(n);
         if (link.line >= paragraph.first + paragraph.lines) break;

@@ -69,6 +69,9 @@ class FlowView {
     };
     // The links with characters on a paragraph's row.
     std::vector<RowLink> LinksOn(RowPlace place);
+    // The characters of a paragraph's row (empty for a line drawn as
+    // written); `line` of each counts from the paragraph's first line.
+    const std::vector<FlowChar>& CharsOn(RowPlace place);
 
   private:
     struct Laid {

@@ -184,6 +184,22 @@ void Page::DrawScreenRow(int r) {
         drawer_.DrawLine(image_.lineCount() + 1, r);
 }
 
+std::vector<Page::ScreenCell> Page::LaidOutCells(LineNumber line, int place, int length) {
+    std::vector<ScreenCell> cells;
+    if (!Layout() || image_.FlowOf(line) == 0) return cells;
+    const RowPlace paragraph = flow_->PlaceOf(line);
+    const int index = static_cast<int>(line - paragraph.line);
+    RowPlace row = TopPlace();
+    for (int r = kFirstTextRow; r <= view_.LastTextRow(); ++r) {
+        if (row.line == paragraph.line)
+            for (const FlowChar& c : flow_->CharsOn(row))
+                if (c.line == index && c.place >= place && c.place < place + length)
+                    cells.push_back({r, image_.leftMargin() + 1 + c.column, c.width});
+        if (!flow_->Next(row)) break;
+    }
+    return cells;
+}
+
 void Page::DrawRow(RowPlace place, int r) {
     const std::string* text = flow_->RowText(place);
     if (!text) return drawer_.DrawLine(place.line, r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/services.h"
 #include "viewer/colours.h"
@@ -113,6 +114,12 @@ class Page {
     bool PlaceOnRow(int r, RowPlace& place);
     // Draws screen row r of the text area again.
     void DrawScreenRow(int r);
+    // Where the characters place..place+length-1 of a flowing line show in
+    // the text area; none for a line drawn as written.
+    struct ScreenCell {
+        int row, column, width;
+    };
+    std::vector<ScreenCell> LaidOutCells(LineNumber line, int place, int length);
 
   private:
     void DrawRow(RowPlace place, int r);

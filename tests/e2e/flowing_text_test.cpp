@@ -79,6 +79,26 @@ TEST(FlowingText, ParagraphsWrapAtTheCapAndCodeScrollsSideways) {
     EXPECT_EQ(session.CellAt(static_cast<int>(at), code).ch, U'c') << session.ScreenText();
     // Flowing rows stay where they are.
     EXPECT_NE(session.ScreenText().find("  with words enough"), std::string::npos);
+
+    // A hit that wraps is highlighted on both its rows.
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
+    session.Send("alpha35 alpha36\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G")) << session.ScreenText();
+    session.Send("g");
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.RowText(25).find("Global") == std::string::npos; }));
+    session.Settle();
+    int end = 2;
+    while (end < 25 && !session.RowText(end).ends_with("alpha35")) ++end;
+    ASSERT_LT(end, 24) << session.ScreenText();
+    ASSERT_TRUE(session.RowText(end + 1).starts_with("alpha36")) << session.ScreenText();
+    const int normal = session.CellAt(1, end).PcBack();
+    const int first = static_cast<int>(session.RowText(end).size()) - 6;
+    EXPECT_NE(session.CellAt(first, end).PcBack(), normal) << session.ScreenText();
+    EXPECT_NE(session.CellAt(1, end + 1).PcBack(), normal);
+    EXPECT_NE(session.CellAt(7, end + 1).PcBack(), normal);
+    EXPECT_EQ(session.CellAt(9, end + 1).PcBack(), normal);
 }
 
 // The line at the top of the text area stays on screen when the terminal
