@@ -100,6 +100,19 @@ const std::string* FlowView::RowText(RowPlace place) {
         std::clamp<int>(place.row, 0, static_cast<int>(laid.rows.size()) - 1))];
 }
 
+LineNumber FlowView::RowsFrom(LineNumber line, LineNumber last, std::vector<std::string>& rows) {
+    const LineNumber k = image_.FlowOf(line);
+    const FlowParagraph paragraph = image_.flow(k);
+    const Laid& laid = Paragraph(k);
+    const auto& starts = laid.lineRows;
+    for (int row = starts[line - paragraph.first]; row < static_cast<int>(laid.rows.size());
+         ++row) {
+        if (LineAt({paragraph.first, row}) > last) break;
+        rows.push_back(laid.rows[static_cast<std::size_t>(row)]);
+    }
+    return paragraph.first + paragraph.lines;
+}
+
 const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
     static const std::vector<FlowChar> none;
     const LineNumber k = image_.FlowOf(place.line);

@@ -67,6 +67,10 @@ class FlowView {
         LineNumber link;
         std::vector<int> columns;
     };
+    // Appends the rows of the paragraph that holds `line`, from the row
+    // where the line starts to the last that begins with a line up to
+    // `last`; returns the line behind the paragraph.
+    LineNumber RowsFrom(LineNumber line, LineNumber last, std::vector<std::string>& rows);
     // The links with characters on a paragraph's row.
     std::vector<RowLink> LinksOn(RowPlace place);
     // The characters of a paragraph's row (empty for a line drawn as
