@@ -230,28 +230,48 @@ void Printing::PrintRange(const viewer::LineRange& range) {
             cancelled_ = true;
             return;
         }
-        if (linesOnPage_ == PageLength - kPageFrameLines) {
-            if (kind_ == PrinterKind::kHp)
-                for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
-            else
-                Send(std::string_view(&kFormFeed, 1));
-            if (!NextPage()) return;
+        if (!EndFullPage()) return;
+        if (pageLayout_.Flowing() && v.image.FlowOf(line) != 0) {
+            const viewer::LineNumber first = line;
+            rows_.clear();
+            line = pageLayout_.RowsFrom(line, range.RangeLast, rows_) - 1;
+            v.image.WalkedTo(std::min(line, range.RangeLast));
+            for (const std::string& row : rows_)
+                if (!EndFullPage() ||
+                    !PrintLine(v.decoder.marginText + row, OutputKind::kText, first))
+                    return;
+            continue;
         }
         v.image.WalkedTo(line);
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kBlank, text_);
         if (kind == OutputKind::kScreenOnly) continue;
-        if (v.image.IsUnicode()) PlaceInCodePage();
-        for (const char c : text_) {
-            const auto b = static_cast<std::uint8_t>(c);
-            if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
-                Send(std::string_view(&c, 1));
-            else if (!PrintChar(b, line))
-                return;
-        }
-        PrintChar('\r', line);
-        ++linesOnPage_;
+        if (!PrintLine(text_, kind, line)) return;
     }
     for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kOutputLineEnd);
+}
+
+bool Printing::EndFullPage() {
+    if (linesOnPage_ != PageLength - kPageFrameLines) return true;
+    if (kind_ == PrinterKind::kHp)
+        for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
+    else
+        Send(std::string_view(&kFormFeed, 1));
+    return NextPage();
+}
+
+bool Printing::PrintLine(std::string_view text, OutputKind kind, viewer::LineNumber line) {
+    if (text.data() != text_.data()) text_ = text;
+    if (context_.image.IsUnicode()) PlaceInCodePage();
+    for (const char c : text_) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
+            Send(std::string_view(&c, 1));
+        else if (!PrintChar(b, static_cast<int>(line)))
+            return false;
+    }
+    PrintChar('\r', static_cast<int>(line));
+    ++linesOnPage_;
+    return true;
 }
 
 // False when the user chose not to go on after a page end.
