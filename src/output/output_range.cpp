@@ -11,11 +11,13 @@ namespace {
 
 constexpr std::string_view kRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
+constexpr std::string_view kNarrowRangeQuestion = " <W>hole, <S>ection or s<C>reen ? S ";
 
 }  // namespace
 
 std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v) {
     std::uint8_t answer = v.status.AskQuestion({.text = kRangeQuestion,
+                                                .narrowText = kNarrowRangeQuestion,
                                                 .answers = "WSC\x1b\r",
                                                 .attr = v.colours.MessageAttr,
                                                 .blankRow = true});
