@@ -18,11 +18,11 @@ constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 }  // namespace
 
 int Launcher::ScreenRowOf(viewer::LineNumber line) const {
-    return static_cast<int>(line - context_.view.topLine) + 2;
+    return context_.page.ScreenRowOf(line);
 }
 
 void Launcher::PickProgramLink() {
-    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
+    const viewer::LineNumber first = context_.view.topLine, last = context_.page.BottomLine();
     int count = 0;
     viewer::LineNumber only = 0;
     for (viewer::LineNumber n = first; n <= last; ++n) {
@@ -46,7 +46,7 @@ viewer::LineNumber Launcher::ChooseLink(int) {
     // on the first link when its own is no longer shown, and the list closes
     // when none is.
     const console::Keyboard::Layer list(context_.keyboard, [&] {
-        if (line > context_.view.BottomLine()) line = FirstLinkShown();
+        if (line > context_.page.BottomLine()) line = FirstLinkShown();
         if (line == 0) return false;
         PaintPrompt();
         PaintBar(line);
@@ -78,14 +78,15 @@ void Launcher::PaintPrompt() {
 
 // The first link line on the page, or 0.
 viewer::LineNumber Launcher::FirstLinkShown() {
-    for (viewer::LineNumber n = context_.view.topLine; n <= context_.view.BottomLine(); ++n)
+    for (viewer::LineNumber n = context_.view.topLine; n <= context_.page.BottomLine(); ++n)
         if (IsLinkLine(context_.decoder, n)) return n;
     return 0;
 }
 
 void Launcher::MoveHighlight(viewer::LineNumber& line, bool forward) {
-    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
-    if (line >= first) context_.drawer.DrawLine(line, ScreenRowOf(line));
+    const viewer::LineNumber first = context_.view.topLine, last = context_.page.BottomLine();
+    if (const int row = line >= first ? ScreenRowOf(line) : 0; row != 0)
+        context_.page.DrawScreenRow(row);
     do {
         if (forward)
             line = line >= last ? first : line + 1;
@@ -101,7 +102,8 @@ void Launcher::PaintBar(viewer::LineNumber line) {
     const bool colour = context_.video.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
-    context_.video.PutAttrRun(1, ScreenRowOf(line), attr, context_.display.Columns());
+    if (const int row = ScreenRowOf(line); row != 0)
+        context_.video.PutAttrRun(1, row, attr, context_.display.Columns());
 }
 
 void Launcher::RunProgramLink(const std::string& text) {

@@ -114,15 +114,22 @@ int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& co
     return w;
 }
 
-// Block runs, clipped at the last column without a mark; every run is read.
-void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal) {
+// Block runs, clipped at the last column, with the right edge mark where
+// `mark_cut` asks for it; every run is read.
+void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal, bool mark_cut) {
+    bool cut = false;
     while (!line.AtEnd()) {
         const BlockRun run = line.Next().run;
+        cut = cut || row.c + run.count - 1 > row.last;
         if (row.c <= row.last)
             row.Fill(row.c, line.BlockHasAttrs() ? run.attr : normal, run.ch,
                      std::min<int>(run.count, row.last + 1 - row.c));
         row.RecordSpan(row.c, run.count);
         row.Advance(run.count);
+    }
+    if (cut && mark_cut) {
+        row.Mark(row.last, kRightEdgeMark);
+        row.Forget(row.last);
     }
 }
 
@@ -268,8 +275,8 @@ void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int 
 // Makes the row's cells for line n, as drawn over the whole row, and sets
 // the decoder's line-kind flags. A Unicode manual's text line leaves the
 // characters that need more than a byte cell in `unicode`.
-void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, LineNumber n,
-                 UnicodeLine& unicode, Row& row) {
+void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, bool mark_blocks,
+                 LineNumber n, UnicodeLine& unicode, Row& row) {
     const ManuscriptImage& image = decoder.image();
     const std::uint8_t normal = colours.NormalAttr;
     if (n < 1 || n > image.lineCount()) {
@@ -311,14 +318,53 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
             row.Put(i + 1, normal, static_cast<std::uint8_t>(margin[i]));
     }
     if (line.IsBlock())
-        DrawRuns(line, row, normal);
+        DrawRuns(line, row, normal, mark_blocks);
     else
         DrawText(line, row, colours);
     row.BlankRest();
     if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
 }
 
+// A row of a laid-out paragraph: its text from the margin on, its highlight
+// codes switching the attribute.
+void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder,
+                    const Colours& colours, UnicodeLine& u, Row& row) {
+    row.BlankRest();
+    const int indent = decoder.image().leftMargin();
+    u.text.clear();
+    u.attrs.clear();
+    u.placed.clear();
+    row.c = indent + 1;
+    for (const char ch : text) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
+            row.attr = IsHighlightOn(byte) ? colours.HighlightAttr : colours.NormalAttr;
+        } else if (utf8) {
+            u.text += ch;
+            u.attrs.push_back(row.attr);
+        } else if (!row.PutChar(byte)) {
+            return;
+        }
+    }
+    if (utf8) DrawUnicodeText(u, indent, 0, row);
+}
+
 }  // namespace
+
+void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns) {
+    decoder_.ClearLineKind();
+    Row row(colours_.NormalAttr, nullptr, video_.display().Columns());
+    ComposeFlowRow(text, decoder_.image().IsUnicode(), decoder_, colours_, unicode_, row);
+    for (const int col : link_columns) {
+        if (col < 1 || col > row.last) continue;
+        row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
+        for (UnicodeLine::Placed& p : unicode_.placed)
+            if (p.col == col) p.attr = colours_.LinkAttr;
+    }
+    video_.PutCells(1, r, row.cells.data(), row.last);
+    for (const UnicodeLine::Placed& p : unicode_.placed)
+        video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
+}
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     // The links of the line, found by a search of the link table, take
@@ -334,7 +380,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     }
     Row row(colours_.NormalAttr, drawn, video_.display().Columns());
     unicode_.placed.clear();
-    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, unicode_, row);
+    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
     std::array<bool, platform::kMaxScreenColumns + 1> linked;
     std::fill_n(linked.data(), row.last + 1, false);
     for (; has_links && link <= image.linkCount(); ++link) {

@@ -62,12 +62,21 @@ class LineDrawer {
     // the decoder's line-kind flags. A line beyond lineCount is a blank row.
     // With drawn, records where the line's characters stand.
     void DrawLine(LineNumber n, int r, DrawnColumns* drawn = nullptr);
+    // Draws a row of a laid-out paragraph (its text with highlight codes)
+    // over the whole of screen row r, from the margin on, the columns of its
+    // links (0 for none) in their colour.
+    void DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns);
+    // A block line cut off at the right edge gets the edge mark, as a text
+    // line does: in a manual with flowing text, whose code blocks are block
+    // lines.
+    void MarkCutBlocks() { markCutBlocks_ = true; }
 
   private:
     console::Video& video_;
     LineDecoder& decoder_;
     const Colours& colours_;
     const ViewState* view_;
+    bool markCutBlocks_ = false;
     UnicodeLine unicode_;  // reused from line to line
 };
 

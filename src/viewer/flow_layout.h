@@ -27,4 +27,26 @@ struct FlowText {
 // again on the next row, so that each row reads on its own.
 std::vector<std::string> LayOutFlow(const FlowText& paragraph, int width);
 
+// Where a character of the paragraph stands on its row: the line of the
+// paragraph it comes from (from 0), its place in that line's text (from 1,
+// as the link table counts), its column on the row (from 0) and the columns
+// it takes.
+struct FlowChar {
+    int line = 0;
+    int place = 0;
+    int column = 0;
+    int width = 0;
+};
+
+// The rows; for each of the paragraph's lines the row that holds its first
+// word (the row where the text stood, for a line without words); and for
+// each row the characters of the lines on it, in order (the blanks between
+// words and the hang of the rows after the first stand for none).
+struct FlowRows {
+    std::vector<std::string> rows;
+    std::vector<int> lineRows;
+    std::vector<std::vector<FlowChar>> places;
+};
+FlowRows LayOutFlowRows(const FlowText& paragraph, int width);
+
 }  // namespace tome::viewer

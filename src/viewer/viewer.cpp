@@ -62,15 +62,18 @@ Viewer::Viewer(platform::Services services_, console::Video& video_, console::Re
       keyboard(keyboard_),
       image(image_),
       decoder(image_),
+      flow(image_, decoder),
       colours(video_, image_),
       drawer(video_, decoder, colours, &view),
-      page(services_.display, image_, colours, drawer, view),
+      page(services_.display, image_, colours, drawer, view, &flow),
       status(services_.display, video_, regions_, keyboard_, image_, colours, view),
       links(image_, video_, keyboard_, drawer, page, status, view),
       page_layer_(keyboard_, [this] {
           Redraw();
           return true;
-      }) {}
+      }) {
+    if (flow.Flowing()) drawer.MarkCutBlocks();
+}
 
 void Viewer::ViewerMain() {
     StartViewer();

@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
+#include "viewer/flow_view.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "viewer/page.h"
@@ -100,6 +101,7 @@ class Viewer {
 
     // The modules of the viewer.
     LineDecoder decoder;
+    FlowView flow;
     Colours colours;
     ViewState view;
     LineDrawer drawer;
