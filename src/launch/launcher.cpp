@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kPickPrompt =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+constexpr std::string_view kNarrowPickPrompt = " Arrows pick, Enter or X runs it, Esc ";
 constexpr std::string_view kPressAnyKey = "Press any key.";
 constexpr std::string_view kReturnPrompt = "Press any key to return to text viewer";
 constexpr int kMessageRow = 10;
@@ -70,7 +71,9 @@ void Launcher::PaintPrompt() {
     const bool colour = context_.video.IsColourScreen();
     const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
                                             : console::Video::MakeAttr(kBlack, kLightGrey);
-    context_.video.PutText(1, context_.view.StatusRow(), prompt_attr, kPickPrompt);
+    const bool narrow = kPickPrompt.size() > static_cast<std::size_t>(context_.display.Columns());
+    context_.video.PutText(1, context_.view.StatusRow(), prompt_attr,
+                           narrow ? kNarrowPickPrompt : kPickPrompt);
 }
 
 // The first link line on the page, or 0.
@@ -100,7 +103,7 @@ void Launcher::PaintBar(viewer::LineNumber line) {
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
     if (const int row = ScreenRowOf(line); row != 0)
-        context_.video.PutAttrRun(1, row, attr, platform::kScreenColumns);
+        context_.video.PutAttrRun(1, row, attr, context_.display.Columns());
 }
 
 void Launcher::RunProgramLink(const std::string& text) {
@@ -132,7 +135,7 @@ void Launcher::WaitAtReturnPrompt() {
     int bottom = 0;
     auto show = [&] {
         bottom = display.Window().y2;
-        context_.status.PutCentred(1, platform::kScreenColumns, bottom,
+        context_.status.PutCentred(1, context_.display.Columns(), bottom,
                                    console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
     };
     show();
@@ -140,7 +143,7 @@ void Launcher::WaitAtReturnPrompt() {
         context_.keyboard,
         [&] {
             if (bottom <= display.Rows())
-                context_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey,
+                context_.video.FillBlock(1, bottom, context_.display.Columns(), bottom, kLightGrey,
                                          kBlack, ' ');
             show();
             return true;
@@ -160,10 +163,10 @@ void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
 }
 
 void Launcher::PaintFailure(LaunchResult result, const std::string& program) {
-    context_.video.FillBlock(1, 1, platform::kScreenColumns, context_.view.screenRows, kLightGrey,
+    context_.video.FillBlock(1, 1, context_.display.Columns(), context_.view.screenRows, kLightGrey,
                              kBlack, ' ');
     auto centred = [&](int row, const std::string& text) {
-        context_.video.WriteCentred(1, platform::kScreenColumns, row, kYellow, kBlack, text);
+        context_.video.WriteCentred(1, context_.display.Columns(), row, kYellow, kBlack, text);
     };
     if (result == kLaunchNotFound) {
         centred(kMessageRow, program + " not found.  " + std::string(kPressAnyKey));

@@ -13,12 +13,14 @@ constexpr std::string_view kRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
 constexpr std::string_view kLaidOutRangeQuestion =
     " <W>hole, <S>ection or s<C>reen, laid out as on screen ? (or Esc) S ";
+constexpr std::string_view kNarrowRangeQuestion = " <W>hole, <S>ection or s<C>reen ? S ";
 
 }  // namespace
 
 std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v, bool as_laid_out) {
     std::uint8_t answer =
         v.status.AskQuestion({.text = as_laid_out ? kLaidOutRangeQuestion : kRangeQuestion,
+                              .narrowText = kNarrowRangeQuestion,
                               .answers = "WSC\x1b\r",
                               .attr = v.colours.MessageAttr,
                               .blankRow = true});

@@ -14,9 +14,11 @@ namespace {
 constexpr std::string_view kNotReady = "Printer not ready";
 constexpr std::string_view kKindQuestion =
     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
+constexpr std::string_view kNarrowKindQuestion = " <H>P laser or <E>pson ? E ";
 constexpr std::string_view kLengthPrompt = "Printing page length: ";
 constexpr std::string_view kPauseQuestion = "Pause after each page";
 constexpr std::string_view kAltQuestion = "Use alternative line drawing characters";
+constexpr std::string_view kNarrowAltQuestion = "Other line drawing characters";
 constexpr std::string_view kContinueQuestion = "Continue with next page";
 constexpr std::string_view kBanner = "  PRINTING (press Esc to cancel)  ";
 constexpr int kBannerFore = 14, kBannerBack = 1;
@@ -129,7 +131,7 @@ void Printing::PrintCommand() {
     if (range) {
         v.status.DrawBars();
         AskYesNo(kPauseQuestion, PauseEachPage);
-        AskYesNo(kAltQuestion, AltLineChars);
+        AskYesNo(kAltQuestion, AltLineChars, kNarrowAltQuestion);
         PrintRange(*range);
         printed = true;
     }
@@ -186,8 +188,10 @@ platform::PrintOutcome Printing::FinishJob(bool printed) {
 
 bool Printing::AskPrinterKind() {
     const OutputContext& v = context_;
-    const std::uint8_t key = v.status.AskQuestion(
-        {.text = kKindQuestion, .answers = "HE\r\x1b", .attr = v.colours.MessageAttr});
+    const std::uint8_t key = v.status.AskQuestion({.text = kKindQuestion,
+                                                   .narrowText = kNarrowKindQuestion,
+                                                   .answers = "HE\r\x1b",
+                                                   .attr = v.colours.MessageAttr});
     if (key == console::kKeyEsc) return false;
     kind_ = key == 'H' ? PrinterKind::kHp : PrinterKind::kEpson;
     codes_ = CodesFor(kind_);
@@ -367,14 +371,20 @@ void Printing::ShowPrintingBanner() {
     context_.display.Present();
 }
 
-void Printing::AskYesNo(std::string_view question, bool& answer) {
+void Printing::AskYesNo(std::string_view question, bool& answer, std::string_view narrow) {
     const OutputContext& v = context_;
-    std::string text = " ";
-    text += question;
-    text += " ? (Y/N) ";
-    text += answer ? "Y " : "N ";
-    const std::uint8_t key =
-        v.status.AskQuestion({.text = text, .answers = "YN\r", .attr = v.colours.MessageAttr});
+    auto asked = [&](std::string_view words) {
+        std::string text = " ";
+        text += words;
+        text += " ? (Y/N) ";
+        text += answer ? "Y " : "N ";
+        return text;
+    };
+    const std::string text = asked(question), narrow_text = narrow.empty() ? "" : asked(narrow);
+    const std::uint8_t key = v.status.AskQuestion({.text = text,
+                                                   .narrowText = narrow_text,
+                                                   .answers = "YN\r",
+                                                   .attr = v.colours.MessageAttr});
     if (key != console::kKeyEnter) answer = key == 'Y';
 }
 

@@ -51,7 +51,8 @@ class Printing {
 
     void PrintCommand();
     // A yes/no question on the status row; Enter keeps the answer as it was.
-    void AskYesNo(std::string_view question, bool& answer);
+    // `narrow`: the question's short form, where the status row is narrower.
+    void AskYesNo(std::string_view question, bool& answer, std::string_view narrow = {});
 
     // Kept for the whole run: the defaults of the next questions.
     bool AltLineChars = false;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kNamePrompt = "Filename to send to: ";
 constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+constexpr std::string_view kNarrowOverwriteQuestion = " File exists, Overwrite? (Y/N) Y ";
 constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
@@ -143,8 +144,10 @@ void FileSender::SendToFile() {
 bool FileSender::MayOverwrite() {
     const OutputContext& v = context_;
     v.status.DrawBars();
-    const std::uint8_t key = v.status.AskQuestion(
-        {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
+    const std::uint8_t key = v.status.AskQuestion({.text = kOverwriteQuestion,
+                                                   .narrowText = kNarrowOverwriteQuestion,
+                                                   .answers = "YN\r\x1b",
+                                                   .attr = v.colours.MessageAttr});
     return key == 'Y' || key == console::kKeyEnter;
 }
 
@@ -158,7 +161,7 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     auto show_banner = [&] {
         if (v.image.IsUnicode())
             v.video.PutUtf8(1, v.view.StatusRow(), v.colours.MessageAttr, banner,
-                            platform::kScreenColumns);
+                            v.display.Columns());
         else
             v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
         v.display.Present();

@@ -23,29 +23,17 @@ int ClampRows(int rows) {
     return std::clamp(rows, 1, kMaxScreenRows);
 }
 
-constexpr std::array<std::uint8_t, kRowBytes> kBlankRow = [] {
-    std::array<std::uint8_t, kRowBytes> row{};
-    for (std::size_t i = 0; i < kRowBytes; i += 2) {
-        row[i] = ' ';
-        row[i + 1] = kBlankAttr;
-    }
-    return row;
-}();
-
-// Blank rows (7 on 0) put at the end of the video memory until it holds
-// `rows` rows, a row at a time, so that each byte is written once.
-void AddBlankRows(std::vector<std::uint8_t>& video, int rows) {
-    const std::size_t size = static_cast<std::size_t>(rows) * kRowBytes;
+// Blank cells (7 on 0) put at the end of the video memory until it holds
+// `size` bytes.
+void AddBlankCells(std::vector<std::uint8_t>& video, std::size_t size) {
     video.reserve(size);
-    while (video.size() < size) video.insert(video.end(), kBlankRow.begin(), kBlankRow.end());
+    while (video.size() < size) {
+        video.push_back(' ');
+        video.push_back(kBlankAttr);
+    }
 }
 
-constexpr std::size_t kCellsPerRow = kScreenColumns;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
-std::size_t CellIndex(int col, int row) {
-    return static_cast<std::size_t>(row - 1) * kCellsPerRow + static_cast<std::size_t>(col - 1);
-}
 
 // The code page 437 byte a cluster is the same character as, or -1: a
 // single character that code page 437 shows as it is.
@@ -78,13 +66,14 @@ std::string StandIn(std::string_view cluster, int width) {
 
 }  // namespace
 
-Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
+Display::Display(int rows, Adapter adapter, DisplayAdapter& host, int terminal_columns)
     : host_(host),
       rows_(ClampRows(rows)),
+      terminal_columns_(terminal_columns),
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText) {
-    AddBlankRows(video_, rows_);
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    AddBlankCells(video_, static_cast<std::size_t>(rows_) * RowBytes());
+    window_ = TextWindow{1, 1, columns_, rows_};
     if (adapter == Adapter::kMda) {
         cursor_start_ = 12;
         cursor_end_ = 13;
@@ -94,23 +83,23 @@ Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
 Display::~Display() = default;
 
 std::uint8_t Display::CharAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * kRowBytes + (col - 1) * 2];
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * RowBytes() + (col - 1) * 2];
 }
 
 std::uint8_t Display::AttrAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * kRowBytes + (col - 1) * 2 + 1];
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * RowBytes() + (col - 1) * 2 + 1];
 }
 
 std::string Display::RowText(int row) const {
     std::string text;
-    for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(CharAt(col, row));
+    for (int col = 1; col <= columns_; ++col) text += static_cast<char>(CharAt(col, row));
     return text;
 }
 
 void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr) {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || cluster.empty()) return;
+    if (col < 1 || col > columns_ || row < 1 || row > rows_ || cluster.empty()) return;
     if (!WellFormed(cluster)) cluster = kReplacementUtf8;
     const int width = text::ClusterWidth(cluster);
     if (const int code = ExactByte(cluster); code >= 0 && width == 1) {
@@ -124,14 +113,14 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         PutCell(col, row, static_cast<std::uint8_t>(StandIn(cluster, 1)[0]), attr);
         return;
     }
-    if (width == 2 && col == kScreenColumns) {
+    if (width == 2 && col == columns_) {
         PutCell(col, row, ' ', attr);
         return;
     }
     const std::size_t cell = CellIndex(col, row);
     ForgetGlyphs(cell, static_cast<std::size_t>(width));
     if (glyphs_.empty()) {
-        glyphs_.resize(static_cast<std::size_t>(rows_) * kCellsPerRow);
+        glyphs_.resize(static_cast<std::size_t>(rows_) * CellsPerRow());
         row_glyphs_.assign(static_cast<std::size_t>(rows_), 0);
     }
     const std::string bytes = StandIn(cluster, width);
@@ -144,13 +133,13 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 }
 
 const Glyph* Display::GlyphAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || !RowHasGlyphs(row)) return nullptr;
+    if (col < 1 || col > columns_ || !RowHasGlyphs(row)) return nullptr;
     const Glyph& glyph = glyphs_[CellIndex(col, row)];
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
 std::string Display::CellText(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return {};
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return {};
     if (const Glyph* glyph = GlyphAt(col, row)) return glyph->cluster;
     std::string text;
     text::AppendUtf8(text, text::Cp437ToUnicode(CharAt(col, row)));
@@ -159,14 +148,14 @@ std::string Display::CellText(int col, int row) const {
 
 std::string Display::RowUtf8(int row) const {
     std::string text;
-    for (int col = 1; col <= kScreenColumns; ++col) text += CellText(col, row);
+    for (int col = 1; col <= columns_; ++col) text += CellText(col, row);
     return text;
 }
 
 void Display::SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster) {
     Glyph& glyph = glyphs_[cell];
     if (glyph.kind == GlyphKind::kNone) {
-        ++row_glyphs_[cell / kCellsPerRow];
+        ++row_glyphs_[cell / CellsPerRow()];
         ++glyph_cells_;
     }
     glyph.kind = kind;
@@ -178,7 +167,7 @@ void Display::ClearGlyph(std::size_t cell) {
     if (glyph.kind == GlyphKind::kNone) return;
     glyph.kind = GlyphKind::kNone;
     glyph.cluster.clear();
-    --row_glyphs_[cell / kCellsPerRow];
+    --row_glyphs_[cell / CellsPerRow()];
     --glyph_cells_;
 }
 
@@ -196,8 +185,8 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
         video_[end * 2] = ' ';
     }
     for (std::size_t cell = first; cell < end; ++cell) {
-        if (row_glyphs_[cell / kCellsPerRow] == 0) {
-            cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
+        if (row_glyphs_[cell / CellsPerRow()] == 0) {
+            cell = (cell / CellsPerRow() + 1) * CellsPerRow() - 1;  // on to the next row
             continue;
         }
         ClearGlyph(cell);
@@ -251,8 +240,8 @@ void Display::CountGlyphs() {
     glyph_cells_ = 0;
     for (std::size_t row = 0; row < row_glyphs_.size(); ++row) {
         int count = 0;
-        for (std::size_t col = 0; col < kCellsPerRow; ++col)
-            count += glyphs_[row * kCellsPerRow + col].kind != GlyphKind::kNone;
+        for (std::size_t col = 0; col < CellsPerRow(); ++col)
+            count += glyphs_[row * CellsPerRow() + col].kind != GlyphKind::kNone;
         row_glyphs_[row] = count;
         glyph_cells_ += count;
     }
@@ -276,7 +265,7 @@ void Display::SetCursorShape(std::uint8_t start, std::uint8_t end) {
 void Display::SetCursorPosition(int col, int row) {
     host_.OnVideoCall({VideoService::kSetCursorPosition, col, row});
     cursor_row_ = std::clamp(row, 1, rows_);
-    cursor_col_ = std::clamp(col, 1, kScreenColumns);
+    cursor_col_ = std::clamp(col, 1, columns_);
 }
 
 CursorState Display::ReadCursor() {
@@ -318,9 +307,9 @@ void Display::PortOut(std::uint16_t port, std::uint8_t value) {
 }
 
 void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return;
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return;
     ForgetGlyphs(CellIndex(col, row), 1);
-    std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes + (col - 1) * 2;
+    std::size_t at = static_cast<std::size_t>(row - 1) * RowBytes() + (col - 1) * 2;
     video_[at] = ch;
     video_[at + 1] = attr;
 }
@@ -328,10 +317,10 @@ void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
     if (row < 1 || row > rows_) return;
     x1 = std::max(x1, 1);
-    x2 = std::min(x2, kScreenColumns);
+    x2 = std::min(x2, columns_);
     if (x1 > x2) return;
     ForgetGlyphs(CellIndex(x1, row), static_cast<std::size_t>(x2 - x1 + 1));
-    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
+    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * RowBytes();
     for (int col = x1; col <= x2; ++col) {
         cells[(col - 1) * 2] = ' ';
         cells[(col - 1) * 2 + 1] = attr;
@@ -339,7 +328,7 @@ void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
 }
 
 void Display::SetWindow(int x1, int y1, int x2, int y2) {
-    if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > rows_ || x1 > x2 || y1 > y2) return;
+    if (x1 < 1 || y1 < 1 || x2 > columns_ || y2 > rows_ || x1 > x2 || y1 > y2) return;
     window_ = TextWindow{x1, y1, x2, y2};
     cursor_col_ = x1;
     cursor_row_ = y1;
@@ -403,10 +392,10 @@ void Display::ScrollWindow(int lines) {
     const int n = std::min(std::abs(lines), height);
     const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
     auto row_at = [&](int row) {
-        return video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes + (x1 - 1) * 2;
+        return video_.data() + static_cast<std::size_t>(row - 1) * RowBytes() + (x1 - 1) * 2;
     };
     // Rows of the screen's whole width lie end to end: they move at once.
-    const bool whole = span == static_cast<std::size_t>(kRowBytes);
+    const bool whole = span == static_cast<std::size_t>(RowBytes());
     if (glyph_cells_ > 0) {
         if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
         MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
@@ -442,7 +431,7 @@ void Display::ClrScr() {
 }
 
 void Display::TextMode3() {
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    window_ = TextWindow{1, 1, columns_, rows_};
     text_attr_ = kBlankAttr;
     ClrScr();
 }
@@ -453,20 +442,52 @@ std::vector<ScrollEvent> Display::TakeScrolls() {
     return taken;
 }
 
-void Display::Resize(int rows) {
-    rows = ClampRows(rows);
-    if (rows == rows_) return;
-    if (rows < rows_)
-        video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
-    else
-        AddBlankRows(video_, rows);
+void Display::Resize(int rows, int terminal_columns) {
+    terminal_columns_ = terminal_columns;
+    Reshape(ClampRows(rows), ColumnsFor(terminal_columns));
+}
+
+void Display::FollowWidth() {
+    follows_width_ = true;
+    Reshape(rows_, ColumnsFor(terminal_columns_));
+}
+
+int Display::ColumnsFor(int terminal_columns) const {
+    if (!follows_width_) return kScreenColumns;
+    return std::clamp(terminal_columns, kMinWideColumns, kMaxScreenColumns);
+}
+
+// The screen becomes `rows` by `columns`: cells kept where they still exist,
+// new ones blank.
+void Display::Reshape(int rows, int columns) {
+    if (rows == rows_ && columns == columns_) return;
+    if (columns != columns_) {
+        std::vector<std::uint8_t> video;
+        AddBlankCells(video,
+                      static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * 2);
+        const std::size_t kept = static_cast<std::size_t>(std::min(columns, columns_)) * 2;
+        for (int row = 0; row < std::min(rows, rows_); ++row)
+            std::memcpy(video.data() + static_cast<std::size_t>(row) * columns * 2,
+                        video_.data() + static_cast<std::size_t>(row) * RowBytes(), kept);
+        video_.swap(video);
+        // Clusters are put again by the repaint that follows every resize.
+        glyphs_.clear();
+        row_glyphs_.clear();
+        glyph_cells_ = 0;
+        columns_ = columns;
+        cursor_col_ = std::min(cursor_col_, columns_);
+    } else if (rows < rows_) {
+        video_.resize(static_cast<std::size_t>(rows) * RowBytes());
+    } else {
+        AddBlankCells(video_, static_cast<std::size_t>(rows) * RowBytes());
+    }
     rows_ = rows;
     if (!glyphs_.empty()) {
-        glyphs_.resize(static_cast<std::size_t>(rows) * kCellsPerRow);
+        glyphs_.resize(static_cast<std::size_t>(rows) * CellsPerRow());
         row_glyphs_.resize(static_cast<std::size_t>(rows), 0);
         CountGlyphs();
     }
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    window_ = TextWindow{1, 1, columns_, rows_};
     cursor_row_ = std::min(cursor_row_, rows_);
     scrolls_.clear();  // the terminal repaints whole after a resize
     resize_pending_ = true;

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
-constexpr int kScreenWidth = platform::kScreenColumns;
-
 }  // namespace
 
 std::string_view FailureMessage(bool repeat, bool global) {
@@ -220,8 +218,8 @@ void TextSearch::PaintLaidOutHits(viewer::LineNumber line, std::span<const Folde
 void TextSearch::ReportFailure(bool repeat) {
     SearchContext& v = context_;
     v.status.ClearStatusRow();
-    v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
-                         FailureMessage(repeat, state_.SearchGlobal));
+    v.video.WriteCentred(1, v.video.display().Columns(), v.view.StatusRow(), kFailureFore,
+                         kFailureBack, FailureMessage(repeat, state_.SearchGlobal));
     v.clock.Delay(kFailureMilliseconds);
 }
 

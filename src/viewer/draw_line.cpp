@@ -10,20 +10,26 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr int kLastColumn = platform::kScreenColumns;
-
 // The row being drawn: the current column, the current attribute, and the
 // characters of the line's text drawn so far, with their columns kept where
 // a record is asked for. The column stops counting one past the last, as
 // nothing beyond it shows: a damaged line of any width moves it no further.
 // The row's cells are made here and put into video memory in one go when the
-// line is drawn; everything written to them stays within columns 1..80.
+// line is drawn; everything written to them stays within the screen's
+// columns, 1..last.
 struct Row {
-    int c;
+    // Only the cells of the screen's columns are cleared.
+    Row(std::uint8_t start_attr, DrawnColumns* record, int last_column)
+        : attr(start_attr), drawn(record), last(last_column) {
+        std::fill_n(cells.data(), last * 2, 0);
+    }
+
+    int c = 1;
     std::uint8_t attr;
     DrawnColumns* drawn;
+    int last;
     std::int64_t q = 0;
-    std::array<std::uint8_t, platform::kRowBytes> cells{};
+    std::array<std::uint8_t, platform::kMaxScreenColumns * 2> cells;
 
     void Put(int col, std::uint8_t put_attr, std::uint8_t ch) {
         std::uint8_t* cell = &cells[static_cast<std::size_t>(col - 1) * 2];
@@ -34,10 +40,10 @@ struct Row {
         for (int i = 0; i < count; ++i) Put(col + i, fill_attr, ch);
     }
     void Mark(int col, std::uint8_t ch) { Put(col, attr, ch); }
-    void Advance(int columns) { c = std::min(c + columns, kLastColumn + 1); }
+    void Advance(int columns) { c = std::min(c + columns, last + 1); }
     // The rest of the row from the current column, blank.
     void BlankRest() {
-        if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
+        if (c <= last) Fill(c, attr, ' ', last + 1 - c);
     }
     // The next character of the text, shown in column col (none when 0),
     // `width` cells wide where the record keeps widths.
@@ -45,7 +51,7 @@ struct Row {
         if (!drawn) return;  // the count matters only to the record
         ++q;
         if (col == 0 || q > kMaxLineText) return;
-        drawn->column[q] = static_cast<std::uint8_t>(col);
+        drawn->column[q] = static_cast<std::uint16_t>(col);
         drawn->width[q] = static_cast<std::uint8_t>(width);
     }
     // Column col no longer shows a character of the text.
@@ -57,7 +63,7 @@ struct Row {
     void RecordSpan(int first, int count) {
         const int kept =
             drawn ? static_cast<int>(std::clamp<std::int64_t>(kMaxLineText - q, 0, count)) : 0;
-        for (int j = 0; j < kept; ++j) Record(first + j <= kLastColumn ? first + j : 0);
+        for (int j = 0; j < kept; ++j) Record(first + j <= last ? first + j : 0);
         Pass(count - kept);
     }
     // Characters of the text that show nowhere.
@@ -65,9 +71,9 @@ struct Row {
     // One character of text; false when it lies past the last column, and
     // the line is then cut off with the right edge mark.
     bool PutChar(std::uint8_t ch) {
-        if (c > kLastColumn) {
-            Mark(kLastColumn, kRightEdgeMark);
-            Forget(kLastColumn);
+        if (c > last) {
+            Mark(last, kRightEdgeMark);
+            Forget(last);
             return false;
         }
         Record(c);
@@ -100,7 +106,7 @@ int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& co
         } else {
             for (int j = 1; j <= columns; ++j) {
                 const int col = w + j - h_offset;
-                row.Record(col > 1 && col <= kLastColumn ? col : 0);
+                row.Record(col > 1 && col <= row.last ? col : 0);
             }
         }
         w += columns;
@@ -114,16 +120,16 @@ void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal, bool mark_cut) {
     bool cut = false;
     while (!line.AtEnd()) {
         const BlockRun run = line.Next().run;
-        cut = cut || row.c + run.count - 1 > kLastColumn;
-        if (row.c <= kLastColumn)
+        cut = cut || row.c + run.count - 1 > row.last;
+        if (row.c <= row.last)
             row.Fill(row.c, line.BlockHasAttrs() ? run.attr : normal, run.ch,
-                     std::min<int>(run.count, kLastColumn + 1 - row.c));
+                     std::min<int>(run.count, row.last + 1 - row.c));
         row.RecordSpan(row.c, run.count);
         row.Advance(run.count);
     }
     if (cut && mark_cut) {
-        row.Mark(kLastColumn, kRightEdgeMark);
-        row.Forget(kLastColumn);
+        row.Mark(row.last, kRightEdgeMark);
+        row.Forget(row.last);
     }
 }
 
@@ -139,8 +145,8 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
                 row.attr = colours.NormalAttr;
                 break;
             case ItemKind::kTab:
-                if (row.c <= kLastColumn)
-                    row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
+                if (row.c <= row.last)
+                    row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, row.last + 1 - row.c));
                 row.RecordSpan(row.c, kTabWidth);
                 row.Advance(kTabWidth);
                 break;
@@ -206,14 +212,14 @@ std::uint8_t GatherUnicodeText(LineWalk& line, const Colours& colours, UnicodeLi
 void CutAtRightEdge(UnicodeLine& u, Row& row, std::uint8_t attr) {
     if (!u.placed.empty()) {
         const UnicodeLine::Placed last = u.placed.back();
-        if (last.col + last.width - 1 == kLastColumn) {
+        if (last.col + last.width - 1 == row.last) {
             u.placed.pop_back();
             row.Fill(last.col, last.attr, ' ', last.width);
             row.Forget(last.col);
         }
     }
-    row.Put(kLastColumn, attr, kRightEdgeMark);
-    row.Forget(kLastColumn);
+    row.Put(row.last, attr, kRightEdgeMark);
+    row.Forget(row.last);
 }
 
 // Draws the gathered text cluster by cluster from the indent, scrolled by
@@ -241,7 +247,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
             continue;
         }
         const auto cell_attr = static_cast<std::uint8_t>(attr);
-        if (x + width - 1 > kLastColumn) return CutAtRightEdge(u, row, cell_attr);
+        if (x + width - 1 > row.last) return CutAtRightEdge(u, row, cell_attr);
         if (x < first_col) {
             row.Record(0);
         } else if (single) {
@@ -301,13 +307,13 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, boo
             return;
         }
         row.c = w - h_offset + 1;
-        row.Fill(1, fill_attr, fill_char, std::min(row.c - 1, kLastColumn));
+        row.Fill(1, fill_attr, fill_char, std::min(row.c - 1, row.last));
     }
 
     // The text drawn next covers the margin wherever it starts earlier.
     if (!line.IsBlock()) {
         const std::string& margin = decoder.marginText;
-        const int width = std::min(static_cast<int>(margin.size()), kLastColumn);
+        const int width = std::min(static_cast<int>(margin.size()), row.last);
         for (int i = 0; i < width; ++i)
             row.Put(i + 1, normal, static_cast<std::uint8_t>(margin[i]));
     }
@@ -347,15 +353,15 @@ void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder
 
 void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns) {
     decoder_.ClearLineKind();
-    Row row{1, colours_.NormalAttr, nullptr};
+    Row row(colours_.NormalAttr, nullptr, video_.display().Columns());
     ComposeFlowRow(text, decoder_.image().IsUnicode(), decoder_, colours_, unicode_, row);
     for (const int col : link_columns) {
-        if (col < 1 || col > kLastColumn) continue;
+        if (col < 1 || col > row.last) continue;
         row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
         for (UnicodeLine::Placed& p : unicode_.placed)
             if (p.col == col) p.attr = colours_.LinkAttr;
     }
-    video_.PutCells(1, r, row.cells.data(), kLastColumn);
+    video_.PutCells(1, r, row.cells.data(), row.last);
     for (const UnicodeLine::Placed& p : unicode_.placed)
         video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
 }
@@ -372,10 +378,11 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
         drawn->column.fill(0);
         drawn->width.fill(0);
     }
-    Row row{1, colours_.NormalAttr, drawn};
+    Row row(colours_.NormalAttr, drawn, video_.display().Columns());
     unicode_.placed.clear();
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
-    std::array<bool, kLastColumn + 1> linked{};
+    std::array<bool, platform::kMaxScreenColumns + 1> linked;
+    std::fill_n(linked.data(), row.last + 1, false);
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);
         if (shown.line != n) break;
@@ -388,7 +395,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     if (has_links)
         for (UnicodeLine::Placed& p : unicode_.placed)
             if (linked[static_cast<std::size_t>(p.col)]) p.attr = colours_.LinkAttr;
-    video_.PutCells(1, r, row.cells.data(), kLastColumn);
+    video_.PutCells(1, r, row.cells.data(), row.last);
     for (const UnicodeLine::Placed& p : unicode_.placed)
         video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
 }

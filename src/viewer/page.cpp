@@ -15,7 +15,7 @@ void Page::DrawPage() {
 bool Page::ScrollTextArea(bool up) {
     const int rows = view_.screenRows;
     display_.SetTextAttr(colours_.NormalAttr);
-    display_.SetWindow(1, kFirstTextRow, platform::kScreenColumns, view_.LastTextRow());
+    display_.SetWindow(1, kFirstTextRow, display_.Columns(), view_.LastTextRow());
     const platform::TextWindow& w = display_.Window();
     const bool scrolled = w.y1 == kFirstTextRow && w.y2 == view_.LastTextRow();
     if (scrolled) {
@@ -25,7 +25,7 @@ bool Page::ScrollTextArea(bool up) {
         else
             display_.InsLine();
     }
-    display_.SetWindow(1, 1, platform::kScreenColumns, rows);
+    display_.SetWindow(1, 1, display_.Columns(), rows);
     return scrolled;
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kPickPrompt =
     " Select a link with the arrow keys, Press Enter or L to follow it, or Esc ";
+constexpr std::string_view kNarrowPickPrompt = " Arrows pick, Enter or L follows, Esc ";
 constexpr std::string_view kNoLinks = "No link to a section on this screen";
 constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 
@@ -117,7 +118,8 @@ void SectionLinks::PaintPrompt() {
     const bool colour = video_.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kYellow, kRed)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
-    video_.PutText(1, view_.StatusRow(), attr, kPickPrompt);
+    const bool narrow = kPickPrompt.size() > static_cast<std::size_t>(video_.display().Columns());
+    video_.PutText(1, view_.StatusRow(), attr, narrow ? kNarrowPickPrompt : kPickPrompt);
 }
 
 // The chosen link in the pick list's bar; the others as the page has them.
