@@ -40,8 +40,13 @@ RowPlace FlowView::PlaceOf(LineNumber line) {
 LineNumber FlowView::LineAt(RowPlace place) {
     const LineNumber k = image_.FlowOf(place.line);
     if (k == 0) return place.line;
-    const std::vector<int>& starts = Paragraph(k).lineRows;
-    // The last line that starts on or above the row.
+    const Laid& laid = Paragraph(k);
+    // The line of the row's first character; for a row without one, the
+    // last line that starts on or above it.
+    const auto row = static_cast<std::size_t>(place.row);
+    if (row < laid.places.size() && !laid.places[row].empty())
+        return place.line + static_cast<LineNumber>(laid.places[row].front().line);
+    const std::vector<int>& starts = laid.lineRows;
     const auto after = std::upper_bound(starts.begin(), starts.end(), place.row);
     return place.line +
            static_cast<LineNumber>(std::max<std::ptrdiff_t>(after - starts.begin(), 1) - 1);

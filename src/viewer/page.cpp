@@ -164,7 +164,7 @@ int Page::ScreenRowOf(LineNumber line) {
 }
 
 LineNumber Page::BottomLine() {
-    if (!Layout()) return view_.BottomLine();
+    if (!Layout()) return view_.topLine + view_.PageStep();
     RowPlace place = TopPlace();
     const int missing = view_.PageStep() - flow_->Forward(place, view_.PageStep());
     return flow_->LineAt(place) + static_cast<LineNumber>(missing);
@@ -211,6 +211,7 @@ void Page::DrawRow(RowPlace place, int r) {
 }
 
 void Page::DrawFlowPage() {
+    NoteBottom();
     RowPlace place = TopPlace();
     bool more = true;
     for (int r = kFirstTextRow; r <= view_.LastTextRow(); ++r) {
@@ -234,6 +235,7 @@ void Page::FlowLineDown() {
     RowPlace top = TopPlace();
     flow_->Next(top);
     SetTopPlace(top);
+    NoteBottom();
     if (scrolled)
         DrawRow(bottom, view_.LastTextRow());
     else
@@ -245,6 +247,7 @@ void Page::FlowLineUp() {
     if (!flow_->Prev(top)) return;
     const bool scrolled = ScrollTextArea(false);
     SetTopPlace(top);
+    NoteBottom();
     if (scrolled)
         DrawRow(top, kFirstTextRow);
     else

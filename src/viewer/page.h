@@ -39,6 +39,10 @@ struct ViewState {
     LineNumber topLine = 1;
     LineNumber topIndex = 0;
     int topRow = 0;
+    // In a manual with flowing text, the line the bottom row begins with (or
+    // beyond lineCount, by the rows left blank), as the page was last drawn;
+    // 0 until it is.
+    LineNumber laidOutBottom = 0;
     std::uint8_t hOffset = 0;
     std::uint8_t screenRows = 25;
 
@@ -49,11 +53,14 @@ struct ViewState {
     // Half the rows of the text area.
     int HalfPageStep() const { return (screenRows - 2) / 2; }
     // The line on the bottom row of the text area (may lie beyond lineCount).
-    LineNumber BottomLine() const { return topLine + PageStep(); }
+    LineNumber BottomLine() const {
+        return laidOutBottom != 0 ? laidOutBottom : topLine + PageStep();
+    }
     void SetTop(LineNumber line) {
         topLine = line;
         topIndex = line - 1;
         topRow = 0;
+        laidOutBottom = 0;
     }
 };
 
@@ -123,6 +130,8 @@ class Page {
 
   private:
     void DrawRow(RowPlace place, int r);
+    // Keeps the line on the bottom row for the view.
+    void NoteBottom() { view_.laidOutBottom = BottomLine(); }
     void DrawFlowPage();
     // The row on the bottom row of the text area, false when the text ends
     // above it.

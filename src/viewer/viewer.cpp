@@ -477,8 +477,9 @@ void Viewer::ShowKeysPanel() {
 // the new row count, keeping the top line.
 void Viewer::Redraw() {
     EnterScreen();
-    status.DrawBars();
+    // The page first: laid out anew, it tells the counter its bottom line.
     page.DrawPage();
+    status.DrawBars();
 }
 
 void Viewer::Run(const std::function<void()>& hook) {

@@ -3,6 +3,7 @@
 // marks, and the place kept across a resize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "harness/bound_reader.h"
@@ -24,7 +25,7 @@ std::string Manual() {
     return "# Flowing\n\n## Reading\n\n" + Words("alpha", 60) +
            "\n\n```\ncode: " + std::string(100, 'x') + " tail\n```\n\n" +
            "- a list item that runs on for a while with words enough to wrap at forty\n\n" +
-           "See [the next part](#next).\n\n## Next\n\n" + Words("beta", 200) + "\n";
+           "See [the next part](#next).\n\n## Next\n\n" + Words("beta", 400) + "\n";
 }
 
 SessionOptions Reading(const std::string& program, std::vector<std::string> args = {}) {
@@ -101,30 +102,41 @@ TEST(FlowingText, ParagraphsWrapAtTheCapAndCodeScrollsSideways) {
     EXPECT_EQ(session.CellAt(9, end + 1).PcBack(), normal);
 }
 
-// The line at the top of the text area stays on screen when the terminal
-// changes size, and the counter keeps counting it.
+// The text is laid out again when the terminal changes size, and the line
+// at the top of the text area stays on screen.
 TEST(FlowingText, AResizeInTheMiddleOfASectionKeepsTheTopLine) {
     const BoundReader manual(Manual(), "manual.md");
     ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
-    TerminalSession session(Reading(manual.path(), {"--text-width", "50"}));
+    TerminalSession session(Reading(manual.path()));
     ASSERT_TRUE(session.WaitForText("Reading")) << session.ScreenText();
     session.SendKey("Enter");
     ASSERT_TRUE(session.WaitForText("alpha01")) << session.ScreenText();
     session.SendKey("End");
-    ASSERT_TRUE(session.WaitForText("beta200")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("beta400")) << session.ScreenText();
     for (int i = 0; i < 3; ++i) session.SendKey("Up");
     ASSERT_TRUE(session.WaitFor([&] {
         return session.RowText(2).starts_with("beta") &&
-               session.RowText(24).find("beta200") == std::string::npos;
+               session.RowText(24).find("beta400") == std::string::npos;
     })) << session.ScreenText();
     const std::string top = session.RowText(2);
-    const std::string first = top.substr(top.find_first_not_of(' '), 7);
+    const std::string first = top.substr(0, top.find(' '));
 
-    for (const auto& [rows, cols] : {std::pair{40, 80}, std::pair{24, 80}, std::pair{25, 80}}) {
+    for (const auto& [rows, cols] :
+         {std::pair{25, 200}, std::pair{40, 60}, std::pair{24, 132}, std::pair{25, 80}}) {
         session.Resize(rows, cols);
+        // Rows within the cap of 100 columns, or the terminal where narrower.
+        const std::size_t width = std::min(cols, 100);
         EXPECT_TRUE(session.WaitFor([&] {
-            return session.RowText(rows).size() > 0 &&
-                   session.ScreenText().find(first) != std::string::npos;
+            bool laid_out = session.RowText(rows).size() > 0;
+            for (int row = 2; row < rows; ++row) {
+                const std::string text = session.RowText(row);
+                // Full rows, but for the paragraph's last.
+                const bool full = session.RowText(row + 1).starts_with("beta");
+                if (text.starts_with("beta"))
+                    laid_out =
+                        laid_out && text.size() <= width && (!full || text.size() + 8 > width);
+            }
+            return laid_out && session.ScreenText().find(first) != std::string::npos;
         })) << rows
             << " × " << cols << "\n"
             << session.ScreenText();

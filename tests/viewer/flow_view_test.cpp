@@ -39,17 +39,19 @@ TEST(FlowView, PlacesLinesOnTheRowsOfTheirParagraphs) {
     flow.UseColumns(80);
     ASSERT_TRUE(flow.Flowing());
 
+    // Each line starts on a row; a row belongs to the line of its first
+    // character.
     const struct {
         viewer::LineNumber line;
         RowPlace place;
-    } lines[] = {{1, {1, 0}}, {2, {2, 0}}, {3, {2, 1}}, {4, {4, 0}},
-                 {5, {5, 0}}, {6, {5, 3}}, {7, {7, 0}}};
+        viewer::LineNumber row_begins_with;
+    } lines[] = {{1, {1, 0}, 1}, {2, {2, 0}, 2}, {3, {2, 1}, 2}, {4, {4, 0}, 4},
+                 {5, {5, 0}, 5}, {6, {5, 3}, 6}, {7, {7, 0}, 7}};
     for (const auto& c : lines) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(flow.PlaceOf(c.line), c.place);
-        EXPECT_EQ(flow.LineAt(c.place), c.line);
+        EXPECT_EQ(flow.LineAt(c.place), c.row_begins_with);
     }
-    // A row that goes on with a line begun above belongs to it.
     EXPECT_EQ(flow.LineAt({2, 2}), 3u);
     EXPECT_EQ(flow.LineAt({5, 2}), 5u);
     EXPECT_EQ(*flow.RowText({5, 4}), "  five");
@@ -91,13 +93,13 @@ TEST(FlowView, MovesGoRowByRowAcrossParagraphs) {
         viewer::LineNumber top_line;
     } cases[] = {
         {"Down into a paragraph", 1, &Page::LineDown, {"aaa bbb", "ccc ddd", "eee", ""}, 2},
-        {"Down within it", 2, &Page::LineDown, {"ccc ddd", "eee", "", "- one"}, 3},
+        {"Down within it", 2, &Page::LineDown, {"ccc ddd", "eee", "", "- one"}, 2},
         {"Up out of a paragraph's first row", 4, &Page::LineUp, {"eee", "", "- one", "  two"}, 3},
         {"PgDn", 2, &Page::PageDown, {"", "- one", "  two", "  three"}, 4},
         {"PgUp", 7, &Page::PageUp, {"  three", "  four", "  five", "end"}, 5},
         {"PgUp stops at the start", 3, &Page::PageUp, {"Title", "aaa bbb", "ccc ddd", "eee"}, 1},
         {"End", 1, &Page::GoToEnd, {"  three", "  four", "  five", "end"}, 5},
-        {"Half a page on", 1, &Page::HalfPageDown, {"ccc ddd", "eee", "", "- one"}, 3},
+        {"Half a page on", 1, &Page::HalfPageDown, {"ccc ddd", "eee", "", "- one"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +129,8 @@ TEST(FlowView, ALineLandsOnTheRowWhereItStarts) {
     EXPECT_EQ(rig.viewer.page.ScreenRowOf(6), 3);
     EXPECT_EQ(rig.viewer.page.ScreenRowOf(2), 0);
     EXPECT_EQ(rig.view().topLine, 5u);
+    // The counter's line: the one the bottom row begins with.
+    EXPECT_EQ(rig.view().BottomLine(), 7u);
 }
 
 }  // namespace
