@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/unicode.h"
+#include "viewer/flow_layout.h"
 #include "viewer/page.h"
 
 namespace tome::viewer {
@@ -335,10 +336,17 @@ void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder
     u.attrs.clear();
     u.placed.clear();
     row.c = indent + 1;
-    for (const char ch : text) {
+    std::uint8_t text_attr = row.attr;  // the attribute outside a block line's marks
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         const auto byte = static_cast<std::uint8_t>(ch);
-        if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
-            row.attr = IsHighlightOn(byte) ? colours.HighlightAttr : colours.NormalAttr;
+        if (AttrMarkAt(text, at) > 0) {
+            row.attr =
+                text[at + 1] == kAttrSet ? static_cast<std::uint8_t>(text[at + 2]) : text_attr;
+            at += kAttrMarkSize - 1;
+        } else if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
+            text_attr = IsHighlightOn(byte) ? colours.HighlightAttr : colours.NormalAttr;
+            row.attr = text_attr;
         } else if (utf8) {
             u.text += ch;
             u.attrs.push_back(row.attr);

@@ -24,6 +24,11 @@ std::vector<Unit> Units(std::string_view text, bool utf8, int line) {
     int place = 0;
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
+        if (const std::size_t mark = AttrMarkAt(text, at); mark > 0) {
+            units.push_back({text.substr(at, mark), 0, {}});
+            at += mark;
+            continue;
+        }
         if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
             units.push_back({text.substr(at, 1), 0, {}});
             ++at;
@@ -42,10 +47,12 @@ bool IsBlank(const Unit& unit) {
     return unit.bytes == " ";
 }
 
-// The units that fill the first `columns` columns, and the rest.
+// The units that fill the first `columns` columns, and the rest; a code
+// behind them goes with the rest.
 std::size_t SplitAtColumns(const std::vector<Unit>& units, int columns) {
     std::size_t i = 0;
-    for (int used = 0; i < units.size() && used + units[i].columns <= columns; ++i)
+    for (int used = 0; i < units.size() && used < columns && used + units[i].columns <= columns;
+         ++i)
         used += units[i].columns;
     return i;
 }
@@ -77,6 +84,14 @@ class RowFiller {
     void PutWord(const std::vector<Unit>& word) {
         int columns = 0;
         for (const Unit& unit : word) columns += unit.columns;
+        // Codes alone between blanks change the colours, and take no room.
+        if (columns == 0) {
+            for (const Unit& unit : word) {
+                row_ += unit.bytes;
+                Track(unit);
+            }
+            return;
+        }
         if (used_ > 0 && used_ + 1 + columns > room_) EndRow();
         // A line starts on the row that holds its first word.
         if (line_begun_) line_rows_.back() = static_cast<int>(rows_.size());
@@ -109,6 +124,10 @@ class RowFiller {
         row_places_.push_back(placed);
     }
     void Track(const Unit& unit) {
+        if (AttrMarkAt(unit.bytes, 0) > 0) {
+            attr_ = unit.bytes[1] == kAttrSet ? std::string(unit.bytes) : std::string();
+            return;
+        }
         const auto byte = static_cast<std::uint8_t>(unit.bytes[0]);
         if (unit.columns == 0 && IsHighlightOn(byte)) open_ = unit.bytes[0];
         if (unit.columns == 0 && IsHighlightOff(byte)) open_ = 0;
@@ -118,7 +137,7 @@ class RowFiller {
         rows_.push_back(std::move(row_));
         places_.push_back(std::move(row_places_));
         row_places_.clear();
-        row_ = prefix_;
+        row_ = prefix_ + attr_;
         if (open_ != 0) row_ += open_;
         used_ = 0;
     }
@@ -130,6 +149,7 @@ class RowFiller {
     std::string row_;
     int used_ = 0;
     char open_ = 0;
+    std::string attr_;  // the attribute mark in force, if any
     bool line_begun_ = false;
     std::vector<std::string> rows_;
     std::vector<int> line_rows_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
+#include "text/utf8.h"
+
 namespace tome::viewer {
 
 namespace {
@@ -19,13 +22,32 @@ bool FlowView::UseColumns(int columns) {
     return true;
 }
 
+// A block line with colours keeps them, as attribute marks in its text;
+// its characters are those LineText gives.
+std::string FlowView::LineTextWithColours(LineNumber n) {
+    LineWalk walk(image_, n);
+    if (!walk.IsBlock() || !walk.BlockHasAttrs()) return decoder_.LineText(n, true);
+    std::string text;
+    while (!walk.AtEnd()) {
+        const BlockRun run = walk.Next().run;
+        text += {kAttrMark, kAttrSet, static_cast<char>(run.attr)};
+        const std::uint8_t ch = run.ch < 32 ? ' ' : run.ch;
+        if (ch < 0x80 || !image_.IsUnicode())
+            text.append(run.count, static_cast<char>(ch));
+        else
+            for (int k = 0; k < run.count; ++k) text::AppendUtf8(text, text::Cp437ToUnicode(ch));
+    }
+    text += {kAttrMark, kAttrNormal, 0};
+    return text;
+}
+
 const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
     if (const auto found = laid_.find(k); found != laid_.end()) return found->second;
     if (laid_.size() >= kKeptParagraphs) laid_.clear();
     const FlowParagraph paragraph = image_.flow(k);
     FlowText text{{}, paragraph.hang, image_.IsUnicode()};
     for (LineNumber n = paragraph.first; n < paragraph.first + paragraph.lines; ++n)
-        text.lines.push_back(decoder_.LineText(n, true));
+        text.lines.push_back(LineTextWithColours(n));
     FlowRows rows = LayOutFlowRows(text, width_);
     return laid_[k] = Laid{std::move(rows.rows), std::move(rows.lineRows), std::move(rows.places)};
 }

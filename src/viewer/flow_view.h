@@ -34,7 +34,6 @@ class FlowView {
     // Whether the manual has flowing text: without it nothing here is used.
     bool Flowing() const { return image_.flowCount() > 0; }
     void SetCap(int cap) { cap_ = cap; }
-    int Cap() const { return cap_; }
     // The text width that `columns` screen columns leave beside the margin,
     // up to the cap; the layout is made anew when it changes (true then).
     bool UseColumns(int columns);
@@ -46,8 +45,7 @@ class FlowView {
     LineNumber LineAt(RowPlace place);
     // The rows of the unit that starts at `line`.
     int Rows(LineNumber line);
-    // The first row and the last row of the manual.
-    RowPlace First() { return PlaceOf(1); }
+    // The last row of the manual.
     RowPlace Last();
     // One row on or back; false (and the place unchanged) at either end.
     bool Next(RowPlace& place);
@@ -83,6 +81,7 @@ class FlowView {
         std::vector<int> lineRows;
         std::vector<std::vector<FlowChar>> places;
     };
+    std::string LineTextWithColours(LineNumber n);
     // The paragraph k laid out, from the cache.
     const Laid& Paragraph(LineNumber k);
 

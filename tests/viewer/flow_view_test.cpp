@@ -60,7 +60,7 @@ TEST(FlowView, PlacesLinesOnTheRowsOfTheirParagraphs) {
     // Row by row down to the end and back, across the paragraphs' edges.
     const std::vector<RowPlace> rows = {{1, 0}, {2, 0}, {2, 1}, {2, 2}, {4, 0}, {5, 0},
                                         {5, 1}, {5, 2}, {5, 3}, {5, 4}, {7, 0}};
-    RowPlace place = flow.First();
+    RowPlace place = flow.PlaceOf(1);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         ASSERT_TRUE(flow.Next(place));
         EXPECT_EQ(place, rows[i]) << i;
