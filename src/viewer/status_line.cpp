@@ -195,16 +195,21 @@ void StatusLine::UpdateIndicators() {
 
 // In a Unicode manual a message may hold a typed name in UTF-8, cut on
 // whole characters.
-void StatusLine::ShowMessage(std::string_view text) {
-    const bool utf8 = image_.IsUnicode();
+std::string MessageLine(std::string_view text, bool utf8, int width) {
     std::string line(kMessageLead);
     line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
-    const int width = display_.Columns();
     if (utf8)
         line.resize(text::CutToColumns(line, width));
     else if (line.size() > static_cast<std::size_t>(width))
         line.resize(static_cast<std::size_t>(width));
+    return line;
+}
+
+void StatusLine::ShowMessage(std::string_view text) {
+    const bool utf8 = image_.IsUnicode();
+    const int width = display_.Columns();
+    const std::string line = MessageLine(text, utf8, width);
     auto show = [&] {
         if (utf8)
             video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, width);
