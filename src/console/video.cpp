@@ -49,11 +49,13 @@ std::string RepeatChar(int count, std::uint8_t ch) {
     return FillText(ch, n);
 }
 
-// On a screen wider than the standard one the count is good up to its width.
+// On a screen wider than the standard one the count is good up to its
+// width, which may be more than the 255 of a filled text.
 std::string Video::Repeat(int count, std::uint8_t ch) const {
     const int width = display_.Columns();
     if (width == platform::kScreenColumns) return RepeatChar(count, ch);
-    return FillText(ch, count >= 0 && count <= width ? count : 1);
+    const int n = count >= 0 && count <= width ? count : 1;
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
 }
 
 std::string_view Video::CutToScreenWidth(std::string_view text) const {

@@ -282,12 +282,16 @@ void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, con
     const auto right_width = static_cast<std::size_t>(width - middle) - left_width;
     const std::string left = look.left_bar.substr(look.left_bar.size() - left_width);
     const std::string right = look.right_bar.substr(0, right_width);
-    video.PutText(1, 1, attr, left + FillText(kUpperHalf, middle) + right);
+    // The middle may be wider than the 255 of a filled text.
+    auto fill = [middle](std::uint8_t ch) {
+        return std::string(static_cast<std::size_t>(middle), static_cast<char>(ch));
+    };
+    video.PutText(1, 1, attr, left + fill(kUpperHalf) + right);
     for (int i = 1; i <= lines; ++i) {
-        video.PutText(1, i + 1, attr, left + FillText(' ', middle) + right);
+        video.PutText(1, i + 1, attr, left + fill(' ') + right);
         video.WriteCentred(1, width, i + 1, kTitleLineFore, look.back, image.titlePageLines(i));
     }
-    video.PutText(1, lines + 2, attr, left + FillText(kLowerHalf, middle) + right);
+    video.PutText(1, lines + 2, attr, left + fill(kLowerHalf) + right);
 }
 
 // Item p, section k. A paged menu's titles are cut and padded to the column

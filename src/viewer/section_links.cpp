@@ -6,13 +6,20 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr std::string_view kPickPrompt =
-    " Select a link with the arrow keys, Press Enter or L to follow it, or Esc ";
 constexpr std::string_view kNarrowPickPrompt = " Arrows pick, Enter or L follows, Esc ";
-constexpr std::string_view kNoLinks = "No link to a section on this screen";
 constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 
 }  // namespace
+
+std::uint8_t PickPromptAttr(bool colour_screen) {
+    return colour_screen ? console::Video::MakeAttr(kYellow, kRed)
+                         : console::Video::MakeAttr(kBlack, kLightGrey);
+}
+
+std::uint8_t ChosenLinkAttr(bool colour_screen) {
+    return colour_screen ? console::Video::MakeAttr(kBlack, kCyan)
+                         : console::Video::MakeAttr(kBlack, kLightGrey);
+}
 
 std::vector<ShownLink> SectionLinks::LinksShown() {
     std::vector<ShownLink> shown;
@@ -115,11 +122,9 @@ int SectionLinks::ChooseLink(std::vector<ShownLink>& links) {
 }
 
 void SectionLinks::PaintPrompt() {
-    const bool colour = video_.IsColourScreen();
-    const std::uint8_t attr = colour ? console::Video::MakeAttr(kYellow, kRed)
-                                     : console::Video::MakeAttr(kBlack, kLightGrey);
     const bool narrow = kPickPrompt.size() > static_cast<std::size_t>(video_.display().Columns());
-    video_.PutText(1, view_.StatusRow(), attr, narrow ? kNarrowPickPrompt : kPickPrompt);
+    video_.PutText(1, view_.StatusRow(), PickPromptAttr(video_.IsColourScreen()),
+                   narrow ? kNarrowPickPrompt : kPickPrompt);
 }
 
 // The chosen link in the pick list's bar; the others as the page has them.
@@ -129,9 +134,7 @@ void SectionLinks::PaintChoice(const ShownLink& link, bool chosen) {
         page_.DrawScreenRow(row);
         return;
     }
-    const std::uint8_t attr = video_.IsColourScreen()
-                                  ? console::Video::MakeAttr(kBlack, kCyan)
-                                  : console::Video::MakeAttr(kBlack, kLightGrey);
+    const std::uint8_t attr = ChosenLinkAttr(video_.IsColourScreen());
     for (int column : link.columns)
         if (column != 0) video_.PutAttrRun(column, row, attr, 1);
 }

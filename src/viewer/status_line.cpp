@@ -49,6 +49,11 @@ bool WideCounter(LineNumber lines) {
 constexpr std::string_view kMessageLead = "  ";
 constexpr std::string_view kMessageTail = ".  Press Esc.  ";
 
+// A row's blanks: a screen may be wider than the 255 of a filled text.
+std::string Blanks(int count) {
+    return std::string(static_cast<std::size_t>(std::max(count, 0)), ' ');
+}
+
 std::string_view OutputHint(std::uint8_t permission) {
     switch (permission) {
         case kPermitPrint:
@@ -177,7 +182,7 @@ void StatusLine::UpdateIndicators() {
     // than a narrowed span is cut at its end.
     const bool standard = right - left == kSectionTitleRight - kSectionTitleLeft;
     if (count > kMaxSectionTitles || image_.IsUnicode() || !standard)
-        video_.PutText(left, kTitleRow, colours_.BarAttr, console::FillText(' ', right - left + 1));
+        video_.PutText(left, kTitleRow, colours_.BarAttr, Blanks(right - left + 1));
     std::string title = SectionIndicatorText(image_, in_view);
     if (image_.IsUnicode()) {
         PutCentredUtf8(video_, left, right, kTitleRow, colours_.BarAttr, title);
@@ -190,16 +195,21 @@ void StatusLine::UpdateIndicators() {
 
 // In a Unicode manual a message may hold a typed name in UTF-8, cut on
 // whole characters.
-void StatusLine::ShowMessage(std::string_view text) {
-    const bool utf8 = image_.IsUnicode();
+std::string MessageLine(std::string_view text, bool utf8, int width) {
     std::string line(kMessageLead);
     line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
-    const int width = display_.Columns();
     if (utf8)
         line.resize(text::CutToColumns(line, width));
     else if (line.size() > static_cast<std::size_t>(width))
         line.resize(static_cast<std::size_t>(width));
+    return line;
+}
+
+void StatusLine::ShowMessage(std::string_view text) {
+    const bool utf8 = image_.IsUnicode();
+    const int width = display_.Columns();
+    const std::string line = MessageLine(text, utf8, width);
     auto show = [&] {
         if (utf8)
             video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, width);
@@ -254,7 +264,7 @@ std::uint8_t StatusLine::AskQuestion(const Question& q) {
         const int row = view_.StatusRow(), width = display_.Columns();
         const bool narrow =
             !q.narrowText.empty() && q.text.size() > static_cast<std::size_t>(width);
-        if (q.blankRow) video_.PutText(1, row, q.attr, console::FillText(' ', width));
+        if (q.blankRow) video_.PutText(1, row, q.attr, Blanks(width));
         display_.SetTextAttr(q.attr);
         regions_.MoveTo(1, row);
         PutAtCursor(narrow ? q.narrowText : q.text);
@@ -280,8 +290,7 @@ std::uint8_t StatusLine::AskQuestion(const Question& q) {
 }
 
 void StatusLine::ClearStatusRow() {
-    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr,
-                   console::FillText(' ', display_.Columns()));
+    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, Blanks(display_.Columns()));
 }
 
 void StatusLine::UseNormalAttr() {

@@ -131,8 +131,8 @@ TEST_P(FlowingScreenTest, TheMenuAndTheBarsTakeTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, FlowingScreenTest,
                          ::testing::Values(WidthCase{40, false, true}, WidthCase{80, false, false},
-                                           WidthCase{132, true, false},
-                                           WidthCase{200, true, false}),
+                                           WidthCase{132, true, false}, WidthCase{200, true, false},
+                                           WidthCase{300, true, false}),
                          [](const auto& info) { return std::to_string(info.param.cols); });
 
 TEST(FlowingScreen, BelowFortyColumnsTheSizeNeededIsShown) {

@@ -67,24 +67,30 @@ TEST(StatusLineTest, BarsAcrossTheScreensWidth) {
 }
 
 // A screen as wide as the terminal: both bars run to its last column, the
-// section title stands centred between its span's ends.
+// section title stands centred between its span's ends; wider than 255
+// columns as well.
 TEST(StatusLineTest, BarsOnAScreenThatFollowsTheWidth) {
-    ViewerRig rig(ImageBuilder().Title("Manual").Section("Intro").Lines(30));
-    rig.viewer.hooks = {};
-    rig.host.display.FollowWidth();
-    rig.host.display.Resize(25, 132);
-    ASSERT_TRUE(rig.Start());
-    const std::string title = rig.Row(1), status = rig.Row(25);
-    ASSERT_EQ(title.size(), 132u);
-    EXPECT_EQ(title.substr(116), " <I>nfo, <M>enu ");
-    EXPECT_EQ(title.substr(0, 6), "Manual");
-    const std::size_t section = title.find("\x15-Intro");
-    EXPECT_EQ(section, 65u) << title;  // "§-Intro" centred in columns 23 to 116
-    EXPECT_EQ(status.substr(0, 4), " L: ");
-    EXPECT_EQ(status.substr(124), " <Q>uit ");
-    for (int col = 1; col <= 132; ++col) {
-        ASSERT_EQ(rig.host.display.AttrAt(col, 1), kBar) << col;
-        ASSERT_EQ(rig.host.display.AttrAt(col, 25), kBar) << col;
+    for (const int width : {132, 300}) {
+        ViewerRig rig(ImageBuilder().Title("Manual").Section("Intro").Lines(30));
+        rig.viewer.hooks = {};
+        rig.host.display.FollowWidth();
+        rig.host.display.Resize(25, width);
+        ASSERT_TRUE(rig.Start());
+        const std::string title = rig.Row(1), status = rig.Row(25);
+        const auto hints = static_cast<std::size_t>(width - 16);
+        ASSERT_EQ(title.size(), static_cast<std::size_t>(width));
+        EXPECT_EQ(title.substr(hints), " <I>nfo, <M>enu ");
+        EXPECT_EQ(title.substr(0, 6), "Manual");
+        // "§-Intro" centred in columns 23 to width - 16.
+        EXPECT_EQ(title.find("\x15-Intro"),
+                  static_cast<std::size_t>(22 + (width - 16 - 22 - 7) / 2))
+            << title;
+        EXPECT_EQ(status.substr(0, 4), " L: ");
+        EXPECT_EQ(status.substr(hints + 8), " <Q>uit ");
+        for (int col = 1; col <= width; ++col) {
+            ASSERT_EQ(rig.host.display.AttrAt(col, 1), kBar) << col;
+            ASSERT_EQ(rig.host.display.AttrAt(col, 25), kBar) << col;
+        }
     }
 }
 
