@@ -4,6 +4,7 @@
 // every way out. Into a pipe or a file it writes the manuscript as plain
 // text instead.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/standard_output.h"
 #include "reader/deep_link.h"
 #include "reader/reader.h"
+#include "reader/text_width.h"
 #include "reader/usage.h"
 #include "viewer/colours.h"
 #include "viewer/embedded_image.h"
@@ -23,7 +25,8 @@
 
 namespace {
 
-// A deep link that names nothing in the manual, or lacks its value.
+// A deep link that names nothing in the manual, or lacks its value; a text
+// width that is no number of columns.
 constexpr int kUsageError = 2;
 
 std::string_view ProgramName(const char* argv0) {
@@ -47,6 +50,13 @@ int main(int argc, char** argv) {
     if (const auto information = reader::InformationFor(ProgramName(argv[0]), arguments)) {
         std::fputs(information->c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    int text_width = viewer::kDefaultTextWidth;
+    if (const std::string problem =
+            reader::TakeTextWidth(arguments, std::getenv("TOME_TEXT_WIDTH"), text_width);
+        !problem.empty()) {
+        ReportProblem(argv[0], problem);
+        return kUsageError;
     }
     reader::DeepLink link;
     if (const std::string problem = reader::TakeDeepLink(arguments, link); !problem.empty()) {
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
     services.command_line.SetArguments(arguments);
     services.arena.TakeOver(manuscript);
     reader::Reader reader(services);
+    reader.viewer.flow.SetCap(text_width);
     if (link.Given()) reader.OpenAt(place);
     reader.viewer.ViewerMain();
     services.exit.Halt(0);

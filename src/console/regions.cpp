@@ -33,7 +33,7 @@ void Regions::SaveBlock(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
     for (int y = y1; y <= y2; ++y) {
         std::uint8_t* out = buffer + static_cast<std::size_t>(y - y1) * w * 2;
         for (int i = 0; i < w; ++i)
-            video_.ReadCellAt(Video::CellOffset(x1 + i, y), out[2 * i], out[2 * i + 1]);
+            video_.ReadCellAt(video_.OffsetOf(x1 + i, y), out[2 * i], out[2 * i + 1]);
     }
 }
 
@@ -42,7 +42,7 @@ void Regions::RestoreBlock(int x1, int y1, int x2, int y2, const std::uint8_t* b
     for (int y = y1; y <= y2; ++y) {
         const std::uint8_t* in = buffer + static_cast<std::size_t>(y - y1) * w * 2;
         for (int i = 0; i < w; ++i)
-            video_.WriteCellAt(Video::CellOffset(x1 + i, y), in[2 * i], in[2 * i + 1]);
+            video_.WriteCellAt(video_.OffsetOf(x1 + i, y), in[2 * i], in[2 * i + 1]);
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t kRetraceHorizontal = 0x01;
 constexpr std::uint8_t kRetraceVertical = 0x08;
-constexpr int kMaxTextWidth = platform::kScreenColumns;
+constexpr int kMaxTextWidth = platform::kScreenColumns;  // of the standard screen
 
 // The six characters of a frame.
 struct FrameChars {
@@ -41,16 +41,25 @@ bool IsPlainAscii(std::string_view utf8, std::size_t at) {
     return at + 1 == utf8.size() || static_cast<unsigned char>(utf8[at + 1]) < 0x80;
 }
 
-std::string_view CutToScreenWidth(std::string_view text) {
-    return text.substr(0, std::min<std::size_t>(text.size(), kMaxTextWidth));
-}
-
 }  // namespace
 
 std::string RepeatChar(int count, std::uint8_t ch) {
     int n = count & 0xFF;
     if (n > kMaxTextWidth) n = 1;
     return FillText(ch, n);
+}
+
+// On a screen wider than the standard one the count is good up to its
+// width, which may be more than the 255 of a filled text.
+std::string Video::Repeat(int count, std::uint8_t ch) const {
+    const int width = display_.Columns();
+    if (width == platform::kScreenColumns) return RepeatChar(count, ch);
+    const int n = count >= 0 && count <= width ? count : 1;
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+}
+
+std::string_view Video::CutToScreenWidth(std::string_view text) const {
+    return text.substr(0, std::min<std::size_t>(text.size(), display_.Columns()));
 }
 
 void Video::VideoInit() {
@@ -125,7 +134,7 @@ std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
 }
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {
-    std::size_t offset = CellOffset(col, row);
+    std::size_t offset = OffsetOf(col, row);
     ForgetGlyphs(offset, text.size());
     if (std::uint8_t* cell = RunStart(offset, text.size())) {
         for (unsigned char ch : text) {
@@ -141,7 +150,7 @@ void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) 
 }
 
 void Video::PutChars(int col, int row, std::string_view text) {
-    std::size_t offset = CellOffset(col, row);
+    std::size_t offset = OffsetOf(col, row);
     ForgetGlyphs(offset, text.size());
     if (std::uint8_t* cell = RunStart(offset, text.size())) {
         for (unsigned char ch : text) {
@@ -157,11 +166,11 @@ void Video::PutChars(int col, int row, std::string_view text) {
 }
 
 void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
-    if (std::uint8_t* cell = count > 0 ? RunStart(CellOffset(col, row), count) : nullptr) {
+    if (std::uint8_t* cell = count > 0 ? RunStart(OffsetOf(col, row), count) : nullptr) {
         for (int i = 0; i < count; ++i) cell[i * 2 + 1] = attr;
         return;
     }
-    std::size_t offset = CellOffset(col, row) + 1;
+    std::size_t offset = OffsetOf(col, row) + 1;
     for (int i = 0; i < count; ++i) {
         StoreByte(offset, attr);
         offset += 2;
@@ -169,7 +178,7 @@ void Video::PutAttrRun(int col, int row, std::uint8_t attr, int count) {
 }
 
 void Video::PutCells(int col, int row, const std::uint8_t* cells, std::size_t count) {
-    std::size_t offset = CellOffset(col, row);
+    std::size_t offset = OffsetOf(col, row);
     ForgetGlyphs(offset, count);
     if (std::uint8_t* cell = RunStart(offset, count)) {
         std::copy_n(cells, count * 2, cell);
@@ -184,7 +193,7 @@ void Video::PutCells(int col, int row, const std::uint8_t* cells, std::size_t co
 // Plain ASCII letters go into the byte cells in runs; the other clusters
 // one by one onto the glyph plane.
 int Video::PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns) {
-    const int field = std::min(max_columns, platform::kScreenColumns - col + 1);
+    const int field = std::min(max_columns, display_.Columns() - col + 1);
     int used = 0;
     std::size_t at = 0;
     while (at < utf8.size() && used < field) {
@@ -228,8 +237,8 @@ void Video::WriteCentred(int left_col, int right_col, int row, int fore, int bac
 }
 
 void Video::ClearBlock(int x1, int y1, int x2, int y2, int fore, int back) {
-    x2 = std::min(x2, platform::kScreenColumns);
-    const std::string blanks = RepeatChar(x2 - x1 + 1, ' ');
+    x2 = std::min(x2, display_.Columns());
+    const std::string blanks = Repeat(x2 - x1 + 1, ' ');
     for (int y = y1; y <= y2; ++y) PutText(x1, y, MakeAttr(fore, back), blanks);
 }
 
@@ -239,10 +248,10 @@ void Video::RecolourBlock(int x1, int y1, int x2, int y2, int fore, int back) {
 
 void Video::FillBlock(int x1, int y1, int x2, int y2, int fore, int back, std::uint8_t ch) {
     const int width = x2 - x1 + 1;
-    if (!AvoidSnow && width >= 1 && width <= kMaxTextWidth) {
+    if (!AvoidSnow && width >= 1 && width <= display_.Columns()) {
         // One row of cells made once and put on each row: the same as the
         // attributes and then the characters, where no retrace is waited for.
-        std::array<std::uint8_t, platform::kRowBytes> cells;
+        std::array<std::uint8_t, platform::kMaxScreenColumns * 2> cells;
         const std::uint8_t attr = MakeAttr(fore, back);
         for (int i = 0; i < width; ++i) {
             cells[i * 2] = ch;
@@ -252,14 +261,14 @@ void Video::FillBlock(int x1, int y1, int x2, int y2, int fore, int back, std::u
         return;
     }
     RecolourBlock(x1, y1, x2, y2, fore, back);
-    const std::string run = RepeatChar(x2 - x1 + 1, ch);
+    const std::string run = Repeat(x2 - x1 + 1, ch);
     for (int y = y1; y <= y2; ++y) PutChars(x1, y, run);
 }
 
 void Video::DrawFrame(int x1, int y1, int x2, int y2, int fore, int back, int style) {
     const FrameChars f = FrameFor(style);
     const std::uint8_t attr = MakeAttr(fore, back);
-    const std::string h = RepeatChar(x2 - x1 - 1, f.horizontal);
+    const std::string h = Repeat(x2 - x1 - 1, f.horizontal);
     auto put = [&](int col, int row, std::uint8_t ch) {
         PutText(col, row, attr, std::string(1, static_cast<char>(ch)));
     };

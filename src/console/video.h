@@ -58,9 +58,13 @@ class Video {
     // when AvoidSnow is set. Offsets past the screen read as 0 and drop writes.
     void ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr);
     void WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr);
-    static std::size_t CellOffset(int col, int row) {
-        return static_cast<std::size_t>(row - 1) * platform::kRowBytes +
+    // The offset of a cell on a screen whose rows are `row_bytes` long.
+    static std::size_t CellOffset(int col, int row, std::size_t row_bytes = platform::kRowBytes) {
+        return static_cast<std::size_t>(row - 1) * row_bytes +
                static_cast<std::size_t>(col - 1) * 2;
+    }
+    std::size_t OffsetOf(int col, int row) const {
+        return CellOffset(col, row, display_.RowBytes());
     }
 
     platform::Display& display() { return display_; }
@@ -69,6 +73,8 @@ class Video {
     bool AvoidSnow = false;
 
   private:
+    std::string Repeat(int count, std::uint8_t ch) const;
+    std::string_view CutToScreenWidth(std::string_view text) const;
     void WaitForRetrace();
     bool CellOnScreen(std::size_t offset) const;
     std::uint8_t* RunStart(std::size_t offset, std::size_t cells);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kPickPrompt =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
+constexpr std::string_view kNarrowPickPrompt = " Arrows pick, Enter or X runs it, Esc ";
 constexpr std::string_view kPressAnyKey = "Press any key.";
 constexpr std::string_view kReturnPrompt = "Press any key to return to text viewer";
 constexpr int kMessageRow = 10;
@@ -17,11 +18,11 @@ constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 }  // namespace
 
 int Launcher::ScreenRowOf(viewer::LineNumber line) const {
-    return static_cast<int>(line - context_.view.topLine) + 2;
+    return context_.page.ScreenRowOf(line);
 }
 
 void Launcher::PickProgramLink() {
-    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
+    const viewer::LineNumber first = context_.view.topLine, last = context_.page.BottomLine();
     int count = 0;
     viewer::LineNumber only = 0;
     for (viewer::LineNumber n = first; n <= last; ++n) {
@@ -45,7 +46,7 @@ viewer::LineNumber Launcher::ChooseLink(int) {
     // on the first link when its own is no longer shown, and the list closes
     // when none is.
     const console::Keyboard::Layer list(context_.keyboard, [&] {
-        if (line > context_.view.BottomLine()) line = FirstLinkShown();
+        if (line > context_.page.BottomLine()) line = FirstLinkShown();
         if (line == 0) return false;
         PaintPrompt();
         PaintBar(line);
@@ -70,19 +71,22 @@ void Launcher::PaintPrompt() {
     const bool colour = context_.video.IsColourScreen();
     const std::uint8_t prompt_attr = colour ? console::Video::MakeAttr(kYellow, kRed)
                                             : console::Video::MakeAttr(kBlack, kLightGrey);
-    context_.video.PutText(1, context_.view.StatusRow(), prompt_attr, kPickPrompt);
+    const bool narrow = kPickPrompt.size() > static_cast<std::size_t>(context_.display.Columns());
+    context_.video.PutText(1, context_.view.StatusRow(), prompt_attr,
+                           narrow ? kNarrowPickPrompt : kPickPrompt);
 }
 
 // The first link line on the page, or 0.
 viewer::LineNumber Launcher::FirstLinkShown() {
-    for (viewer::LineNumber n = context_.view.topLine; n <= context_.view.BottomLine(); ++n)
+    for (viewer::LineNumber n = context_.view.topLine; n <= context_.page.BottomLine(); ++n)
         if (IsLinkLine(context_.decoder, n)) return n;
     return 0;
 }
 
 void Launcher::MoveHighlight(viewer::LineNumber& line, bool forward) {
-    const viewer::LineNumber first = context_.view.topLine, last = context_.view.BottomLine();
-    if (line >= first) context_.drawer.DrawLine(line, ScreenRowOf(line));
+    const viewer::LineNumber first = context_.view.topLine, last = context_.page.BottomLine();
+    if (const int row = line >= first ? ScreenRowOf(line) : 0; row != 0)
+        context_.page.DrawScreenRow(row);
     do {
         if (forward)
             line = line >= last ? first : line + 1;
@@ -98,7 +102,8 @@ void Launcher::PaintBar(viewer::LineNumber line) {
     const bool colour = context_.video.IsColourScreen();
     const std::uint8_t attr = colour ? console::Video::MakeAttr(kBlack, kCyan)
                                      : console::Video::MakeAttr(kBlack, kLightGrey);
-    context_.video.PutAttrRun(1, ScreenRowOf(line), attr, platform::kScreenColumns);
+    if (const int row = ScreenRowOf(line); row != 0)
+        context_.video.PutAttrRun(1, row, attr, context_.display.Columns());
 }
 
 void Launcher::RunProgramLink(const std::string& text) {
@@ -130,7 +135,7 @@ void Launcher::WaitAtReturnPrompt() {
     int bottom = 0;
     auto show = [&] {
         bottom = display.Window().y2;
-        context_.status.PutCentred(1, platform::kScreenColumns, bottom,
+        context_.status.PutCentred(1, context_.display.Columns(), bottom,
                                    console::Video::MakeAttr(kYellow, kBlack), kReturnPrompt);
     };
     show();
@@ -138,7 +143,7 @@ void Launcher::WaitAtReturnPrompt() {
         context_.keyboard,
         [&] {
             if (bottom <= display.Rows())
-                context_.video.FillBlock(1, bottom, platform::kScreenColumns, bottom, kLightGrey,
+                context_.video.FillBlock(1, bottom, context_.display.Columns(), bottom, kLightGrey,
                                          kBlack, ' ');
             show();
             return true;
@@ -158,10 +163,10 @@ void Launcher::ShowFailure(LaunchResult result, const std::string& program) {
 }
 
 void Launcher::PaintFailure(LaunchResult result, const std::string& program) {
-    context_.video.FillBlock(1, 1, platform::kScreenColumns, context_.view.screenRows, kLightGrey,
+    context_.video.FillBlock(1, 1, context_.display.Columns(), context_.view.screenRows, kLightGrey,
                              kBlack, ' ');
     auto centred = [&](int row, const std::string& text) {
-        context_.video.WriteCentred(1, platform::kScreenColumns, row, kYellow, kBlack, text);
+        context_.video.WriteCentred(1, context_.display.Columns(), row, kYellow, kBlack, text);
     };
     if (result == kLaunchNotFound) {
         centred(kMessageRow, program + " not found.  " + std::string(kPressAnyKey));

@@ -17,7 +17,7 @@ namespace tome::menu {
 
 namespace {
 
-constexpr int kScreenWidth = platform::kScreenColumns;
+constexpr int kStandardWidth = platform::kScreenColumns;
 
 // The items stand around this row, whatever the screen's height.
 constexpr int kMiddleRow = 14;
@@ -82,6 +82,7 @@ std::pair<std::string, std::string> SideBars(int style) {
 int MenuLayout::ItemColumn(int k) const {
     if (rows > 0) {
         const int column = (k - top) / rows;
+        if (fitted) return x1 + column * (x2 - x1);
         return column == 0 ? x1 : column == 1 ? x2 : x3;
     }
     if (k <= c1) return x1;
@@ -130,6 +131,54 @@ MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int
     MenuLayout l = WorkOutLayout(kMaxUnpaged + 1, width);
     l.rows = std::max(1, last_row - first_row + 1);
     l.r0 = first_row - 1;
+    l.c1 = l.e2 = n;
+    l.top = (sel - 1) / l.PerPage() * l.PerPage() + 1;
+    return l;
+}
+
+namespace {
+
+// The columns of a fitted menu: a blank on each side inside the frame, two
+// between columns, none narrower than kLeastColumn unless the screen is.
+constexpr int kColumnGap = 2, kLeastColumn = 18;
+
+// The widest a title of the manual stands, its level's indent included.
+int WidestTitle(const viewer::ManuscriptImage& image) {
+    int widest = 1;
+    for (viewer::LineNumber k = 1; k <= image.sectionCount(); ++k) {
+        const std::string title = console::TrimRight(image.sectionTitles(k));
+        const int columns =
+            image.IsUnicode() ? text::TextColumns(title) : static_cast<int>(title.size());
+        widest = std::max(widest, columns + 2 * std::max(image.sectionLevel(k) - 1, 0));
+    }
+    return widest;
+}
+
+}  // namespace
+
+MenuLayout FittedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows,
+                            int screen_columns, int sel, int n) {
+    if (n == 0) n = std::max<int>(1, static_cast<int>(image.sectionCount()));
+    const int banner = image.titlePageCount() > 0 ? image.titlePageCount() + 2 : 1;
+    const int first_row = banner + 2, last_row = std::max(first_row, screen_rows - 3);
+    const int room_rows = last_row - first_row + 1;
+    const int room = screen_columns - 4;
+    const int most = std::max(1, (room + kColumnGap) / (kLeastColumn + kColumnGap));
+    const int widest = std::min(WidestTitle(image), room);
+    // As many columns as the titles fit whole, where they are needed; more,
+    // with titles cut, only to hold every item at once.
+    const int whole = std::clamp((room + kColumnGap) / (widest + kColumnGap), 1, most);
+    const int needed = (n + room_rows - 1) / room_rows;
+    const int columns = std::clamp(needed, 1, std::max(whole, std::min(needed, most)));
+    const int width = std::min(widest, (room + kColumnGap) / columns - kColumnGap);
+    MenuLayout l;
+    l.fitted = true;
+    l.columns = columns;
+    l.rows = std::min(room_rows, (n + columns - 1) / columns);
+    l.x1 = (screen_columns - (columns * (width + kColumnGap) - kColumnGap)) / 2 + 1;
+    l.x2 = l.x1 + width + kColumnGap;
+    l.x3 = l.x2 + width + kColumnGap;
+    l.r0 = first_row - 1 + (room_rows - l.rows) / 2;
     l.c1 = l.e2 = n;
     l.top = (sel - 1) / l.PerPage() * l.PerPage() + 1;
     return l;
@@ -222,18 +271,27 @@ MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width)
 
 namespace {
 
+// On a screen of another width the middle takes the difference; on a
+// narrower one the bars lose their outer ends too.
 void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, const MenuLook& look) {
     const int lines = image.titlePageCount();
+    const int width = video.display().Columns();
     const std::uint8_t attr = look.ScreenAttr();
-    video.PutText(1, 1, attr, look.left_bar + FillText(kUpperHalf, kBannerMiddle) + look.right_bar);
+    const int middle = std::max(kBannerMiddle + width - kStandardWidth, width / 2);
+    const auto left_width = static_cast<std::size_t>((width - middle + 1) / 2);
+    const auto right_width = static_cast<std::size_t>(width - middle) - left_width;
+    const std::string left = look.left_bar.substr(look.left_bar.size() - left_width);
+    const std::string right = look.right_bar.substr(0, right_width);
+    // The middle may be wider than the 255 of a filled text.
+    auto fill = [middle](std::uint8_t ch) {
+        return std::string(static_cast<std::size_t>(middle), static_cast<char>(ch));
+    };
+    video.PutText(1, 1, attr, left + fill(kUpperHalf) + right);
     for (int i = 1; i <= lines; ++i) {
-        video.PutText(1, i + 1, attr,
-                      look.left_bar + FillText(' ', kBannerMiddle) + look.right_bar);
-        video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, look.back,
-                           image.titlePageLines(i));
+        video.PutText(1, i + 1, attr, left + fill(' ') + right);
+        video.WriteCentred(1, width, i + 1, kTitleLineFore, look.back, image.titlePageLines(i));
     }
-    video.PutText(1, lines + 2, attr,
-                  look.left_bar + FillText(kLowerHalf, kBannerMiddle) + look.right_bar);
+    video.PutText(1, lines + 2, attr, left + fill(kLowerHalf) + right);
 }
 
 // Item p, section k. A paged menu's titles are cut and padded to the column
@@ -283,7 +341,7 @@ void DrawPageIndicator(console::Video& video, const MenuLayout& layout, const Me
     const std::string text = " PgUp/PgDn: page " +
                              std::to_string((layout.top - 1) / layout.PerPage() + 1) + " of " +
                              std::to_string(pages) + " ";
-    video.WriteCentred(1, kScreenWidth, rows - 1, look.fore, look.back, text);
+    video.WriteCentred(1, video.display().Columns(), rows - 1, look.fore, look.back, text);
 }
 
 }  // namespace
@@ -291,8 +349,9 @@ void DrawPageIndicator(console::Video& video, const MenuLayout& layout, const Me
 void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
                     const MenuLayout& layout, const MenuLook& look, int rows, int selection,
                     const MenuItems& items, std::string_view hint) {
-    video.FillBlock(1, 1, kScreenWidth, rows, look.fore, look.back, ' ');
-    video.DrawFrame(1, 1, kScreenWidth, rows, look.fore, look.back, console::kFrameSingle);
+    const int width = video.display().Columns();
+    video.FillBlock(1, 1, width, rows, look.fore, look.back, ' ');
+    video.DrawFrame(1, 1, width, rows, look.fore, look.back, console::kFrameSingle);
     if (image.titlePageCount() > 0) DrawBanner(video, image, look);
 
     const int n = items.Count(image);
@@ -303,11 +362,13 @@ void DrawMenuScreen(console::Video& video, const viewer::ManuscriptImage& image,
         DrawMenuItem(video, image, layout, p, items, look.ScreenAttr());
     if (n > 0) {
         DrawMenuItem(video, image, layout, selection, items, look.highlight);
-        if (paged) DrawPageIndicator(video, layout, look, n, rows);
+        if (paged && (!layout.fitted || n > layout.PerPage()))
+            DrawPageIndicator(video, layout, look, n, rows);
     }
     // The filter's text may be of any script.
-    video.PutUtf8(console::CentredColumn(1, kScreenWidth, text::TextColumns(hint)), rows,
-                  look.ScreenAttr(), hint, kScreenWidth);
+    if (hint == kMenuHint && text::TextColumns(hint) > width) hint = kNarrowMenuHint;
+    video.PutUtf8(console::CentredColumn(1, width, text::TextColumns(hint)), rows,
+                  look.ScreenAttr(), hint, width);
 }
 
 void SectionMenu::RunSectionMenu() {
@@ -318,18 +379,19 @@ void SectionMenu::RunSectionMenu() {
     // The reader who went on to another section finds it chosen.
     const viewer::LineNumber reading = viewer::SectionOfLine(v.image, v.view.topLine);
     if (reading != read_section_ && reading >= 1) MenuSelection = static_cast<int>(reading);
-    if (MenuIsPaged(n)) {
+    if (MenuIsPaged(n) || Fitted()) {
         v.titleWidth = static_cast<std::uint8_t>(ColumnTitleLimit(PagedLayout()));
         layout_ = PagedLayout();
-        FindTitlesCutAlike();
     } else {
         layout_ = LayOutMenu(v.image, v.titleWidth);
     }
     unfiltered_layout_ = layout_;
     DrawMenu();
     const console::Keyboard::Layer menu(v.keyboard, [this] {
-        if (Paged()) layout_ = PagedLayout();  // a page holds as many rows as there are
-        DrawMenu();                            // the items keep their rows
+        // A page holds as many rows as there are, a fitted menu as many
+        // columns; an unfitted one's items keep their rows.
+        if (Paged()) layout_ = PagedLayout();
+        DrawMenu();
         return true;
     });
 
@@ -369,7 +431,6 @@ void SectionMenu::RunSectionMenu() {
 bool SectionMenu::RunFilter() {
     MenuContext& v = context_;
     filter_.emplace(v.image);
-    FindTitlesCutAlike();
     Filter("");
     bool opened = false;
     for (;;) {
@@ -437,25 +498,37 @@ MenuItems SectionMenu::Items() const {
             .alike = alike_.empty() ? nullptr : &alike_};
 }
 
-// Once a run: the titles a page cuts do not change.
+// Once for each width of the titles: the titles a page cuts do not change
+// until the layout does.
 void SectionMenu::FindTitlesCutAlike() {
-    if (alike_.empty()) alike_ = TitlesCutAlike(context_.image, ColumnTitleLimit(PagedLayout()));
+    const int width = ColumnTitleLimit(layout_);
+    if (alike_.empty() || width != alike_width_) {
+        alike_ = TitlesCutAlike(context_.image, width);
+        alike_width_ = width;
+    }
 }
 
 // " Filter: text_  Enter opens, Esc clears ", or that nothing is left;
-// as UTF-8.
+// as UTF-8. Where the screen leaves the text too little room the keys'
+// hint goes, and the text keeps the room it has.
 std::string SectionMenu::FilterLine() const {
     std::string text = TitleUtf8(context_.image, filter_->text());
-    while (text::TextColumns(text) > kShownFilterText)
+    const std::string_view tail = filter_->shown().empty() ? kFilterNone : kFilterLeft;
+    const int inside = context_.display.Columns() - 2 - static_cast<int>(kFilterLead.size());
+    const bool short_tail = inside - static_cast<int>(tail.size()) < kShownFilterText / 2;
+    const int room = short_tail ? inside - static_cast<int>(kFilterShort.size())
+                                : inside - static_cast<int>(tail.size());
+    while (text::TextColumns(text) > std::clamp(room, 1, kShownFilterText))
         text.erase(0, text::NextGraphemeBoundary(text, 0));
     std::string line(kFilterLead);
     line += text;
-    line += filter_->shown().empty() ? kFilterNone : kFilterLeft;
+    line += short_tail ? kFilterShort : tail;
     return line;
 }
 
 void SectionMenu::DrawMenu() {
     MenuContext& v = context_;
+    if (Paged()) FindTitlesCutAlike();
     if (filter_)
         DrawMenuScreen(v.video, v.image, layout_, look_, v.view.screenRows, Position(), Items(),
                        FilterLine());
@@ -474,10 +547,12 @@ MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows
 
 // While the filter line is open, of the items it leaves.
 MenuLayout SectionMenu::PagedLayout() const {
-    if (filter_)
-        return PagedMenuLayout(context_.image, context_.view.screenRows, Position(),
-                               std::max<int>(1, static_cast<int>(filter_->shown().size())));
-    return PagedMenuLayout(context_.image, context_.view.screenRows, MenuSelection);
+    const int sel = filter_ ? Position() : MenuSelection;
+    const int n = filter_ ? std::max<int>(1, static_cast<int>(filter_->shown().size())) : 0;
+    if (Fitted())
+        return FittedMenuLayout(context_.image, context_.view.screenRows,
+                                context_.display.Columns(), sel, n);
+    return PagedMenuLayout(context_.image, context_.view.screenRows, sel, n);
 }
 
 // Outside the filter, item k is section k.

@@ -34,8 +34,11 @@ struct MenuLayout {
     // at a time: `rows` items a column, three columns, from item `top`. 0
     // rows when every item shows at once.
     int rows = 0, top = 1;
+    // Laid out to the screen's width: `columns` columns of `rows` items, x2 -
+    // x1 apart, and a page indicator only where there is more than a page.
+    bool fitted = false;
 
-    int PerPage() const { return 3 * rows; }
+    int PerPage() const { return columns * rows; }
 
     int ItemColumn(int k) const;
     int ItemRow(int k) const;
@@ -54,6 +57,14 @@ MenuLayout WorkOutPagedLayout(int n, int width, int first_row, int last_row, int
 // or every section when 0.
 MenuLayout PagedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows, int sel,
                            int n = 0);
+
+// The menu of a manual whose text flows, on a screen `screen_columns` wide:
+// as many columns as fit with titles whole (from one at 40 columns), more
+// where the titles then fit in rows, cut ones with an ellipsis; a page at a
+// time where even that does not hold them. `n` items, or every section when
+// 0; the page holds item `sel`.
+MenuLayout FittedMenuLayout(const viewer::ManuscriptImage& image, int screen_rows,
+                            int screen_columns, int sel, int n = 0);
 
 // Whether the menu of n sections shows them a page at a time.
 bool MenuIsPaged(viewer::LineNumber n);
@@ -94,15 +105,17 @@ struct MenuItems {
     int SectionAt(int p) const { return shown ? (*shown)[static_cast<std::size_t>(p - 1)] : p; }
 };
 
-// The hint on the menu's last row.
+// The hint on the menu's last row, and its short form for a narrow screen.
 constexpr std::string_view kMenuHint =
     " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
+constexpr std::string_view kNarrowMenuHint = " Arrows, Enter, Esc, Q to quit ";
 
 // The filter line: the lead, the text, then what keys do or that nothing is
 // left.
 constexpr std::string_view kFilterLead = " Filter: ";
 constexpr std::string_view kFilterLeft = "_  Enter opens, Esc clears ";
 constexpr std::string_view kFilterNone = "_  - no title holds this text - ";
+constexpr std::string_view kFilterShort = "_ ";
 
 // The whole title screen with item `selection` highlighted and `hint` on the
 // last row.
@@ -146,6 +159,7 @@ class SectionMenu {
     void DrawItem(int k, std::uint8_t attr);
     MenuLayout PagedLayout() const;
     bool Paged() const { return layout_.rows > 0; }
+    bool Fitted() const { return context_.display.FollowsWidth(); }
     // The filter line, opened by /: true when it ends with Enter on a title.
     bool RunFilter();
     void Filter(std::string_view text);
@@ -163,6 +177,7 @@ class SectionMenu {
     // While the filter line is open.
     std::optional<MenuFilter> filter_;
     std::vector<bool> alike_;
+    int alike_width_ = 0;  // the title width alike_ was found for
 };
 
 }  // namespace tome::menu

@@ -11,14 +11,19 @@ namespace {
 
 constexpr std::string_view kRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
+constexpr std::string_view kLaidOutRangeQuestion =
+    " <W>hole, <S>ection or s<C>reen, laid out as on screen ? (or Esc) S ";
+constexpr std::string_view kNarrowRangeQuestion = " <W>hole, <S>ection or s<C>reen ? S ";
 
 }  // namespace
 
-std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v) {
-    std::uint8_t answer = v.status.AskQuestion({.text = kRangeQuestion,
-                                                .answers = "WSC\x1b\r",
-                                                .attr = v.colours.MessageAttr,
-                                                .blankRow = true});
+std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v, bool as_laid_out) {
+    std::uint8_t answer =
+        v.status.AskQuestion({.text = as_laid_out ? kLaidOutRangeQuestion : kRangeQuestion,
+                              .narrowText = kNarrowRangeQuestion,
+                              .answers = "WSC\x1b\r",
+                              .attr = v.colours.MessageAttr,
+                              .blankRow = true});
     if (answer == console::kKeyEsc) return std::nullopt;
     if (answer == console::kKeyEnter) answer = 'S';
     if (answer == 'S' && v.image.sectionStartCount() == 0) answer = 'W';
@@ -30,8 +35,7 @@ std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v) {
     } else if (answer == 'S') {
         range = {v.page.SectionFirstLine(), v.page.SectionLastLine()};
     } else {
-        const viewer::LineNumber top = v.view.topLine;
-        range = {top, std::min<viewer::LineNumber>(top + v.view.StatusRow() - 3, lines)};
+        range = {v.view.topLine, std::min(v.page.BottomLine(), lines)};
     }
     if (v.rangeChosen) v.rangeChosen(range);
     return range;

@@ -31,6 +31,9 @@ struct OutputContext {
 };
 
 // The range the answer names, or nothing when the question was left with Esc.
-std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v);
+// `as_laid_out` tells the reader that flowing text goes out laid out as the
+// screen shows it.
+std::optional<viewer::LineRange> ChooseOutputRange(const OutputContext& v,
+                                                   bool as_laid_out = false);
 
 }  // namespace tome::output

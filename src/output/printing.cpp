@@ -14,9 +14,11 @@ namespace {
 constexpr std::string_view kNotReady = "Printer not ready";
 constexpr std::string_view kKindQuestion =
     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
+constexpr std::string_view kNarrowKindQuestion = " <H>P laser or <E>pson ? E ";
 constexpr std::string_view kLengthPrompt = "Printing page length: ";
 constexpr std::string_view kPauseQuestion = "Pause after each page";
 constexpr std::string_view kAltQuestion = "Use alternative line drawing characters";
+constexpr std::string_view kNarrowAltQuestion = "Other line drawing characters";
 constexpr std::string_view kContinueQuestion = "Continue with next page";
 constexpr std::string_view kBanner = "  PRINTING (press Esc to cancel)  ";
 constexpr int kBannerFore = 14, kBannerBack = 1;
@@ -129,7 +131,7 @@ void Printing::PrintCommand() {
     if (range) {
         v.status.DrawBars();
         AskYesNo(kPauseQuestion, PauseEachPage);
-        AskYesNo(kAltQuestion, AltLineChars);
+        AskYesNo(kAltQuestion, AltLineChars, kNarrowAltQuestion);
         PrintRange(*range);
         printed = true;
     }
@@ -186,8 +188,10 @@ platform::PrintOutcome Printing::FinishJob(bool printed) {
 
 bool Printing::AskPrinterKind() {
     const OutputContext& v = context_;
-    const std::uint8_t key = v.status.AskQuestion(
-        {.text = kKindQuestion, .answers = "HE\r\x1b", .attr = v.colours.MessageAttr});
+    const std::uint8_t key = v.status.AskQuestion({.text = kKindQuestion,
+                                                   .narrowText = kNarrowKindQuestion,
+                                                   .answers = "HE\r\x1b",
+                                                   .attr = v.colours.MessageAttr});
     if (key == console::kKeyEsc) return false;
     kind_ = key == 'H' ? PrinterKind::kHp : PrinterKind::kEpson;
     codes_ = CodesFor(kind_);
@@ -230,28 +234,48 @@ void Printing::PrintRange(const viewer::LineRange& range) {
             cancelled_ = true;
             return;
         }
-        if (linesOnPage_ == PageLength - kPageFrameLines) {
-            if (kind_ == PrinterKind::kHp)
-                for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
-            else
-                Send(std::string_view(&kFormFeed, 1));
-            if (!NextPage()) return;
+        if (!EndFullPage()) return;
+        if (pageLayout_.Flowing() && v.image.FlowOf(line) != 0) {
+            const viewer::LineNumber first = line;
+            rows_.clear();
+            line = pageLayout_.RowsFrom(line, range.RangeLast, rows_) - 1;
+            v.image.WalkedTo(std::min(line, range.RangeLast));
+            for (const std::string& row : rows_)
+                if (!EndFullPage() ||
+                    !PrintLine(v.decoder.marginText + row, OutputKind::kText, first))
+                    return;
+            continue;
         }
         v.image.WalkedTo(line);
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kBlank, text_);
         if (kind == OutputKind::kScreenOnly) continue;
-        if (v.image.IsUnicode()) PlaceInCodePage();
-        for (const char c : text_) {
-            const auto b = static_cast<std::uint8_t>(c);
-            if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
-                Send(std::string_view(&c, 1));
-            else if (!PrintChar(b, line))
-                return;
-        }
-        PrintChar('\r', line);
-        ++linesOnPage_;
+        if (!PrintLine(text_, kind, line)) return;
     }
     for (int i = linesOnPage_ + 1; i <= PageLength - kPageTopLines; ++i) Send(kOutputLineEnd);
+}
+
+bool Printing::EndFullPage() {
+    if (linesOnPage_ != PageLength - kPageFrameLines) return true;
+    if (kind_ == PrinterKind::kHp)
+        for (int i = 0; i < kHpPageEndLines; ++i) Send(kOutputLineEnd);
+    else
+        Send(std::string_view(&kFormFeed, 1));
+    return NextPage();
+}
+
+bool Printing::PrintLine(std::string_view text, OutputKind kind, viewer::LineNumber line) {
+    if (text.data() != text_.data()) text_ = text;
+    if (context_.image.IsUnicode()) PlaceInCodePage();
+    for (const char c : text_) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
+            Send(std::string_view(&c, 1));
+        else if (!PrintChar(b, static_cast<int>(line)))
+            return false;
+    }
+    PrintChar('\r', static_cast<int>(line));
+    ++linesOnPage_;
+    return true;
 }
 
 // False when the user chose not to go on after a page end.
@@ -347,14 +371,20 @@ void Printing::ShowPrintingBanner() {
     context_.display.Present();
 }
 
-void Printing::AskYesNo(std::string_view question, bool& answer) {
+void Printing::AskYesNo(std::string_view question, bool& answer, std::string_view narrow) {
     const OutputContext& v = context_;
-    std::string text = " ";
-    text += question;
-    text += " ? (Y/N) ";
-    text += answer ? "Y " : "N ";
-    const std::uint8_t key =
-        v.status.AskQuestion({.text = text, .answers = "YN\r", .attr = v.colours.MessageAttr});
+    auto asked = [&](std::string_view words) {
+        std::string text = " ";
+        text += words;
+        text += " ? (Y/N) ";
+        text += answer ? "Y " : "N ";
+        return text;
+    };
+    const std::string text = asked(question), narrow_text = narrow.empty() ? "" : asked(narrow);
+    const std::uint8_t key = v.status.AskQuestion({.text = text,
+                                                   .narrowText = narrow_text,
+                                                   .answers = "YN\r",
+                                                   .attr = v.colours.MessageAttr});
     if (key != console::kKeyEnter) answer = key == 'Y';
 }
 

@@ -7,11 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/code_page.h"
+#include "output/output_line.h"
 #include "output/output_range.h"
 #include "platform/printer.h"
 #include "platform/services.h"
+#include "viewer/flow_view.h"
 
 namespace tome::output {
 
@@ -31,15 +34,25 @@ constexpr int kDefaultPageLength = 66;
 constexpr int kPageTopLines = 6;
 // A page holds PageLength - 12 manuscript lines.
 constexpr int kPageFrameLines = 12;
+// The columns of a printed line: flowing text is laid out to them.
+constexpr int kPageColumns = 80;
 
 class Printing {
   public:
     Printing(const OutputContext& context, platform::Printer& printer, platform::Clock& clock)
-        : context_(context), printer_(printer), clock_(clock) {}
+        : context_(context),
+          printer_(printer),
+          clock_(clock),
+          pageDecoder_(context.image),
+          pageLayout_(context.image, pageDecoder_) {
+        pageLayout_.SetCap(0);
+        pageLayout_.UseColumns(kPageColumns);
+    }
 
     void PrintCommand();
     // A yes/no question on the status row; Enter keeps the answer as it was.
-    void AskYesNo(std::string_view question, bool& answer);
+    // `narrow`: the question's short form, where the status row is narrower.
+    void AskYesNo(std::string_view question, bool& answer, std::string_view narrow = {});
 
     // Kept for the whole run: the defaults of the next questions.
     bool AltLineChars = false;
@@ -49,6 +62,12 @@ class Printing {
     bool AskPrinterKind();
     std::optional<viewer::LineRange> AskRangeAndLength();
     void PrintRange(const viewer::LineRange& range);
+    // The page's end and the next page's top where the page is full; false
+    // when the print stops there.
+    bool EndFullPage();
+    // One printed line of `kind` from manuscript line `line`; false when the
+    // print stops.
+    bool PrintLine(std::string_view text, OutputKind kind, viewer::LineNumber line);
     bool WaitForPrinter(std::size_t most);
     platform::PrintOutcome FinishJob(bool printed);
     bool PrintChar(std::uint8_t c, int line);
@@ -75,6 +94,9 @@ class Printing {
     Placements placed_;       // of a Unicode manual's characters, in this print
     bool cancelled_ = false;  // Esc during the print
     bool writeFailed_ = false;
+    viewer::LineDecoder pageDecoder_;
+    viewer::FlowView pageLayout_;  // flowing text at the page's width
+    std::vector<std::string> rows_;
 };
 
 // What the user is told when a print did not reach the printer; empty when

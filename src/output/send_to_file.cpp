@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kNamePrompt = "Filename to send to: ";
 constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+constexpr std::string_view kNarrowOverwriteQuestion = " File exists, Overwrite? (Y/N) Y ";
 constexpr std::string_view kSending = " . . . sending text to ";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
@@ -118,7 +119,7 @@ void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, s
 
 void FileSender::SendToFile() {
     const OutputContext& v = context_;
-    const std::optional<viewer::LineRange> range = ChooseOutputRange(v);
+    const std::optional<viewer::LineRange> range = ChooseOutputRange(v, v.page.Layout() != nullptr);
     if (!range) return;
 
     std::optional<std::string> name =
@@ -143,8 +144,10 @@ void FileSender::SendToFile() {
 bool FileSender::MayOverwrite() {
     const OutputContext& v = context_;
     v.status.DrawBars();
-    const std::uint8_t key = v.status.AskQuestion(
-        {.text = kOverwriteQuestion, .answers = "YN\r\x1b", .attr = v.colours.MessageAttr});
+    const std::uint8_t key = v.status.AskQuestion({.text = kOverwriteQuestion,
+                                                   .narrowText = kNarrowOverwriteQuestion,
+                                                   .answers = "YN\r\x1b",
+                                                   .attr = v.colours.MessageAttr});
     return key == 'Y' || key == console::kKeyEnter;
 }
 
@@ -158,7 +161,7 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     auto show_banner = [&] {
         if (v.image.IsUnicode())
             v.video.PutUtf8(1, v.view.StatusRow(), v.colours.MessageAttr, banner,
-                            platform::kScreenColumns);
+                            v.display.Columns());
         else
             v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, banner);
         v.display.Present();
@@ -179,8 +182,22 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     std::string text, bytes(FileLineEnd(coding));
     bytes += FileLineEnd(coding);
     if (!file.Put(bytes)) return stop();
+    viewer::FlowView* const flow = v.page.Layout();
+    std::vector<std::string> rows;
     for (viewer::LineNumber line = range.RangeFirst; !file.failed() && line <= range.RangeLast;
          ++line) {
+        // Flowing text goes out as the screen lays it out.
+        if (flow && v.image.FlowOf(line) != 0) {
+            rows.clear();
+            line = flow->RowsFrom(line, range.RangeLast, rows) - 1;
+            v.image.WalkedTo(std::min(line, range.RangeLast));
+            for (const std::string& row : rows) {
+                bytes.clear();
+                AppendFileLine(v.decoder.marginText + row, OutputKind::kText, coding, bytes);
+                if (!file.Put(bytes) || v.keyboard.EscWaiting(show_banner)) return stop();
+            }
+            continue;
+        }
         v.image.WalkedTo(line);
         const OutputKind kind = OutputLine(v.decoder, line, BlockGlyphs::kKept, text);
         if (kind == OutputKind::kScreenOnly) continue;

@@ -24,29 +24,17 @@ int ClampRows(int rows) {
     return std::clamp(rows, 1, kMaxScreenRows);
 }
 
-constexpr std::array<std::uint8_t, kRowBytes> kBlankRow = [] {
-    std::array<std::uint8_t, kRowBytes> row{};
-    for (std::size_t i = 0; i < kRowBytes; i += 2) {
-        row[i] = ' ';
-        row[i + 1] = kBlankAttr;
-    }
-    return row;
-}();
-
-// Blank rows (7 on 0) put at the end of the video memory until it holds
-// `rows` rows, a row at a time, so that each byte is written once.
-void AddBlankRows(std::vector<std::uint8_t>& video, int rows) {
-    const std::size_t size = static_cast<std::size_t>(rows) * kRowBytes;
+// Blank cells (7 on 0) put at the end of the video memory until it holds
+// `size` bytes.
+void AddBlankCells(std::vector<std::uint8_t>& video, std::size_t size) {
     video.reserve(size);
-    while (video.size() < size) video.insert(video.end(), kBlankRow.begin(), kBlankRow.end());
+    while (video.size() < size) {
+        video.push_back(' ');
+        video.push_back(kBlankAttr);
+    }
 }
 
-constexpr std::size_t kCellsPerRow = kScreenColumns;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
-std::size_t CellIndex(int col, int row) {
-    return static_cast<std::size_t>(row - 1) * kCellsPerRow + static_cast<std::size_t>(col - 1);
-}
 
 bool WellFormed(std::string_view utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
@@ -100,13 +88,14 @@ Display::Cp437Forms Display::FormsOf(char32_t ch) {
     return forms;
 }
 
-Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
+Display::Display(int rows, Adapter adapter, DisplayAdapter& host, int terminal_columns)
     : host_(host),
       rows_(ClampRows(rows)),
+      terminal_columns_(terminal_columns),
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText) {
-    AddBlankRows(video_, rows_);
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    AddBlankCells(video_, static_cast<std::size_t>(rows_) * RowBytes());
+    window_ = TextWindow{1, 1, columns_, rows_};
     if (adapter == Adapter::kMda) {
         cursor_start_ = 12;
         cursor_end_ = 13;
@@ -116,18 +105,18 @@ Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
 Display::~Display() = default;
 
 std::uint8_t Display::CharAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * kRowBytes + (col - 1) * 2];
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * RowBytes() + (col - 1) * 2];
 }
 
 std::uint8_t Display::AttrAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * kRowBytes + (col - 1) * 2 + 1];
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
+    return video_[(row - 1) * RowBytes() + (col - 1) * 2 + 1];
 }
 
 std::string Display::RowText(int row) const {
     std::string text;
-    for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(CharAt(col, row));
+    for (int col = 1; col <= columns_; ++col) text += static_cast<char>(CharAt(col, row));
     return text;
 }
 
@@ -136,7 +125,7 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 }
 
 void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || cluster.empty()) return;
+    if (col < 1 || col > columns_ || row < 1 || row > rows_ || cluster.empty()) return;
     text::Utf8Char base = text::DecodeUtf8Char(cluster);
     if (base.status != text::Utf8Char::kGood || !WellFormed(cluster.substr(base.length))) {
         cluster = kReplacementUtf8;
@@ -155,7 +144,7 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         PutCell(col, row, forms.stand_in[0], attr);
         return;
     }
-    if (width == 2 && col == kScreenColumns) {
+    if (width == 2 && col == columns_) {
         PutCell(col, row, ' ', attr);
         return;
     }
@@ -163,7 +152,7 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     ForgetGlyphs(cell, static_cast<std::size_t>(width));
     if (glyph_rows_.empty()) {
         glyph_rows_.resize(static_cast<std::size_t>(rows_));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(kCellsPerRow);
+        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
     }
     for (int i = 0; i < width; ++i) {
         video_[(cell + i) * 2] = forms.stand_in[i];
@@ -174,13 +163,13 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 }
 
 const Glyph* Display::GlyphAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || !RowHasGlyphs(row)) return nullptr;
+    if (col < 1 || col > columns_ || !RowHasGlyphs(row)) return nullptr;
     const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
 std::string Display::CellText(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return {};
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return {};
     if (const Glyph* glyph = GlyphAt(col, row)) return glyph->cluster;
     std::string text;
     text::AppendUtf8(text, text::Cp437ToUnicode(CharAt(col, row)));
@@ -189,37 +178,37 @@ std::string Display::CellText(int col, int row) const {
 
 std::string Display::RowUtf8(int row) const {
     std::string text;
-    for (int col = 1; col <= kScreenColumns; ++col) text += CellText(col, row);
+    for (int col = 1; col <= columns_; ++col) text += CellText(col, row);
     return text;
 }
 
 void Display::SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster) {
-    GlyphRow& line = glyph_rows_[cell / kCellsPerRow];
-    Glyph& glyph = line.cells[cell % kCellsPerRow];
+    GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
+    Glyph& glyph = line.cells[cell % CellsPerRow()];
     if (glyph.kind == GlyphKind::kNone) {
         ++line.count;
         ++glyph_cells_;
     }
     glyph.kind = kind;
     glyph.cluster.assign(cluster);
-    Restamp(cell / kCellsPerRow);
+    Restamp(cell / CellsPerRow());
 }
 
 void Display::ClearGlyph(std::size_t cell) {
-    GlyphRow& line = glyph_rows_[cell / kCellsPerRow];
-    Glyph& glyph = line.cells[cell % kCellsPerRow];
+    GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
+    Glyph& glyph = line.cells[cell % CellsPerRow()];
     if (glyph.kind == GlyphKind::kNone) return;
     glyph.kind = GlyphKind::kNone;
     glyph.cluster.clear();
     --line.count;
     --glyph_cells_;
-    Restamp(cell / kCellsPerRow);
+    Restamp(cell / CellsPerRow());
 }
 
 // The cells are about to get bytes: a wide cluster with one half among them
 // and the other outside leaves a blank outside.
 void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
-    const std::size_t cells = glyph_rows_.size() * kCellsPerRow;
+    const std::size_t cells = glyph_rows_.size() * CellsPerRow();
     const std::size_t end = std::min(first + std::min(count, cells), cells);
     if (first >= end) return;
     if (GlyphOf(first).kind == GlyphKind::kTail) {
@@ -231,8 +220,8 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
         video_[end * 2] = ' ';
     }
     for (std::size_t cell = first; cell < end; ++cell) {
-        if (glyph_rows_[cell / kCellsPerRow].count == 0) {
-            cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
+        if (glyph_rows_[cell / CellsPerRow()].count == 0) {
+            cell = (cell / CellsPerRow() + 1) * CellsPerRow() - 1;  // on to the next row
             continue;
         }
         ClearGlyph(cell);
@@ -265,7 +254,7 @@ void Display::BreakWideAtEdges(int top, int bottom, int x1, int x2) {
 // count); rows uncovered hold none. Rows of the whole width move whole.
 void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
     const int n = std::abs(lines);
-    if (x1 == 1 && x2 == kScreenColumns) {
+    if (x1 == 1 && x2 == columns_) {
         const auto first = glyph_rows_.begin() + (top - 1), last = glyph_rows_.begin() + bottom;
         std::rotate(first, lines > 0 ? first + n : last - n, last);
         const auto uncovered = lines > 0 ? last - n : first;
@@ -300,11 +289,11 @@ void Display::CountGlyphs() {
 }
 
 void Display::SetLink(int col, int row, int count, std::string_view address) {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || address.empty()) return;
-    count = std::min(count, kScreenColumns + 1 - col);
+    if (col < 1 || col > columns_ || row < 1 || row > rows_ || address.empty()) return;
+    count = std::min(count, columns_ + 1 - col);
     if (count < 1) return;
     if (links_.empty()) {
-        links_.assign(static_cast<std::size_t>(rows_) * kCellsPerRow, 0);
+        links_.assign(static_cast<std::size_t>(rows_) * CellsPerRow(), 0);
         row_links_.assign(static_cast<std::size_t>(rows_), 0);
     }
     auto [it, fresh] = address_numbers_.try_emplace(
@@ -313,7 +302,7 @@ void Display::SetLink(int col, int row, int count, std::string_view address) {
     const std::size_t first = CellIndex(col, row);
     for (std::size_t cell = first; cell < first + static_cast<std::size_t>(count); ++cell) {
         if (links_[cell] == 0) {
-            ++row_links_[cell / kCellsPerRow];
+            ++row_links_[cell / CellsPerRow()];
             ++link_cells_;
         }
         links_[cell] = it->second;
@@ -321,7 +310,7 @@ void Display::SetLink(int col, int row, int count, std::string_view address) {
 }
 
 std::string_view Display::LinkAt(int col, int row) const {
-    if (col < 1 || col > kScreenColumns || !RowHasLinks(row)) return {};
+    if (col < 1 || col > columns_ || !RowHasLinks(row)) return {};
     const std::uint32_t number = links_[CellIndex(col, row)];
     return number == 0 ? std::string_view() : std::string_view(addresses_[number - 1]);
 }
@@ -329,13 +318,13 @@ std::string_view Display::LinkAt(int col, int row) const {
 void Display::ForgetLinkCells(std::size_t first, std::size_t count) {
     const std::size_t end = std::min(first + std::min(count, links_.size()), links_.size());
     for (std::size_t cell = first; cell < end; ++cell) {
-        if (row_links_[cell / kCellsPerRow] == 0) {
-            cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
+        if (row_links_[cell / CellsPerRow()] == 0) {
+            cell = (cell / CellsPerRow() + 1) * CellsPerRow() - 1;  // on to the next row
             continue;
         }
         if (links_[cell] == 0) continue;
         links_[cell] = 0;
-        --row_links_[cell / kCellsPerRow];
+        --row_links_[cell / CellsPerRow()];
         --link_cells_;
     }
     DropUnusedAddresses();
@@ -345,8 +334,8 @@ void Display::CountLinks() {
     link_cells_ = 0;
     for (std::size_t row = 0; row < row_links_.size(); ++row) {
         int count = 0;
-        for (std::size_t col = 0; col < kCellsPerRow; ++col)
-            count += links_[row * kCellsPerRow + col] != 0;
+        for (std::size_t col = 0; col < CellsPerRow(); ++col)
+            count += links_[row * CellsPerRow() + col] != 0;
         row_links_[row] = count;
         link_cells_ += count;
     }
@@ -379,7 +368,7 @@ void Display::SetCursorShape(std::uint8_t start, std::uint8_t end) {
 void Display::SetCursorPosition(int col, int row) {
     host_.OnVideoCall({VideoService::kSetCursorPosition, col, row});
     cursor_row_ = std::clamp(row, 1, rows_);
-    cursor_col_ = std::clamp(col, 1, kScreenColumns);
+    cursor_col_ = std::clamp(col, 1, columns_);
 }
 
 CursorState Display::ReadCursor() {
@@ -421,9 +410,9 @@ void Display::PortOut(std::uint16_t port, std::uint8_t value) {
 }
 
 void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_) return;
+    if (col < 1 || col > columns_ || row < 1 || row > rows_) return;
     ForgetGlyphs(CellIndex(col, row), 1);
-    std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes + (col - 1) * 2;
+    std::size_t at = static_cast<std::size_t>(row - 1) * RowBytes() + (col - 1) * 2;
     video_[at] = ch;
     video_[at + 1] = attr;
 }
@@ -431,10 +420,10 @@ void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
     if (row < 1 || row > rows_) return;
     x1 = std::max(x1, 1);
-    x2 = std::min(x2, kScreenColumns);
+    x2 = std::min(x2, columns_);
     if (x1 > x2) return;
     ForgetGlyphs(CellIndex(x1, row), static_cast<std::size_t>(x2 - x1 + 1));
-    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
+    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * RowBytes();
     for (int col = x1; col <= x2; ++col) {
         cells[(col - 1) * 2] = ' ';
         cells[(col - 1) * 2 + 1] = attr;
@@ -442,7 +431,7 @@ void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
 }
 
 void Display::SetWindow(int x1, int y1, int x2, int y2) {
-    if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > rows_ || x1 > x2 || y1 > y2) return;
+    if (x1 < 1 || y1 < 1 || x2 > columns_ || y2 > rows_ || x1 > x2 || y1 > y2) return;
     window_ = TextWindow{x1, y1, x2, y2};
     cursor_col_ = x1;
     cursor_row_ = y1;
@@ -506,10 +495,10 @@ void Display::ScrollWindow(int lines) {
     const int n = std::min(std::abs(lines), height);
     const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
     auto row_at = [&](int row) {
-        return video_.data() + static_cast<std::size_t>(row - 1) * kRowBytes + (x1 - 1) * 2;
+        return video_.data() + static_cast<std::size_t>(row - 1) * RowBytes() + (x1 - 1) * 2;
     };
     // Rows of the screen's whole width lie end to end: they move at once.
-    const bool whole = span == static_cast<std::size_t>(kRowBytes);
+    const bool whole = span == static_cast<std::size_t>(RowBytes());
     if (glyph_cells_ > 0) {
         if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
         MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
@@ -551,7 +540,7 @@ void Display::ClrScr() {
 }
 
 void Display::TextMode3() {
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    window_ = TextWindow{1, 1, columns_, rows_};
     text_attr_ = kBlankAttr;
     ClrScr();
 }
@@ -562,25 +551,61 @@ std::vector<ScrollEvent> Display::TakeScrolls() {
     return taken;
 }
 
-void Display::Resize(int rows) {
-    rows = ClampRows(rows);
-    if (rows == rows_) return;
-    if (rows < rows_)
-        video_.resize(static_cast<std::size_t>(rows) * kRowBytes);
-    else
-        AddBlankRows(video_, rows);
+void Display::Resize(int rows, int terminal_columns) {
+    terminal_columns_ = terminal_columns;
+    Reshape(ClampRows(rows), ColumnsFor(terminal_columns));
+}
+
+void Display::FollowWidth() {
+    follows_width_ = true;
+    Reshape(rows_, ColumnsFor(terminal_columns_));
+}
+
+int Display::ColumnsFor(int terminal_columns) const {
+    if (!follows_width_) return kScreenColumns;
+    return std::clamp(terminal_columns, kMinWideColumns, kMaxScreenColumns);
+}
+
+// The screen becomes `rows` by `columns`: cells kept where they still exist,
+// new ones blank.
+void Display::Reshape(int rows, int columns) {
+    if (rows == rows_ && columns == columns_) return;
+    if (columns != columns_) {
+        std::vector<std::uint8_t> video;
+        AddBlankCells(video,
+                      static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * 2);
+        const std::size_t kept = static_cast<std::size_t>(std::min(columns, columns_)) * 2;
+        for (int row = 0; row < std::min(rows, rows_); ++row)
+            std::memcpy(video.data() + static_cast<std::size_t>(row) * columns * 2,
+                        video_.data() + static_cast<std::size_t>(row) * RowBytes(), kept);
+        video_.swap(video);
+        // Clusters and links are put again by the repaint that follows every
+        // resize.
+        glyph_rows_.clear();
+        glyph_cells_ = 0;
+        links_.clear();
+        row_links_.clear();
+        link_cells_ = 0;
+        DropUnusedAddresses();
+        columns_ = columns;
+        cursor_col_ = std::min(cursor_col_, columns_);
+    } else if (rows < rows_) {
+        video_.resize(static_cast<std::size_t>(rows) * RowBytes());
+    } else {
+        AddBlankCells(video_, static_cast<std::size_t>(rows) * RowBytes());
+    }
     rows_ = rows;
     if (!glyph_rows_.empty()) {
         glyph_rows_.resize(static_cast<std::size_t>(rows));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(kCellsPerRow);
+        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
         CountGlyphs();
     }
     if (!links_.empty()) {
-        links_.resize(static_cast<std::size_t>(rows) * kCellsPerRow, 0);
+        links_.resize(static_cast<std::size_t>(rows) * CellsPerRow(), 0);
         row_links_.resize(static_cast<std::size_t>(rows), 0);
         CountLinks();
     }
-    window_ = TextWindow{1, 1, kScreenColumns, rows_};
+    window_ = TextWindow{1, 1, columns_, rows_};
     cursor_row_ = std::min(cursor_row_, rows_);
     scrolls_.clear();  // the terminal repaints whole after a resize
     resize_pending_ = true;

@@ -1,5 +1,5 @@
-// The display: the text screen (an 80-column cell buffer of character and
-// attribute bytes, as text video memory holds them), the DOS console that
+// The display: the text screen (a cell buffer of character and attribute
+// bytes, as text video memory holds them, 80 columns or the terminal's), the DOS console that
 // writes into it (text attribute, text window, output position, insert and
 // delete line, clear), the video BIOS, the adapter ports and the bell.
 //
@@ -19,8 +19,12 @@
 
 namespace tome::platform {
 
+// The standard screen is 80 columns; one that follows the terminal's width
+// is from 40 to kMaxScreenColumns.
 constexpr int kScreenColumns = 80;
 constexpr int kRowBytes = kScreenColumns * 2;
+constexpr int kMinWideColumns = 40;
+constexpr int kMaxScreenColumns = 1000;
 constexpr int kMaxScreenRows = 255;  // the row count is a byte
 
 // Video modes reported by the video BIOS.
@@ -114,20 +118,24 @@ class DisplayAdapter {
 
 class Display {
   public:
-    Display(int rows, Adapter adapter, DisplayAdapter& host);
+    // `terminal_columns`: the width the host has, which the screen takes
+    // once it follows the width.
+    Display(int rows, Adapter adapter, DisplayAdapter& host, int terminal_columns = kScreenColumns);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // --- Text video memory: 80 × Rows() cells, (character, attribute) pairs,
-    // row by row. Offsets past the end belong to no screen cell.
+    // --- Text video memory: Columns() × Rows() cells, (character, attribute)
+    // pairs, row by row. Offsets past the end belong to no screen cell.
     int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(columns_) * 2; }
     std::uint8_t* VideoMemory() { return video_.data(); }
     const std::uint8_t* VideoMemory() const { return video_.data(); }
-    std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * kRowBytes; }
+    std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * RowBytes(); }
     std::uint8_t CharAt(int col, int row) const;  // 1-based; 0 outside the screen
     std::uint8_t AttrAt(int col, int row) const;
-    std::string RowText(int row) const;  // the 80 characters of a row, as bytes
+    std::string RowText(int row) const;  // the characters of a row, as bytes
 
     // --- The glyph plane beside the bytes: cells that show characters code
     // page 437 lacks. PutCluster puts one grapheme cluster at a cell (1-based)
@@ -229,7 +237,7 @@ class Display {
     void InsLine();
     void DelLine();
     void ClrScr();
-    void TextMode3();  // 80 columns of colour text; clears, window = screen
+    void TextMode3();  // colour text; clears, window = screen
     std::vector<ScrollEvent> TakeScrolls();
 
     // --- Showing it, through the host's adapter.
@@ -241,10 +249,17 @@ class Display {
     void SetTitle(std::string_view title) { host_.ShowTitle(title); }
 
     // --- Screen size changes, as the host reports them. Resize changes the
-    // screen to `rows` rows: cells kept where they still exist, new rows
-    // blank (7 on 0), window = whole screen, resize flag set; the keyboard
-    // has the screen painted again at the new size.
-    void Resize(int rows);
+    // screen to `rows` rows, and to the terminal's columns where it follows
+    // the width: cells kept where they still exist, new ones blank (7 on
+    // 0), window = whole screen, resize flag set; the keyboard has the
+    // screen painted again at the new size.
+    void Resize(int rows, int terminal_columns = kScreenColumns);
+    // From now on the screen is as wide as the terminal (kMinWideColumns at
+    // least) instead of 80 columns: for a manual whose text flows.
+    void FollowWidth();
+    bool FollowsWidth() const { return follows_width_; }
+    // The narrowest terminal the screen is shown on.
+    int MinColumns() const { return follows_width_ ? kMinWideColumns : kScreenColumns; }
     bool ResizePending() const { return resize_pending_; }
     void AcknowledgeResize() { resize_pending_ = false; }
     // True once for each change of size the keyboard has not taken yet: a
@@ -252,13 +267,20 @@ class Display {
     bool AnnounceResize();
 
   private:
+    int ColumnsFor(int terminal_columns) const;
+    void Reshape(int rows, int columns);
+    std::size_t CellsPerRow() const { return static_cast<std::size_t>(columns_); }
+    std::size_t CellIndex(int col, int row) const {
+        return static_cast<std::size_t>(row - 1) * CellsPerRow() +
+               static_cast<std::size_t>(col - 1);
+    }
     void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
     void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
     void FillRow(int row, int x1, int x2, std::uint8_t attr);
     bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
     void ForgetGlyphCells(std::size_t first, std::size_t count);
     Glyph& GlyphOf(std::size_t cell) {
-        return glyph_rows_[cell / kScreenColumns].cells[cell % kScreenColumns];
+        return glyph_rows_[cell / CellsPerRow()].cells[cell % CellsPerRow()];
     }
     void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
     void ClearGlyph(std::size_t cell);
@@ -280,6 +302,9 @@ class Display {
 
     DisplayAdapter& host_;
     int rows_;
+    int columns_ = kScreenColumns;
+    int terminal_columns_;
+    bool follows_width_ = false;
     Adapter adapter_;
     std::uint8_t video_mode_;
     bool bright_backgrounds_ = false;

@@ -66,10 +66,11 @@ bool NoColourWanted() {
     return value != nullptr && *value != '\0';
 }
 
-std::vector<std::string> SizeNotice(std::string_view program, int columns, int rows, bool utf8) {
+std::vector<std::string> SizeNotice(std::string_view program, int least_columns, int columns,
+                                    int rows, bool utf8) {
     const std::string times = utf8 ? " \u00D7 " : " x ";
     const std::string needed = std::string(program) + " needs a terminal of at least " +
-                               std::to_string(kScreenColumns) + times + std::to_string(kMinRows);
+                               std::to_string(least_columns) + times + std::to_string(kMinRows);
     const std::string current =
         "(this one is " + std::to_string(columns) + times + std::to_string(rows) + ").";
     std::vector<std::string> lines;
@@ -126,14 +127,15 @@ std::vector<LentRows::Row> LentRows::TakeChanged(const Display& display, int las
     clusters_.resize(static_cast<std::size_t>(display.Rows()));
     std::vector<Row> changed;
     for (int row = 1; row <= std::min(last_row, display.Rows()); ++row) {
-        const std::size_t at = static_cast<std::size_t>(row - 1) * kRowBytes;
+        const std::size_t row_bytes = display.RowBytes();
+        const std::size_t at = static_cast<std::size_t>(row - 1) * row_bytes;
         const std::uint8_t* cells = display.VideoMemory() + at;
         std::string clusters = ClustersOf(display, row);
         std::string& printed_clusters = clusters_[static_cast<std::size_t>(row - 1)];
-        if (std::equal(cells, cells + kRowBytes, cells_.begin() + at) &&
+        if (std::equal(cells, cells + row_bytes, cells_.begin() + at) &&
             clusters == printed_clusters)
             continue;
-        std::copy(cells, cells + kRowBytes, cells_.begin() + at);
+        std::copy(cells, cells + row_bytes, cells_.begin() + at);
         printed_clusters = std::move(clusters);
         Row changed_row{row, display.RowText(row), 0, 0, kBlankAttr};
         const std::size_t first = changed_row.text.find_first_not_of(' ');

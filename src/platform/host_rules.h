@@ -16,8 +16,8 @@
 
 namespace tome::platform {
 
-// The smallest terminal or console the screen is shown on: 80 columns of
-// this many rows.
+// The smallest terminal or console the screen is shown on: 80 columns (40
+// where the screen follows the width) of this many rows.
 inline constexpr int kMinRows = 24;
 
 // The screen's rows on a terminal or console of `rows` (24 to 255).
@@ -27,9 +27,11 @@ int ScreenRowsFor(int rows);
 bool NoColourWanted();
 
 // What is shown in place of the screen on a terminal of `columns` x `rows`
-// too small for it, in lines at most `columns` wide; `utf8`: the terminal
-// shows a multiplication sign.
-std::vector<std::string> SizeNotice(std::string_view program, int columns, int rows, bool utf8);
+// too small for it (narrower than `least_columns` or shorter than kMinRows),
+// in lines at most `columns` wide; `utf8`: the terminal shows a
+// multiplication sign.
+std::vector<std::string> SizeNotice(std::string_view program, int least_columns, int columns,
+                                    int rows, bool utf8);
 
 // On std::terminate (an uncaught exception) the exit chain still runs, once,
 // then `give_back_in_haste` puts the user's screen back whatever state the

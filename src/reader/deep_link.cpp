@@ -11,10 +11,25 @@ namespace {
 
 constexpr std::string_view kSectionOption = "--section", kSearchOption = "--search";
 
-// The option's value, from "--option=VALUE" or the next argument; false
-// when the argument is not the option.
-bool TakeValue(std::vector<std::string>& arguments, std::size_t& i, std::string_view option,
-               std::string& value, std::string& problem) {
+// "   3  installing  Installing" for each of the sections, the numbers
+// right-aligned.
+std::string ChoicesText(const viewer::ManuscriptImage& image, const std::vector<int>& sections) {
+    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
+    const std::size_t width = std::to_string(sections.back()).size();
+    std::string text;
+    for (const int i : sections) {
+        const std::string number = std::to_string(i);
+        text += std::string(2 + width - number.size(), ' ') + number + "  " +
+                anchors[static_cast<std::size_t>(i - 1)] + "  " + viewer::TitleText(image, i) +
+                "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+bool TakeOptionValue(std::vector<std::string>& arguments, std::size_t& i, std::string_view option,
+                     std::string& value, std::string& problem) {
     const std::string& argument = arguments[i];
     if (argument.size() > option.size() && argument.starts_with(option) &&
         argument[option.size()] == '=') {
@@ -34,28 +49,11 @@ bool TakeValue(std::vector<std::string>& arguments, std::size_t& i, std::string_
     return true;
 }
 
-// "   3  installing  Installing" for each of the sections, the numbers
-// right-aligned.
-std::string ChoicesText(const viewer::ManuscriptImage& image, const std::vector<int>& sections) {
-    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
-    const std::size_t width = std::to_string(sections.back()).size();
-    std::string text;
-    for (const int i : sections) {
-        const std::string number = std::to_string(i);
-        text += std::string(2 + width - number.size(), ' ') + number + "  " +
-                anchors[static_cast<std::size_t>(i - 1)] + "  " + viewer::TitleText(image, i) +
-                "\n";
-    }
-    return text;
-}
-
-}  // namespace
-
 std::string TakeDeepLink(std::vector<std::string>& arguments, DeepLink& link) {
     std::string problem;
     for (std::size_t i = 0; i < arguments.size() && problem.empty();) {
-        if (TakeValue(arguments, i, kSectionOption, link.section, problem) ||
-            TakeValue(arguments, i, kSearchOption, link.search, problem))
+        if (TakeOptionValue(arguments, i, kSectionOption, link.section, problem) ||
+            TakeOptionValue(arguments, i, kSearchOption, link.search, problem))
             continue;
         const std::string& argument = arguments[i];
         if (!argument.starts_with('+')) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/image.h"
@@ -25,6 +26,12 @@ struct StartPlace {
     std::string search;
     int section = 0;  // the section named, if one was
 };
+
+// The option's value, from "--option=VALUE" or the next argument, taken
+// out of `arguments` with the option; false when arguments[i] is not the
+// option, a problem when the value is missing or empty.
+bool TakeOptionValue(std::vector<std::string>& arguments, std::size_t& i, std::string_view option,
+                     std::string& value, std::string& problem);
 
 // Takes the deep link's options (also as --section=NAME and --search=TEXT)
 // out of `arguments` and leaves the rest; a problem when an option lacks its

@@ -99,6 +99,9 @@ Reader::Reader(platform::Services services_)
     viewer.hooks.HasProgramLinks = [this] { return launch::HasLinkLines(viewer.decoder); };
     // A Unicode manual's prompts give names in UTF-8.
     services.files.namesInUtf8 = image.IsUnicode();
+    // A manual whose text flows takes the terminal's width; the others keep
+    // the standard 80 columns.
+    if (image.flowCount() > 0) services.display.FollowWidth();
 }
 
 void Reader::OpenAt(StartPlace place) {

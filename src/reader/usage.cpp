@@ -14,6 +14,8 @@ constexpr char kOptions[] =
     "                  case; into a pipe or a file, only that section's text\n"
     "  --search TEXT   open at the first line that holds the text, highlighted\n"
     "  +LINE           open with that line at the top\n"
+    "  --text-width N  lay flowing text out at most N columns wide (default 100;\n"
+    "                  0: the whole width); over TOME_TEXT_WIDTH\n"
     "                  A name or line the manual does not have lists the\n"
     "                  choices and ends with exit code 2.\n"
     "  -h, --help      show this help\n"
@@ -29,6 +31,7 @@ constexpr char kOptions[] =
     "                  (default: XDG_RUNTIME_DIR, then TMPDIR, then /tmp)\n"
     "  TOME_EMS_KB     kilobytes of emulated expanded memory to swap to instead\n"
     "                  (default: none)\n"
+    "  TOME_TEXT_WIDTH the width flowing text is laid out at, as --text-width\n"
     "  NO_COLOR        when set, the monochrome rendering\n"
     "  TOME_HYPERLINKS never, always or auto (the default): web addresses as\n"
     "                  links a click opens, on terminals known to handle them\n"
@@ -69,7 +72,7 @@ std::optional<std::string> InformationFor(std::string_view program,
     }
     if (argument == "--help" || argument == "-h") {
         return "usage: " + std::string(program) +
-               " [N] [--section NAME] [--search TEXT] [+LINE]\n"
+               " [N] [--section NAME] [--search TEXT] [+LINE] [--text-width N]\n"
                "\n"
                "Shows the manual that this program carries, full-screen in the terminal;\n"
                "into a pipe or a file it writes the manual as plain text.\n"

@@ -43,7 +43,8 @@ void TextSearch::FindAgain(bool reverse) {
 void TextSearch::Find(bool backward) {
     const viewer::ViewState& view = context_.view;
     const viewer::LineNumber found = state_.foundLine;
-    const bool on_screen = found != 0 && found >= view.topLine && found <= view.BottomLine();
+    const bool on_screen =
+        found != 0 && found >= view.topLine && found <= context_.page.BottomLine();
     viewer::LineNumber start = view.topLine;
     if (on_screen)
         start = backward ? found - 1 : found + 1;
@@ -100,18 +101,17 @@ void TextSearch::ShowFound(viewer::LineNumber line) {
     SearchContext& v = context_;
     state_.foundLine = line;
     const int above = kHitRow - viewer::kFirstTextRow;
-    v.view.SetTop(line > above ? line - above : 1);
+    v.page.ShowLineOnRow(line, above);
     v.page.DrawPage();
     PaintScreenHits();
 }
 
 void TextSearch::PaintScreenHits() {
     SearchContext& v = context_;
-    for (int row = viewer::kFirstTextRow; row <= v.view.LastTextRow(); ++row) {
-        const viewer::LineNumber line = v.view.topLine + (row - viewer::kFirstTextRow);
-        if (line > v.image.lineCount()) break;
+    const viewer::LineNumber last = std::min(v.page.BottomLine(), v.image.lineCount());
+    for (viewer::LineNumber line = v.view.topLine; line <= last; ++line) {
         FindAllFound(line);
-        if (!hits_.empty()) PaintHits(line, row, hits_);
+        if (!hits_.empty()) PaintHits(line, v.page.ScreenRowOf(line), hits_);
     }
 }
 

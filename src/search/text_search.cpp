@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kGlobalAnswer = "G ", kLocalAnswer = "L ";
 
-constexpr int kScreenWidth = platform::kScreenColumns;
-
 }  // namespace
 
 std::string_view FailureMessage(bool repeat, bool global) {
@@ -170,10 +168,9 @@ void TextSearch::ShowHit(Hit hit) {
     SearchContext& v = context_;
     state_.ResumeLine = hit.line + 1;
     const int above = kHitRow - viewer::kFirstTextRow;
-    v.view.SetTop(hit.line > above ? hit.line - above : 1);
+    v.page.ShowLineOnRow(hit.line, above);
     v.page.DrawPage();
-    const int row = static_cast<int>(hit.line - v.view.topLine) + viewer::kFirstTextRow;
-    if (row <= v.view.LastTextRow()) {
+    if (const int row = v.page.ScreenRowOf(hit.line); row != 0) {
         const FoldedHit hits[] = {{hit.position, hit.length}};
         PaintHits(hit.line, row, hits);
     }
@@ -183,6 +180,7 @@ void TextSearch::ShowHit(Hit hit) {
 // not show are left alone. The highlight stays until the row is drawn again.
 void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits) {
     SearchContext& v = context_;
+    if (v.page.Layout() && v.image.FlowOf(line) != 0) return PaintLaidOutHits(line, hits);
     // The row is drawn once more for the page's record of where it put
     // the line's characters.
     v.drawer.DrawLine(line, row, &drawn_);
@@ -204,13 +202,24 @@ void TextSearch::PaintHits(viewer::LineNumber line, int row, std::span<const Fol
     }
 }
 
+// A flowing line's hits, on every row of the layout they show on.
+void TextSearch::PaintLaidOutHits(viewer::LineNumber line, std::span<const FoldedHit> hits) {
+    SearchContext& v = context_;
+    const std::uint8_t attr =
+        console::Video::MakeAttr(kHitFore, v.video.IsColourScreen() ? kHitBack : kMonoHitBack);
+    for (const FoldedHit& hit : hits)
+        for (const viewer::Page::ScreenCell& cell :
+             v.page.LaidOutCells(line, hit.position, hit.length))
+            v.video.PutAttrRun(cell.column, cell.row, attr, cell.width);
+}
+
 // The message stands for a while; keys typed meanwhile wait for the
 // command loop.
 void TextSearch::ReportFailure(bool repeat) {
     SearchContext& v = context_;
     v.status.ClearStatusRow();
-    v.video.WriteCentred(1, kScreenWidth, v.view.StatusRow(), kFailureFore, kFailureBack,
-                         FailureMessage(repeat, state_.SearchGlobal));
+    v.video.WriteCentred(1, v.video.display().Columns(), v.view.StatusRow(), kFailureFore,
+                         kFailureBack, FailureMessage(repeat, state_.SearchGlobal));
     v.clock.Delay(kFailureMilliseconds);
 }
 

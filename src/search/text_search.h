@@ -126,6 +126,7 @@ class TextSearch {
     // Paints the hits of the line on `row`, at their characters of the
     // line's text.
     void PaintHits(viewer::LineNumber line, int row, std::span<const FoldedHit> hits);
+    void PaintLaidOutHits(viewer::LineNumber line, std::span<const FoldedHit> hits);
     // The line's text, as matched, in line_text_; the 1-based position of
     // the key's first occurrence in it, 0 for none.
     int MatchLine(viewer::LineNumber line, std::string_view key);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/unicode.h"
+#include "viewer/flow_layout.h"
 #include "viewer/line_characters.h"
 #include "viewer/page.h"
 
@@ -11,20 +12,26 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr int kLastColumn = platform::kScreenColumns;
-
 // The row being drawn: the current column, the current attribute, and the
 // characters of the line's text drawn so far, with their columns kept where
 // a record is asked for. The column stops counting one past the last, as
 // nothing beyond it shows: a damaged line of any width moves it no further.
 // The row's cells are made here and put into video memory in one go when the
-// line is drawn; everything written to them stays within columns 1..80.
+// line is drawn; everything written to them stays within the screen's
+// columns, 1..last.
 struct Row {
-    int c;
+    // Only the cells of the screen's columns are cleared.
+    Row(std::uint8_t start_attr, DrawnColumns* record, int last_column)
+        : attr(start_attr), drawn(record), last(last_column) {
+        std::fill_n(cells.data(), last * 2, 0);
+    }
+
+    int c = 1;
     std::uint8_t attr;
     DrawnColumns* drawn;
+    int last;
     std::int64_t q = 0;
-    std::array<std::uint8_t, platform::kRowBytes> cells{};
+    std::array<std::uint8_t, platform::kMaxScreenColumns * 2> cells;
 
     void Put(int col, std::uint8_t put_attr, std::uint8_t ch) {
         std::uint8_t* cell = &cells[static_cast<std::size_t>(col - 1) * 2];
@@ -35,10 +42,10 @@ struct Row {
         for (int i = 0; i < count; ++i) Put(col + i, fill_attr, ch);
     }
     void Mark(int col, std::uint8_t ch) { Put(col, attr, ch); }
-    void Advance(int columns) { c = std::min(c + columns, kLastColumn + 1); }
+    void Advance(int columns) { c = std::min(c + columns, last + 1); }
     // The rest of the row from the current column, blank.
     void BlankRest() {
-        if (c <= kLastColumn) Fill(c, attr, ' ', kLastColumn + 1 - c);
+        if (c <= last) Fill(c, attr, ' ', last + 1 - c);
     }
     // The next character of the text, shown in column col (none when 0),
     // `width` cells wide where the record keeps widths.
@@ -46,7 +53,7 @@ struct Row {
         if (!drawn) return;  // the count matters only to the record
         ++q;
         if (col == 0 || q > kMaxLineText) return;
-        drawn->column[q] = static_cast<std::uint8_t>(col);
+        drawn->column[q] = static_cast<std::uint16_t>(col);
         drawn->width[q] = static_cast<std::uint8_t>(width);
     }
     // Column col no longer shows a character of the text.
@@ -58,7 +65,7 @@ struct Row {
     void RecordSpan(int first, int count) {
         const int kept =
             drawn ? static_cast<int>(std::clamp<std::int64_t>(kMaxLineText - q, 0, count)) : 0;
-        for (int j = 0; j < kept; ++j) Record(first + j <= kLastColumn ? first + j : 0);
+        for (int j = 0; j < kept; ++j) Record(first + j <= last ? first + j : 0);
         Pass(count - kept);
     }
     // Characters of the text that show nowhere.
@@ -66,9 +73,9 @@ struct Row {
     // One character of text; false when it lies past the last column, and
     // the line is then cut off with the right edge mark.
     bool PutChar(std::uint8_t ch) {
-        if (c > kLastColumn) {
-            Mark(kLastColumn, kRightEdgeMark);
-            Forget(kLastColumn);
+        if (c > last) {
+            Mark(last, kRightEdgeMark);
+            Forget(last);
             return false;
         }
         Record(c);
@@ -101,7 +108,7 @@ int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& co
         } else {
             for (int j = 1; j <= columns; ++j) {
                 const int col = w + j - h_offset;
-                row.Record(col > 1 && col <= kLastColumn ? col : 0);
+                row.Record(col > 1 && col <= row.last ? col : 0);
             }
         }
         w += columns;
@@ -109,15 +116,22 @@ int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& co
     return w;
 }
 
-// Block runs, clipped at the last column without a mark; every run is read.
-void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal) {
+// Block runs, clipped at the last column, with the right edge mark where
+// `mark_cut` asks for it; every run is read.
+void DrawRuns(LineWalk& line, Row& row, std::uint8_t normal, bool mark_cut) {
+    bool cut = false;
     while (!line.AtEnd()) {
         const BlockRun run = line.Next().run;
-        if (row.c <= kLastColumn)
+        cut = cut || row.c + run.count - 1 > row.last;
+        if (row.c <= row.last)
             row.Fill(row.c, line.BlockHasAttrs() ? run.attr : normal, run.ch,
-                     std::min<int>(run.count, kLastColumn + 1 - row.c));
+                     std::min<int>(run.count, row.last + 1 - row.c));
         row.RecordSpan(row.c, run.count);
         row.Advance(run.count);
+    }
+    if (cut && mark_cut) {
+        row.Mark(row.last, kRightEdgeMark);
+        row.Forget(row.last);
     }
 }
 
@@ -133,8 +147,8 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
                 row.attr = colours.NormalAttr;
                 break;
             case ItemKind::kTab:
-                if (row.c <= kLastColumn)
-                    row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, kLastColumn + 1 - row.c));
+                if (row.c <= row.last)
+                    row.Fill(row.c, row.attr, ' ', std::min(kTabWidth, row.last + 1 - row.c));
                 row.RecordSpan(row.c, kTabWidth);
                 row.Advance(kTabWidth);
                 break;
@@ -200,14 +214,14 @@ std::uint8_t GatherUnicodeText(LineWalk& line, const Colours& colours, UnicodeLi
 void CutAtRightEdge(UnicodeLine& u, Row& row, std::uint8_t attr) {
     if (!u.placed.empty()) {
         const UnicodeLine::Placed last = u.placed.back();
-        if (last.col + last.width - 1 == kLastColumn) {
+        if (last.col + last.width - 1 == row.last) {
             u.placed.pop_back();
             row.Fill(last.col, last.attr, ' ', last.width);
             row.Forget(last.col);
         }
     }
-    row.Put(kLastColumn, attr, kRightEdgeMark);
-    row.Forget(kLastColumn);
+    row.Put(row.last, attr, kRightEdgeMark);
+    row.Forget(row.last);
 }
 
 // Draws the gathered text cluster by cluster from the indent, scrolled by
@@ -232,7 +246,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
             continue;
         }
         const auto cell_attr = static_cast<std::uint8_t>(attr);
-        if (x + width - 1 > kLastColumn) return CutAtRightEdge(u, row, cell_attr);
+        if (x + width - 1 > row.last) return CutAtRightEdge(u, row, cell_attr);
         if (x < first_col) {
             row.Record(0);
         } else if (single) {
@@ -260,8 +274,8 @@ void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int 
 // Makes the row's cells for line n, as drawn over the whole row, and sets
 // the decoder's line-kind flags. A Unicode manual's text line leaves the
 // characters that need more than a byte cell in `unicode`.
-void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, LineNumber n,
-                 UnicodeLine& unicode, Row& row) {
+void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, bool mark_blocks,
+                 LineNumber n, UnicodeLine& unicode, Row& row) {
     const ManuscriptImage& image = decoder.image();
     const std::uint8_t normal = colours.NormalAttr;
     if (n < 1 || n > image.lineCount()) {
@@ -292,25 +306,71 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, Lin
             return;
         }
         row.c = w - h_offset + 1;
-        row.Fill(1, fill_attr, fill_char, std::min(row.c - 1, kLastColumn));
+        row.Fill(1, fill_attr, fill_char, std::min(row.c - 1, row.last));
     }
 
     // The text drawn next covers the margin wherever it starts earlier.
     if (!line.IsBlock()) {
         const std::string& margin = decoder.marginText;
-        const int width = std::min(static_cast<int>(margin.size()), kLastColumn);
+        const int width = std::min(static_cast<int>(margin.size()), row.last);
         for (int i = 0; i < width; ++i)
             row.Put(i + 1, normal, static_cast<std::uint8_t>(margin[i]));
     }
     if (line.IsBlock())
-        DrawRuns(line, row, normal);
+        DrawRuns(line, row, normal, mark_blocks);
     else
         DrawText(line, row, colours);
     row.BlankRest();
     if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
 }
 
+// A row of a laid-out paragraph: its text from the margin on, its highlight
+// codes switching the attribute.
+void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder,
+                    const Colours& colours, UnicodeLine& u, Row& row) {
+    row.BlankRest();
+    const int indent = decoder.image().leftMargin();
+    u.text.clear();
+    u.attrs.clear();
+    u.placed.clear();
+    row.c = indent + 1;
+    std::uint8_t text_attr = row.attr;  // the attribute outside a block line's marks
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (AttrMarkAt(text, at) > 0) {
+            row.attr =
+                text[at + 1] == kAttrSet ? static_cast<std::uint8_t>(text[at + 2]) : text_attr;
+            at += kAttrMarkSize - 1;
+        } else if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
+            text_attr = IsHighlightOn(byte) ? colours.HighlightAttr : colours.NormalAttr;
+            row.attr = text_attr;
+        } else if (utf8) {
+            u.text += ch;
+            u.attrs.push_back(row.attr);
+        } else if (!row.PutChar(byte)) {
+            return;
+        }
+    }
+    if (utf8) DrawUnicodeText(u, indent, 0, row);
+}
+
 }  // namespace
+
+void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns) {
+    decoder_.ClearLineKind();
+    Row row(colours_.NormalAttr, nullptr, video_.display().Columns());
+    ComposeFlowRow(text, decoder_.image().IsUnicode(), decoder_, colours_, unicode_, row);
+    for (const int col : link_columns) {
+        if (col < 1 || col > row.last) continue;
+        row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
+        for (UnicodeLine::Placed& p : unicode_.placed)
+            if (p.col == col) p.attr = colours_.LinkAttr;
+    }
+    video_.PutCells(1, r, row.cells.data(), row.last);
+    for (const UnicodeLine::Placed& p : unicode_.placed)
+        video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
+}
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     // The links of the line, found by a search of the link table, take
@@ -324,10 +384,11 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
         drawn->column.fill(0);
         drawn->width.fill(0);
     }
-    Row row{1, colours_.NormalAttr, drawn};
+    Row row(colours_.NormalAttr, drawn, video_.display().Columns());
     unicode_.placed.clear();
-    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, unicode_, row);
-    std::array<bool, kLastColumn + 1> linked{};
+    ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
+    std::array<bool, platform::kMaxScreenColumns + 1> linked;
+    std::fill_n(linked.data(), row.last + 1, false);
     // The cells of the web addresses' links on the row: first column, the
     // one past the last, and the address.
     struct AddressCells {
@@ -338,7 +399,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);
         if (shown.line != n) break;
-        AddressCells cells{kLastColumn + 1, 0, shown.address};
+        AddressCells cells{row.last + 1, 0, shown.address};
         for (int q = shown.place; q < shown.place + shown.length && q <= kMaxLineText; ++q)
             if (const int col = drawn->column[q]; col != 0) {
                 linked[static_cast<std::size_t>(col)] = true;
@@ -351,7 +412,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     if (has_links)
         for (UnicodeLine::Placed& p : unicode_.placed)
             if (linked[static_cast<std::size_t>(p.col)]) p.attr = colours_.LinkAttr;
-    video_.PutCells(1, r, row.cells.data(), kLastColumn);
+    video_.PutCells(1, r, row.cells.data(), row.last);
     for (const UnicodeLine::Placed& p : unicode_.placed)
         video_.PutCluster(p.col, r, p.attr, p.cluster, p.width);
     for (const AddressCells& cells : addresses)

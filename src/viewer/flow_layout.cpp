@@ -11,23 +11,33 @@ namespace {
 
 // One character of the text (a byte, or a cluster of UTF-8) or a highlight
 // code, which takes no column.
+// A character also knows where it came from: its line of the paragraph and
+// its place in that line's text (from 1, highlight codes not counted).
 struct Unit {
     std::string_view bytes;
     int columns = 0;
+    FlowChar origin;
 };
 
-std::vector<Unit> Units(std::string_view text, bool utf8) {
+std::vector<Unit> Units(std::string_view text, bool utf8, int line) {
     std::vector<Unit> units;
+    int place = 0;
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
+        if (const std::size_t mark = AttrMarkAt(text, at); mark > 0) {
+            units.push_back({text.substr(at, mark), 0, {}});
+            at += mark;
+            continue;
+        }
         if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
-            units.push_back({text.substr(at, 1), 0});
+            units.push_back({text.substr(at, 1), 0, {}});
             ++at;
             continue;
         }
         const std::size_t end = utf8 ? text::NextGraphemeBoundary(text, at) : at + 1;
         const std::string_view unit = text.substr(at, end - at);
-        units.push_back({unit, utf8 ? std::max(text::ClusterWidth(unit), 0) : 1});
+        units.push_back(
+            {unit, utf8 ? std::max(text::ClusterWidth(unit), 0) : 1, {line, ++place, 0, 0}});
         at = end;
     }
     return units;
@@ -37,10 +47,12 @@ bool IsBlank(const Unit& unit) {
     return unit.bytes == " ";
 }
 
-// The units that fill the first `columns` columns, and the rest.
+// The units that fill the first `columns` columns, and the rest; a code
+// behind them goes with the rest.
 std::size_t SplitAtColumns(const std::vector<Unit>& units, int columns) {
     std::size_t i = 0;
-    for (int used = 0; i < units.size() && used + units[i].columns <= columns; ++i)
+    for (int used = 0; i < units.size() && used < columns && used + units[i].columns <= columns;
+         ++i)
         used += units[i].columns;
     return i;
 }
@@ -53,16 +65,37 @@ constexpr char OffCode(char on) {
 class RowFiller {
   public:
     RowFiller(int width, std::string first_prefix, std::string prefix, int hang)
-        : room_(std::max(width, hang + 1) - hang), prefix_(std::move(prefix)) {
+        : room_(std::max(width, hang + 1) - hang), hang_(hang), prefix_(std::move(prefix)) {
         row_ = std::move(first_prefix);
     }
 
-    void PutPrefixUnit(const Unit& unit) { Track(unit); }
+    void PutPrefixUnit(const Unit& unit) {
+        Track(unit);
+        Place(unit, prefix_columns_);
+        prefix_columns_ += unit.columns;
+    }
+
+    // The words put from here on come from the next of the paragraph's lines.
+    void BeginLine() {
+        line_rows_.push_back(static_cast<int>(rows_.size()));
+        line_begun_ = true;
+    }
 
     void PutWord(const std::vector<Unit>& word) {
         int columns = 0;
         for (const Unit& unit : word) columns += unit.columns;
+        // Codes alone between blanks change the colours, and take no room.
+        if (columns == 0) {
+            for (const Unit& unit : word) {
+                row_ += unit.bytes;
+                Track(unit);
+            }
+            return;
+        }
         if (used_ > 0 && used_ + 1 + columns > room_) EndRow();
+        // A line starts on the row that holds its first word.
+        if (line_begun_) line_rows_.back() = static_cast<int>(rows_.size());
+        line_begun_ = false;
         if (used_ > 0) {
             row_ += ' ';
             ++used_;
@@ -71,18 +104,30 @@ class RowFiller {
             // Only a word wider than a whole row gets here with no room.
             if (used_ + unit.columns > room_ && used_ > 0) EndRow();
             row_ += unit.bytes;
+            Place(unit, hang_ + used_);
             used_ += unit.columns;
             Track(unit);
         }
     }
 
-    std::vector<std::string> Finish() {
+    FlowRows Finish() {
         EndRow();
-        return std::move(rows_);
+        return {std::move(rows_), std::move(line_rows_), std::move(places_)};
     }
 
   private:
+    void Place(const Unit& unit, int column) {
+        if (unit.columns == 0) return;
+        FlowChar placed = unit.origin;
+        placed.column = column;
+        placed.width = unit.columns;
+        row_places_.push_back(placed);
+    }
     void Track(const Unit& unit) {
+        if (AttrMarkAt(unit.bytes, 0) > 0) {
+            attr_ = unit.bytes[1] == kAttrSet ? std::string(unit.bytes) : std::string();
+            return;
+        }
         const auto byte = static_cast<std::uint8_t>(unit.bytes[0]);
         if (unit.columns == 0 && IsHighlightOn(byte)) open_ = unit.bytes[0];
         if (unit.columns == 0 && IsHighlightOff(byte)) open_ = 0;
@@ -90,17 +135,26 @@ class RowFiller {
     void EndRow() {
         if (open_ != 0) row_ += OffCode(open_);
         rows_.push_back(std::move(row_));
-        row_ = prefix_;
+        places_.push_back(std::move(row_places_));
+        row_places_.clear();
+        row_ = prefix_ + attr_;
         if (open_ != 0) row_ += open_;
         used_ = 0;
     }
 
     int room_;
+    int hang_;
+    int prefix_columns_ = 0;
     std::string prefix_;
     std::string row_;
     int used_ = 0;
     char open_ = 0;
+    std::string attr_;  // the attribute mark in force, if any
+    bool line_begun_ = false;
     std::vector<std::string> rows_;
+    std::vector<int> line_rows_;
+    std::vector<FlowChar> row_places_;
+    std::vector<std::vector<FlowChar>> places_;
 };
 
 // The first `hang` columns of a line, filled out with blanks, without its
@@ -119,9 +173,14 @@ std::string Prefix(const std::vector<Unit>& units, std::size_t end, int hang) {
 }  // namespace
 
 std::vector<std::string> LayOutFlow(const FlowText& paragraph, int width) {
+    return LayOutFlowRows(paragraph, width).rows;
+}
+
+FlowRows LayOutFlowRows(const FlowText& paragraph, int width) {
     const int hang = paragraph.hang;
     std::vector<std::vector<Unit>> lines;
-    for (const std::string& line : paragraph.lines) lines.push_back(Units(line, paragraph.utf8));
+    for (const std::string& line : paragraph.lines)
+        lines.push_back(Units(line, paragraph.utf8, static_cast<int>(lines.size())));
     if (lines.empty()) lines.emplace_back();
 
     const std::size_t first_end = SplitAtColumns(lines[0], hang);
@@ -139,6 +198,7 @@ std::vector<std::string> LayOutFlow(const FlowText& paragraph, int width) {
     for (std::size_t i = 0; i < first_end; ++i) rows.PutPrefixUnit(lines[0][i]);
     std::vector<Unit> word;
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        rows.BeginLine();
         const std::size_t from = n == 0 ? first_end : SplitAtColumns(lines[n], hang);
         for (std::size_t i = from; i < lines[n].size(); ++i) {
             if (!IsBlank(lines[n][i])) {

@@ -5,6 +5,7 @@
 namespace tome::viewer {
 
 void Page::DrawPage() {
+    if (Layout()) return DrawFlowPage();
     for (LineNumber j = view_.topLine; j <= view_.BottomLine(); ++j)
         drawer_.DrawLine(j, static_cast<int>(j - view_.topLine) + kFirstTextRow);
 }
@@ -14,7 +15,7 @@ void Page::DrawPage() {
 bool Page::ScrollTextArea(bool up) {
     const int rows = view_.screenRows;
     display_.SetTextAttr(colours_.NormalAttr);
-    display_.SetWindow(1, kFirstTextRow, platform::kScreenColumns, view_.LastTextRow());
+    display_.SetWindow(1, kFirstTextRow, display_.Columns(), view_.LastTextRow());
     const platform::TextWindow& w = display_.Window();
     const bool scrolled = w.y1 == kFirstTextRow && w.y2 == view_.LastTextRow();
     if (scrolled) {
@@ -24,11 +25,12 @@ bool Page::ScrollTextArea(bool up) {
         else
             display_.InsLine();
     }
-    display_.SetWindow(1, 1, platform::kScreenColumns, rows);
+    display_.SetWindow(1, 1, display_.Columns(), rows);
     return scrolled;
 }
 
 void Page::LineDown() {
+    if (Layout()) return FlowLineDown();
     if (view_.BottomLine() >= image_.lineCount()) return;
     const bool scrolled = ScrollTextArea(true);
     view_.SetTop(view_.topLine + 1);
@@ -39,6 +41,7 @@ void Page::LineDown() {
 }
 
 void Page::LineUp() {
+    if (Layout()) return FlowLineUp();
     if (view_.topLine <= 1) return;
     const bool scrolled = ScrollTextArea(false);
     view_.SetTop(view_.topLine - 1);
@@ -51,12 +54,14 @@ void Page::LineUp() {
 // The step does not stop at the last full page: the new page may end in
 // blank rows.
 void Page::PageDown() {
+    if (Layout()) return FlowPageDown();
     if (view_.BottomLine() >= image_.lineCount()) return;
     view_.SetTop(view_.topLine + view_.PageStep());
     DrawPage();
 }
 
 void Page::PageUp() {
+    if (Layout()) return FlowPageUp();
     if (view_.topLine <= 1) return;
     if (view_.topLine < view_.screenRows - 2)
         view_.SetTop(1);
@@ -66,6 +71,7 @@ void Page::PageUp() {
 }
 
 void Page::HalfPageDown() {
+    if (Layout()) return FlowHalfPageDown();
     const LineNumber lines = image_.lineCount();
     if (view_.BottomLine() >= lines) return;
     view_.SetTop(
@@ -74,6 +80,7 @@ void Page::HalfPageDown() {
 }
 
 void Page::HalfPageUp() {
+    if (Layout()) return FlowHalfPageUp();
     if (view_.topLine <= 1) return;
     view_.SetTop(std::max<LineNumber>(1, view_.topLine - view_.HalfPageStep()));
     DrawPage();
@@ -86,6 +93,7 @@ void Page::GoToStart() {
 
 // The last line comes to stand on the bottom row of the text area.
 void Page::GoToEnd() {
+    if (Layout()) return FlowGoToEnd();
     const LineNumber lines = image_.lineCount();
     if (view_.screenRows - 2 >= lines) return;
     view_.SetTop(lines - view_.PageStep());
@@ -113,6 +121,175 @@ void Page::ShiftRightTab() {
 void Page::ShiftLeftTab() {
     view_.hOffset = view_.hOffset >= kShiftTabStep ? view_.hOffset - kShiftTabStep : 0;
     DrawPage();
+}
+
+FlowView* Page::Layout() {
+    // A new width lays the text out anew: the top line stays, from its
+    // first row.
+    if (flow_ && flow_->UseColumns(display_.Columns())) view_.topRow = 0;
+    return flow_;
+}
+
+RowPlace Page::TopPlace() {
+    RowPlace place = flow_->PlaceOf(view_.topLine);
+    place.row = std::min(place.row + view_.topRow, flow_->Rows(place.line) - 1);
+    return place;
+}
+
+void Page::SetTopPlace(RowPlace place) {
+    const LineNumber line = flow_->LineAt(place);
+    view_.SetTop(line);
+    view_.topRow = place.row - flow_->PlaceOf(line).row;
+}
+
+void Page::ShowLineOnRow(LineNumber line, int row) {
+    if (!Layout()) return view_.SetTop(line > static_cast<LineNumber>(row) ? line - row : 1);
+    RowPlace place = flow_->PlaceOf(line);
+    flow_->Back(place, row);
+    SetTopPlace(place);
+}
+
+int Page::ScreenRowOf(LineNumber line) {
+    if (!Layout()) {
+        if (line < view_.topLine || line > view_.BottomLine()) return 0;
+        return static_cast<int>(line - view_.topLine) + kFirstTextRow;
+    }
+    const RowPlace target = flow_->PlaceOf(line);
+    RowPlace place = TopPlace();
+    for (int r = kFirstTextRow; r <= view_.LastTextRow(); ++r) {
+        if (place == target) return r;
+        if (target < place || !flow_->Next(place)) return 0;
+    }
+    return 0;
+}
+
+LineNumber Page::BottomLine() {
+    if (!Layout()) return view_.topLine + view_.PageStep();
+    RowPlace place = TopPlace();
+    const int missing = view_.PageStep() - flow_->Forward(place, view_.PageStep());
+    return flow_->LineAt(place) + static_cast<LineNumber>(missing);
+}
+
+bool Page::PlaceOnRow(int r, RowPlace& place) {
+    place = TopPlace();
+    return flow_->Forward(place, r - kFirstTextRow) == r - kFirstTextRow;
+}
+
+void Page::DrawScreenRow(int r) {
+    if (!Layout()) return drawer_.DrawLine(view_.topLine + (r - kFirstTextRow), r);
+    RowPlace place;
+    if (PlaceOnRow(r, place))
+        DrawRow(place, r);
+    else
+        drawer_.DrawLine(image_.lineCount() + 1, r);
+}
+
+std::vector<Page::ScreenCell> Page::LaidOutCells(LineNumber line, int place, int length) {
+    std::vector<ScreenCell> cells;
+    if (!Layout() || image_.FlowOf(line) == 0) return cells;
+    const RowPlace paragraph = flow_->PlaceOf(line);
+    const int index = static_cast<int>(line - paragraph.line);
+    RowPlace row = TopPlace();
+    for (int r = kFirstTextRow; r <= view_.LastTextRow(); ++r) {
+        if (row.line == paragraph.line)
+            for (const FlowChar& c : flow_->CharsOn(row))
+                if (c.line == index && c.place >= place && c.place < place + length)
+                    cells.push_back({r, image_.leftMargin() + 1 + c.column, c.width});
+        if (!flow_->Next(row)) break;
+    }
+    return cells;
+}
+
+void Page::DrawRow(RowPlace place, int r) {
+    const std::string* text = flow_->RowText(place);
+    if (!text) return drawer_.DrawLine(place.line, r);
+    std::vector<int> link_columns;
+    for (const FlowView::RowLink& link : flow_->LinksOn(place))
+        link_columns.insert(link_columns.end(), link.columns.begin(), link.columns.end());
+    // The links are found first: finding them may lay out the paragraph anew.
+    drawer_.DrawFlowRow(*flow_->RowText(place), r, link_columns);
+}
+
+void Page::DrawFlowPage() {
+    NoteBottom();
+    RowPlace place = TopPlace();
+    bool more = true;
+    for (int r = kFirstTextRow; r <= view_.LastTextRow(); ++r) {
+        if (more)
+            DrawRow(place, r);
+        else
+            drawer_.DrawLine(image_.lineCount() + 1, r);
+        more = more && flow_->Next(place);
+    }
+}
+
+bool Page::BottomPlace(RowPlace& place) {
+    place = TopPlace();
+    return flow_->Forward(place, view_.PageStep()) == view_.PageStep();
+}
+
+void Page::FlowLineDown() {
+    RowPlace bottom;
+    if (!BottomPlace(bottom) || !flow_->Next(bottom)) return;
+    const bool scrolled = ScrollTextArea(true);
+    RowPlace top = TopPlace();
+    flow_->Next(top);
+    SetTopPlace(top);
+    NoteBottom();
+    if (scrolled)
+        DrawRow(bottom, view_.LastTextRow());
+    else
+        DrawFlowPage();
+}
+
+void Page::FlowLineUp() {
+    RowPlace top = TopPlace();
+    if (!flow_->Prev(top)) return;
+    const bool scrolled = ScrollTextArea(false);
+    SetTopPlace(top);
+    NoteBottom();
+    if (scrolled)
+        DrawRow(top, kFirstTextRow);
+    else
+        DrawFlowPage();
+}
+
+void Page::FlowPageDown() {
+    RowPlace bottom;
+    if (!BottomPlace(bottom) || bottom == flow_->Last()) return;
+    SetTopPlace(bottom);
+    DrawFlowPage();
+}
+
+void Page::FlowPageUp() {
+    RowPlace top = TopPlace();
+    if (flow_->Back(top, view_.PageStep()) == 0) return;
+    SetTopPlace(top);
+    DrawFlowPage();
+}
+
+void Page::FlowHalfPageDown() {
+    RowPlace bottom;
+    if (!BottomPlace(bottom) || bottom == flow_->Last()) return;
+    RowPlace top = TopPlace(), end = flow_->Last();
+    flow_->Forward(top, view_.HalfPageStep());
+    flow_->Back(end, view_.PageStep());
+    SetTopPlace(std::min(top, end));
+    DrawFlowPage();
+}
+
+void Page::FlowHalfPageUp() {
+    RowPlace top = TopPlace();
+    if (flow_->Back(top, view_.HalfPageStep()) == 0) return;
+    SetTopPlace(top);
+    DrawFlowPage();
+}
+
+void Page::FlowGoToEnd() {
+    RowPlace end = flow_->Last();
+    if (flow_->Back(end, view_.PageStep()) < view_.PageStep()) return;
+    SetTopPlace(end);
+    DrawFlowPage();
 }
 
 LineNumber SectionOfLine(const ManuscriptImage& image, LineNumber line) {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
+#include "viewer/flow_view.h"
 #include "viewer/image.h"
 
 namespace tome::viewer {
@@ -29,10 +31,18 @@ struct LineRange {
 };
 
 // The one view of the text. Every operation that sets topLine sets topIndex
-// (always topLine - 1) with it.
+// (always topLine - 1) with it. In a manual with flowing text the top of
+// the text area is a row of the layout: topRow rows below the row where
+// topLine starts, topLine being the line the top row begins with; elsewhere
+// topRow stays 0.
 struct ViewState {
     LineNumber topLine = 1;
     LineNumber topIndex = 0;
+    int topRow = 0;
+    // In a manual with flowing text, the line the bottom row begins with (or
+    // beyond lineCount, by the rows left blank), as the page was last drawn;
+    // 0 until it is.
+    LineNumber laidOutBottom = 0;
     std::uint8_t hOffset = 0;
     std::uint8_t screenRows = 25;
 
@@ -43,10 +53,14 @@ struct ViewState {
     // Half the rows of the text area.
     int HalfPageStep() const { return (screenRows - 2) / 2; }
     // The line on the bottom row of the text area (may lie beyond lineCount).
-    LineNumber BottomLine() const { return topLine + PageStep(); }
+    LineNumber BottomLine() const {
+        return laidOutBottom != 0 ? laidOutBottom : topLine + PageStep();
+    }
     void SetTop(LineNumber line) {
         topLine = line;
         topIndex = line - 1;
+        topRow = 0;
+        laidOutBottom = 0;
     }
 };
 
@@ -56,9 +70,16 @@ LineNumber SectionOfLine(const ManuscriptImage& image, LineNumber line);
 
 class Page {
   public:
+    // `flow` lays out a manual with flowing text; without it, or without
+    // flowing text, every line is a row.
     Page(platform::Display& display, const ManuscriptImage& image, const Colours& colours,
-         LineDrawer& drawer, ViewState& view)
-        : display_(display), image_(image), colours_(colours), drawer_(drawer), view_(view) {}
+         LineDrawer& drawer, ViewState& view, FlowView* flow = nullptr)
+        : display_(display),
+          image_(image),
+          colours_(colours),
+          drawer_(drawer),
+          view_(view),
+          flow_(flow && flow->Flowing() ? flow : nullptr) {}
 
     void DrawPage();
     void LineDown();
@@ -81,7 +102,48 @@ class Page {
     LineNumber SectionFirstLine() const;
     LineNumber SectionLastLine() const;
 
+    // The layout of a manual with flowing text, null for any other; laid
+    // out at the display's width.
+    FlowView* Layout();
+    // The top row of the text area, and the view set to show `place` there.
+    RowPlace TopPlace();
+    void SetTopPlace(RowPlace place);
+    // Puts `line` on the text area's row `row` (from 0) where the text
+    // above allows, keeping hOffset.
+    void ShowLineOnRow(LineNumber line, int row);
+    // The screen row that shows the start of `line`, 0 where none does.
+    int ScreenRowOf(LineNumber line);
+    // The last line whose text shows in the text area (may lie beyond
+    // lineCount).
+    LineNumber BottomLine();
+    // The row of the layout on screen row r of the text area; false past
+    // the text's end.
+    bool PlaceOnRow(int r, RowPlace& place);
+    // Draws screen row r of the text area again.
+    void DrawScreenRow(int r);
+    // Where the characters place..place+length-1 of a flowing line show in
+    // the text area; none for a line drawn as written.
+    struct ScreenCell {
+        int row, column, width;
+    };
+    std::vector<ScreenCell> LaidOutCells(LineNumber line, int place, int length);
+
   private:
+    void DrawRow(RowPlace place, int r);
+    // Keeps the line on the bottom row for the view.
+    void NoteBottom() { view_.laidOutBottom = BottomLine(); }
+    void DrawFlowPage();
+    // The row on the bottom row of the text area, false when the text ends
+    // above it.
+    bool BottomPlace(RowPlace& place);
+    void FlowLineDown();
+    void FlowLineUp();
+    void FlowPageDown();
+    void FlowPageUp();
+    void FlowHalfPageDown();
+    void FlowHalfPageUp();
+    void FlowGoToEnd();
+
     // Scrolls the text area by one row through the console: up (the top row
     // is lost) or down (the bottom row is lost). False when the screen is
     // too small to hold the text area's window.
@@ -92,6 +154,7 @@ class Page {
     const Colours& colours_;
     LineDrawer& drawer_;
     ViewState& view_;
+    FlowView* flow_;
 };
 
 }  // namespace tome::viewer

@@ -6,6 +6,7 @@ namespace tome::viewer {
 
 namespace {
 
+constexpr std::string_view kNarrowPickPrompt = " Arrows pick, Enter or L follows, Esc ";
 constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 
 }  // namespace
@@ -23,23 +24,49 @@ std::uint8_t ChosenLinkAttr(bool colour_screen) {
 std::vector<ShownLink> SectionLinks::LinksShown() {
     std::vector<ShownLink> shown;
     if (image_.linkCount() == 0) return shown;
+    if (page_.Layout()) return LaidOutLinksShown();
     const LineNumber last = std::min(view_.BottomLine(), image_.lineCount());
-    DrawnColumns drawn;
     LineNumber k = image_.FirstLinkFrom(view_.topLine);
     for (LineNumber n = view_.topLine; n <= last && k <= image_.linkCount(); ++n) {
         if (image_.link(k).line != n) continue;
-        drawer_.DrawLine(n, static_cast<int>(n - view_.topLine) + kFirstTextRow, &drawn);
-        for (; k <= image_.linkCount(); ++k) {
-            const LineLink link = image_.link(k);
-            if (link.line != n) break;
-            if (link.section == 0) continue;
-            ShownLink one{n, link.section, {}};
-            bool shows = false;
-            for (int q = link.place; q < link.place + link.length && q <= kMaxLineText; ++q) {
-                one.columns.push_back(drawn.column[q]);
-                shows = shows || drawn.column[q] != 0;
-            }
-            if (shows) shown.push_back(std::move(one));
+        AddLineLinks(n, static_cast<int>(n - view_.topLine) + kFirstTextRow, shown);
+        while (k <= image_.linkCount() && image_.link(k).line == n) ++k;
+    }
+    return shown;
+}
+
+void SectionLinks::AddLineLinks(LineNumber n, int r, std::vector<ShownLink>& shown) {
+    LineNumber k = image_.FirstLinkFrom(n);
+    if (k > image_.linkCount() || image_.link(k).line != n) return;
+    DrawnColumns drawn;
+    drawer_.DrawLine(n, r, &drawn);
+    for (; k <= image_.linkCount(); ++k) {
+        const LineLink link = image_.link(k);
+        if (link.line != n) break;
+        if (link.section == 0) continue;
+        ShownLink one{n, link.section, {}, r};
+        bool shows = false;
+        for (int q = link.place; q < link.place + link.length && q <= kMaxLineText; ++q) {
+            one.columns.push_back(drawn.column[q]);
+            shows = shows || drawn.column[q] != 0;
+        }
+        if (shows) shown.push_back(std::move(one));
+    }
+}
+
+std::vector<ShownLink> SectionLinks::LaidOutLinksShown() {
+    std::vector<ShownLink> shown;
+    FlowView& flow = *page_.Layout();
+    RowPlace place;
+    for (int r = kFirstTextRow; r <= view_.LastTextRow() && page_.PlaceOnRow(r, place); ++r) {
+        if (!flow.RowText(place)) {
+            AddLineLinks(place.line, r, shown);
+            continue;
+        }
+        for (FlowView::RowLink& on_row : flow.LinksOn(place)) {
+            const LineLink link = image_.link(on_row.link);
+            if (link.section != 0)
+                shown.push_back({link.line, link.section, std::move(on_row.columns), r});
         }
     }
     return shown;
@@ -95,14 +122,16 @@ int SectionLinks::ChooseLink(std::vector<ShownLink>& links) {
 }
 
 void SectionLinks::PaintPrompt() {
-    video_.PutText(1, view_.StatusRow(), PickPromptAttr(video_.IsColourScreen()), kPickPrompt);
+    const bool narrow = kPickPrompt.size() > static_cast<std::size_t>(video_.display().Columns());
+    video_.PutText(1, view_.StatusRow(), PickPromptAttr(video_.IsColourScreen()),
+                   narrow ? kNarrowPickPrompt : kPickPrompt);
 }
 
 // The chosen link in the pick list's bar; the others as the page has them.
 void SectionLinks::PaintChoice(const ShownLink& link, bool chosen) {
-    const int row = static_cast<int>(link.line - view_.topLine) + kFirstTextRow;
+    const int row = link.row;
     if (!chosen) {
-        drawer_.DrawLine(link.line, row);
+        page_.DrawScreenRow(row);
         return;
     }
     const std::uint8_t attr = ChosenLinkAttr(video_.IsColourScreen());
@@ -112,7 +141,7 @@ void SectionLinks::PaintChoice(const ShownLink& link, bool chosen) {
 
 void SectionLinks::Follow(const ShownLink& link) {
     if (history_.size() == kLinkHistoryDepth) history_.pop_front();
-    history_.push_back({view_.topLine, view_.hOffset});
+    history_.push_back({view_.topLine, view_.topRow, view_.hOffset});
     view_.SetTop(image_.sectionStarts(link.section));
     view_.hOffset = 0;
     page_.DrawPage();
@@ -123,6 +152,7 @@ void SectionLinks::GoBack() {
     const Place place = history_.back();
     history_.pop_back();
     view_.SetTop(std::min(place.topLine, image_.lineCount()));
+    view_.topRow = place.topRow;
     view_.hOffset = place.hOffset;
     page_.DrawPage();
 }

@@ -27,12 +27,13 @@ constexpr std::string_view kNoLinks = "No link to a section on this screen";
 std::uint8_t PickPromptAttr(bool colour_screen);
 std::uint8_t ChosenLinkAttr(bool colour_screen);
 
-// A link as it shows: its line and the columns its characters take on the
-// screen (a column 0 where one does not show).
+// A link as it shows: its line, the screen row it shows on and the columns
+// its characters take there (a column 0 where one does not show).
 struct ShownLink {
     LineNumber line = 0;
     LineNumber section = 0;
     std::vector<int> columns;
+    int row = 0;
 };
 
 class SectionLinks {
@@ -61,8 +62,14 @@ class SectionLinks {
   private:
     struct Place {
         LineNumber topLine;
+        int topRow;
         std::uint8_t hOffset;
     };
+
+    // The section links of line n, drawn on screen row r.
+    void AddLineLinks(LineNumber n, int r, std::vector<ShownLink>& shown);
+    // The section links of the laid-out rows on the screen.
+    std::vector<ShownLink> LaidOutLinksShown();
 
     // The link chosen, or none after Esc.
     int ChooseLink(std::vector<ShownLink>& links);

@@ -12,10 +12,11 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr int kScreenWidth = platform::kScreenColumns;
+constexpr int kStandardWidth = platform::kScreenColumns;
 
-// Title bar: the document title padded to this width, then the key hint.
-constexpr int kTitleWidth = 64;
+// Title bar: the document title padded to all but the key hint's width,
+// then the key hint.
+constexpr int kHintWidth = 16;
 constexpr std::string_view kHintWithMenu = " <I>nfo, <M>enu ";
 constexpr std::string_view kHintInfoOnly = "         <I>nfo ";
 constexpr char kSectionMark = 21;  // §
@@ -30,7 +31,7 @@ constexpr std::string_view kQuitHint = " <Q>uit ";
 
 static_assert(kCounterLabel.size() + kCounterWidth + kArrowHint.size() + kKeyHints.size() +
                       kOutputHintWidth + kQuitHint.size() ==
-                  kScreenWidth,
+                  kStandardWidth,
               "the status bar fills the row");
 
 // The line number takes 5 columns of the counter field and the per cent 4
@@ -48,6 +49,11 @@ bool WideCounter(LineNumber lines) {
 constexpr std::string_view kMessageLead = "  ";
 constexpr std::string_view kMessageTail = ".  Press Esc.  ";
 
+// A row's blanks: a screen may be wider than the 255 of a filled text.
+std::string Blanks(int count) {
+    return std::string(static_cast<std::size_t>(std::max(count, 0)), ' ');
+}
+
 std::string_view OutputHint(std::uint8_t permission) {
     switch (permission) {
         case kPermitPrint:
@@ -63,22 +69,42 @@ std::string_view OutputHint(std::uint8_t permission) {
 
 }  // namespace
 
-std::string TitleBarText(const ManuscriptImage& image) {
-    return console::PadRight(image.IsUnicode() ? "" : image.docTitle(), kTitleWidth) +
+TitleBarSpans TitleBarSpansFor(int width) {
+    TitleBarSpans spans;
+    spans.titleWidth = width - kHintWidth;
+    spans.sectionRight = spans.titleWidth;
+    // Narrower than the standard screen, the section title's span keeps its
+    // share of the row.
+    spans.sectionLeft =
+        width >= kStandardWidth ? kSectionTitleLeft : width * kSectionTitleLeft / kStandardWidth;
+    return spans;
+}
+
+std::string TitleBarText(const ManuscriptImage& image, int width) {
+    return console::PadRight(image.IsUnicode() ? "" : image.docTitle(),
+                             TitleBarSpansFor(width).titleWidth) +
            std::string(image.sectionCount() != 0 ? kHintWithMenu : kHintInfoOnly);
 }
 
-std::string StatusBarText(const ManuscriptImage& image) {
+// The counter keeps its column; the hints end in the last one. A narrower
+// row leaves out the key hints, then the output hint.
+std::string StatusBarText(const ManuscriptImage& image, int width) {
     std::string text(kCounterLabel);
     text.append(kCounterWidth, ' ');
     if (WideCounter(image.lineCount()))
         text.append(kArrowHint.size(), ' ');
     else
         text += kArrowHint;
-    text += kKeyHints;
-    text += console::PadRight(OutputHint(image.outputPermission()), kOutputHintWidth);
-    text += kQuitHint;
-    return text;
+    std::string hints(kKeyHints);
+    hints += console::PadRight(OutputHint(image.outputPermission()), kOutputHintWidth);
+    if (text.size() + hints.size() + kQuitHint.size() > static_cast<std::size_t>(width))
+        hints = console::TrimRight(OutputHint(image.outputPermission()));
+    if (text.size() + hints.size() + kQuitHint.size() > static_cast<std::size_t>(width))
+        hints.clear();
+    hints += kQuitHint;
+    if (text.size() + hints.size() < static_cast<std::size_t>(width))
+        text.append(static_cast<std::size_t>(width) - text.size() - hints.size(), ' ');
+    return text + hints;
 }
 
 namespace {
@@ -131,10 +157,12 @@ void PutCentredUtf8(console::Video& video, int left, int right, int row, std::ui
 
 void StatusLine::DrawBars() {
     message_stands_ = false;
-    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_));
+    const int width = display_.Columns();
+    video_.PutText(1, kTitleRow, colours_.BarAttr, TitleBarText(image_, width));
     if (image_.IsUnicode())
-        video_.PutUtf8(1, kTitleRow, colours_.BarAttr, image_.docTitle(), kTitleWidth);
-    PutCentred(1, kScreenWidth, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_));
+        video_.PutUtf8(1, kTitleRow, colours_.BarAttr, image_.docTitle(),
+                       TitleBarSpansFor(width).titleWidth);
+    PutCentred(1, width, view_.StatusRow(), colours_.BarAttr, StatusBarText(image_, width));
     UpdateIndicators();
 }
 
@@ -148,37 +176,43 @@ void StatusLine::UpdateIndicators() {
     const LineNumber count = image_.sectionCount();
     if (count == 0) return;
     const LineNumber in_view = SectionOfLine(image_, view_.topLine);
-    // Titles of every width: the span is cleared for each.
-    if (count > kMaxSectionTitles || image_.IsUnicode())
-        video_.PutText(kSectionTitleLeft, kTitleRow, colours_.BarAttr,
-                       console::FillText(' ', kSectionTitleRight - kSectionTitleLeft + 1));
-    if (image_.IsUnicode())
-        PutCentredUtf8(video_, kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-                       SectionIndicatorText(image_, in_view));
-    else
-        PutCentred(kSectionTitleLeft, kSectionTitleRight, kTitleRow, colours_.BarAttr,
-                   SectionIndicatorText(image_, in_view));
+    const TitleBarSpans spans = TitleBarSpansFor(display_.Columns());
+    const int left = spans.sectionLeft, right = spans.sectionRight;
+    // Titles of every width: the span is cleared for each, and one wider
+    // than a narrowed span is cut at its end.
+    const bool standard = right - left == kSectionTitleRight - kSectionTitleLeft;
+    if (count > kMaxSectionTitles || image_.IsUnicode() || !standard)
+        video_.PutText(left, kTitleRow, colours_.BarAttr, Blanks(right - left + 1));
+    std::string title = SectionIndicatorText(image_, in_view);
+    if (image_.IsUnicode()) {
+        PutCentredUtf8(video_, left, right, kTitleRow, colours_.BarAttr, title);
+    } else {
+        if (!standard && title.size() > static_cast<std::size_t>(right - left + 1))
+            title.resize(static_cast<std::size_t>(right - left + 1));
+        PutCentred(left, right, kTitleRow, colours_.BarAttr, title);
+    }
 }
 
 // In a Unicode manual a message may hold a typed name in UTF-8, cut on
 // whole characters.
-std::string MessageLine(std::string_view text, bool utf8) {
+std::string MessageLine(std::string_view text, bool utf8, int width) {
     std::string line(kMessageLead);
     line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
     if (utf8)
-        line.resize(text::CutToColumns(line, kScreenWidth));
-    else if (line.size() > static_cast<std::size_t>(kScreenWidth))
-        line.resize(kScreenWidth);
+        line.resize(text::CutToColumns(line, width));
+    else if (line.size() > static_cast<std::size_t>(width))
+        line.resize(static_cast<std::size_t>(width));
     return line;
 }
 
 void StatusLine::ShowMessage(std::string_view text) {
     const bool utf8 = image_.IsUnicode();
-    const std::string line = MessageLine(text, utf8);
+    const int width = display_.Columns();
+    const std::string line = MessageLine(text, utf8, width);
     auto show = [&] {
         if (utf8)
-            video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, kScreenWidth);
+            video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, width);
         else
             video_.PutText(1, view_.StatusRow(), colours_.MessageAttr, line);
         return true;
@@ -194,7 +228,7 @@ void StatusLine::ShowMessage(std::string_view text) {
 
 void StatusLine::ShowStandingMessage(std::string_view text, int fore, int back) {
     ClearStatusRow();
-    video_.WriteCentred(1, kScreenWidth, view_.StatusRow(), fore, back, text);
+    video_.WriteCentred(1, display_.Columns(), view_.StatusRow(), fore, back, text);
     message_stands_ = true;
 }
 
@@ -214,8 +248,9 @@ std::optional<std::string> StatusLine::StatusPrompt(std::string_view prompt,
     std::string shown_prompt = " ";
     shown_prompt += prompt;
     std::uint8_t exit_key = 0;
-    keyboard_.EditField(1, view_.StatusRow(), kPromptFieldLength, shown_prompt, answer, exit_key,
-                        kMaxPromptText, coding);
+    const int room = display_.Columns() - 1 - static_cast<int>(shown_prompt.size());
+    keyboard_.EditField(1, view_.StatusRow(), std::clamp(room, 1, kPromptFieldLength), shown_prompt,
+                        answer, exit_key, kMaxPromptText, coding);
     regions_.HideCursor();
     regions_.MoveTo(1, 1);
     UseNormalAttr();
@@ -226,11 +261,13 @@ std::optional<std::string> StatusLine::StatusPrompt(std::string_view prompt,
 
 std::uint8_t StatusLine::AskQuestion(const Question& q) {
     auto ask = [&] {
-        const int row = view_.StatusRow();
-        if (q.blankRow) video_.PutText(1, row, q.attr, console::FillText(' ', kScreenWidth));
+        const int row = view_.StatusRow(), width = display_.Columns();
+        const bool narrow =
+            !q.narrowText.empty() && q.text.size() > static_cast<std::size_t>(width);
+        if (q.blankRow) video_.PutText(1, row, q.attr, Blanks(width));
         display_.SetTextAttr(q.attr);
         regions_.MoveTo(1, row);
-        PutAtCursor(q.text);
+        PutAtCursor(narrow ? q.narrowText : q.text);
         regions_.MoveTo(regions_.CursorCol() - q.answerBack, row);
         regions_.ShowCursor();
     };
@@ -253,7 +290,7 @@ std::uint8_t StatusLine::AskQuestion(const Question& q) {
 }
 
 void StatusLine::ClearStatusRow() {
-    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, console::FillText(' ', kScreenWidth));
+    video_.PutText(1, view_.StatusRow(), colours_.NormalAttr, Blanks(display_.Columns()));
 }
 
 void StatusLine::UseNormalAttr() {

@@ -25,12 +25,14 @@ constexpr int kMaxMessageLength = 80;
 
 // A message as ShowMessage writes it from column 1 of the status row, cut
 // to the screen's width (in whole characters of UTF-8 text).
-std::string MessageLine(std::string_view text, bool utf8);
+std::string MessageLine(std::string_view text, bool utf8, int width = platform::kScreenColumns);
 
 // A question with one-letter answers on the status row.
 struct Question {
     // Written from column 1; it ends with the default answer and a blank or two.
     std::string_view text;
+    // Its short form, in its place on a status row narrower than `text`.
+    std::string_view narrowText = {};
     // The ordinary keys that answer it, letters in capitals.
     std::string_view answers;
     std::uint8_t attr;
@@ -42,11 +44,23 @@ struct Question {
     bool extendedKeysAnswer = false;
 };
 
-// The title bar and the status bar as DrawBars writes them, before the
-// indicators. A Unicode manual's title bar is written without its title,
-// which is put in UTF-8 over the blanks.
-std::string TitleBarText(const ManuscriptImage& image);
-std::string StatusBarText(const ManuscriptImage& image);
+// Where the indicators stand.
+constexpr int kCounterColumn = 4;
+constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
+
+// The title bar's spans on a screen of a given width: the title's, from
+// column 1, and the section title's.
+struct TitleBarSpans {
+    int titleWidth;
+    int sectionLeft, sectionRight;
+};
+TitleBarSpans TitleBarSpansFor(int width);
+
+// The title bar and the status bar as DrawBars writes them across a screen
+// of `width` columns, before the indicators. A Unicode manual's title bar
+// is written without its title, which is put in UTF-8 over the blanks.
+std::string TitleBarText(const ManuscriptImage& image, int width = platform::kScreenColumns);
+std::string StatusBarText(const ManuscriptImage& image, int width = platform::kScreenColumns);
 // The line counter: the last line shown and its percentage of the lines.
 std::string LineCounterText(LineNumber last, LineNumber lines);
 // The section title of the title bar for section i, before centring.
@@ -59,9 +73,6 @@ void PutCentredUtf8(console::Video& video, int left, int right, int row, std::ui
 // How text typed at a prompt is held for a manual: in UTF-8 for a Unicode
 // image, so that any character can be typed, else in code page 437.
 console::TextCoding TypedTextCoding(const ManuscriptImage& image);
-// Where the indicators stand.
-constexpr int kCounterColumn = 4;
-constexpr int kSectionTitleLeft = 23, kSectionTitleRight = 64;
 
 class StatusLine {
   public:
@@ -88,14 +99,16 @@ class StatusLine {
     // The bars drawn again, if a message stands on the status row.
     void DropStandingMessage();
     // Asks for a text on the status row, starting from default_text: the
-    // edited text, or nothing when the prompt was left with Esc.
+    // edited text, or nothing when the prompt was left with Esc. The field
+    // is narrower where the row leaves it less room.
     std::optional<std::string> StatusPrompt(
         std::string_view prompt, std::string_view default_text,
         console::TextCoding coding = console::TextCoding::kCp437);
     // Puts the question up, the cursor on its default answer, and waits for
     // one of its answers, which it gives in capitals; after a change of
-    // screen size the question is put up again. Then the cursor is hidden
-    // and the bars are drawn again.
+    // screen size the question is put up again, in its short form where the
+    // row is narrower than it. Then the cursor is hidden and the bars are
+    // drawn again.
     std::uint8_t AskQuestion(const Question& question);
     void ClearStatusRow();
     void UseNormalAttr();

@@ -9,6 +9,7 @@
 #include "text/cp437.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
+#include "viewer/panel_layout.h"
 
 namespace tome::viewer {
 
@@ -61,15 +62,18 @@ Viewer::Viewer(platform::Services services_, console::Video& video_, console::Re
       keyboard(keyboard_),
       image(image_),
       decoder(image_),
+      flow(image_, decoder),
       colours(video_, image_),
       drawer(video_, decoder, colours, &view),
-      page(services_.display, image_, colours, drawer, view),
+      page(services_.display, image_, colours, drawer, view, &flow),
       status(services_.display, video_, regions_, keyboard_, image_, colours, view),
       links(image_, video_, keyboard_, drawer, page, status, view),
       page_layer_(keyboard_, [this] {
           Redraw();
           return true;
-      }) {}
+      }) {
+    if (flow.Flowing()) drawer.MarkCutBlocks();
+}
 
 void Viewer::ViewerMain() {
     StartViewer();
@@ -88,7 +92,7 @@ void Viewer::StartViewer() {
         colours.SetMessageAttr();
     else
         colours.MessageAttr = console::Video::MakeAttr(15, 0);
-    video.FillBlock(1, 1, platform::kScreenColumns, view.screenRows, 7, 0, ' ');
+    video.FillBlock(1, 1, services.display.Columns(), view.screenRows, 7, 0, ' ');
     regions.HideCursor();
 
     view.SetTop(1);
@@ -353,37 +357,73 @@ void Viewer::Quit() {
 
 // After a change of screen size the panel is opened again over the screen
 // drawn anew, so that closing it puts back what is there now.
-void Viewer::ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines) {
+void Viewer::ShowPanel(const PanelText& panel) {
     const bool colour = video.IsColourScreen();
     const int fore = colour ? kPanelFore : kMonoPanelFore;
     const int back = colour ? kPanelBack : kMonoPanelBack;
-    auto open = [&] {
-        regions.OpenWindow(kPanelLeft, kPanelTop, kPanelRight, bottom, fore, back,
-                           console::kFrameSingle);
-        services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
-        write_lines(fore, back);
-    };
-    open();
+    int page = 0;
+    bool more = OpenPanel(panel, page, fore, back);
     {
-        const console::Keyboard::Layer panel(keyboard, [&] {
+        const console::Keyboard::Layer layer(keyboard, [&] {
             regions.DropWindow();
-            open();
+            more = OpenPanel(panel, page, fore, back);
             return true;
         });
-        keyboard.GetKey();
+        for (;;) {
+            keyboard.GetKey();
+            if (!more) break;
+            regions.CloseWindow();
+            more = OpenPanel(panel, ++page, fore, back);
+        }
     }
     regions.CloseWindow();
     status.UseNormalAttr();
 }
 
-void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back) {
+// Opens the panel at the screen's width, its page `page` on a narrower
+// screen; true where more pages follow.
+bool Viewer::OpenPanel(const PanelText& panel, int page, int fore, int back) {
+    const int width = services.display.Columns();
+    const PanelSpan span = PanelSpanFor(width);
+    if (width >= platform::kScreenColumns) {
+        regions.OpenWindow(span.left, kPanelTop, span.right, panel.bottom, fore, back,
+                           console::kFrameSingle);
+        services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
+        panel.write(fore, back, span.left - kPanelLeft);
+        return false;
+    }
+    // Below the title bar, a blank row inside the frame above the text, the
+    // status row left free.
+    constexpr int kTop = 2, kFirstRow = kTop + 2;
+    int pages = 1;
+    const std::vector<std::string> rows = PanelPage(panel.rows(span.textRight - span.textLeft + 1),
+                                                    view.StatusRow() - 2 - kFirstRow, page, pages);
+    const int bottom = kFirstRow + static_cast<int>(rows.size());
+    regions.OpenWindow(span.left, kTop, span.right, bottom, fore, back, console::kFrameSingle);
+    services.display.SetTextAttr(console::Video::MakeAttr(fore, back));
+    const std::uint8_t attr = console::Video::MakeAttr(fore, back);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = kFirstRow + static_cast<int>(i);
+        if (!panel.centred && rows[i] != kMorePanelRows)
+            video.WriteText(span.textLeft, row, fore, back, rows[i]);
+        else if (image.IsUnicode())
+            PutCentredUtf8(video, span.textLeft, span.textRight, row, attr, rows[i]);
+        else
+            video.WriteCentred(span.textLeft, span.textRight, row, fore, back, rows[i]);
+    }
+    return page + 1 < pages;
+}
+
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back,
+                    int shift) {
+    const int left = kInfoTextLeft + shift, right = kInfoTextRight + shift;
     for (int i = 1; i <= image.infoCount(); ++i) {
         const int row = kInfoFirstRow - 1 + i;
         if (image.IsUnicode())
-            PutCentredUtf8(video, kInfoTextLeft, kInfoTextRight, row,
-                           console::Video::MakeAttr(fore, back), image.infoLines(i));
+            PutCentredUtf8(video, left, right, row, console::Video::MakeAttr(fore, back),
+                           image.infoLines(i));
         else
-            video.WriteCentred(kInfoTextLeft, kInfoTextRight, row, fore, back, image.infoLines(i));
+            video.WriteCentred(left, right, row, fore, back, image.infoLines(i));
     }
 }
 
@@ -401,14 +441,24 @@ int KeysPanelBottom(const std::vector<std::string_view>& lines) {
 }
 
 void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
-                    int back) {
+                    int back, int shift) {
     int row = kKeysFirstRow;
-    for (std::string_view line : lines) video.WriteText(kInfoTextLeft, row++, fore, back, line);
+    for (std::string_view line : lines)
+        video.WriteText(kInfoTextLeft + shift, row++, fore, back, line);
 }
 
 void Viewer::ShowInfoPanel() {
-    ShowPanel(kPanelBottom,
-              [this](int fore, int back) { WriteInfoLines(video, image, fore, back); });
+    ShowPanel({.bottom = kPanelBottom,
+               .write = [this](int fore, int back,
+                               int shift) { WriteInfoLines(video, image, fore, back, shift); },
+               .rows =
+                   [this](int width) {
+                       std::vector<std::string> lines;
+                       for (int i = 1; i <= image.infoCount(); ++i)
+                           lines.push_back(image.infoLines(i));
+                       return WrapPanelLines(lines, width, image.IsUnicode());
+                   },
+               .centred = true});
 }
 
 // X is listed only where the manuscript has a link for it to run.
@@ -416,16 +466,20 @@ void Viewer::ShowKeysPanel() {
     if (has_links_ < 0) has_links_ = hooks.HasProgramLinks && hooks.HasProgramLinks() ? 1 : 0;
     const std::vector<std::string_view> lines =
         KeysPanelLines(has_links_ == 1, image.linkCount() > 0);
-    ShowPanel(KeysPanelBottom(lines),
-              [&](int fore, int back) { WriteKeysLines(video, lines, fore, back); });
+    ShowPanel({.bottom = KeysPanelBottom(lines),
+               .write = [&](int fore, int back,
+                            int shift) { WriteKeysLines(video, lines, fore, back, shift); },
+               .rows = [&](int width) { return KeysPanelRows(lines, width); },
+               .centred = false});
 }
 
 // The screen under every loop after a change of its size: entered again at
 // the new row count, keeping the top line.
 void Viewer::Redraw() {
     EnterScreen();
-    status.DrawBars();
+    // The page first: laid out anew, it tells the counter its bottom line.
     page.DrawPage();
+    status.DrawBars();
 }
 
 void Viewer::Run(const std::function<void()>& hook) {

@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "viewer/colours.h"
 #include "viewer/draw_line.h"
+#include "viewer/flow_view.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
 #include "viewer/page.h"
@@ -48,13 +49,15 @@ struct CommandHooks {
 // monochrome screen, and what stands in it.
 constexpr int kPanelLeft = 8, kPanelTop = 6, kPanelRight = 72, kPanelBottom = 20;
 constexpr int kPanelFore = 15, kPanelBack = 1, kMonoPanelFore = 7, kMonoPanelBack = 0;
-void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back);
+// The panels' lines, `shift` columns right of the standard screen's.
+void WriteInfoLines(console::Video& video, const ManuscriptImage& image, int fore, int back,
+                    int shift = 0);
 // The keys' lines, X among them only where the manuscript has program links,
 // L only where it has links.
 std::vector<std::string_view> KeysPanelLines(bool has_links, bool has_section_links);
 int KeysPanelBottom(const std::vector<std::string_view>& lines);
 void WriteKeysLines(console::Video& video, const std::vector<std::string_view>& lines, int fore,
-                    int back);
+                    int back, int shift = 0);
 
 // Trims the section titles and pads them to one width (in columns); returns
 // the width.
@@ -98,6 +101,7 @@ class Viewer {
 
     // The modules of the viewer.
     LineDecoder decoder;
+    FlowView flow;
     Colours colours;
     ViewState view;
     LineDrawer drawer;
@@ -122,9 +126,20 @@ class Viewer {
     void DispatchPlain(std::uint8_t key, std::uint8_t typed);
     void NextColourScheme();
     void QuitQuestion();
-    // A box over the page down to row `bottom` with `write_lines` inside,
-    // until a key.
-    void ShowPanel(int bottom, const std::function<void(int fore, int back)>& write_lines);
+    // What a panel holds: on the standard screen, or centred on a wider
+    // one, its box down to row `bottom` and the lines `write` puts in it
+    // (`shift` columns right); on a narrower screen, the `rows` of its
+    // lines at a width, centred or not.
+    struct PanelText {
+        int bottom;
+        std::function<void(int fore, int back, int shift)> write;
+        std::function<std::vector<std::string>(int width)> rows;
+        bool centred;
+    };
+    // The panel's box over the page until a key; on a narrower screen a
+    // page of rows at a time, a key for each.
+    void ShowPanel(const PanelText& panel);
+    bool OpenPanel(const PanelText& panel, int page, int fore, int back);
     void Redraw();  // the screen entered again, after a resize
     static void Run(const std::function<void()>& hook);
 

@@ -1,5 +1,5 @@
 // A Markdown manual's link to another section, followed in the reader with L
-// and left again with Backspace, back to the same line and sideways offset.
+// and left again with Backspace, back to the same row and sideways offset.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 std::string Manual() {
     std::string text = "# Links\n\n## One\n\n";
     for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + " of the first part.\n\n";
-    text += "Read [the second part](#two) next.\n\n";
+    text += "Read [the second part](#two) next.\n\n```\ncode beside the link\n```\n\n";
     for (int i = 31; i <= 60; ++i) text += "Line " + std::to_string(i) + " of the first part.\n\n";
     text += "## Two\n\nThe second part starts here.\n";
     return text;
@@ -30,9 +30,11 @@ TEST(SectionLinks, FollowedAndBackToTheSameLine) {
     ASSERT_TRUE(session.WaitForRow(2, "One")) << session.ScreenText();
     session.SendKey("PgDn");
     session.SendKey("PgDn");
-    // Scrolled one column: the left edge mark stands over the "e".
+    // Scrolled one column: the left edge mark stands in front of the code,
+    // while the flowing text stays where it is.
     session.SendKey("Right");
-    ASSERT_TRUE(session.WaitForText("«ad the second part next.")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("«  code beside the link")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("Read the second part next.")) << session.ScreenText();
     session.Settle();
     const std::string before = session.ScreenText();
     int row = 2;

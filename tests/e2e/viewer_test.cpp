@@ -188,11 +188,12 @@ TEST(Reader, HelpAndVersionAreWrittenAndTheReaderEnds) {
     const std::string name = std::filesystem::path(TestReader()).filename().string();
     const Case cases[] = {
         {"--help",
-         {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE]\r\n",
+         {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE] [--text-width N]\r\n",
           "the colour scheme, 0 to 18", "H shows the keys", "TOME_LPT1", "TOME_SWAP_DIR",
-          "TOME_EMS_KB", "NO_COLOR", "TOME_HYPERLINKS", "TERM", "LANG"}},
+          "TOME_EMS_KB", "TOME_TEXT_WIDTH", "NO_COLOR", "TOME_HYPERLINKS", "TERM", "LANG"}},
         {"-h",
-         {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE]\r\n", "--version"}},
+         {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE] [--text-width N]\r\n",
+          "--version"}},
         {"--version",
          {name + " (tome " TOME_VERSION ")\r\n", "MIT licence", "GNU C Library", "ncurses",
           "GCC Runtime Library Exception", "/usr/share/doc/tome/copyright"}},

@@ -440,5 +440,37 @@ TEST(SectionMenuTest, ResizeRedrawsTheMenuAtTheNewSize) {
     EXPECT_EQ(rig.Row(43).substr(0, 4), " L: ");
 }
 
+// A manual whose text flows lays the menu out to the screen's width: as
+// many columns as its items need, titles whole where they fit, cut to more
+// columns only to hold every item at once, one column at 40. The items
+// stand on rows 3 to 22 (no banner).
+struct FittedCase {
+    int sections, title_width, screen;
+    int columns, width, rows, x1;
+};
+
+TEST(FittedMenuLayout, TakesTheScreensWidth) {
+    const FittedCase cases[] = {
+        {10, 30, 40, 1, 30, 10, 6},   {50, 30, 40, 1, 30, 20, 6},   {50, 30, 80, 3, 24, 17, 3},
+        {50, 30, 132, 3, 30, 17, 20}, {200, 30, 200, 9, 20, 20, 3}, {10, 12, 200, 1, 12, 10, 95},
+        {10, 60, 40, 1, 36, 10, 3},   {200, 60, 132, 6, 19, 20, 5},
+    };
+    for (const FittedCase& c : cases) {
+        std::vector<std::uint8_t> bytes = Sections(c.sections, c.title_width).Large().Build();
+        const viewer::ManuscriptImage image(bytes.data(), bytes.size());
+        const menu::MenuLayout layout = menu::FittedMenuLayout(image, 25, c.screen, 1);
+        const std::string name = std::to_string(c.sections) + " titles of " +
+                                 std::to_string(c.title_width) + " at " + std::to_string(c.screen);
+        EXPECT_EQ(layout.columns, c.columns) << name;
+        EXPECT_EQ(menu::ColumnTitleLimit(layout), c.width) << name;
+        EXPECT_EQ(layout.rows, c.rows) << name;
+        EXPECT_EQ(layout.ItemColumn(1), c.x1) << name;
+        const int last = std::min(c.sections, layout.PerPage());
+        EXPECT_LE(layout.ItemColumn(last) + c.width - 1, c.screen - 2) << name;
+        EXPECT_GE(layout.ItemRow(1), 3) << name;
+        EXPECT_LE(layout.ItemRow(last), 22) << name;
+    }
+}
+
 }  // namespace
 }  // namespace tome::testing

@@ -132,6 +132,28 @@ TEST(Printing, GoldenBytes) {
     }
 }
 
+// Flowing text is laid out at the page's width, whatever the screen's cap.
+TEST(Printing, FlowingTextAtThePagesWidth) {
+    std::string words;
+    for (int i = 0; i < 20; ++i) words += "word ";
+    ImageBuilder b;
+    b.Phrases(false).Line(words).Line("more").Line("  as written").Flow(1, 2);
+    OutputRig rig(b);
+    rig.viewer.flow.SetCap(7);
+    rig.Start();
+    PushPrint(rig, 'E', "");
+    rig.Loop();
+    ASSERT_EQ(rig.printer.jobs.size(), 1u);
+    std::string row1;
+    for (int i = 0; i < 16; ++i) row1 += i ? " word" : "word";
+    EXPECT_EQ(rig.printer.jobs[0], std::string("\x1b"
+                                               "C\x42",
+                                               3) +
+                                       Top(1) + row1 +
+                                       "\r\nword word word word more\r\n  as written\r\n" +
+                                       Ends(60 - 3));
+}
+
 TEST(Printing, AlternativeLineCharactersAreRemembered) {
     OutputRig rig(Sample());
     rig.Start();

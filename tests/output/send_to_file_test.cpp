@@ -229,5 +229,30 @@ TEST(SendToFile, EscAtTheNamePromptKeepsTheOldName) {
     EXPECT_TRUE(rig.files.contents.empty());
 }
 
+// Flowing text goes out as the screen lays it out, from the row where the
+// range's first line starts; other lines as written.
+TEST(SendToFile, FlowingTextAsLaidOut) {
+    ImageBuilder b;
+    b.Phrases(false).Margin(2);
+    b.Line("aaa bbb ccc").Line("ddd eee").Line("  code").Flow(1, 2);
+    const struct {
+        std::uint8_t key;
+        int top;
+        std::vector<std::string> lines;
+    } cases[] = {{'W', 1, {"aaa bbb", "ccc ddd", "eee", "  code"}},
+                 {'C', 2, {"ccc ddd", "eee", "  code"}}};
+    for (const auto& c : cases) {
+        OutputRig rig(b);
+        rig.viewer.flow.SetCap(7);
+        rig.Start();
+        rig.view().SetTop(c.top);
+        rig.PushSend(c.key, "out.txt");
+        rig.Loop();
+        std::string expected = "\r\n\r\n";
+        for (const std::string& line : c.lines) expected += "  " + line + "\r\n";
+        EXPECT_EQ(rig.files.contents["out.txt"], expected) << c.key;
+    }
+}
+
 }  // namespace
 }  // namespace tome::testing

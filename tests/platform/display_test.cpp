@@ -2,6 +2,10 @@
 // keyboard, seen through the headless platform.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/headless/platform.h"
 
 namespace tome::platform {
@@ -244,6 +248,45 @@ TEST(DisplayResize, KeepsCellsBlanksNewRowsAndFlagsTheChange) {
     host.display.WriteText("\r\n");            // the bottom row scrolls the new window
     EXPECT_EQ(host.display.CharAt(1, 19), 't');
     EXPECT_EQ(host.display.CharAt(1, 20), ' ');
+}
+
+// The standard screen keeps 80 columns at any terminal width; one that
+// follows the width takes the terminal's (40 at least), keeps the cells
+// that still fit, and its rows, windows and scrolls run the whole width.
+TEST(DisplayResize, FollowsTheTerminalsWidthOnlyWhenAskedTo) {
+    HeadlessPlatform host;
+    Display& display = host.display;
+    display.Resize(25, 132);
+    EXPECT_EQ(display.Columns(), kScreenColumns);
+    EXPECT_EQ(display.MinColumns(), kScreenColumns);
+    LetterRows(host);
+
+    display.FollowWidth();
+    EXPECT_EQ(display.Columns(), 132);
+    EXPECT_EQ(display.MinColumns(), kMinWideColumns);
+    EXPECT_TRUE(display.ResizePending());
+    EXPECT_EQ(display.VideoMemorySize(), 25u * 132 * 2);
+    EXPECT_EQ(display.RowText(3), std::string(80, 'c') + std::string(52, ' '));
+    EXPECT_EQ(display.Window().x2, 132);
+
+    display.SetTextAttr(0x1F);
+    display.PutCluster(131, 2, "\xE4\xB8\xAD", 0x1F);  // a wide character in the last two
+    EXPECT_EQ(display.CellText(131, 2), "\xE4\xB8\xAD");
+    display.PutCluster(132, 4, "\xE4\xB8\xAD", 0x1F);  // crossing the edge: a blank
+    EXPECT_EQ(display.CharAt(132, 4), ' ');
+    display.GotoXY(1, 1);
+    display.DelLine();
+    EXPECT_EQ(display.CellText(131, 1), "\xE4\xB8\xAD") << "the cluster moves with its row";
+    EXPECT_EQ(display.TakeScrolls().back().right, 132);
+
+    for (const auto& [terminal, columns] : std::vector<std::pair<int, int>>{
+             {200, 200}, {39, 40}, {20, 40}, {5000, kMaxScreenColumns}}) {
+        display.Resize(25, terminal);
+        EXPECT_EQ(display.Columns(), columns) << terminal;
+        EXPECT_EQ(display.RowText(25).size(), static_cast<std::size_t>(columns));
+    }
+    EXPECT_FALSE(display.HasGlyphs()) << "a change of width forgets the clusters";
+    EXPECT_EQ(display.CharAt(1, 2), 'c');
 }
 
 // A host's idle call hears of each change of size once, until the keyboard

@@ -13,6 +13,10 @@ void PutWord(std::vector<std::uint8_t>& image, std::size_t at, int value) {
     image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
+void PutLong(std::vector<std::uint8_t>& image, std::size_t at, std::size_t value) {
+    for (int k = 0; k < 4; ++k) image[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
 void PutSlot(std::vector<std::uint8_t>& image, std::size_t at, std::string_view text) {
     image[at] = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at) + 1);
@@ -82,6 +86,12 @@ ImageBuilder& ImageBuilder::Levels(std::vector<int> levels) {
     return *this;
 }
 
+ImageBuilder& ImageBuilder::Flow(int first, int lines, int hang) {
+    flows_.push_back({first, lines, hang});
+    large_ = true;
+    return *this;
+}
+
 ImageBuilder& ImageBuilder::Link(int line, int place, int length, int section) {
     links_.push_back({line, place, length, section});
     large_ = true;
@@ -110,9 +120,6 @@ std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
     std::vector<std::uint8_t> image(
         permission + 18 + section * titles + 4 * (starts + lines.size()) + stream_bytes,
         kUnusedFill);
-    auto put_long = [&](std::size_t at, std::size_t value) {
-        for (int k = 0; k < 4; ++k) image[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-    };
     std::copy_n(unicode_ ? unicode::kMark : large::kMark, large::kMarkSize, image.begin());
     image[16] = left_margin_;
     image[17] = colour_scheme_;
@@ -126,44 +133,62 @@ std::vector<std::uint8_t> ImageBuilder::BuildLarge() const {
     for (std::size_t i = 0; i < info_.size(); ++i) PutSlot(image, info_at + info * i, info_[i]);
     image[permission] = output_permission_;
     image[permission + 1] = 0;
-    put_long(permission + 2, titles);
-    put_long(permission + 6, starts);
-    put_long(permission + 10, lines.size());
-    put_long(permission + 14, stream_bytes);
+    PutLong(image, permission + 2, titles);
+    PutLong(image, permission + 6, starts);
+    PutLong(image, permission + 10, lines.size());
+    PutLong(image, permission + 14, stream_bytes);
     std::size_t at = permission + 18;
     for (const std::string& title_text : section_titles_) {
         PutSlot(image, at, title_text);
         at += section;
     }
     for (int start : section_starts_) {
-        put_long(at, static_cast<std::size_t>(start));
+        PutLong(image, at, static_cast<std::size_t>(start));
         at += 4;
     }
     std::size_t stream = at + 4 * lines.size(), offset = 0;
     for (const std::string& line : lines) {
-        put_long(at, offset);
+        PutLong(image, at, offset);
         at += 4;
         std::copy(line.begin(), line.end(), image.begin() + static_cast<std::ptrdiff_t>(stream));
         stream += line.size();
         image[stream++] = kLineEnd;
         offset += line.size() + 1;
     }
-    if (links_.empty() && levels_.empty()) return image;
-    at = image.size();
+    if (!links_.empty() || !levels_.empty()) AppendLinkTable(image);
+    if (!flows_.empty()) AppendFlowTable(image);
+    return image;
+}
+
+void ImageBuilder::AppendLinkTable(std::vector<std::uint8_t>& image) const {
+    std::size_t at = image.size();
     image.resize(at + large::kLevels + levels_.size() + large::kLinkEntrySize * links_.size(), 0);
     std::copy_n(large::kLinkTableMark, large::kLinkTableMarkSize, image.begin() + at);
-    put_long(at + large::kLevelCount, levels_.size());
-    put_long(at + large::kLinkCount, links_.size());
+    PutLong(image, at + large::kLevelCount, levels_.size());
+    PutLong(image, at + large::kLinkCount, links_.size());
     at += large::kLevels;
     for (int level : levels_) image[at++] = static_cast<std::uint8_t>(level);
     for (const auto& [line, place, length, section] : links_) {
-        put_long(at, static_cast<std::size_t>(line));
+        PutLong(image, at, static_cast<std::size_t>(line));
         image[at + 4] = static_cast<std::uint8_t>(place);
         image[at + 6] = static_cast<std::uint8_t>(length);
-        put_long(at + 8, static_cast<std::size_t>(section));
+        PutLong(image, at + 8, static_cast<std::size_t>(section));
         at += large::kLinkEntrySize;
     }
-    return image;
+}
+
+void ImageBuilder::AppendFlowTable(std::vector<std::uint8_t>& image) const {
+    std::size_t at = image.size();
+    image.resize(at + large::FlowTableSize(flows_.size()), 0);
+    std::copy_n(large::kFlowTableMark, large::kFlowTableMarkSize, image.begin() + at);
+    PutLong(image, at + large::kFlowCount, flows_.size());
+    at += large::kFlows;
+    for (const auto& [first, lines, hang] : flows_) {
+        PutLong(image, at, static_cast<std::size_t>(first));
+        PutLong(image, at + 4, static_cast<std::size_t>(lines));
+        image[at + 8] = static_cast<std::uint8_t>(hang);
+        at += large::kFlowEntrySize;
+    }
 }
 
 std::vector<std::uint8_t> ImageBuilder::Build() const {

@@ -36,6 +36,9 @@ class ImageBuilder {
     // characters of its text from `place`; links go in the order of their
     // lines and places. Links make the image large.
     ImageBuilder& Link(int line, int place, int length, int section);
+    // A paragraph of flowing text: lines first..first+lines-1 (from 1),
+    // hanging by `hang` columns; in line order. It makes the image large.
+    ImageBuilder& Flow(int first, int lines, int hang = 0);
     // The sections' levels, one for each section; they make the image large.
     ImageBuilder& Levels(std::vector<int> levels);
     // The Unicode form: the large form's layout with slots of four bytes a
@@ -50,6 +53,8 @@ class ImageBuilder {
 
   private:
     std::vector<std::uint8_t> BuildLarge() const;
+    void AppendLinkTable(std::vector<std::uint8_t>& image) const;
+    void AppendFlowTable(std::vector<std::uint8_t>& image) const;
 
     std::vector<std::string> lines_;
     std::vector<std::string> section_titles_;
@@ -62,6 +67,7 @@ class ImageBuilder {
     bool large_ = false;
     std::vector<std::array<int, 4>> links_;
     std::vector<int> levels_;
+    std::vector<std::array<int, 3>> flows_;
     bool unicode_ = false;
 };
 

@@ -6,6 +6,8 @@
 namespace tome::viewer {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(FlowLayout, FillsRowsWithWholeWordsUnderTheHang) {
     const struct {
         const char* what;
@@ -48,6 +50,27 @@ TEST(FlowLayout, FillsRowsWithWholeWordsUnderTheHang) {
           "\x06"
           "here\x05 end"}},
         {"nothing but a prefix", {{"- "}, 2, false}, 10, {"- "}},
+        {"a highlight that opens a line",
+         {{"aa",
+           "\x06"
+           "bb\x05"},
+          0,
+          false},
+         10,
+         {"aa \x06"
+          "bb\x05"}},
+        // A block line's colours hold on the next row, and take no room.
+        {"colours on two rows",
+         {{"x"s,
+           "\0A\x1e"
+           "ab cd\0N\0"s},
+          0,
+          false},
+         5,
+         {"x \0A\x1e"
+          "ab"s,
+          "\0A\x1e"
+          "cd\0N\0"s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,6 +39,61 @@ TEST(StatusLineTest, StatusBarTextByOutputPermission) {
     }
 }
 
+// Across another width the counter keeps its column and the hints end in
+// the last one; a narrower row leaves out the key hints, then the output
+// hint. The title bar's key hint ends there too.
+TEST(StatusLineTest, BarsAcrossTheScreensWidth) {
+    const std::string counter = " L: " + std::string(10, ' ') + "\x18/\x19, ";
+    const std::string keys = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
+    const std::string output = "<P>rint, <T>o file,";
+    const struct {
+        int width;
+        std::string status;
+    } cases[] = {
+        {40, counter + std::string(13, ' ') + " <Q>uit "},
+        {50, counter + std::string(4, ' ') + output + " <Q>uit "},
+        {80, counter + keys + output + " <Q>uit "},
+        {200, counter + std::string(120, ' ') + keys + output + " <Q>uit "},
+    };
+    std::vector<std::uint8_t> bytes =
+        ImageBuilder().Title("Manual").Permission(3).Section("One").Lines(3).Large().Build();
+    const viewer::ManuscriptImage image(bytes.data(), bytes.size());
+    for (const auto& c : cases) {
+        EXPECT_EQ(viewer::StatusBarText(image, c.width), c.status) << c.width;
+        EXPECT_EQ(viewer::TitleBarText(image, c.width),
+                  Pad("Manual", c.width - 16) + " <I>nfo, <M>enu ")
+            << c.width;
+    }
+}
+
+// A screen as wide as the terminal: both bars run to its last column, the
+// section title stands centred between its span's ends; wider than 255
+// columns as well.
+TEST(StatusLineTest, BarsOnAScreenThatFollowsTheWidth) {
+    for (const int width : {132, 300}) {
+        ViewerRig rig(ImageBuilder().Title("Manual").Section("Intro").Lines(30));
+        rig.viewer.hooks = {};
+        rig.host.display.FollowWidth();
+        rig.host.display.Resize(25, width);
+        ASSERT_TRUE(rig.Start());
+        const std::string title = rig.Row(1), status = rig.Row(25);
+        const auto hints = static_cast<std::size_t>(width - 16);
+        ASSERT_EQ(title.size(), static_cast<std::size_t>(width));
+        EXPECT_EQ(title.substr(hints), " <I>nfo, <M>enu ");
+        EXPECT_EQ(title.substr(0, 6), "Manual");
+        // "§-Intro" centred in columns 23 to width - 16.
+        EXPECT_EQ(title.find("\x15-Intro"),
+                  static_cast<std::size_t>(22 + (width - 16 - 22 - 7) / 2))
+            << title;
+        EXPECT_EQ(status.substr(0, 4), " L: ");
+        EXPECT_EQ(status.substr(hints + 8), " <Q>uit ");
+        for (int col = 1; col <= width; ++col) {
+            ASSERT_EQ(rig.host.display.AttrAt(col, 1), kBar) << col;
+            ASSERT_EQ(rig.host.display.AttrAt(col, 25), kBar) << col;
+        }
+    }
+}
+
 TEST(StatusLineTest, TitleBarWithoutSections) {
     ViewerRig rig(ImageBuilder().Title("A Short Manual").Lines(3));
     ASSERT_TRUE(rig.Start());

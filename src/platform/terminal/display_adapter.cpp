@@ -19,7 +19,7 @@ void TerminalDisplayAdapter::PresentCells(Display& display) {
     TerminalScreen& screen = *owner_.Screen();
     if (owner_.TooSmall()) {
         display.TakeScrolls();
-        if (!screen.NoticeShown()) PaintNotice();
+        if (!screen.NoticeShown()) PaintNotice(display);
     } else {
         screen.Draw(display, display.TakeScrolls());
         screen.PlaceCursor(display.CursorColumn(), display.CursorRowOnScreen(),
@@ -41,10 +41,10 @@ void TerminalDisplayAdapter::ShowTitle(std::string_view title) {
 }
 
 // In place of the screen on a terminal too small for it.
-void TerminalDisplayAdapter::PaintNotice() {
+void TerminalDisplayAdapter::PaintNotice(const Display& display) {
     const std::vector<std::string> lines =
-        SizeNotice(program_invocation_short_name, owner_.TerminalColumns(), owner_.TerminalRows(),
-                   owner_.Utf8());
+        SizeNotice(program_invocation_short_name, display.MinColumns(), owner_.TerminalColumns(),
+                   owner_.TerminalRows(), owner_.Utf8());
     TerminalScreen& screen = *owner_.Screen();
     screen.ShowNotice(lines);
     screen.PlaceCursor(1, 1, false);

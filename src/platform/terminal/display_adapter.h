@@ -23,7 +23,7 @@ class TerminalDisplayAdapter : public DisplayAdapter {
     void ShowTitle(std::string_view title) override;
 
   private:
-    void PaintNotice();
+    void PaintNotice(const Display& display);
 
     TerminalScreenOwner& owner_;
     ScreenLoan& loan_;

@@ -24,7 +24,7 @@ TerminalPlatform::TerminalPlatform(const TerminalProbe& probe, Adapter adapter)
     : waiter_(probe.fd),
       owner_(probe, adapter, waiter_),
       display_adapter_(owner_, loan_),
-      display_(ScreenRowsFor(probe.rows), adapter, display_adapter_),
+      display_(ScreenRowsFor(probe.rows), adapter, display_adapter_, probe.cols),
       keys_(waiter_, owner_, display_, KeyDecoder(FunctionKeyLayoutOf(probe.term), probe.utf8)),
       printer_(std::getenv("TOME_LPT1")) {
     owner_.Attach(display_, exit_);

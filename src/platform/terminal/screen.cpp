@@ -112,8 +112,9 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     const int rows = display.Rows();
     const bool bright_backgrounds = display.BrightBackgrounds();
     notice_shown_ = false;
-    if (rows != rows_) {
+    if (rows != rows_ || display.Columns() != cols_) {
         rows_ = rows;
+        cols_ = display.Columns();
         repaint_ = true;
     }
     if (bright_backgrounds != rules_.bright_backgrounds) {
@@ -158,18 +159,18 @@ void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
 // of them has at its end, where the terminal fills them with the pen's and
 // has no columns beside the screen's; else the default ones.
 Look TerminalScreen::FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const {
-    if (term_cols_ != kScreenColumns) return Look{};
+    if (term_cols_ != cols_) return Look{};
     const int height = scroll.bottom - scroll.top + 1;
     const int count = std::min(std::abs(scroll.lines), height);
     const int uncovered = scroll.lines > 0 ? scroll.bottom - count : scroll.top - 1;
-    const std::uint8_t* last = cells + uncovered * kRowBytes + kRowBytes - 2;
+    const std::uint8_t* last = cells + uncovered * RowBytes() + RowBytes() - 2;
     return LookOf(last[0], last[1], rules_);
 }
 
 // Clears the terminal, in the colours most blanks of the screen have where
 // the screen covers the terminal exactly: those blanks are then drawn.
 void TerminalScreen::Repaint(const std::uint8_t* cells) {
-    const Look fill = term_rows_ == rows_ && term_cols_ == kScreenColumns && out_->ErasesInPen()
+    const Look fill = term_rows_ == rows_ && term_cols_ == cols_ && out_->ErasesInPen()
                           ? CommonBlank(cells)
                           : Look{};
     out_->UseFillPen(fill.fore, fill.back);
@@ -177,8 +178,9 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     out_->ClearScreen();
     slots_.resize(static_cast<std::size_t>(rows_));
     for (std::size_t row = 0; row < slots_.size(); ++row) slots_[row] = row;
-    shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
-    drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
+    shown_.assign(static_cast<std::size_t>(rows_) * cols_, out_->Erased());
+    want_.resize(static_cast<std::size_t>(cols_));
+    drawn_.assign(static_cast<std::size_t>(rows_) * RowBytes(), 0);
     drawn_stamps_.assign(static_cast<std::size_t>(rows_), 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
@@ -199,11 +201,11 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     };
     if (rules_.depth == ColourDepth::kMonochrome) {
         // An attribute may hide the glyph: each cell is looked at.
-        for (int i = 0; i < rows_ * kScreenColumns; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
+        for (int i = 0; i < rows_ * cols_; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
     } else {
         // Every glyph shows: the cells whose glyph is a blank, by attribute.
         int blanks[256] = {};
-        for (int i = 0; i < rows_ * kScreenColumns; ++i)
+        for (int i = 0; i < rows_ * cols_; ++i)
             if (glyphs_.Char(cells[i * 2]) == U' ') ++blanks[cells[i * 2 + 1]];
         for (int attr = 0; attr < 256; ++attr)
             if (blanks[attr] > 0) count(' ', static_cast<std::uint8_t>(attr), blanks[attr]);
@@ -223,7 +225,7 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
 // A scroll of whole rows reaches the terminal as its own scroll. A scroll
 // of part of the rows' width reaches it as changed cells.
 void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
-    if (scroll.left != 1 || scroll.right != kScreenColumns || !out_->CanScroll()) return;
+    if (scroll.left != 1 || scroll.right != cols_ || !out_->CanScroll()) return;
     const int top = scroll.top - 1, bottom = scroll.bottom - 1, height = bottom - top + 1;
     const int count = std::min(std::abs(scroll.lines), height);
     if (count == 0 || count == height) return;
@@ -235,7 +237,7 @@ void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     RotateRows(top, bottom, scroll.lines > 0 ? count : -count);
     const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
     for (int row = uncovered; row < uncovered + count; ++row) {
-        std::fill_n(Shown(row), kScreenColumns, out_->Erased());
+        std::fill_n(Shown(row), cols_, out_->Erased());
         row_drawn_[Slot(row)] = false;
         cluster_rows_ -= row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = 0;
@@ -253,16 +255,16 @@ namespace {
 
 // Writing over one half of a wide glyph blanks the other on the terminal:
 // where that half is not written anyway, what it shows is not known.
-void ForgetBrokenHalves(const Look* want, Look* have) {
-    for (int col = 0; col < kScreenColumns; ++col) {
+void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
+    for (int col = 0; col < columns; ++col) {
         if (LookAlike(want[col], have[col])) continue;
         if (((have[col].attrs | want[col].attrs) & kLookTail) && col > 0)
             have[col - 1] = kUnknownLook;
-        if (col + 1 == kScreenColumns) break;
+        if (col + 1 == columns) break;
         if (have[col].attrs & kLookWide)
             have[col + 1] = kUnknownLook;
         else if ((want[col].attrs & kLookWide) && (have[col + 1].attrs & kLookWide) &&
-                 col + 2 < kScreenColumns)
+                 col + 2 < columns)
             have[col + 2] = kUnknownLook;
     }
 }
@@ -273,8 +275,8 @@ void ForgetBrokenHalves(const Look* want, Look* have) {
 // cell is its tail, in the same colours.
 void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
     const Glyph* glyphs = display.RowGlyphs(row + 1);
-    const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
-    for (int col = 0; col < kScreenColumns; ++col) {
+    const std::uint8_t* cells = display.VideoMemory() + row * RowBytes();
+    for (int col = 0; col < cols_; ++col) {
         const Glyph* glyph = &glyphs[col];
         if (glyph->kind == GlyphKind::kNone) continue;
         if (glyph->kind == GlyphKind::kTail) {
@@ -295,7 +297,7 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
 
 // The links of the row's cells, each a code of its address.
 void TerminalScreen::AddLinks(int row, const Display& display, Look* want) {
-    for (int col = 0; col < kScreenColumns; ++col)
+    for (int col = 0; col < cols_; ++col)
         if (const std::string_view address = display.LinkAt(col + 1, row + 1); !address.empty())
             want[col].link = links_.CodeOf(address);
 }
@@ -311,29 +313,28 @@ void TerminalScreen::DrawRow(int row, const Display& display) {
 // blanks at its end by erasing them where that is shorter.
 template <bool kClusters>
 void TerminalScreen::DrawRowOf(int row, const Display& display) {
-    const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
+    const std::uint8_t* cells = display.VideoMemory() + row * RowBytes();
     std::uint8_t* drawn = Drawn(row);
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
     const bool links = hyperlinks_ && display.RowHasLinks(row + 1);
     const std::uint64_t stamp = display.GlyphStamp(row + 1);
     if (row_drawn_[Slot(row)] && !links && drawn_stamps_[Slot(row)] == stamp &&
-        std::memcmp(drawn, cells, kRowBytes) == 0)
+        std::memcmp(drawn, cells, RowBytes()) == 0)
         return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
-    alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
-    Look* const want = reinterpret_cast<Look*>(storage);
-    CellLooks(rules_, glyphs_).Row(cells, kScreenColumns, want);
+    Look* const want = want_.data();
+    CellLooks(rules_, glyphs_).Row(cells, cols_, want);
     Look* have = Shown(row);
     if constexpr (kClusters) {
         if (clusters) AddClusters(row, display, want);
-        if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have);
+        if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have, cols_);
     }
     if (links) AddLinks(row, display, want);
-    int first = 0, last = kScreenColumns - 1;
+    int first = 0, last = cols_ - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
-    const int erase_from = first <= last ? TrailingErase(row, want, first, last) : kScreenColumns;
+    const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;
     for (int col = first; col <= last && col < erase_from; ++col) {
         if (LookAlike(want[col], have[col])) continue;
         if (out_->Row() != row || out_->Column() != col) MoveAlong(row, col, want, have);
@@ -359,13 +360,13 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
             }
         }
     }
-    if (erase_from < kScreenColumns) {
+    if (erase_from < cols_) {
         out_->MoveTo(row, erase_from);
-        out_->UseFillPen(out_->Pen().fore, want[kScreenColumns - 1].back);
-        out_->Erase(kScreenColumns - erase_from);
-        std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
+        out_->UseFillPen(out_->Pen().fore, want[cols_ - 1].back);
+        out_->Erase(cols_ - erase_from);
+        std::fill(have + erase_from, have + cols_, out_->Erased());
     }
-    std::memcpy(drawn, cells, kRowBytes);
+    std::memcpy(drawn, cells, RowBytes());
     drawn_stamps_[Slot(row)] = stamp;
     // A row with links is more than its bytes and its clusters: it is
     // compared look by look each time.
@@ -407,19 +408,19 @@ int TerminalScreen::PlainRun(int start, int end, const Look* want, const Look* h
 // ones that changed; else past the end. With nothing to write before them,
 // the erase starts where in the run the cursor gets to most cheaply.
 int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last) const {
-    const Look& end = want[kScreenColumns - 1];
-    if (!IsBareBlank(end)) return kScreenColumns;
-    if (!out_->ErasesInPen() && end.back != kDefaultColour) return kScreenColumns;
-    int run = kScreenColumns - 1;
+    const Look& end = want[cols_ - 1];
+    if (!IsBareBlank(end)) return cols_;
+    if (!out_->ErasesInPen() && end.back != kDefaultColour) return cols_;
+    int run = cols_ - 1;
     while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
     const int changed = std::max(run, first);
-    if (last < changed) return kScreenColumns;
+    if (last < changed) return cols_;
     const int from =
         run < first && out_->MoveCost(row, run) < out_->MoveCost(row, first) ? run : changed;
-    int cost = out_->EraseCost(from, kScreenColumns - from);
-    if (cost < 0) return kScreenColumns;
+    int cost = out_->EraseCost(from, cols_ - from);
+    if (cost < 0) return cols_;
     cost += out_->FillPenCost(out_->Pen().fore, end.back);
-    return cost < last - changed + 1 ? from : kScreenColumns;
+    return cost < last - changed + 1 ? from : cols_;
 }
 
 // The length of the run of bare blanks on one background from `col` (up to

@@ -52,7 +52,7 @@ class TerminalScreen {
 
     // The terminal's size now; the next Draw repaints.
     void Resize(int rows, int cols);
-    // Shows the display's rows of 80 cells at the top left of the terminal,
+    // Shows the display's rows of cells at the top left of the terminal,
     // the scrolls done since the last Draw first. On a UTF-8 terminal the
     // cells show their clusters, a wide one over two columns; elsewhere the
     // code page 437 bytes that stand in for them.
@@ -82,8 +82,9 @@ class TerminalScreen {
     Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
     void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
     void RotateRows(int top, int bottom, int lines);
-    Look* Shown(int row) { return &shown_[Slot(row) * kScreenColumns]; }
-    std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * kRowBytes]; }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(cols_) * 2; }
+    Look* Shown(int row) { return &shown_[Slot(row) * cols_]; }
+    std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * RowBytes()]; }
     std::size_t Slot(int row) const { return slots_[static_cast<std::size_t>(row)]; }
     void DrawRow(int row, const Display& display);
     template <bool kClusters>
@@ -106,11 +107,12 @@ class TerminalScreen {
     int term_rows_ = 0, term_cols_ = 0;
     // The PC screen as the terminal shows it, a slot for each row: a scroll
     // moves rows by moving their slots.
-    int rows_ = 0;
+    int rows_ = 0, cols_ = kScreenColumns;
     bool repaint_ = true;  // the terminal shows nothing of it yet
     bool notice_shown_ = false;
     std::vector<std::size_t> slots_;           // each row's slot
     std::vector<Look> shown_;                  // each cell's look on the terminal
+    std::vector<Look> want_;                   // a row's looks as the display has them
     std::vector<std::uint8_t> drawn_;          // the cells last drawn
     std::vector<std::uint64_t> drawn_stamps_;  // by slot: the glyph stamp of the row last drawn
     std::vector<bool> row_drawn_;  // by slot: its look on the terminal is that of `drawn_`

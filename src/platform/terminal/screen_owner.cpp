@@ -69,7 +69,8 @@ TerminalScreenOwner::~TerminalScreenOwner() {
 }
 
 bool TerminalScreenOwner::TooSmall() const {
-    return term_cols_ < kScreenColumns || term_rows_ < kMinRows;
+    const int least = display_ ? display_->MinColumns() : kScreenColumns;
+    return term_cols_ < least || term_rows_ < kMinRows;
 }
 
 void TerminalScreenOwner::TakeScreen() {
@@ -151,15 +152,16 @@ void TerminalScreenOwner::Act(const std::vector<TerminalEvent>& events) {
     }
 }
 
-// Takes the terminal's size now: the screen keeps 80 columns and gets the
-// terminal's rows (24 to 255), and the terminal is repainted whole.
+// Takes the terminal's size now: the screen gets the terminal's rows (24 to
+// 255) and keeps 80 columns, or takes the terminal's where it follows the
+// width; the terminal is repainted whole.
 void TerminalScreenOwner::Resized() {
     ReadTerminalSize(tty_fd_, term_rows_, term_cols_);
     if (taken_) {
         screen_->Resize(term_rows_, term_cols_);
         ArmCrashRestore();
     }
-    display_->Resize(ScreenRowsFor(term_rows_));
+    display_->Resize(ScreenRowsFor(term_rows_), term_cols_);
     if (screen_) screen_->RepaintAll();
 }
 

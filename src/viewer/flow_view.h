@@ -1,0 +1,97 @@
+// The laid-out text of a manual with flowing text: its paragraphs filled
+// into rows at the text width, every other line one row, laid out only
+// around the view.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "viewer/flow_layout.h"
+#include "viewer/image.h"
+#include "viewer/line_decode.h"
+
+namespace tome::viewer {
+
+// The reading cap when the reader is not told another: text columns; 0
+// stands for the whole width.
+constexpr int kDefaultTextWidth = 100;
+
+// A row of the layout: a unit (a paragraph, named by its first line, or a
+// line that does not flow) and a row of it, from 0.
+struct RowPlace {
+    LineNumber line = 1;
+    int row = 0;
+
+    friend auto operator<=>(const RowPlace&, const RowPlace&) = default;
+};
+
+class FlowView {
+  public:
+    FlowView(const ManuscriptImage& image, LineDecoder& decoder)
+        : image_(image), decoder_(decoder) {}
+
+    // Whether the manual has flowing text: without it nothing here is used.
+    bool Flowing() const { return image_.flowCount() > 0; }
+    void SetCap(int cap) { cap_ = cap; }
+    // The text width that `columns` screen columns leave beside the margin,
+    // up to the cap; the layout is made anew when it changes (true then).
+    bool UseColumns(int columns);
+    int TextWidth() const { return width_; }
+
+    // The row that holds the start of `line` (1..lineCount).
+    RowPlace PlaceOf(LineNumber line);
+    // The line whose text the row begins with.
+    LineNumber LineAt(RowPlace place);
+    // The rows of the unit that starts at `line`.
+    int Rows(LineNumber line);
+    // The last row of the manual.
+    RowPlace Last();
+    // One row on or back; false (and the place unchanged) at either end.
+    bool Next(RowPlace& place);
+    bool Prev(RowPlace& place);
+    // Up to `count` rows on or back; the rows moved.
+    int Forward(RowPlace& place, int count);
+    int Back(RowPlace& place, int count);
+
+    // The text of a paragraph's row (highlight codes in it), or null where
+    // the row is a line drawn as written.
+    const std::string* RowText(RowPlace place);
+
+    // A link of the link table as a paragraph's row shows it: the screen
+    // columns (the margin counted) of its characters, 0 for those that are
+    // not on the row.
+    struct RowLink {
+        LineNumber link;
+        std::vector<int> columns;
+    };
+    // Appends the rows of the paragraph that holds `line`, from the row
+    // where the line starts to the last that begins with a line up to
+    // `last`; returns the line behind the paragraph.
+    LineNumber RowsFrom(LineNumber line, LineNumber last, std::vector<std::string>& rows);
+    // The links with characters on a paragraph's row.
+    std::vector<RowLink> LinksOn(RowPlace place);
+    // The characters of a paragraph's row (empty for a line drawn as
+    // written); `line` of each counts from the paragraph's first line.
+    const std::vector<FlowChar>& CharsOn(RowPlace place);
+
+  private:
+    struct Laid {
+        std::vector<std::string> rows;
+        std::vector<int> lineRows;
+        std::vector<std::vector<FlowChar>> places;
+    };
+    std::string LineTextWithColours(LineNumber n);
+    // The paragraph k laid out, from the cache.
+    const Laid& Paragraph(LineNumber k);
+
+    const ManuscriptImage& image_;
+    LineDecoder& decoder_;
+    int cap_ = kDefaultTextWidth;
+    int width_ = 0;
+    // The paragraphs laid out lately, by number; emptied when it grows past
+    // a screenful of pages, so that only the text around the view is kept.
+    std::unordered_map<LineNumber, Laid> laid_;
+};
+
+}  // namespace tome::viewer
