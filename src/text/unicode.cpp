@@ -1,6 +1,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "text/unicode_tables.h"
 #include "text/utf8.h"
@@ -95,6 +96,17 @@ FoldedCase FoldCase(char32_t ch) {
     FoldedCase folded{{fold->folded[0], fold->folded[1], fold->folded[2]}, 1};
     while (folded.count < 3 && folded.chars[folded.count] != 0) ++folded.count;
     return folded;
+}
+
+std::u32string CharactersFoldingTo(char32_t ch) {
+    std::u32string found;
+    if (ch == 0) return found;  // the zeros are the folds' unused places
+    for (std::size_t i = 0; i < tables::kCaseFoldCount; ++i) {
+        const tables::CaseFold& fold = tables::kCaseFolds[i];
+        if (std::find(std::begin(fold.folded), std::end(fold.folded), ch) != std::end(fold.folded))
+            found += fold.ch;
+    }
+    return found;
 }
 
 std::string FoldCase(std::string_view text) {

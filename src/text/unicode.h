@@ -30,6 +30,11 @@ struct FoldedCase {
 };
 FoldedCase FoldCase(char32_t ch);
 
+// The characters other than `ch` whose full case folding holds `ch`: for
+// "s" the capital "S", the long "ſ", "ß", "ẞ" and the ligatures that fold
+// to "st"; for "k" the Kelvin sign as well as "K".
+std::u32string CharactersFoldingTo(char32_t ch);
+
 // UTF-8 text with every character case-folded; malformed bytes are kept as
 // they are.
 std::string FoldCase(std::string_view text);

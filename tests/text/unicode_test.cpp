@@ -48,6 +48,26 @@ TEST(FoldCase, FoldsFullyWithoutTurkicRules) {
     EXPECT_EQ(sharp_s.chars[1], U's');
 }
 
+TEST(CharactersFoldingTo, AreEveryCharacterWhoseFoldingHoldsIt) {
+    struct Case {
+        char32_t ch;
+        std::u32string_view among, not_among;
+    } cases[] = {
+        {U's', U"Sßſẞﬅﬆ", U"sŞšΣ"},  // a sequence with it in, never a marked letter
+        {U'k', U"K\u212A", U"kķ"},  {U'σ', U"Σς", U"σs"},
+        {U'i', U"Iİ", U"ıi"},  // the dotted capital folds to i and a dot
+        {U'\u0307', U"İ", U"i"},    {U'ж', U"Ж", U"ж"},
+        {U'中', U"", U"中"},        {0, U"", U"A"},  // the folds' unused places are not a character
+    };
+    for (const Case& c : cases) {
+        const std::u32string found = CharactersFoldingTo(c.ch);
+        SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(c.ch));
+        for (const char32_t e : c.among) EXPECT_NE(found.find(e), std::u32string::npos);
+        for (const char32_t e : c.not_among) EXPECT_EQ(found.find(e), std::u32string::npos);
+    }
+    EXPECT_TRUE(CharactersFoldingTo(U'中').empty());
+}
+
 TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
     const std::pair<std::string_view, int> cases[] = {
         {"e\u0301", 1},
