@@ -222,6 +222,18 @@ MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width)
 
 namespace {
 
+// Centred on its row: in a Unicode manual by its characters' columns.
+void DrawTitlePageLine(console::Video& video, const viewer::ManuscriptImage& image, int i,
+                       const MenuLook& look) {
+    const std::string line = image.titlePageLines(i);
+    if (!image.IsUnicode()) {
+        video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, look.back, line);
+        return;
+    }
+    video.PutUtf8(console::CentredColumn(1, kScreenWidth, text::TextColumns(line)), i + 1,
+                  console::Video::MakeAttr(kTitleLineFore, look.back), line, kScreenWidth);
+}
+
 void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, const MenuLook& look) {
     const int lines = image.titlePageCount();
     const std::uint8_t attr = look.ScreenAttr();
@@ -229,8 +241,7 @@ void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, con
     for (int i = 1; i <= lines; ++i) {
         video.PutText(1, i + 1, attr,
                       look.left_bar + FillText(' ', kBannerMiddle) + look.right_bar);
-        video.WriteCentred(1, kScreenWidth, i + 1, kTitleLineFore, look.back,
-                           image.titlePageLines(i));
+        DrawTitlePageLine(video, image, i, look);
     }
     video.PutText(1, lines + 2, attr,
                   look.left_bar + FillText(kLowerHalf, kBannerMiddle) + look.right_bar);
