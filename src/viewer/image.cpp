@@ -87,21 +87,23 @@ ManuscriptImage::ManuscriptImage(std::uint8_t* image, std::size_t size)
            offsets,
            stream,
            large::kLongSize};
-    FindLinkTable(stream + streamSize_);
+    FindFlowTable(FindLinkTable(stream + streamSize_));
 }
 
 // The link table stands behind the text stream of a large image whose bytes
-// go on there with its mark.
-void ManuscriptImage::FindLinkTable(std::size_t at) {
+// go on there with its mark; the flow table stands behind it, or in its place
+// where there is none. Returns where the link table ends.
+std::size_t ManuscriptImage::FindLinkTable(std::size_t at) {
     if (size_ < at + large::kLevels ||
         std::memcmp(image_ + at, large::kLinkTableMark, large::kLinkTableMarkSize) != 0)
-        return;
+        return at;
     linkTable_ = at;
     const auto levels = static_cast<std::size_t>(large::Long(image_, at + large::kLevelCount));
     linkCount_ = static_cast<LineNumber>(large::Long(image_, at + large::kLinkCount));
     levels_ = levels == 0 ? 0 : at + large::kLevels;
     links_ = at + large::kLevels + levels;
     addresses_ = links_ + large::kLinkEntrySize * static_cast<std::size_t>(linkCount_);
+    return addresses_ + static_cast<std::size_t>(large::Long(image_, at + large::kAddressBytes));
 }
 
 LineLink ManuscriptImage::link(LineNumber k) const {
@@ -133,6 +135,38 @@ LineNumber ManuscriptImage::FirstLinkFrom(LineNumber line) const {
             high = middle;
     }
     return low;
+}
+
+void ManuscriptImage::FindFlowTable(std::size_t at) {
+    if (at > size_ || size_ - at < large::kFlows ||
+        std::memcmp(image_ + at, large::kFlowTableMark, large::kFlowTableMarkSize) != 0)
+        return;
+    const std::uint64_t count = large::Long(image_, at + large::kFlowCount);
+    if (large::FlowTableSize(count) > size_ - at) return;
+    flowTable_ = at;
+    flowCount_ = static_cast<LineNumber>(count);
+}
+
+FlowParagraph ManuscriptImage::flow(LineNumber k) const {
+    const std::size_t entry =
+        flowTable_ + large::kFlows + large::kFlowEntrySize * static_cast<std::size_t>(k - 1);
+    return {static_cast<LineNumber>(large::Long(image_, entry)),
+            static_cast<LineNumber>(large::Long(image_, entry + 4)), image_[entry + 8]};
+}
+
+LineNumber ManuscriptImage::FlowOf(LineNumber n) const {
+    LineNumber low = 1, high = flowCount_;
+    while (low <= high) {
+        const LineNumber mid = low + (high - low) / 2;
+        const FlowParagraph paragraph = flow(mid);
+        if (n < paragraph.first)
+            high = mid - 1;
+        else if (n >= paragraph.first + paragraph.lines)
+            low = mid + 1;
+        else
+            return mid;
+    }
+    return 0;
 }
 
 std::string ManuscriptImage::Slot(std::size_t at, std::size_t room) const {

@@ -217,6 +217,7 @@ constexpr std::uint64_t ImageSize(std::uint64_t sections, std::uint64_t starts, 
                                   std::uint64_t stream_bytes) {
     return ImageSize(kLayout, sections, starts, lines, stream_bytes);
 }
+
 // The link table: present in a large image only where sections nest or
 // lines link, right behind the text stream, so that an image without either
 // is as it always was. All numbers little-endian.
@@ -248,6 +249,28 @@ constexpr std::uint64_t LinkTableSize(std::uint64_t levels, std::uint64_t links,
     return kLevels + levels + kLinkEntrySize * links + address_bytes;
 }
 
+// The flow table: present in a large or Unicode image only where some text
+// flows, behind the text stream and the link table (where there is one), so
+// that an image without flowing text is as it always was. It names the paragraphs that the reader
+// lays out afresh at the width of its screen; every other line is shown as written.
+//   0   16  the mark: byte 4, then "TOME flow table"
+//   16  4   paragraph count P
+//   20  P × 9: first line (4), line count (4), hanging indent (1)
+// A paragraph's lines are read as one text, the first line whole and the
+// others behind their first `hang` columns; rows after the first begin with
+// the first `hang` columns of the paragraph's second line (blanks for a
+// paragraph of one line). Paragraphs are in line order and do not overlap.
+inline constexpr char kFlowTableMark[] = "\x04TOME flow table";
+constexpr std::size_t kFlowTableMarkSize = sizeof kFlowTableMark - 1;
+constexpr std::size_t kFlowCount = 16;
+constexpr std::size_t kFlows = 20;
+constexpr std::size_t kFlowEntrySize = 9;
+static_assert(kFlowTableMarkSize == 16);
+
+// The bytes a flow table of `paragraphs` takes.
+constexpr std::uint64_t FlowTableSize(std::uint64_t paragraphs) {
+    return kFlows + kFlowEntrySize * paragraphs;
+}
 }  // namespace large
 
 // A link of a line: where it stands in the line's text and where it leads.
@@ -258,6 +281,13 @@ struct LineLink {
     // A section number, or 0 for a web address.
     LineNumber section = 0;
     std::string_view address;
+};
+
+// A paragraph of flowing text: lines first..first+lines-1.
+struct FlowParagraph {
+    LineNumber first = 0;
+    LineNumber lines = 0;
+    int hang = 0;
 };
 
 // The Unicode form: the large form's layout with string slots of four bytes
@@ -381,6 +411,14 @@ class ManuscriptImage {
     LineNumber FirstLinkFrom(LineNumber line) const;
     // Where the link table starts, 0 when there is none.
     std::size_t LinkTableAt() const { return linkTable_; }
+    // The paragraphs of flowing text, in line order; k from 1.
+    LineNumber flowCount() const { return flowCount_; }
+    FlowParagraph flow(LineNumber k) const;
+    // The paragraph that holds line n: 0 when it is shown as written.
+    LineNumber FlowOf(LineNumber n) const;
+    // Where the flow table starts, 0 when there is none.
+    std::size_t FlowTableAt() const { return flowTable_; }
+
     // Where the host can give pages back (see PassedPages), a long walk over
     // the lines says where it stands, and the pages of the line offsets and
     // of the text stream that it has passed go back. Nothing else of the
@@ -423,7 +461,8 @@ class ManuscriptImage {
             value |= std::size_t{image_[at + 2]} << 16 | std::size_t{image_[at + 3]} << 24;
         return value;
     }
-    void FindLinkTable(std::size_t at);
+    std::size_t FindLinkTable(std::size_t at);
+    void FindFlowTable(std::size_t at);
     std::string Slot(std::size_t at, std::size_t room) const;
     void SetSlot(std::size_t at, std::size_t room, std::string_view text);
 
@@ -435,6 +474,8 @@ class ManuscriptImage {
     std::size_t streamSize_;
     std::size_t linkTable_ = 0, levels_ = 0, links_ = 0, addresses_ = 0;
     LineNumber linkCount_ = 0;
+    std::size_t flowTable_ = 0;
+    LineNumber flowCount_ = 0;
     // Only hints to the system, which change nothing the image holds.
     mutable PassedPages offsets_walk_, text_walk_;
 };

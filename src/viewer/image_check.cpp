@@ -138,7 +138,9 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
             return Format("section %lld has the level %lld, outside 1..%lld", i,
                           image.sectionLevel(i), large::kMaxSectionLevel);
     const auto address_bytes = large::Long(bytes, at + large::kAddressBytes);
-    const std::size_t addresses = image.size() - static_cast<std::size_t>(address_bytes);
+    const std::size_t addresses =
+        at + large::kLevels + levels +
+        large::kLinkEntrySize * static_cast<std::size_t>(image.linkCount());
     LineLink previous;
     for (LineNumber k = 1; k <= image.linkCount(); ++k) {
         const std::size_t entry =
@@ -166,6 +168,25 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
                                                     link.place < previous.place + previous.length)))
             return Format("link %lld of line %lld is not behind link %lld", k, link.line, k - 1);
         previous = link;
+    }
+    return {};
+}
+
+// The paragraphs of flowing text: each of lines there are, in line order,
+// none overlapping another, its hanging indent within a line.
+std::string CheckFlowTable(const ManuscriptImage& image) {
+    LineNumber after = 1;  // the first line the next paragraph may start at
+    for (LineNumber k = 1; k <= image.flowCount(); ++k) {
+        const FlowParagraph paragraph = image.flow(k);
+        if (paragraph.first < after || paragraph.lines < 1 ||
+            paragraph.lines > image.lineCount() - paragraph.first + 1)
+            return Format(
+                "flowing paragraph %lld (lines %lld, %lld of them) is not behind the "
+                "one before it inside lines 1..%lld",
+                k, paragraph.first, paragraph.lines, image.lineCount());
+        if (paragraph.hang >= kMaxLineWidth)
+            return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
+        after = paragraph.first + paragraph.lines;
     }
     return {};
 }
@@ -725,6 +746,9 @@ std::string CheckLargeLayout(const std::uint8_t* bytes, std::size_t size) {
         need += large::LinkTableSize(large::Long(bytes, need + large::kLevelCount),
                                      large::Long(bytes, need + large::kLinkCount),
                                      large::Long(bytes, need + large::kAddressBytes));
+    if (need < size && size - need >= large::kFlows &&
+        std::memcmp(bytes + need, large::kFlowTableMark, large::kFlowTableMarkSize) == 0)
+        need += large::FlowTableSize(large::Long(bytes, need + large::kFlowCount));
     if (need != size)
         return image + Format("'s counts make %lld bytes, but it has %lld",
                               static_cast<long long>(need), static_cast<long long>(size));
@@ -754,6 +778,7 @@ std::string CheckImage(const std::uint8_t* bytes, std::size_t size) {
     if (fault.empty()) fault = CheckLines(image);
     if (fault.empty()) fault = CheckSections(image);
     if (fault.empty()) fault = CheckLinkTable(image);
+    if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }
 
@@ -773,6 +798,7 @@ std::string CheckImageFrame(const std::uint8_t* bytes, std::size_t size,
     if (fault.empty()) fault = CheckLineOrder(image, release);
     if (fault.empty()) fault = CheckSections(image);
     if (fault.empty()) fault = CheckLinkTable(image);
+    if (fault.empty()) fault = CheckFlowTable(image);
     return fault;
 }
 

@@ -145,6 +145,16 @@ struct Link {
     Place where;
 };
 
+// A paragraph of flowing text: the reader lays lines first_line (1-based)
+// to first_line + lines - 1 out afresh at its width; rows after the first
+// begin with the first `hang` columns of its second line.
+struct Flow {
+    int first_line = 0;
+    int lines = 0;
+    int hang = 0;
+    Place place;
+};
+
 // Output permission values as the author names them.
 constexpr int kPermitNothing = 0;
 
@@ -169,6 +179,7 @@ struct Manuscript {
     // the first such character, as the source is then read again in UTF-8.
     bool stop_beyond_code_page = false;
     std::vector<Section> sections;
+    std::vector<Flow> flows;  // in line order
     LineStore lines;
     std::vector<Link> links;             // in the order of their lines and places
     std::vector<Diagnostic> warnings;    // what was bound, though not as written

@@ -216,7 +216,9 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     // makes that an error.
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
-    EXPECT_NE(out_.find(", 1 character folded, 1 replaced\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 character folded, 1 replaced; large form (for its flowing text)\n"),
+              std::string::npos)
+        << out_;
     EXPECT_EQ(err_, Path("m.md") +
                         ":5:11: warning: '\u2014' (U+2014) has no code page 437 form; written as "
                         "'--'\n" +
@@ -234,7 +236,7 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     const std::string settings =
         "@title T\n@titlepage T\n@info Source: m.md\n@info Imported from Markdown by "
         "tome-bind\n@margin 0\n@colours 0\n@menu 1\n@output both\n@phrases on\n"
-        "@section S\n{b}S{/b}\n\n";
+        "@section S\n@flow\n{b}S{/b}\n\n@flow\n";
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
     EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
     EXPECT_NE(out_.find("; Unicode form (1 character without a code page 437 form)\n"),
@@ -246,7 +248,9 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--code-page-437"}), 0)
         << err_;
     EXPECT_NE(out_.find(": 3 lines, 1 section, "), std::string::npos) << out_;
-    EXPECT_NE(out_.find(", 1 character folded\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(", 1 character folded; large form (for its flowing text)\n"),
+              std::string::npos)
+        << out_;
     ASSERT_EQ(Run({"--dump", Path("out")}), 0) << err_;
     EXPECT_EQ(out_, settings + "{b}a b{/b} -- c {{b}\n");
 }

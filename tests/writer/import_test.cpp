@@ -64,13 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"page-sgr.man", SourceFormat::kMan, "page.expected", 9, 0}));
 
 // The source of a Markdown import without the info lines and the title
-// that a document without a top heading gets from its file's name.
+// that a document without a top heading gets from its file's name, and
+// without the marks of flowing text (tests/writer/flow_test.cpp has those).
 std::string Body(const std::string& source) {
     std::string body = source;
     for (const std::string line :
          {"@info Source: m.md\n", "@info Imported from Markdown by tome-bind\n", "@title m\n"})
         if (const std::size_t at = body.find(line); at != std::string::npos)
             body.erase(at, line.size());
+    for (std::size_t at = body.find("@flow"); at != std::string::npos; at = body.find("@flow", at))
+        body.erase(at, body.find('\n', at) + 1 - at);
     return body;
 }
 

@@ -9,7 +9,8 @@ namespace tome::writer {
 
 namespace {
 
-// The limits of the standard form that a manuscript in the large form passes.
+// The limits of the standard form that a manuscript in the large form passes,
+// and its flowing text, which only the large form carries.
 std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size_t used) {
     std::string reason;
     auto passed = [&](long long count, long long limit, const char* what) {
@@ -21,7 +22,7 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
            "coded bytes");
     passed(manuscript.lineCount(), viewer::kMaxLines, "lines");
     passed(manuscript.sectionCount(), viewer::kMaxSectionTitles, "sections");
-    // Links and subsections are carried by the large form only.
+    // Links, subsections and flowing text are carried by the large form only.
     auto carries = [&](bool present, const char* what) {
         if (!present) return;
         reason += reason.empty() ? "for its " : ", its ";
@@ -32,6 +33,7 @@ std::string LargeFormReason(const viewer::ManuscriptImage& manuscript, std::size
         nested = manuscript.sectionLevel(i) > 1;
     carries(nested, "subsections");
     carries(manuscript.linkCount() > 0, "links");
+    carries(manuscript.flowCount() > 0, "flowing text");
     return reason.empty() ? "as the image came" : reason;
 }
 

@@ -49,6 +49,7 @@ class ImageLayout {
     void WriteStream(const std::vector<std::uint8_t>& coded);
     void WriteLargeImage();
     void WriteLinkTable();
+    void WriteFlowTable();
     bool HasLinkLine() const;
     bool HasLinkTable() const;
     // The layout of the image beside the standard one that the manuscript
@@ -233,10 +234,11 @@ bool ImageLayout::HasLinkTable() const {
                                             [](const Section& s) { return s.level > 1; });
 }
 
-// Any limit of the standard form passed gives the large form; UTF-8 gives
-// the Unicode form.
+// Any limit of the standard form passed gives the large form, and so do
+// links, subsections and flowing text, which only the large form carries;
+// UTF-8 gives the Unicode form.
 bool ImageLayout::FitsStandardForm() const {
-    return !m_.unicode && !HasLinkTable() &&
+    return !m_.unicode && !HasLinkTable() && m_.flows.empty() &&
            m_.sections.size() <=
                static_cast<std::size_t>(std::min(kMaxSectionTitles, kMaxSectionStarts)) &&
            m_.lines.size() <= static_cast<std::size_t>(kMaxLines) && stream_bytes_ <= kStreamSize;
@@ -327,6 +329,7 @@ void ImageLayout::WriteLargeImage() {
     // have to walk the whole manuscript to learn it.
     image_[at.programLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
     if (HasLinkTable()) WriteLinkTable();
+    if (!m_.flows.empty()) WriteFlowTable();
 }
 
 void ImageLayout::WriteLinkTable() {
@@ -358,6 +361,20 @@ void ImageLayout::WriteLinkTable() {
     }
     PutNumber(at + large::kAddressBytes, addresses.size(), large::kLongSize);
     image_.insert(image_.end(), addresses.begin(), addresses.end());
+}
+
+void ImageLayout::WriteFlowTable() {
+    std::size_t at = image_.size();
+    image_.resize(at + large::FlowTableSize(m_.flows.size()));
+    std::copy_n(large::kFlowTableMark, large::kFlowTableMarkSize, image_.begin() + at);
+    PutNumber(at + large::kFlowCount, m_.flows.size(), large::kLongSize);
+    at += large::kFlows;
+    for (const Flow& flow : m_.flows) {
+        PutNumber(at, static_cast<std::uint64_t>(flow.first_line), large::kLongSize);
+        PutNumber(at + 4, static_cast<std::uint64_t>(flow.lines), large::kLongSize);
+        image_[at + 8] = static_cast<std::uint8_t>(flow.hang);
+        at += large::kFlowEntrySize;
+    }
 }
 
 // Asked of the image as the reader asks it, on the lines that may be links.

@@ -1,10 +1,11 @@
 // A man page as man renders it for a terminal: bold and underline written
 // by overstriking (x BS x, _ BS x) or with SGR escapes. The page is already
-// laid out, so its lines stay as they are; the headings at the left edge
-// become sections and the NAME line the title. Bold is the highlight;
-// underline (italic where the renderer has it) a colour of its own, as a
-// page's two emphases say different things: a word to type, a word to
-// replace.
+// laid out, so its lines stay as they are, and those man filled into a
+// paragraph are marked to flow, for the reader to fill afresh at its width;
+// the headings at the left edge become sections and the NAME line the
+// title. Bold is the highlight; underline (italic where the renderer has it)
+// a colour of its own, as a page's two emphases say different things: a
+// word to type, a word to replace.
 #include <algorithm>
 #include <string>
 
@@ -220,6 +221,41 @@ bool IsSubheading(const Cells& cells) {
     return true;
 }
 
+std::size_t Indent(const Cells& cells) {
+    std::size_t i = 0;
+    while (i < cells.size() && cells[i].ch == ' ') ++i;
+    return i;
+}
+
+std::size_t FirstWordLength(const Cells& cells) {
+    std::size_t i = Indent(cells), end = i;
+    while (end < cells.size() && cells[end].ch != ' ') ++end;
+    return end - i;
+}
+
+// The lines man filled into a paragraph, found by joining: a line goes on
+// in the next when the next stands at the paragraph's body indent and its
+// first word would not have fit behind it within the page's width (its
+// widest line). joins[i] tells that line i goes on in line i + 1.
+std::vector<bool> FilledLines(const std::vector<RenderedLine>& lines, std::size_t first,
+                              std::size_t last) {
+    std::size_t width = 0;
+    for (std::size_t i = first; i < last; ++i) width = std::max(width, lines[i].cells.size());
+    std::vector<bool> joins(lines.size(), false);
+    auto body = [](const Cells& cells) {
+        return !cells.empty() && !IsHeading(cells) && !IsSubheading(cells);
+    };
+    for (std::size_t i = first; i + 1 < last; ++i) {
+        const Cells &line = lines[i].cells, &next = lines[i + 1].cells;
+        if (!body(line) || !body(next)) continue;
+        const bool continues = i > first && joins[i - 1];
+        const bool at_body =
+            continues ? Indent(next) == Indent(line) : Indent(next) >= Indent(line);
+        joins[i] = at_body && line.size() + 1 + FirstWordLength(next) > width;
+    }
+    return joins;
+}
+
 }  // namespace
 
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
@@ -259,10 +295,15 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
             }
         }
     }
+    const auto first_at = static_cast<std::size_t>(first - lines.begin());
+    const auto last_at = static_cast<std::size_t>(last - lines.begin());
+    const std::vector<bool> joins = FilledLines(lines, first_at, last_at);
     bool titled = false, name_section = false;
     int pending_blanks = 0, written = 0;
     for (auto it = first; it < last; ++it) {
         const RenderedLine& line = *it;
+        const auto at = static_cast<std::size_t>(it - lines.begin());
+        const bool joined_before = at > first_at && joins[at - 1];
         if (line.cells.empty()) {
             pending_blanks += written > 0 ? 1 : 0;
             continue;
@@ -289,6 +330,8 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
         }
         if (pending_blanks > 0) writer.SourceLine("", line.number);
         pending_blanks = 0;
+        if (joins[at] && !joined_before)
+            writer.SourceLine("@flow " + std::to_string(Indent(lines[at + 1].cells)), line.number);
         if (IsSubheading(line.cells) && heading_depth >= kDefaultHeadingDepth && written > 0) {
             const Cells words(line.cells.begin() + kSubheadingIndent, line.cells.end());
             writer.Directive("subsection",
@@ -307,6 +350,10 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
             writer.TextLine(line.cells, line.number);
         }
         ++written;
+        // A paragraph that a line of its own follows ends here.
+        if (joined_before && !joins[at] && at + 1 < last_at && !lines[at + 1].cells.empty() &&
+            !IsHeading(lines[at + 1].cells))
+            writer.SourceLine("@flow end", line.number);
     }
     if (written == 0 && (header || footer)) WriteInfo(header, footer, writer);
     return errors.size() == errors_before;

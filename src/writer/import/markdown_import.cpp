@@ -124,6 +124,8 @@ class MarkdownLayout {
     Cells Prefix(bool gap, int line);
     void Emit(const Cells& content, int line);
     void Gap();
+    void StartFlow(int line);
+    void EndFlow(int line);
     // Lays out the paragraph gathered so far; all but its last line unless
     // `all`.
     void FlushParagraph(bool all = true);
@@ -167,6 +169,7 @@ class MarkdownLayout {
     bool in_heading_ = false;
     bool need_gap_ = false;
     bool has_title_ = false;
+    bool flowing_ = false;  // the lines written since "@flow" are a paragraph of it
     int section_lines_ = 0;
     int emitted_ = 0;  // text lines written
     Table table_;
@@ -583,6 +586,23 @@ void MarkdownLayout::Gap() {
     need_gap_ = false;
 }
 
+// The lines that follow, up to EndFlow, are one paragraph that the reader
+// lays out afresh at its width; its rows after the first begin with the
+// containers' fronts.
+void MarkdownLayout::StartFlow(int line) {
+    if (flowing_) return;
+    const int hang = PrefixWidth();
+    out_.SourceLine(hang > 0 ? "@flow " + std::to_string(hang) : "@flow", line);
+    flowing_ = true;
+}
+
+// A blank line or a directive ends the paragraph by itself, but a quote's
+// gap line shows its bar.
+void MarkdownLayout::EndFlow(int line) {
+    if (flowing_ && !frames_.empty()) out_.SourceLine("@flow end", line);
+    flowing_ = false;
+}
+
 // A footnote's marker "[^1]" and its note "[^1]: ..." both read "[1]", so
 // that a search for the one finds the other.
 void MarkFootnotes(Cells& cells) {
@@ -618,8 +638,10 @@ void MarkdownLayout::FlushParagraph(bool all) {
         lines.pop_back();
         if (inline_.back().ch == ' ') rest.push_back(inline_.back());
     }
-    for (const Cells& line : lines)
-        Emit(line, line.empty() ? inline_.front().line : line.front().line);
+    const int first = inline_.front().line;
+    if (!lines.empty()) StartFlow(first);
+    for (const Cells& line : lines) Emit(line, line.empty() ? first : line.front().line);
+    if (all) EndFlow(first);
     inline_ = std::move(rest);
 }
 
@@ -658,7 +680,9 @@ void MarkdownLayout::Heading(unsigned level) {
         for (Cell& cell : text) cell.style = kSubheading;
     }
     if (text.empty()) text.push_back({' ', kPlain, line});
+    StartFlow(line);
     for (const Cells& part : WrapCells(text, width_ - PrefixWidth())) Emit(part, line);
+    EndFlow(line);
     need_gap_ = true;
 }
 

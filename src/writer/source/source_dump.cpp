@@ -201,6 +201,13 @@ void AppendBlockLine(std::string& out, LineWalk& walk) {
     out += '\n';
 }
 
+// Whether the source of line n closes a paragraph of flowing text before it
+// by itself: an empty line does.
+bool LineEndsFlow(const ManuscriptImage& m, LineNumber n) {
+    LineWalk walk(m, n);
+    return walk.AtEnd() && !walk.IsBlock() && !walk.IsRaw();
+}
+
 const char* PermissionWord(std::uint8_t permission) {
     switch (permission) {
         case kPermitPrint:
@@ -246,6 +253,21 @@ std::vector<std::string> SectionNames(const ManuscriptImage& m) {
     return names;
 }
 
+// Opens the paragraph of flowing text that starts at line n, and closes the
+// one before where nothing else would: a line that is empty, a directive or a
+// block line ends it without a word.
+void AppendFlow(std::string& out, const ManuscriptImage& m, LineNumber n, LineNumber& flow) {
+    const bool opens = flow <= m.flowCount() && m.flow(flow).first == n;
+    if (flow > 1 && !opens) {
+        const FlowParagraph last = m.flow(flow - 1);
+        if (last.first + last.lines == n && !LineEndsFlow(m, n)) out += "@flow end\n";
+    }
+    if (!opens) return;
+    const int hang = m.flow(flow).hang;
+    out += hang > 0 ? "@flow " + std::to_string(hang) + "\n" : "@flow\n";
+    ++flow;
+}
+
 }  // namespace
 
 bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source,
@@ -261,13 +283,14 @@ bool DumpSource(const std::uint8_t* image, std::size_t size, std::string& source
     source.clear();
     AppendSettings(source, m);
     const std::vector<std::string> names = SectionNames(m);
-    LineNumber section = 1;
+    LineNumber section = 1, flow = 1;
     for (LineNumber n = 1; n <= m.lineCount(); ++n) {
         if (section <= m.sectionCount() && m.sectionStarts(section) == n) {
             AppendValue(source, kSectionDirectives[m.sectionLevel(section) - 1],
                         m.sectionTitles(section), m.IsUnicode());
             ++section;
         }
+        AppendFlow(source, m, n, flow);
         LineWalk walk(m, n);
         LinkCodes links(m, n, names);
         if (walk.IsBlock())

@@ -179,6 +179,8 @@ class SourceParser {
         : file_(file), manuscript_(manuscript), errors_(errors), placements_(placements) {}
 
     void ParseLine(const LineInput& line);
+    // Ends what the source leaves open.
+    void Finish() { EndFlow(); }
     // Finds the section each link names, once every section is known.
     void ResolveLinks();
 
@@ -201,6 +203,9 @@ class SourceParser {
     void ParseOutput(const LineInput& line, std::size_t from);
     void ImportArt(const LineInput& line, std::size_t from);
     bool FirstTime(const LineInput& line, const std::string& directive);
+    void StartFlow(const LineInput& line, std::size_t from);
+    void EndFlow();
+    void ExtendFlow();
     void StartSection(const LineInput& line, std::size_t from, int level);
     void NameSection(const LineInput& line, std::size_t from);
     bool ReadLinkCode(const LineInput& line, std::size_t at, std::u32string_view name,
@@ -240,10 +245,12 @@ class SourceParser {
     std::vector<viewer::BlockRun> runs_;
     std::uint8_t attr_ = kDefaultBlockAttr;
     bool with_attrs_ = false;
+    bool flowing_ = false;  // the last of manuscript_.flows takes the lines that follow
 };
 
 void SourceParser::ParseLine(const LineInput& line) {
     const std::u32string& c = line.chars;
+    if (c.empty()) EndFlow();
     if (c.empty() || c[0] != kSigil) {
         ParseTextLine(line, 0);
     } else if (c.size() > 1 && c[1] == kSigil) {
@@ -253,6 +260,38 @@ void SourceParser::ParseLine(const LineInput& line) {
     } else {
         ParseDirective(line);
     }
+    ExtendFlow();
+}
+
+// "@flow [HANG]" opens a paragraph of flowing text, "@flow end" closes it;
+// an empty line or any directive but @block closes it too.
+void SourceParser::StartFlow(const LineInput& line, std::size_t from) {
+    if (Word(line, from) == "end") return;
+    Number hang;
+    if (Word(line, from).empty())
+        hang.place = PlaceOf(line, 0);
+    else
+        ParseNumber(line, from, hang);
+    if (hang.value >= viewer::kMaxLineWidth) {
+        Error(line, from,
+              "a hanging indent of " + std::to_string(hang.value) + " columns; the limit is " +
+                  std::to_string(viewer::kMaxLineWidth - 1));
+        return;
+    }
+    manuscript_.flows.push_back(
+        {static_cast<int>(manuscript_.lines.size()) + 1, 0, hang.value, hang.place});
+    flowing_ = true;
+}
+
+void SourceParser::EndFlow() {
+    if (flowing_ && manuscript_.flows.back().lines == 0) manuscript_.flows.pop_back();
+    flowing_ = false;
+}
+
+void SourceParser::ExtendFlow() {
+    if (!flowing_) return;
+    Flow& flow = manuscript_.flows.back();
+    flow.lines = static_cast<int>(manuscript_.lines.size()) - flow.first_line + 1;
 }
 
 bool SourceParser::FirstTime(const LineInput& line, const std::string& directive) {
@@ -272,6 +311,7 @@ void SourceParser::ParseDirective(const LineInput& line) {
     // The value starts behind the name and one blank, and is taken as written.
     const std::size_t value = end < c.size() ? end + 1 : end;
 
+    if (name != "block") EndFlow();
     if (name == "title") {
         if (FirstTime(line, name)) ParseValue(line, value, manuscript_.doc_title);
     } else if (name == "titlepage") {
@@ -298,6 +338,8 @@ void SourceParser::ParseDirective(const LineInput& line) {
         if (FirstTime(line, name)) ParseOutput(line, value);
     } else if (name == "block") {
         ParseBlockLine(line, value);
+    } else if (name == "flow") {
+        StartFlow(line, value);
     } else if (name == "ansi") {
         ImportArt(line, value);
     } else {
@@ -811,6 +853,7 @@ bool ParseSource(std::string_view source, const std::string& file, Manuscript& m
         }
         start = end + 1;
     }
+    parser.Finish();
     parser.ResolveLinks();
     manuscript.warnings.insert(manuscript.warnings.end(), own.warnings().begin(),
                                own.warnings().end());
