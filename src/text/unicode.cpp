@@ -194,4 +194,14 @@ char32_t LetterBase(char32_t ch) {
     return entry ? entry->base : 0;
 }
 
+char32_t ComposeCharacters(char32_t first, char32_t second) {
+    const tables::Composition* end = tables::kCompositions + tables::kCompositionCount;
+    const tables::Composition* it = std::lower_bound(
+        tables::kCompositions, end, std::pair(first, second),
+        [](const tables::Composition& c, const std::pair<char32_t, char32_t>& key) {
+            return std::pair(c.first, c.second) < key;
+        });
+    return it != end && it->first == first && it->second == second ? it->composed : 0;
+}
+
 }  // namespace tome::text

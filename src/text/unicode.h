@@ -63,4 +63,8 @@ std::size_t CutToColumns(std::string_view text, int columns);
 // letter.
 char32_t LetterBase(char32_t ch);
 
+// The character canonical composition makes of `first` followed by
+// `second` ("e" and a combining acute make "é"); 0 when they make none.
+char32_t ComposeCharacters(char32_t first, char32_t second);
+
 }  // namespace tome::text

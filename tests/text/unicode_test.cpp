@@ -68,6 +68,23 @@ TEST(CharactersFoldingTo, AreEveryCharacterWhoseFoldingHoldsIt) {
     EXPECT_TRUE(CharactersFoldingTo(U'中').empty());
 }
 
+TEST(ComposeCharacters, JoinsWhatCanonicalCompositionJoins) {
+    const struct {
+        char32_t first, second, composed;
+    } cases[] = {
+        {U'e', U'\u0301', U'é'},
+        {U'a', U'\u0323', U'\u1EA1'},
+        {U'\u1EA1', U'\u0302', U'\u1EAD'},
+        {U'Е', U'\u0308', U'Ё'},
+        {U'x', U'\u0301', 0},
+        {U'\u0915', U'\u093C', 0},  // excluded from composition
+        {U'\u0301', U'e', 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeCharacters(c.first, c.second), c.composed)
+            << std::hex << static_cast<unsigned>(c.first) << " " << static_cast<unsigned>(c.second);
+}
+
 TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
     const std::pair<std::string_view, int> cases[] = {
         {"e\u0301", 1},
