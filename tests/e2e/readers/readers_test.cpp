@@ -57,12 +57,21 @@ const std::string kGerman = "Grüße aus Köln. Das ÜBERMASS an Text.";
 const std::string kGreekRussian = "Ελληνικά: Η οδός. Русский: Привет, мир.";
 const std::string kCombining = "Cafe\u0301 noir";
 const std::string kWide = "これは日本語の行です。";
+// 45 wide characters: 90 columns, past the screen's edge.
+const std::string kLong =
+    "これは日本語の行です。とても長い行で、横に動かして読みます。続きの文字がここにあり終でした";
+
+// The long line's characters first to last (1-based), each three bytes.
+std::string LongChars(int first, int last) {
+    return kLong.substr(static_cast<std::size_t>(first - 1) * 3,
+                        static_cast<std::size_t>(last - first + 1) * 3);
+}
 
 std::string MixedSource() {
     return "@title Manuel — 手册\n@titlepage Руководство 日本語\n@colours 0\n@menu 1\n"
            "@output both\n@section Введение\n" +
            kGerman + "\n" + kGreekRussian + "\n" + kCombining + "\n" + kWide +
-           "\n@section Latin\nplain\n";
+           "\n@section 日本語の章\n" + kLong + "\nplain\n";
 }
 
 std::string Read(const fs::path& path) {
@@ -258,7 +267,8 @@ TEST_P(Reader, ShowsPagesSearchesWritesAndQuits) {
 // A manual in many scripts reads the same on every target: the title page
 // and the texts as characters, a combining mark in its letter's cell, a wide
 // character over two cells, a search that folds case painting its cells,
-// and T writing UTF-8.
+// T writing UTF-8, a wide section title in the title bar and a line of wide
+// characters scrolled sideways.
 TEST_P(Reader, ReadsAManualInManyScriptsCellForCell) {
     SessionOptions options;
     std::string why;
@@ -318,8 +328,25 @@ TEST_P(Reader, ReadsAManualInManyScriptsCellForCell) {
     EXPECT_TRUE(session.WaitFor([&] { return Read(written).find("plain") != std::string::npos; },
                                 kStepTimeoutMs))
         << Read(written) << session.ScreenText();
-    for (const std::string& line : {kGerman, kGreekRussian, kCombining, kWide})
+    for (const std::string& line : {kGerman, kGreekRussian, kCombining, kWide, kLong})
         EXPECT_NE(Read(written).find(line), std::string::npos) << line << "\n" << Read(written);
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+
+    // The section of the long line from the menu: a wide section title in
+    // the title bar, and the line sideways, the marks and the cut between
+    // whole characters.
+    session.Send("m");
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStepTimeoutMs)) << session.ScreenText();
+    session.SendKey("Down");
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitFor([&] { return row(2) == LongChars(1, 39) + " »"; }, kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_NE(row(1).find("§-日本語の章"), std::string::npos) << row(1);
+    session.SendKey("Right");
+    EXPECT_TRUE(
+        session.WaitFor([&] { return row(2) == "«" + LongChars(2, 40) + "»"; }, kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_EQ(session.CellAt(80, 2).text, "»");
     session.Send("q");
     EXPECT_EQ(session.WaitForExit(kStepTimeoutMs).code, 0) << session.ScreenText();
 }
