@@ -9,7 +9,8 @@
 // (prose, sections of 200 lines, cut at the last line that fits); and a
 // 10 MB manual in the large form (the same prose repeated, a section every
 // 200 lines), opened at its start and at a section far past the first page
-// of its menu.
+// of its menu; and a 1 MB manual in four scripts (the Unicode form), at its
+// start and at its 40th section.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -75,6 +76,28 @@ function tenMegabytes(bytes) {
   return html(source, 'ten');
 }
 
+// Prose moved into four scripts line by line, a section every 200 lines,
+// `bytes` of source in all, as the reader's benchmarks make it: a letter
+// goes to its place in the Cyrillic, Greek or CJK alphabet (ideographs take
+// two columns, so such a line keeps its first half).
+function fourScripts(bytes) {
+  const first = [0x61, 0x430, 0x3b1, 0x4e00];
+  const text = proseLines();
+  const out = ['@title A manual in four scripts'];
+  for (let size = 0, i = 0; size < bytes; i++) {
+    if (i % 200 === 0) out.push('@section Chapter ' + (i / 200 + 1));
+    const script = i % 4, line = text[i % text.length];
+    const kept = script === 3 ? line.slice(0, line.length >> 1) : line;
+    const moved = script === 0 ? kept : kept.replace(/[a-z]/gi, (c, at) => String.fromCodePoint(first[script] +
+      c.toLowerCase().charCodeAt(0) - 97 + (script === 3 ? 97 * (at % 64) : 0)));
+    out.push(moved);
+    size += Buffer.byteLength(moved) + 1;
+  }
+  const source = path.join(work, 'scripts.txt');
+  fs.writeFileSync(source, out.join('\n') + '\n');
+  return html(source, 'scripts');
+}
+
 const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 (async () => {
@@ -117,8 +140,10 @@ const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)]
 
   const big = largest();
   const ten = tenMegabytes(10 << 20);
+  const scripts = fourScripts(1 << 20);
   const manuals = [['guide', html(guide, 'guide')], ['largest manuscript', big],
-    ['10 MB manual', ten], ['10 MB manual, #section-1000', ten, '#section-1000']];
+    ['10 MB manual', ten], ['10 MB manual, #section-1000', ten, '#section-1000'],
+    ['1 MB in four scripts', scripts], ['1 MB in four scripts, #section-40', scripts, '#section-40']];
   console.log('| manual | plain text | page | page / (2 x text + 60 KB) | first screen, page | first paint, the text as .txt |');
   console.log('|---|---|---|---|---|---|');
   for (const [name, file, hash] of manuals) {

@@ -107,6 +107,7 @@ void Regions::OpenWindow(int x1, int y1, int x2, int y2, int fore, int back, int
         region->cells.resize(BlockBytes(region->x1, region->y1, region->x2, region->y2));
         SaveBlock(region->x1, region->y1, region->x2, region->y2, region->cells.data());
         SaveGlyphs(*region);
+        SaveLinks(*region);
         const CursorInfo cursor = GetCursor();
         region->cursorCol = static_cast<std::uint8_t>(cursor.col);
         region->cursorRow = static_cast<std::uint8_t>(cursor.row);
@@ -142,6 +143,29 @@ void Regions::RestoreGlyphs(const SavedRegion& region) {
     }
 }
 
+// The links under a window go back with its bytes too.
+void Regions::SaveLinks(SavedRegion& region) {
+    const platform::Display& display = video_.display();
+    for (int row = region.y1; row <= region.y2; ++row) {
+        if (!display.RowHasLinks(row)) continue;
+        for (int col = region.x1; col <= region.x2; ++col) {
+            const std::string_view address = display.LinkAt(col, row);
+            if (address.empty()) continue;
+            SavedRegion::PlacedLink* last = region.links.empty() ? nullptr : &region.links.back();
+            if (last && last->row == row && last->col + last->count == col &&
+                last->address == address)
+                ++last->count;
+            else
+                region.links.push_back({col, row, 1, std::string(address)});
+        }
+    }
+}
+
+void Regions::RestoreLinks(const SavedRegion& region) {
+    for (const auto& link : region.links)
+        video_.PutLink(link.col, link.row, link.count, link.address);
+}
+
 // The window's outline moved one column left and one row down takes the
 // shadow colours; its characters stay.
 void Regions::DrawShadow(int x1, int y1, int x2, int y2) {
@@ -158,6 +182,7 @@ void Regions::CloseWindow() {
         std::unique_ptr<SavedRegion> region = std::move(RegionStack[RegionDepth - 1]);
         RestoreBlock(region->x1, region->y1, region->x2, region->y2, region->cells.data());
         RestoreGlyphs(*region);
+        RestoreLinks(*region);
         PlaceCursor(region->cursorCol, region->cursorRow);
         SetCursorShape(region->cursorStart, region->cursorEnd);
     }

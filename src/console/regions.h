@@ -18,6 +18,11 @@ struct SavedRegion {
         std::string cluster;
     };
     std::vector<PlacedGlyph> glyphs;  // the clusters the cells showed, tails left out
+    struct PlacedLink {
+        int col, row, count;
+        std::string address;
+    };
+    std::vector<PlacedLink> links;  // the runs of cells that led to a web address
     std::uint8_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::uint8_t cursorCol = 0, cursorRow = 0;
     std::uint8_t cursorStart = 0, cursorEnd = 0;
@@ -70,6 +75,8 @@ class Regions {
     void DrawShadow(int x1, int y1, int x2, int y2);
     void SaveGlyphs(SavedRegion& region);
     void RestoreGlyphs(const SavedRegion& region);
+    void SaveLinks(SavedRegion& region);
+    void RestoreLinks(const SavedRegion& region);
 
     Video& video_;
 };

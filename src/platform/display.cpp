@@ -76,6 +76,28 @@ std::string StandIn(std::string_view cluster, int width) {
     return codes;
 }
 
+// A plane beside the bytes (glyphs, links) follows them in a scroll: rows
+// top..bottom, columns x1..x2, content up by `lines` (down when negative);
+// rows uncovered hold nothing.
+template <typename Cell>
+void MovePlaneRows(std::vector<Cell>& plane, int top, int bottom, int x1, int x2, int lines) {
+    const int n = std::abs(lines);
+    auto move_row = [&](int to, int from) {
+        for (int col = x1; col <= x2; ++col)
+            plane[CellIndex(col, to)] = std::move(plane[CellIndex(col, from)]);
+    };
+    auto clear_row = [&](int row) {
+        for (int col = x1; col <= x2; ++col) plane[CellIndex(col, row)] = Cell{};
+    };
+    if (lines > 0) {
+        for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
+        for (int row = std::max(top, bottom - n + 1); row <= bottom; ++row) clear_row(row);
+    } else {
+        for (int row = bottom; row - n >= top; --row) move_row(row, row - n);
+        for (int row = top; row < std::min(top + n, bottom + 1); ++row) clear_row(row);
+    }
+}
+
 }  // namespace
 
 Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
@@ -225,28 +247,6 @@ void Display::BreakWideAtEdges(int top, int bottom, int x1, int x2) {
     }
 }
 
-// The glyphs follow their bytes in a scroll: rows top..bottom, columns
-// x1..x2, content up by `lines` (down when negative); rows uncovered hold
-// none.
-void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
-    const int n = std::abs(lines);
-    auto move_row = [&](int to, int from) {
-        for (int col = x1; col <= x2; ++col)
-            glyphs_[CellIndex(col, to)] = std::move(glyphs_[CellIndex(col, from)]);
-    };
-    auto clear_row = [&](int row) {
-        for (int col = x1; col <= x2; ++col) glyphs_[CellIndex(col, row)] = Glyph{};
-    };
-    if (lines > 0) {
-        for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
-        for (int row = std::max(top, bottom - n + 1); row <= bottom; ++row) clear_row(row);
-    } else {
-        for (int row = bottom; row - n >= top; --row) move_row(row, row - n);
-        for (int row = top; row < std::min(top + n, bottom + 1); ++row) clear_row(row);
-    }
-    CountGlyphs();
-}
-
 void Display::CountGlyphs() {
     glyph_cells_ = 0;
     for (std::size_t row = 0; row < row_glyphs_.size(); ++row) {
@@ -256,6 +256,68 @@ void Display::CountGlyphs() {
         row_glyphs_[row] = count;
         glyph_cells_ += count;
     }
+}
+
+void Display::SetLink(int col, int row, int count, std::string_view address) {
+    if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || address.empty()) return;
+    count = std::min(count, kScreenColumns + 1 - col);
+    if (count < 1) return;
+    if (links_.empty()) {
+        links_.assign(static_cast<std::size_t>(rows_) * kCellsPerRow, 0);
+        row_links_.assign(static_cast<std::size_t>(rows_), 0);
+    }
+    auto [it, fresh] = address_numbers_.try_emplace(
+        std::string(address), static_cast<std::uint32_t>(addresses_.size() + 1));
+    if (fresh) addresses_.emplace_back(address);
+    const std::size_t first = CellIndex(col, row);
+    for (std::size_t cell = first; cell < first + static_cast<std::size_t>(count); ++cell) {
+        if (links_[cell] == 0) {
+            ++row_links_[cell / kCellsPerRow];
+            ++link_cells_;
+        }
+        links_[cell] = it->second;
+    }
+}
+
+std::string_view Display::LinkAt(int col, int row) const {
+    if (col < 1 || col > kScreenColumns || !RowHasLinks(row)) return {};
+    const std::uint32_t number = links_[CellIndex(col, row)];
+    return number == 0 ? std::string_view() : std::string_view(addresses_[number - 1]);
+}
+
+void Display::ForgetLinkCells(std::size_t first, std::size_t count) {
+    const std::size_t end = std::min(first + std::min(count, links_.size()), links_.size());
+    for (std::size_t cell = first; cell < end; ++cell) {
+        if (row_links_[cell / kCellsPerRow] == 0) {
+            cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
+            continue;
+        }
+        if (links_[cell] == 0) continue;
+        links_[cell] = 0;
+        --row_links_[cell / kCellsPerRow];
+        --link_cells_;
+    }
+    DropUnusedAddresses();
+}
+
+void Display::CountLinks() {
+    link_cells_ = 0;
+    for (std::size_t row = 0; row < row_links_.size(); ++row) {
+        int count = 0;
+        for (std::size_t col = 0; col < kCellsPerRow; ++col)
+            count += links_[row * kCellsPerRow + col] != 0;
+        row_links_[row] = count;
+        link_cells_ += count;
+    }
+    DropUnusedAddresses();
+}
+
+// With no link left on the screen the addresses go: they are bounded by
+// the links on view, not by all those ever shown.
+void Display::DropUnusedAddresses() {
+    if (link_cells_ > 0 || addresses_.empty()) return;
+    addresses_.clear();
+    address_numbers_.clear();
 }
 
 bool Display::CursorVisible() const {
@@ -409,7 +471,12 @@ void Display::ScrollWindow(int lines) {
     const bool whole = span == static_cast<std::size_t>(kRowBytes);
     if (glyph_cells_ > 0) {
         if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
-        MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
+        MovePlaneRows(glyphs_, top, bottom, x1, x2, lines > 0 ? n : -n);
+        CountGlyphs();
+    }
+    if (link_cells_ > 0) {
+        MovePlaneRows(links_, top, bottom, x1, x2, lines > 0 ? n : -n);
+        CountLinks();
     }
     if (lines > 0) {
         if (whole && height > n)
@@ -465,6 +532,11 @@ void Display::Resize(int rows) {
         glyphs_.resize(static_cast<std::size_t>(rows) * kCellsPerRow);
         row_glyphs_.resize(static_cast<std::size_t>(rows), 0);
         CountGlyphs();
+    }
+    if (!links_.empty()) {
+        links_.resize(static_cast<std::size_t>(rows) * kCellsPerRow, 0);
+        row_links_.resize(static_cast<std::size_t>(rows), 0);
+        CountLinks();
     }
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     cursor_row_ = std::min(cursor_row_, rows_);

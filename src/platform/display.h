@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tome::platform {
@@ -149,10 +150,24 @@ class Display {
     }
     // Every writer of bytes calls this first for the cells it writes
     // (`count` cells from cell index `first`, rows running on): they lose
-    // their clusters, and the other half of a wide one cut in two becomes a
-    // blank. Costs nothing while the screen holds no cluster.
+    // their clusters and links, and the other half of a wide one cut in two
+    // becomes a blank. Costs nothing while the screen holds neither.
     void ForgetGlyphs(std::size_t first, std::size_t count) {
         if (glyph_cells_ > 0) ForgetGlyphCells(first, count);
+        if (link_cells_ > 0) ForgetLinkCells(first, count);
+    }
+
+    // --- The link plane beside the bytes: cells that lead to a web
+    // address, which a host that can may let the user open. SetLink gives
+    // `count` cells from a cell (1-based, the row's end the limit) the
+    // address, after their bytes are written; they keep it through a
+    // scroll and lose it when bytes are written over them.
+    void SetLink(int col, int row, int count, std::string_view address);
+    // The address of the cell's link; empty where it has none.
+    std::string_view LinkAt(int col, int row) const;
+    bool RowHasLinks(int row) const {
+        return link_cells_ > 0 && row >= 1 && row <= rows_ &&
+               row_links_[static_cast<std::size_t>(row - 1)] > 0;
     }
 
     // --- Video BIOS.
@@ -227,8 +242,10 @@ class Display {
     void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
     void ClearGlyph(std::size_t cell);
     void BreakWideAtEdges(int top, int bottom, int x1, int x2);
-    void MoveGlyphRows(int top, int bottom, int x1, int x2, int lines);
     void CountGlyphs();
+    void ForgetLinkCells(std::size_t first, std::size_t count);
+    void CountLinks();
+    void DropUnusedAddresses();
 
     DisplayAdapter& host_;
     int rows_;
@@ -241,6 +258,14 @@ class Display {
     std::vector<Glyph> glyphs_;
     std::vector<int> row_glyphs_;
     int glyph_cells_ = 0;
+    // The link plane, an address number (from 1; 0 none) for each cell once
+    // a link has been set; the addresses, each once, kept while any cell
+    // holds a link; the cells that hold one, by row and in all.
+    std::vector<std::uint32_t> links_;
+    std::vector<std::string> addresses_;
+    std::unordered_map<std::string, std::uint32_t> address_numbers_;
+    std::vector<int> row_links_;
+    int link_cells_ = 0;
     int cursor_col_ = 1, cursor_row_ = 1;
     std::uint8_t cursor_start_ = 6, cursor_end_ = 7;
     std::uint8_t text_attr_ = 0x07;

@@ -30,6 +30,8 @@ constexpr char kOptions[] =
     "  TOME_EMS_KB     kilobytes of emulated expanded memory to swap to instead\n"
     "                  (default: none)\n"
     "  NO_COLOR        when set, the monochrome rendering\n"
+    "  TOME_HYPERLINKS never, always or auto (the default): web addresses as\n"
+    "                  links a click opens, on terminals known to handle them\n"
     "  TERM            the terminal's kind; one the system has no entry for is\n"
     "                  taken as xterm where its name begins with xterm, else as\n"
     "                  a plain ANSI terminal\n"

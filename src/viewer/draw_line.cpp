@@ -330,14 +330,25 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     unicode_.placed.clear();
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, n, unicode_, row);
     std::array<bool, kLastColumn + 1> linked{};
+    // The cells of the web addresses' links on the row: first column, the
+    // one past the last, and the address.
+    struct AddressCells {
+        int first, end;
+        std::string_view address;
+    };
+    std::vector<AddressCells> addresses;
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);
         if (shown.line != n) break;
+        AddressCells cells{kLastColumn + 1, 0, shown.address};
         for (int q = shown.place; q < shown.place + shown.length && q <= kMaxLineText; ++q)
             if (const int col = drawn->column[q]; col != 0) {
                 linked[static_cast<std::size_t>(col)] = true;
                 row.cells[static_cast<std::size_t>(col - 1) * 2 + 1] = colours_.LinkAttr;
+                cells.first = std::min(cells.first, col);
+                cells.end = std::max(cells.end, col + std::max<int>(drawn->width[q], 1));
             }
+        if (shown.section == 0 && cells.first < cells.end) addresses.push_back(cells);
     }
     if (has_links)
         for (UnicodeLine::Placed& p : unicode_.placed)
@@ -345,6 +356,8 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     video_.PutCells(1, r, row.cells.data(), kLastColumn);
     for (const UnicodeLine::Placed& p : unicode_.placed)
         video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
+    for (const AddressCells& cells : addresses)
+        video_.PutLink(cells.first, r, cells.end - cells.first, cells.address);
 }
 
 }  // namespace tome::viewer

@@ -6,12 +6,19 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr std::string_view kPickPrompt =
-    " Select a link with the arrow keys, Press Enter or L to follow it, or Esc ";
-constexpr std::string_view kNoLinks = "No link to a section on this screen";
 constexpr int kYellow = 14, kBlack = 0, kLightGrey = 7, kRed = 4, kCyan = 3;
 
 }  // namespace
+
+std::uint8_t PickPromptAttr(bool colour_screen) {
+    return colour_screen ? console::Video::MakeAttr(kYellow, kRed)
+                         : console::Video::MakeAttr(kBlack, kLightGrey);
+}
+
+std::uint8_t ChosenLinkAttr(bool colour_screen) {
+    return colour_screen ? console::Video::MakeAttr(kBlack, kCyan)
+                         : console::Video::MakeAttr(kBlack, kLightGrey);
+}
 
 std::vector<ShownLink> SectionLinks::LinksShown() {
     std::vector<ShownLink> shown;
@@ -88,10 +95,7 @@ int SectionLinks::ChooseLink(std::vector<ShownLink>& links) {
 }
 
 void SectionLinks::PaintPrompt() {
-    const bool colour = video_.IsColourScreen();
-    const std::uint8_t attr = colour ? console::Video::MakeAttr(kYellow, kRed)
-                                     : console::Video::MakeAttr(kBlack, kLightGrey);
-    video_.PutText(1, view_.StatusRow(), attr, kPickPrompt);
+    video_.PutText(1, view_.StatusRow(), PickPromptAttr(video_.IsColourScreen()), kPickPrompt);
 }
 
 // The chosen link in the pick list's bar; the others as the page has them.
@@ -101,9 +105,7 @@ void SectionLinks::PaintChoice(const ShownLink& link, bool chosen) {
         drawer_.DrawLine(link.line, row);
         return;
     }
-    const std::uint8_t attr = video_.IsColourScreen()
-                                  ? console::Video::MakeAttr(kBlack, kCyan)
-                                  : console::Video::MakeAttr(kBlack, kLightGrey);
+    const std::uint8_t attr = ChosenLinkAttr(video_.IsColourScreen());
     for (int column : link.columns)
         if (column != 0) video_.PutAttrRun(column, row, attr, 1);
 }

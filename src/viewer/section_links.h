@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -17,6 +18,14 @@ namespace tome::viewer {
 
 // The places a reader can go back to; the oldest is let go beyond them.
 constexpr std::size_t kLinkHistoryDepth = 100;
+
+// The pick list's question on the status row and its look, the chosen
+// link's look, and what L says on a screen without links.
+constexpr std::string_view kPickPrompt =
+    " Select a link with the arrow keys, Press Enter or L to follow it, or Esc ";
+constexpr std::string_view kNoLinks = "No link to a section on this screen";
+std::uint8_t PickPromptAttr(bool colour_screen);
+std::uint8_t ChosenLinkAttr(bool colour_screen);
 
 // A link as it shows: its line and the columns its characters take on the
 // screen (a column 0 where one does not show).

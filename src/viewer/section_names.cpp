@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 
 #include "text/cp437.h"
 #include "text/unicode.h"
@@ -53,20 +52,22 @@ std::string AnchorOf(std::string_view title) {
     return anchor;
 }
 
+std::string AnchorNames::Unique(std::string anchor) {
+    std::string name = anchor;
+    while (uses_.contains(name)) name = anchor + "-" + std::to_string(uses_[anchor]++);
+    uses_.emplace(name, 1);
+    return name;
+}
+
 std::vector<std::string> SectionAnchors(const ManuscriptImage& image) {
     const int sections = NamedSections(image);
     std::vector<std::string> anchors;
     anchors.reserve(static_cast<std::size_t>(sections));
-    std::map<std::string, int, std::less<>> seen;
+    AnchorNames names;
     for (int i = 1; i <= sections; ++i) {
         std::string anchor = AnchorOf(TitleText(image, i));
         if (anchor.empty()) anchor = "section-" + std::to_string(i);
-        const int earlier = seen[anchor]++;
-        if (earlier > 0) {
-            anchor += '-';
-            anchor += std::to_string(earlier);
-        }
-        anchors.push_back(std::move(anchor));
+        anchors.push_back(names.Unique(std::move(anchor)));
     }
     return anchors;
 }

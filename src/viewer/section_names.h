@@ -2,6 +2,7 @@
 // name the web page gives it and a deep link opens it by.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,22 @@ std::string TitleText(const ManuscriptImage& image, int i);
 // other punctuation left out.
 std::string AnchorOf(std::string_view title);
 
-// Every section's anchor, told apart as headings' are: the second of a name
-// gets "-1", the third "-2" and so on; a title with nothing to make one of
-// is "section-N".
+// Anchors told apart in the order of their headings, by the one rule the
+// writer's links, the web page and the reader's deep links share: the
+// second of a name gets "-1", the third "-2" and so on, and a name given
+// before, as a heading's own or made unique, is passed over ("intro",
+// "intro", "intro-1" are "intro", "intro-1", "intro-1-1").
+class AnchorNames {
+  public:
+    std::string Add(std::string_view title) { return Unique(AnchorOf(title)); }
+    std::string Unique(std::string anchor);
+
+  private:
+    std::map<std::string, int, std::less<>> uses_;
+};
+
+// Every section's anchor, told apart by AnchorNames; a title with nothing
+// to make one of is "section-N".
 std::vector<std::string> SectionAnchors(const ManuscriptImage& image);
 
 // A section named by its number, its title or its anchor, or by the

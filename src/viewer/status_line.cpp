@@ -162,8 +162,7 @@ void StatusLine::UpdateIndicators() {
 
 // In a Unicode manual a message may hold a typed name in UTF-8, cut on
 // whole characters.
-void StatusLine::ShowMessage(std::string_view text) {
-    const bool utf8 = image_.IsUnicode();
+std::string MessageLine(std::string_view text, bool utf8) {
     std::string line(kMessageLead);
     line += text.substr(0, utf8 ? text::CutToColumns(text, kMaxMessageLength) : kMaxMessageLength);
     line += kMessageTail;
@@ -171,6 +170,12 @@ void StatusLine::ShowMessage(std::string_view text) {
         line.resize(text::CutToColumns(line, kScreenWidth));
     else if (line.size() > static_cast<std::size_t>(kScreenWidth))
         line.resize(kScreenWidth);
+    return line;
+}
+
+void StatusLine::ShowMessage(std::string_view text) {
+    const bool utf8 = image_.IsUnicode();
+    const std::string line = MessageLine(text, utf8);
     auto show = [&] {
         if (utf8)
             video_.PutUtf8(1, view_.StatusRow(), colours_.MessageAttr, line, kScreenWidth);

@@ -23,6 +23,10 @@ constexpr int kPromptFieldLength = 37;
 constexpr int kMaxPromptText = 80;
 constexpr int kMaxMessageLength = 80;
 
+// A message as ShowMessage writes it from column 1 of the status row, cut
+// to the screen's width (in whole characters of UTF-8 text).
+std::string MessageLine(std::string_view text, bool utf8);
+
 // A question with one-letter answers on the status row.
 struct Question {
     // Written from column 1; it ends with the default answer and a blank or two.

@@ -221,5 +221,25 @@ TEST(RegionsGlyphs, ClosingAWindowPutsBackTheClustersItCovered) {
     EXPECT_EQ(con.host.display.AttrAt(11, 6), 0x1E);
 }
 
+// Links under a window come back with their cells; those beside it stay.
+TEST(RegionsLinks, ClosingAWindowPutsBackTheLinksItCovered) {
+    Console con;
+    const platform::Display& display = con.host.display;
+    con.video.PutText(1, 6, 0x1E, "see the site and the other one");
+    con.video.PutLink(5, 6, 8, "https://example.org/");
+    con.video.PutLink(22, 6, 9, "https://other.org/");
+    con.regions.OpenWindow(10, 5, 25, 7, 15, 1, 1);
+    EXPECT_EQ(display.LinkAt(10, 6), "");
+    EXPECT_EQ(display.LinkAt(9, 6), "https://example.org/");
+    EXPECT_EQ(display.LinkAt(26, 6), "https://other.org/");
+    con.regions.CloseWindow();
+    for (int col = 1; col <= 35; ++col) {
+        const char* expected = col >= 5 && col <= 12    ? "https://example.org/"
+                               : col >= 22 && col <= 30 ? "https://other.org/"
+                                                        : "";
+        EXPECT_EQ(display.LinkAt(col, 6), expected) << col;
+    }
+}
+
 }  // namespace
 }  // namespace tome::console

@@ -190,7 +190,7 @@ TEST(Reader, HelpAndVersionAreWrittenAndTheReaderEnds) {
         {"--help",
          {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE]\r\n",
           "the colour scheme, 0 to 18", "H shows the keys", "TOME_LPT1", "TOME_SWAP_DIR",
-          "TOME_EMS_KB", "NO_COLOR", "TERM", "LANG"}},
+          "TOME_EMS_KB", "NO_COLOR", "TOME_HYPERLINKS", "TERM", "LANG"}},
         {"-h",
          {"usage: " + name + " [N] [--section NAME] [--search TEXT] [+LINE]\r\n", "--version"}},
         {"--version",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/terminal/builtin.h"
+#include "platform/terminal/hyperlinks.h"
 #include "platform/terminal/output.h"
 #include "platform/terminal/probe.h"
 
@@ -112,6 +113,64 @@ TEST(TerminalOutput, AMoveCostsWhatItSends) {
                             }
                         }
     }
+}
+
+Look Linked(char32_t ch, std::uint8_t link) {
+    Look look;
+    look.ch = ch;
+    look.link = link;
+    return look;
+}
+
+TEST(Hyperlinks, TheOutputOpensThemAroundRunsAndClosesThemBeforeAnythingElse) {
+    const auto terminfo = TerminfoSession::Builtin("xterm-256color");
+    ASSERT_NE(terminfo, nullptr);
+    LinkCodes links;
+    const std::uint8_t site = links.CodeOf("https://example.org/");
+    const std::uint8_t other = links.CodeOf("https://other.org/");
+    const std::string open_site = "\x1b]8;;https://example.org/\x1b\\";
+    const std::string open_other = "\x1b]8;;https://other.org/\x1b\\";
+    const std::string close = kCloseHyperlink;
+    const auto out = TerminalOutput::Open(*terminfo, true, false);
+    out->Resize(25, 80);
+    out->UseLinks(links);
+    out->MoveTo(0, 0);
+    out->Put(Linked('a', 0));
+    Sent(*out);  // the pen is known from here
+
+    // Runs of one link, one after another, and the end of the output.
+    for (const Look look : {Linked('b', site), Linked('c', site), Linked('d', other),
+                            Linked('e', 0), Linked('f', site)})
+        ASSERT_TRUE(out->Put(look));
+    EXPECT_EQ(Sent(*out),
+              open_site + "bc" + close + open_other + "d" + close + "e" + open_site + "f" + close);
+
+    // Plain cells go on in the link open, and only there.
+    out->Put(Linked('g', site));
+    EXPECT_TRUE(out->Plain().Of(Linked('h', site)));
+    EXPECT_FALSE(out->Plain().Of(Linked('h', 0)));
+    EXPECT_EQ(out->PlainPutCost(Linked('h', other)), -1);
+    const Look plain[] = {Linked('h', site), Linked('i', site)};
+    out->PutPlain(plain, 2);
+    // A move, an erase, a clear: the link is closed first.
+    out->MoveTo(5, 10);
+    out->Put(Linked('j', site));
+    out->Erase(3);
+    out->Put(Linked('k', site));
+    out->ClearScreen();
+    const std::string sent = Sent(*out);
+    EXPECT_EQ(sent.substr(0, open_site.size() + 3 + close.size()), open_site + "ghi" + close);
+    const std::size_t j = sent.find(open_site + "j" + close);
+    ASSERT_NE(j, std::string::npos) << sent;
+    EXPECT_NE(sent.find(open_site + "k" + close, j), std::string::npos) << sent;
+
+    // Giving the terminal back, and after a crash, no link stays open.
+    out->Put(Linked('l', site));
+    out->LeaveScreen();
+    const std::string left = Sent(*out);
+    EXPECT_EQ(left.substr(0, open_site.size() + 1 + close.size()), open_site + "l" + close);
+    EXPECT_EQ(left.find("\x1b]8", open_site.size()), open_site.size() + 1);
+    EXPECT_NE(out->RestoreSequence().find(close), std::string::npos);
 }
 
 }  // namespace

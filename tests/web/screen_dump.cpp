@@ -3,11 +3,13 @@
 //
 //   tome-screen-dump READER STEP...
 //
-// A step is "wait:TEXT" (read output until TEXT shows), "dump" (the screen
+// A step is "wait:TEXT" (read output until TEXT shows), "type:TEXT" (its
+// characters typed, UTF-8 as a terminal sends them), "dump" (the screen
 // as it stands once output has settled) or a key name as the harness knows
 // it ("Enter", "Down", "Esc", "a", ...). The output is one JSON array of the
 // dumped screens, each {"rows": [25 texts], "fore": [25 × 80 PC colours],
-// "back": [...]}; a colour the harness cannot name is -1.
+// "back": [...]}; a colour the harness cannot name is -1. A row's text is its
+// cells' characters, none for the second cell of a wide one.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -32,21 +34,6 @@ void AppendJsonString(std::string& out, const std::string& utf8) {
     out += '"';
 }
 
-std::string Utf8(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
-
 std::string Dump(const tome::e2e::TerminalSession& session) {
     std::string rows = "[", fore = "[", back = "[";
     for (int row = 1; row <= session.Rows(); ++row) {
@@ -54,7 +41,7 @@ std::string Dump(const tome::e2e::TerminalSession& session) {
         std::string f = "[", b = "[";
         for (int col = 1; col <= session.Cols(); ++col) {
             const tome::e2e::Cell cell = session.CellAt(col, row);
-            text += Utf8(cell.ch == 0 ? U' ' : cell.ch);
+            text += cell.text;
             if (col > 1) f += ',', b += ',';
             f += std::to_string(cell.reverse ? cell.PcBack() : cell.PcFore());
             b += std::to_string(cell.reverse ? cell.PcFore() : cell.PcBack());
@@ -87,6 +74,8 @@ int main(int argc, char** argv) {
                           << session.ScreenText();
                 return 1;
             }
+        } else if (step.substr(0, 5) == "type:") {
+            session.Send(std::string(step.substr(5)));
         } else if (step == "dump") {
             session.Settle(200);
             if (!first) out += ',';

@@ -86,7 +86,8 @@ const manuals = [
   makeManual('art'),
   makeManual('large', largeSource()),
   makeManual('large-form', largeFormSource()),
-  makeManual('scripts')
+  makeManual('scripts'),
+  makeManual('mixed-scripts')
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -104,13 +105,14 @@ async function browser(options) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   return playwright.chromium.launchPersistentContext(profile, Object.assign({
     executablePath: CHROMIUM, headless: true, args: ARGS, viewport: {width: 1000, height: 800},
-    acceptDownloads: true
+    acceptDownloads: true, colorScheme: 'dark'
   }, options || {}));
 }
 
 let context;
-async function open(file, hash) {
+async function open(file, hash, init) {
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   page.errors = errors;
@@ -118,21 +120,28 @@ async function open(file, hash) {
   return page;
 }
 
-// The grid as the reader's dump has it: rows of text, colours per cell.
+// The grid as the reader's dump has it: rows of text, colours per cell,
+// and which cells are blank or a wide character's second. A character in a
+// box of its own takes the cells its class says.
 function gridScreen(page) {
   return page.evaluate(() => {
-    const rows = [], fore = [], back = [];
+    const rows = [], fore = [], back = [], blank = [];
     for (const div of document.querySelectorAll('#tv > div')) {
-      const f = [], b = [];
+      const f = [], b = [], k = [];
       for (const span of div.children) {
         const attr = parseInt(span.className.slice(1, 3), 16);
-        for (let i = 0; i < span.textContent.length; i++) { f.push(attr & 15); b.push(attr >> 4); }
+        for (const node of span.childNodes) {
+          const cells = node.nodeType === 3 ? node.data.split('') : [node.textContent, ''];
+          if (node.nodeType !== 3) cells.length = Number(node.className.slice(1));
+          for (const cell of cells) { f.push(attr & 15); b.push(attr >> 4); k.push(cell === '' ? 'tail' : !/\S/.test(cell)); }
+        }
       }
       rows.push(div.textContent);
       fore.push(f);
       back.push(b);
+      blank.push(k);
     }
-    return {rows, fore, back};
+    return {rows, fore, back, blank};
   });
 }
 
@@ -143,14 +152,26 @@ const BROWSER_KEYS = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right
 // Runs the same steps in the reader and in the page and compares each
 // dumped screen: the text of every row, and the colours of every cell the
 // terminal names (the foreground only where a character shows); `rows`
-// leaves out the rows before and after a range of them.
-async function sameScreens(manual, steps, label, rows) {
+// leaves out the rows before and after a range of them; `init` runs in the
+// page before its script.
+async function sameScreens(manual, steps, label, rows, init) {
   rows = rows || [1, 25];
   const expected = readerScreens(manual.reader, steps);
-  const page = await open(manual.page);
+  const page = await open(manual.page, '', init);
   const got = [];
   for (const step of steps) {
-    if (step.startsWith('wait:')) continue;
+    if (step.startsWith('wait:')) {
+      await page.waitForFunction(text => document.getElementById('tv').textContent.includes(text), step.slice(5),
+        {timeout: 5000}).catch(() => check(false, label + ': no "' + step.slice(5) + '" on the page'));
+      continue;
+    }
+    if (step.startsWith('type:')) {
+      // Characters no keyboard layout of the driver has, as key events.
+      await page.evaluate(text => {
+        for (const key of text) document.getElementById('tv').dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true}));
+      }, step.slice(5));
+      continue;
+    }
     if (step === 'dump') got.push(await gridScreen(page));
     else await page.keyboard.press(BROWSER_KEYS[step] || step);
   }
@@ -160,10 +181,17 @@ async function sameScreens(manual, steps, label, rows) {
   for (let s = 0; s < expected.length; s++) {
     const e = expected[s], g = got[s];
     for (let r = rows[0] - 1; r < rows[1]; r++) {
+      // The emulator gives an emoji that a variation selector asks for one
+      // column, and shows the blank the reader leaves in its second.
+      e.rows[r] = e.rows[r].replace(/\ufe0f /g, '\ufe0f');
       check(g.rows[r] === e.rows[r],
         label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
       for (let c = 0; c < 80; c++) {
-        const blank = /\s/.test(e.rows[r][c] || ' ');
+        // The rows are the same: where the page shows a blank, so does the
+        // reader; the emulator's colours of a wide character's second cell
+        // are not its own.
+        const blank = g.blank[r][c];
+        if (blank === 'tail') continue;
         const foreOk = blank || e.fore[r][c] < 0 || g.fore[r][c] === e.fore[r][c];
         const backOk = e.back[r][c] < 0 || g.back[r][c] === e.back[r][c];
         if (!foreOk || !backOk) {
@@ -248,6 +276,35 @@ test('/ and ? search from the screen, n and N go on and round the ends, as in th
 test('/ and n fold case beyond a-z in a Unicode manual, as in the reader', async () => {
   await sameScreens(manuals[5], ['wait: L: ', '/', 's', 's', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump'],
     'scripts', [2, 24]);
+});
+
+// The manual of the end-to-end Unicode test in the page, screen by screen
+// beside the reader: the titles in the menu and the bars, combining marks,
+// emoji and wide characters in their cells, a wide line cut and scrolled
+// sideways on whole characters, the info panel, a search typed in other
+// scripts (a word folded to another case, wide characters in the field, a
+// Backspace that takes a whole character) and its hits.
+test('a manual in many scripts shows cell for cell as in the reader', async () => {
+  const manual = manuals[6];
+  await sameScreens(manual, ['wait:Select with', 'dump', 'Enter', 'wait:Gr\u00fc\u00dfe', 'dump',
+    'Right', 'dump', 'Right', 'Right', 'dump', 'i', 'wait:Un manuel', 'dump', 'Esc', 'Home', '/', 'type:\u00fcberma\u00df',
+    'dump', 'Enter', 'dump', 'n', 'wait:Passed the end', 'dump', '/', 'type:\u65e5\u672c\u00fc', 'Backspace', 'Enter', 'dump', 'Esc', 'wait:Select with', 'Down', 'Enter', 'wait:\u884c\u3067\u3059', 'dump', 'Right', 'dump',
+    'Right', 'dump', 'Right', 'dump'], 'mixed scripts');
+  // A browser without Intl.Segmenter takes a character with its marks.
+  await sameScreens(manual, ['wait:Select with', 'dump', 'Enter', 'wait:Gr\u00fc\u00dfe', 'dump', 'Right', 'dump'],
+    'mixed scripts without a segmenter', null, () => { delete Intl.Segmenter; });
+  // Each character in the box of its cells: every row as wide as the next,
+  // whatever font has the character.
+  const page = await open(manual.page);
+  await page.keyboard.press('Enter');
+  const widths = await page.evaluate(() => Array.from(document.querySelectorAll('#tv > div'), div => {
+    const range = document.createRange();
+    range.selectNodeContents(div);
+    return range.getBoundingClientRect().width;
+  }));
+  // A cell is some 10 pixels wide; a pixel between rows is rounding.
+  check(widths.every(w => Math.abs(w - widths[0]) < 2), 'row widths ' + widths);
+  await page.close();
 });
 
 test('the menu filter narrows the titles and opens one, as in the reader', async () => {
@@ -364,17 +421,19 @@ test('printing uses the print style sheet: the text alone, dark on white', async
   await page.close();
 });
 
-// A Markdown manual with a link to another section, a subsection and a web
+// A Markdown manual with links to other sections, a subsection and a web
 // address.
-function linkedPage() {
+function linkedManual() {
   const lines = ['# Links', '', '## One', ''];
   for (let i = 1; i <= 30; i++) lines.push('Line ' + i + ' of the first part.', '');
   lines.push('Read [the second part](#two) or [the site](https://example.org/).', '');
+  lines.push('Or [back to one](#one), [the subsection](#a-subsection) and [two](#two) again.', '');
   for (let i = 31; i <= 60; i++) lines.push('Line ' + i + ' of the first part.', '');
   lines.push('### A subsection', '', 'Its text.', '', '## Two', '', 'The second part starts here.');
   fs.writeFileSync(path.join(work, 'links.md'), lines.join('\n') + '\n');
-  return makePage(path.join(work, 'links.md'), 'links');
+  return makeManual('links', path.join(work, 'links.md'));
 }
+function linkedPage() { return linkedManual().page; }
 
 test('a link between sections is followed and Back comes to the same place', async () => {
   const page = await open(linkedPage());
@@ -398,6 +457,38 @@ test('a link between sections is followed and Back comes to the same place', asy
   await page.waitForFunction(() => window.tome.state.h === 0);
   screen = await gridScreen(page);
   check(screen.rows[1].includes('Two'), 'forward: ' + screen.rows[1]);
+  await page.close();
+});
+
+// L with several links on the screen: the pick list, its arrows round the
+// links, Esc; Enter follows, Backspace comes back to the line and offset;
+// L with one link follows it at once, with none it says so.
+test('L picks a link on the screen and Backspace comes back, as in the reader', async () => {
+  const manual = linkedManual();
+  await sameScreens(manual, ['wait:Select with', 'Enter', 'wait:Line 1 of', 'PgDn', 'PgDn', 'dump',
+    'L', 'dump', 'Down', 'Down', 'dump', 'Up', 'Up', 'Up', 'dump', 'Esc', 'dump', 'L', 'Left', 'Enter',
+    'wait:second part starts', 'dump', 'Backspace', 'wait:L:   67', 'dump', 'Up', 'Up', 'Up', 'L',
+    'wait:second part starts', 'dump', 'Backspace', 'wait:L:   64', 'dump', 'Home', 'L', 'wait:No link', 'dump',
+    'Esc', 'dump', 'Backspace', 'dump'], 'links');
+});
+
+test('a click on a link\'s cells on the screen follows it', async () => {
+  const page = await open(linkedPage());
+  for (const k of ['Enter', 'PageDown', 'PageDown', 'ArrowRight']) await page.keyboard.press(k);
+  const before = await gridScreen(page);
+  const row = before.rows.findIndex(r => r.includes('the subsection'));
+  const col = before.rows[row].indexOf('the subsection');
+  const box = await page.locator('#tv').boundingBox();
+  const x = box.x + (col + 3.5) * box.width / 80, y = box.y + (row + 0.5) * box.height / 25;
+  await page.mouse.move(x, y);
+  check(await page.evaluate(() => document.getElementById('tv').style.cursor) === 'pointer', 'no pointer on the link');
+  await page.mouse.click(x, y);
+  let screen = await gridScreen(page);
+  check(screen.rows[1].startsWith('A subsection'), 'followed: ' + screen.rows[1]);
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => window.tome.state.h === 1);
+  screen = await gridScreen(page);
+  check(JSON.stringify(screen.rows) === JSON.stringify(before.rows), 'back: ' + screen.rows.join('\n'));
   await page.close();
 });
 
@@ -474,6 +565,73 @@ test('the page fetches nothing, from a file and from a server', async () => {
     await page.close();
   }
   server.close();
+});
+
+// A flowing Markdown manual on a phone and on a wide screen: its paragraphs,
+// list items and quotes fill the window's width up to a reading length,
+// its code block scrolls on its own, the page never sideways.
+test('flowing text wraps to the window at 390 and 1280 pixels, code scrolls on its own', async () => {
+  const page = await open(makePage(path.join(HERE, 'fixtures', 'flowing.md'), 'flowing'));
+  // Each part is scrolled into view before it is measured: a block out of
+  // view is not laid out (content-visibility).
+  const measure = () => page.evaluate(() => {
+    const para = document.querySelector('#doc .f:nth-of-type(2)'), quote = document.querySelector('#doc .r');
+    const pre = document.querySelector('#doc pre i.a03').closest('pre'), root = document.scrollingElement;
+    para.scrollIntoView();
+    const probe = document.createElement('span');
+    probe.textContent = 'x'.repeat(100);
+    para.parentNode.appendChild(probe);
+    const m = {rows: Math.round(para.offsetHeight / 19), width: para.getBoundingClientRect().width,
+      hundred: probe.getBoundingClientRect().width,
+      hangs: Array.from(document.querySelectorAll('#doc .f var'), v => v.offsetWidth),
+      rule: getComputedStyle(quote).borderLeftStyle === 'solid' ? Math.round(quote.offsetHeight / 19) : 0};
+    probe.remove();
+    pre.scrollIntoView();
+    return Object.assign(m, {sideways: root.scrollWidth - root.clientWidth,
+      codeScrolls: pre.scrollWidth > pre.clientWidth,
+      screen: document.getElementById('tv').getBoundingClientRect().width, window: innerWidth});
+  });
+  await page.setViewportSize({width: 390, height: 800});
+  let m = await measure();
+  check(m.sideways === 0, 'the page scrolls sideways at 390: ' + m.sideways);
+  check(m.rows >= 8, 'the paragraph in ' + m.rows + ' rows at 390');
+  check(m.codeScrolls, 'the code block does not scroll at 390');
+  check(m.screen <= m.window, 'the screen is ' + m.screen + ' wide at 390');
+  // The list item's later line, the quote's lines: the quote's bar is a rule.
+  check(m.hangs.length === 3 && m.hangs.every(w => w === 0), 'hangs shown: ' + m.hangs);
+  check(m.rule >= 4, 'the quote\'s rule is ' + m.rule + ' rows long at 390');
+  await page.setViewportSize({width: 1280, height: 800});
+  m = await measure();
+  check(m.sideways === 0, 'the page scrolls sideways at 1280: ' + m.sideways);
+  check(m.rows === 3 && m.width <= m.hundred + 1, 'at 1280 the paragraph in ' + m.rows + ' rows of ' + m.width +
+    ' pixels, 100 columns ' + m.hundred);
+  check(!m.codeScrolls, 'the code block scrolls at 1280');
+  check(Math.round(m.screen) === Math.round(m.hundred * 0.8), 'the screen is ' + m.screen + ' wide at 1280');
+  check(page.errors.length === 0, 'script errors: ' + page.errors.join('; '));
+  await page.close();
+});
+
+// The page takes the browser's light or dark look until a scheme is chosen.
+test('the page follows the browser\'s light or dark preference until a scheme is chosen', async () => {
+  const page = await open(manuals[1].page, '#section-1');
+  // The page's background, a text cell's and the text's below the screen,
+  // once they are as expected (the preference reaches the script as an
+  // event).
+  const looks = expected => page.waitForFunction(want => JSON.stringify([document.body,
+    document.querySelector('#tv > div:nth-child(3) > span'), document.querySelector('#doc pre')]
+    .map(e => getComputedStyle(e).backgroundColor)) === want, JSON.stringify(expected), {timeout: 3000})
+    .then(() => true, () => false);
+  const black = 'rgb(0, 0, 0)', white = 'rgb(255, 255, 255)', blue = 'rgb(0, 0, 170)';
+  // Dark: the manual's own scheme (12, white on blue).
+  check(await looks([black, blue, blue]), 'dark');
+  await page.emulateMedia({colorScheme: 'light'});
+  check(await looks([white, white, white]), 'light');
+  await page.selectOption('#tools select', '0');
+  check(await looks([black, black, black]), 'chosen');
+  await page.emulateMedia({colorScheme: 'dark'});
+  await page.emulateMedia({colorScheme: 'light'});
+  check(await looks([black, black, black]), 'a chosen scheme gave way to the preference');
+  await page.close();
 });
 
 (async () => {

@@ -69,6 +69,10 @@ const ErrorCase kSyntax[] = {
     {"link in a link", "@section A\n{link a}x{link a}y\n", "m.txt:2:10", "inside a link"},
     {"link without text", "@section A\n{link a}{/link}\n", "m.txt:2:9", "has no text"},
     {"link without target", "@section A\n{link }x\n", "m.txt:2:1", "{link NAME}"},
+    {"escape in a web address", "@section A\n{link https://a\x1b]2;x}t{/link}\n", "m.txt:2:16",
+     "control character U+001B cannot stand in a link's target"},
+    {"C1 control in a web address", "@section A\nsee {link https://b\xc2\x9c}u{/link}\n",
+     "m.txt:2:20", "control character U+009C"},
     {"anchor taken", "@section A\n@anchor b\nx\n@section B\n@anchor b\ny\n", "m.txt:5:9",
      "already names section 1"},
 };

@@ -392,6 +392,54 @@ TEST(ManImportTest, RunningLinesFillTheInfoPanel) {
     }
 }
 
+// Bold as man overstrikes it; blanks stay plain.
+std::string Bold(std::string_view words) {
+    std::string out;
+    for (char c : words) out += c == ' ' ? std::string(" ") : std::string{c, '\b', c};
+    return out;
+}
+
+// A page's references to its own sections lead there: a heading's words in
+// bold as the heading has them, or behind "see" in any case and spacing.
+// Another page, a bold word that spells a heading in another case or only
+// part of a word, and an underlined placeholder stay text.
+TEST(ManImportTest, ReferencesToASectionOfThePageBecomeLinks) {
+    const std::string page =
+        "REF(1)      General Commands Manual      REF(1)\n\n" + Bold("NAME") +
+        "\n       ref - cross references\n\n" + Bold("DESCRIPTION") + "\n       " + Bold("ref") +
+        " reads words; see " + Bold("EXPANSION") +
+        " below,\n       and see the section shell  grammar for the rest.\n"
+        "       Read as " +
+        Bold("ls") + "(1) reads them (see FILES).\n       Not: " + Bold("expansion") + ", " +
+        Bold("files") + "ystem, _\bN_\bA_\bM_\bE.\n\n   " + Bold("Quoting") +
+        "\n       Quotes keep words.\n\n" + Bold("SHELL GRAMMAR") + "\n       See also " +
+        Bold("SEE ALSO") + " and see Quoting.\n\n" + Bold("EXPANSION") + "\n       x\n\n" +
+        Bold("FILES") + "\n       y\n\n" + Bold("SEE ALSO") + "\n       " + Bold("ls") +
+        "(1)\n\nref 1.0       2024-01-01       REF(1)\n";
+    Imported imported;
+    Diagnostics errors;
+    ASSERT_TRUE(ImportManPage(page, "p.man", imported, errors));
+    std::string failure;
+    std::vector<std::uint8_t> bytes = testing::MustBind(imported.source, failure);
+    ASSERT_EQ(failure, "") << imported.source;
+    const viewer::ManuscriptImage image(bytes.data(), bytes.size());
+    viewer::LineDecoder decoder(image);
+    std::vector<std::pair<std::string, std::string>> links;  // text, section title
+    for (viewer::LineNumber k = 1; k <= image.linkCount(); ++k) {
+        const viewer::LineLink link = image.link(k);
+        const std::string text = decoder.LineText(link.line, false);
+        links.emplace_back(text.substr(static_cast<std::size_t>(link.place - 1),
+                                       static_cast<std::size_t>(link.length)),
+                           image.sectionTitles(link.section));
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"EXPANSION", "EXPANSION"}, {"shell  grammar", "SHELL GRAMMAR"},
+        {"FILES", "FILES"},         {"SEE ALSO", "SEE ALSO"},
+        {"Quoting", "Quoting"},
+    };
+    EXPECT_EQ(links, expected) << imported.source;
+}
+
 // A page's roff source, as installed or packed, is rendered through man at
 // bind time; bold is the highlight and underline a colour of its own.
 TEST(ManSourceTest, RoffSourcePackedOrNotIsRenderedAsManShowsIt) {

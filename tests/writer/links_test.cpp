@@ -6,6 +6,7 @@
 
 #include "viewer/image.h"
 #include "viewer/image_check.h"
+#include "viewer/section_names.h"
 #include "writer/import/import_writer.h"
 #include "writer/source/anchors.h"
 #include "writer/source/source_dump.h"
@@ -14,6 +15,7 @@
 namespace tome::writer {
 namespace {
 
+using testing::BindUnicode;
 using testing::MustBind;
 using viewer::ImageForm;
 using viewer::LineLink;
@@ -85,6 +87,28 @@ TEST(SectionLinks, TheDumpBindsToTheSameImage) {
     EXPECT_EQ(MustBind(source, failure), bytes) << failure << source;
 }
 
+// In a Unicode manual a link's place counts the line's characters as the
+// reader draws them: a wide one, a letter with its mark, an emoji with its
+// modifier are one each, a tab eight; the dump puts the link back there.
+TEST(SectionLinks, AUnicodeLinePlacesLinksByCharacters) {
+    std::string failure;
+    const std::vector<std::uint8_t> bytes = BindUnicode(
+        "@section A\n\xe8\xaa\x9e cafe\xcc\x81 x{x09}\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd "
+        "{link https://example.org/}site{/link} end\n",
+        failure);
+    ASSERT_EQ(failure, "");
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(image.IsUnicode());
+    ASSERT_EQ(image.linkCount(), 1);
+    EXPECT_EQ(image.link(1).place, 19);
+    EXPECT_EQ(image.link(1).length, 4);
+    std::string source, error;
+    ASSERT_TRUE(DumpSource(bytes.data(), bytes.size(), source, error)) << error;
+    EXPECT_NE(source.find(" {link https://example.org/}site{/link} end"), std::string::npos)
+        << source;
+    EXPECT_EQ(BindUnicode(source, failure), bytes) << failure << source;
+}
+
 // A damaged link table is refused with what is wrong, before the reader
 // follows a link out of the manuscript.
 TEST(SectionLinks, TheCheckRefusesADamagedLinkTable) {
@@ -132,6 +156,27 @@ TEST(SectionLinks, AnchorsFollowTheWebPageRules) {
     EXPECT_EQ(names.Add("Intro-1"), "intro-1");
     EXPECT_EQ(names.Add("Intro"), "intro-2");
     EXPECT_EQ(names.Add("intro"), "intro-3");
+}
+
+// A name made unique that a later heading has as its own: the link, the
+// reader's deep link and the web page's anchor all mean one section by it.
+TEST(SectionLinks, ALinkAndADeepLinkNameTheSameSection) {
+    std::string failure;
+    std::vector<std::uint8_t> bytes = MustBind(
+        "@section Intro\n{link intro}a{/link} {link intro-1}b{/link} {link intro-1-1}c{/link}\n"
+        "@section Intro\nx\n@section Intro-1\ny\n",
+        failure);
+    ASSERT_EQ(failure, "");
+    const ManuscriptImage image(bytes.data(), bytes.size());
+    const std::vector<std::string> anchors = viewer::SectionAnchors(image);
+    EXPECT_EQ(anchors, (std::vector<std::string>{"intro", "intro-1", "intro-1-1"}));
+    ASSERT_EQ(image.linkCount(), 3);
+    for (int k = 1; k <= 3; ++k) {
+        const viewer::LineNumber section = image.link(k).section;
+        EXPECT_EQ(section, k);
+        EXPECT_EQ(viewer::FindSection(image, anchors[static_cast<std::size_t>(k - 1)]).section,
+                  section);
+    }
 }
 
 // What a Markdown document's links and headings become: every heading's

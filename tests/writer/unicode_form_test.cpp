@@ -16,9 +16,12 @@
 #include "writer/import/import_writer.h"
 #include "writer/source/source_dump.h"
 #include "writer/source/source_parser.h"
+#include "writer_helpers.h"
 
 namespace tome::writer {
 namespace {
+
+using testing::BindUnicode;
 
 // A small manual in four scripts, with the codes a text line holds beside
 // characters beyond ASCII.
@@ -34,18 +37,6 @@ const std::string kMixedScript =
     "日本語the line: 漢字とかな、カタカナ。\n"
     "e\u0301 combining, ½ and ☺ as they are\n"
     "{x01}raw line with 中文\n";
-
-// Parses `source` with its texts in UTF-8 and codes it.
-std::vector<std::uint8_t> BindUnicode(const std::string& source, std::string& failure) {
-    Manuscript manuscript;
-    manuscript.unicode = true;
-    Diagnostics errors;
-    std::vector<std::uint8_t> image;
-    const bool parsed = ParseSource(source, "m.txt", manuscript, errors);
-    if (!BuildImage(manuscript, image, errors) || !parsed)
-        for (const Diagnostic& error : errors.kept()) failure += FormatDiagnostic(error) + "\n";
-    return image;
-}
 
 TEST(UnicodeForm, KeepsEveryCharacterOfAMixedScriptSource) {
     std::string failure;

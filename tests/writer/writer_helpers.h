@@ -29,6 +29,18 @@ inline std::vector<std::uint8_t> MustBind(const std::string& source, std::string
     return image;
 }
 
+// Parses `source` with its texts in UTF-8 and codes it.
+inline std::vector<std::uint8_t> BindUnicode(const std::string& source, std::string& failure) {
+    Manuscript manuscript;
+    manuscript.unicode = true;
+    Diagnostics errors;
+    std::vector<std::uint8_t> image;
+    const bool parsed = ParseSource(source, "m.txt", manuscript, errors);
+    if (!BuildImage(manuscript, image, errors) || !parsed)
+        for (const Diagnostic& error : errors.kept()) failure += FormatDiagnostic(error) + "\n";
+    return image;
+}
+
 // count lines: `text`, or `text` followed by its number (from 1).
 inline std::string Lines(int count, const std::string& text, bool numbered = false) {
     std::string lines;

@@ -44,7 +44,7 @@ struct Look {
     char32_t ch = U' ';
     std::uint8_t attrs = 0;
     TerminalColour fore = kDefaultColour, back = kDefaultColour;
-    std::uint8_t unused = 0;  // fills the word: no byte of it is padding
+    std::uint8_t link = 0;  // the web address it leads to, a code of LinkCodes; 0 none
 
     constexpr std::uint64_t Bits() const { return std::bit_cast<std::uint64_t>(*this); }
     bool operator==(const Look& other) const { return Bits() == other.Bits(); }
@@ -138,11 +138,11 @@ class CellLooks {
     bool hidden_ = false;        // the attribute shows no glyph
 };
 
-// A blank that shows nothing but its background: no underline, no reverse.
-// By the look's word: its glyph and those two attributes, masked, are a
-// blank's and nothing else.
+// A blank that shows nothing but its background: no underline, no reverse,
+// no link. By the look's word: its glyph, those two attributes and its link,
+// masked, are a blank's and nothing else.
 constexpr std::uint64_t kBareBlankMask =
-    Look{0xFFFFFFFF, kLookUnderline | kLookReverse, 0, 0}.Bits();
+    Look{0xFFFFFFFF, kLookUnderline | kLookReverse, 0, 0, 0xFF}.Bits();
 constexpr std::uint64_t kBareBlankBits = Look{U' ', 0, 0, 0}.Bits();
 constexpr std::uint64_t kBackgroundMask = Look{0, 0, 0, -1}.Bits();
 

@@ -58,6 +58,7 @@ void TerminalOutput::Resize(int rows, int cols) {
 }
 
 void TerminalOutput::Forget() {
+    CloseLink();
     cursor_.row = cursor_.col = -1;
     pen_known_ = false;
     charset_ = Charset::kUnknown;
@@ -89,6 +90,7 @@ Look TerminalOutput::PenFor(const Look& look) const {
     Look pen = look;
     pen.ch = U' ';
     pen.attrs &= kPenAttrs;
+    pen.link = 0;
     return pen;
 }
 
@@ -107,6 +109,19 @@ void TerminalOutput::UseCharset(bool line_drawing) {
     if (charset_ == wanted) return;
     AppendCapability(out_, line_drawing ? caps_.smacs : caps_.rmacs);
     charset_ = wanted;
+}
+
+void TerminalOutput::UseLink(std::uint8_t link) {
+    CloseLink();
+    if (link == 0) return;
+    out_ += OpenHyperlink(links_->Address(link));
+    link_ = link;
+}
+
+void TerminalOutput::CloseLink() {
+    if (link_ == 0) return;
+    out_ += kCloseHyperlink;
+    link_ = 0;
 }
 
 void TerminalOutput::AppendGlyph(const Look& look) {
@@ -131,6 +146,7 @@ inline bool TerminalOutput::PutInColumn(const Look& look) {
         (look.attrs & kPenAttrs) != pen_.attrs)
         UsePen(PenFor(look));
     UseCharset(look.attrs & kLookLineDrawing);
+    if (look.link != link_) UseLink(look.link);
     if constexpr (kCluster)
         out_ += clusters_->Cluster(look.ch);
     else
@@ -202,7 +218,7 @@ void TerminalOutput::PutPlain(const Look* looks, int count) {
 }
 
 int TerminalOutput::PlainPutCost(const Look& look) const {
-    if (look.attrs & (kLookWide | kLookTail | kLookCluster)) return -1;
+    if (look.attrs & (kLookWide | kLookTail | kLookCluster) || look.link != link_) return -1;
     const Look pen = PenFor(look);
     if (!(pen_known_ && pen == pen_) && !ChangeTo(pen).bytes.empty()) return -1;
     const bool line_drawing = look.attrs & kLookLineDrawing;
@@ -214,6 +230,7 @@ int TerminalOutput::PlainPutCost(const Look& look) const {
 }
 
 void TerminalOutput::Text(std::string_view text) {
+    CloseLink();
     UseCharset(false);
     out_ += text;
     cursor_.col = -1;
@@ -249,6 +266,7 @@ Look TerminalOutput::Erased() const {
 }
 
 void TerminalOutput::ClearScreen() {
+    CloseLink();
     AppendCapability(out_, caps_.clear);
     cursor_.row = cursor_.col = 0;
 }
@@ -261,6 +279,7 @@ int TerminalOutput::EraseCost(int col, int count) const {
 }
 
 void TerminalOutput::Erase(int count) {
+    CloseLink();
     if (caps_.el && cursor_.col + count == cols_) {
         AppendCapability(out_, caps_.el);
     } else {
@@ -270,6 +289,7 @@ void TerminalOutput::Erase(int count) {
 
 // Setting the region sends the cursor home.
 void TerminalOutput::Scroll(int top, int bottom, int count) {
+    CloseLink();
     if (!cursor_.region_known || cursor_.region_top != top || cursor_.region_bottom != bottom) {
         out_ += FilledCapability(caps_.csr, top, bottom);
         cursor_.region_known = true;
@@ -282,6 +302,7 @@ void TerminalOutput::Scroll(int top, int bottom, int count) {
 }
 
 void TerminalOutput::WholeRegion() {
+    CloseLink();
     if (!caps_.csr || (cursor_.region_known && cursor_.region_top == 0 &&
                        cursor_.region_bottom == cursor_.rows - 1))
         return;
@@ -346,6 +367,7 @@ std::string TerminalOutput::LeaveBytes() const {
 }
 
 void TerminalOutput::LeaveScreen() {
+    CloseLink();
     out_ += LeaveBytes();
     on_screen_ = false;
     Forget();
@@ -353,11 +375,13 @@ void TerminalOutput::LeaveScreen() {
 
 std::string TerminalOutput::RestoreSequence() const {
     std::string bytes(1, kCancel);
+    if (links_) bytes += kCloseHyperlink;
     bytes += LeaveBytes();
     return bytes;
 }
 
 void TerminalOutput::Flush(int fd) {
+    CloseLink();
     WriteAll(fd, out_);
     out_.clear();
 }

@@ -20,6 +20,7 @@
 
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/cursor_moves.h"
+#include "platform/terminal/hyperlinks.h"
 #include "platform/terminal/look.h"
 #include "platform/terminal/pen_changes.h"
 
@@ -57,7 +58,12 @@ class TerminalOutput {
     // No move to a later column of the cursor's row costs less; 0 where
     // that is not known.
     int LeastMoveRight() const { return moves_.LeastMoveRight(); }
-    void MoveTo(int row, int col) { moves_.MoveTo(out_, row, col); }
+    // A link open is closed first: the cells passed over are not in it.
+    void MoveTo(int row, int col) {
+        if (link_ != 0 && (row != cursor_.row || (col != kAnyColumn && col != cursor_.col)))
+            CloseLink();
+        moves_.MoveTo(out_, row, col);
+    }
     void ShowCursor(bool visible);
 
     // --- Cells. Put writes `look` at the cursor, which moves on (two
@@ -66,6 +72,11 @@ class TerminalOutput {
     bool Put(const Look& look);
     // Where the glyphs of clusters (ClusterCodes) are found.
     void UseClusters(const ClusterCodes& clusters) { clusters_ = &clusters; }
+    // Where the addresses of links (LinkCodes) are found: a look with a link
+    // is written inside a hyperlink to its address, which stays open over
+    // the cells written after it in the same link and is closed before
+    // anything else: a move, an erase, a scroll, the end of the output.
+    void UseLinks(const LinkCodes& links) { links_ = &links; }
     // The bytes Put sends for `look` when it needs no change of pen or
     // character set; -1 when it does.
     int PlainPutCost(const Look& look) const;
@@ -77,12 +88,13 @@ class TerminalOutput {
       public:
         // By the look's word: a glyph below 0x80, no line-drawing, wide or tail
         // attribute,
-        // and the pen's attributes and colours (a pen holds no other
-        // attribute).
+        // the pen's attributes and colours (a pen holds no other
+        // attribute) and the link open.
         bool Of(const Look& look) const {
             constexpr std::uint64_t kMask =
                 Look{0xFFFFFF80,
-                     kPenAttrs | kLookLineDrawing | kLookWide | kLookTail | kLookCluster, -1, -1}
+                     kPenAttrs | kLookLineDrawing | kLookWide | kLookTail | kLookCluster, -1, -1,
+                     0xFF}
                     .Bits();
             return (look.Bits() & kMask) == bits_;
         }
@@ -96,7 +108,7 @@ class TerminalOutput {
     PlainCells Plain() const {
         PlainCells plain;
         if (pen_known_ && (!caps_.line_drawing_used || charset_ == Charset::kNormal))
-            plain.bits_ = Look{0, pen_.attrs, pen_.fore, pen_.back}.Bits();
+            plain.bits_ = Look{0, pen_.attrs, pen_.fore, pen_.back, link_}.Bits();
         return plain;
     }
     void PutPlain(const Look* looks, int count);
@@ -155,6 +167,8 @@ class TerminalOutput {
     void UsePen(const Look& pen);
     void UseCharset(bool line_drawing);
     void AppendGlyph(const Look& look);
+    void UseLink(std::uint8_t link);
+    void CloseLink();
     // Inlined: Put is the way of nearly every cell.
     template <bool kCluster>
     [[gnu::always_inline]] inline bool PutInColumn(const Look& look);
@@ -164,6 +178,8 @@ class TerminalOutput {
 
     const TerminalCapabilities caps_;
     const ClusterCodes* clusters_ = nullptr;
+    const LinkCodes* links_ = nullptr;
+    std::uint8_t link_ = 0;  // the link open, 0 none
     bool utf8_;
     bool window_controls_;
     std::string title_;  // as sent: UTF-8 or ASCII, no control characters

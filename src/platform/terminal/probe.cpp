@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/terminal/builtin.h"
+#include "platform/terminal/hyperlinks.h"
 #include "platform/terminal/locale_name.h"
 
 namespace tome::platform {
@@ -292,6 +293,7 @@ TerminalProbe ProbeTerminal() {
     const char* term = std::getenv("TERM");
     probe.term = term && *term ? term : "dumb";
     probe.window_controls = HasWindowControls(probe.term);
+    probe.hyperlinks = SendsHyperlinks([](const char* name) { return std::getenv(name); });
     probe.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (probe.fd < 0) {
         probe.problem = "there is no terminal to show the screen on";

@@ -56,6 +56,8 @@ struct TerminalProbe {
     // The terminal keeps a stack of window titles and turns the wheel into
     // Up and Down on the alternate screen, as xterm does.
     bool window_controls = false;
+    // A web address's cells go out as a hyperlink (SendsHyperlinks).
+    bool hyperlinks = false;
     int rows = 25, cols = 80;
     std::shared_ptr<TerminfoSession> terminfo;  // null when the type is unknown
 };

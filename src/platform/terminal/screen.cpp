@@ -31,7 +31,8 @@ TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& terminfo, int fd,
                                                       ColourDepth depth, bool utf8,
-                                                      bool window_controls, std::string& error) {
+                                                      bool window_controls, bool hyperlinks,
+                                                      std::string& error) {
     std::unique_ptr<TerminalScreen> screen(new TerminalScreen(fd, depth, utf8));
     if (tcgetattr(fd, &screen->original_modes_) != 0) {
         error = "the terminal's modes cannot be read";
@@ -40,6 +41,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Start(const TerminfoSession& ter
     screen->out_ = TerminalOutput::Open(terminfo, utf8, window_controls);
     screen->rules_.line_drawing = screen->out_->LineDrawing();
     screen->out_->UseClusters(screen->clusters_);
+    screen->hyperlinks_ = hyperlinks;
+    if (hyperlinks) screen->out_->UseLinks(screen->links_);
     screen->glyphs_ = GlyphsOf(screen->rules_);
     screen->SetKeyModes();
     screen->out_->EnterScreen();
@@ -117,6 +120,10 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
         rules_.bright_backgrounds = bright_backgrounds;
         row_drawn_.assign(row_drawn_.size(), false);
     }
+    // The links' codes are given out afresh with a repaint; a screen with
+    // more addresses than codes fills them again at once, and keeps the
+    // rest without links rather than repaint at every draw.
+    if (links_.UsedUp() && !links_full_on_repaint_) repaint_ = true;
     const bool repainted = repaint_;
     if (repainted) Repaint(cells);
     // A screen without clusters, and none shown, takes the road of bytes alone.
@@ -126,6 +133,7 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
         for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
     }
     for (int row = 0; row < rows_; ++row) DrawRow(row, display);
+    if (repainted) links_full_on_repaint_ = links_.UsedUp();
 }
 
 // Each pen change costs bytes. Where the first scroll needs another pen than
@@ -175,6 +183,7 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
     cluster_rows_ = 0;
     clusters_.Clear();
+    links_.Clear();
     repaint_ = false;
 }
 
@@ -281,6 +290,13 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
     }
 }
 
+// The links of the row's cells, each a code of its address.
+void TerminalScreen::AddLinks(int row, const Display& display, Look* want) {
+    for (int col = 0; col < kScreenColumns; ++col)
+        if (const std::string_view address = display.LinkAt(col + 1, row + 1); !address.empty())
+            want[col].link = links_.CodeOf(address);
+}
+
 void TerminalScreen::DrawRow(int row, const Display& display) {
     if (with_clusters_)
         DrawRowOf<true>(row, display);
@@ -295,7 +311,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     std::uint8_t* drawn = Drawn(row);
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
-    if (row_drawn_[Slot(row)] && !clusters && std::memcmp(drawn, cells, kRowBytes) == 0) return;
+    const bool links = hyperlinks_ && display.RowHasLinks(row + 1);
+    if (row_drawn_[Slot(row)] && !clusters && !links && std::memcmp(drawn, cells, kRowBytes) == 0)
+        return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
     alignas(Look) unsigned char storage[sizeof(Look) * kScreenColumns];
@@ -306,6 +324,7 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         if (clusters) AddClusters(row, display, want);
         if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have);
     }
+    if (links) AddLinks(row, display, want);
     int first = 0, last = kScreenColumns - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
@@ -342,9 +361,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
     }
     std::memcpy(drawn, cells, kRowBytes);
-    // A row with clusters is more than its bytes: it is compared look by
-    // look each time.
-    row_drawn_[Slot(row)] = !clusters;
+    // A row with clusters or links is more than its bytes: it is compared
+    // look by look each time.
+    row_drawn_[Slot(row)] = !clusters && !links;
     if constexpr (kClusters) {
         cluster_rows_ += clusters - row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = clusters;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal/hyperlinks.h"
 #include "platform/terminal/look.h"
 
 namespace tome::platform {
@@ -27,10 +28,11 @@ class TerminalScreen {
     // Null, with the reason in `error`, when the terminal cannot be used.
     // The capabilities are the probe's. `window_controls`: the terminal's
     // title is saved and set, and the wheel scrolls the text (see
-    // TerminalProbe).
+    // TerminalProbe). `hyperlinks`: the cells of the display's links are
+    // sent as hyperlinks.
     static std::unique_ptr<TerminalScreen> Start(const TerminfoSession& terminfo, int fd,
                                                  ColourDepth depth, bool utf8, bool window_controls,
-                                                 std::string& error);
+                                                 bool hyperlinks, std::string& error);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -87,6 +89,7 @@ class TerminalScreen {
     template <bool kClusters>
     void DrawRowOf(int row, const Display& display);
     void AddClusters(int row, const Display& display, Look* want);
+    void AddLinks(int row, const Display& display, Look* want);
     int TrailingErase(int row, const Look* want, int first, int last) const;
     int BlankRunToErase(const Look* want, const Look* have, int col, int end) const;
     int PlainRun(int start, int end, const Look* want, const Look* have) const;
@@ -115,6 +118,9 @@ class TerminalScreen {
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters
     ClusterCodes clusters_;
+    bool hyperlinks_ = false;
+    LinkCodes links_;
+    bool links_full_on_repaint_ = false;  // the codes ran out in the last repaint
     int cursor_col_ = 1, cursor_row_ = 1;
     bool cursor_visible_ = false;
 };

@@ -40,6 +40,7 @@ TerminalScreenOwner::TerminalScreenOwner(const TerminalProbe& probe, Adapter ada
       problem_(probe.problem),
       utf8_(probe.utf8),
       window_controls_(probe.window_controls),
+      hyperlinks_(probe.hyperlinks),
       depth_(DepthFor(probe, adapter)),
       term_rows_(probe.rows),
       term_cols_(probe.cols) {}
@@ -79,8 +80,8 @@ void TerminalScreenOwner::TakeScreen() {
         screen_->Resume();
     } else {
         std::string error;
-        screen_ =
-            TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, window_controls_, error);
+        screen_ = TerminalScreen::Start(*terminfo_, tty_fd_, depth_, utf8_, window_controls_,
+                                        hyperlinks_, error);
         if (!screen_) {
             terminal_signals::CatchStop(false);
             CannotTakeScreen(error);

@@ -97,6 +97,7 @@ class TerminalScreenOwner {
     std::string problem_;  // why the screen cannot be taken; empty when it can
     bool utf8_;
     bool window_controls_;
+    bool hyperlinks_;
     std::string title_;  // code page 437
     ColourDepth depth_;
     int term_rows_, term_cols_;

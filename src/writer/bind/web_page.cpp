@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "console/text.h"
@@ -18,6 +20,7 @@
 #include "viewer/colours.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
+#include "viewer/section_links.h"
 #include "viewer/section_names.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer.h"
@@ -130,6 +133,7 @@ struct Stretch {
     bool wide_tab = false;
     viewer::LineNumber link = 0;  // the link it belongs to, 0 none
     std::string text;             // UTF-8
+    bool hang = false;            // the hang of a flowing paragraph's later line
 };
 
 // The links of one line, met character by character of its text.
@@ -169,10 +173,39 @@ std::string LinkOpen(const ManuscriptImage& image, viewer::LineNumber k) {
     return html + "\">";
 }
 
+// The stretches of a text line's text, each in its look: a highlight that
+// lasts to the line's end (class e) colours the rest of the row.
+void AppendStretches(const ManuscriptImage& image, std::vector<Stretch>& stretches,
+                     bool highlight_at_end, std::string& out) {
+    if (highlight_at_end &&
+        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
+        stretches.push_back({true, false, 0, {}});
+    viewer::LineNumber open_link = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        if (s.link != open_link) {
+            if (open_link != 0) out += "</a>";
+            if (s.link != 0) out += LinkOpen(image, s.link);
+            open_link = s.link;
+        }
+        const bool row_end = highlight_at_end && i + 1 == stretches.size();
+        if (s.hang) out += "<var>";
+        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
+        if (s.wide_tab) out += "<u>";
+        AppendHtml(out, s.text);
+        if (s.wide_tab) out += "</u>";
+        if (s.highlight) out += "</b>";
+        if (s.hang) out += "</var>";
+    }
+    if (open_link != 0) out += "</a>";
+}
+
 // A text line: the hidden prefix in <s>, the margin, highlights in <b> (with
 // class e when the highlight lasts to the line's end and so colours the rest
-// of the row), tabs reaching past the last column in <u>.
-void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+// of the row), tabs reaching past the last column in <u>, and the first
+// `hang` columns of the text in <var> (a flowing paragraph's later line,
+// whose hang the flowing text leaves out).
+void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk, int hang,
                     std::string& out) {
     const int margin = image.leftMargin();
     LineLinks links(image, n);
@@ -200,15 +233,20 @@ void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk
     // reaches beyond it is told apart.
     int col = margin + 1;
     auto advance = [&](int columns) { col = std::min(col + columns, kScreenWidth + 1); };
+    int hang_left = 0;
     auto add = [&](std::string_view text, bool wide_tab, viewer::LineNumber link = 0) {
+        const bool in_hang = hang_left > 0;
+        hang_left -= text::Utf8Length(text);
         if (stretches.empty() || stretches.back().highlight != highlight ||
-            stretches.back().wide_tab || wide_tab || stretches.back().link != link)
-            stretches.push_back({highlight, wide_tab, link, {}});
+            stretches.back().wide_tab || wide_tab || stretches.back().link != link ||
+            stretches.back().hang != in_hang)
+            stretches.push_back({highlight, wide_tab, link, {}, in_hang});
         stretches.back().text += text;
     };
     // A character of the text, in the link it belongs to.
     auto add_char = [&](std::string_view text) { add(text, false, links.Next()); };
     add(std::string(static_cast<std::size_t>(margin), ' '), false);
+    hang_left = hang;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         switch (item.kind) {
@@ -247,25 +285,98 @@ void AppendTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk
             }
         }
     }
-    if (highlight &&
-        (stretches.back().wide_tab || !stretches.back().highlight || stretches.back().link != 0))
-        stretches.push_back({true, false, 0, {}});
-    viewer::LineNumber open_link = 0;
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        const Stretch& s = stretches[i];
-        if (s.link != open_link) {
-            if (open_link != 0) out += "</a>";
-            if (s.link != 0) out += LinkOpen(image, s.link);
-            open_link = s.link;
-        }
-        const bool row_end = highlight && i + 1 == stretches.size();
-        if (s.highlight) out += row_end ? "<b class=e>" : "<b>";
-        if (s.wide_tab) out += "<u>";
-        AppendHtml(out, s.text);
-        if (s.wide_tab) out += "</u>";
-        if (s.highlight) out += "</b>";
+    AppendStretches(image, stretches, highlight, out);
+}
+
+// The bytes of a Unicode manual's text line as the reader gathers them,
+// each with what it is: in the hidden prefix, the tilde, highlighted.
+struct GatheredLine {
+    enum Kind : std::uint8_t { kShown, kHighlighted, kHidden, kTilde };
+    std::string text;
+    std::vector<Kind> kinds;
+    bool ends_highlighted = false;
+
+    void Put(std::string_view bytes, Kind kind) {
+        text += bytes;
+        kinds.insert(kinds.end(), bytes.size(), kind);
     }
-    if (open_link != 0) out += "</a>";
+};
+
+GatheredLine GatherUnicodeLine(LineWalk& walk) {
+    GatheredLine line;
+    bool highlight = false;
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        const GatheredLine::Kind kind = item.hidden ? GatheredLine::kHidden
+                                        : highlight ? GatheredLine::kHighlighted
+                                                    : GatheredLine::kShown;
+        const char byte = item.kind == ItemKind::kFormFeed ? ' ' : static_cast<char>(item.byte);
+        switch (item.kind) {
+            case ItemKind::kHighlightOn:
+                highlight = true;
+                break;
+            case ItemKind::kHighlightOff:
+                highlight = false;
+                break;
+            case ItemKind::kTab:
+                line.Put(std::string(viewer::kTabWidth, ' '), kind);
+                break;
+            case ItemKind::kPhrase:
+            case ItemKind::kUnicode:
+                line.Put(item.phrase, kind);
+                break;
+            case ItemKind::kPageBreak:
+                line.Put(std::string_view(&byte, 1), GatheredLine::kTilde);
+                break;
+            default:
+                line.Put(std::string_view(&byte, 1), kind);
+        }
+    }
+    line.ends_highlighted = highlight;
+    return line;
+}
+
+// The end of the character that starts at `at`, as the reader's screen
+// takes characters: a code below 128 alone is one, else a grapheme cluster.
+std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+    const bool ascii = static_cast<unsigned char>(text[at]) < 0x80;
+    if (ascii && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80))
+        return at + 1;
+    return text::NextGraphemeBoundary(text, at);
+}
+
+// A Unicode manual's text line: as AppendTextLine writes one, with its links
+// counted in characters as the reader counts them, and a tab's blanks as
+// any other (a character past the last column cuts the line whatever it
+// is).
+void AppendUnicodeTextLine(const ManuscriptImage& image, viewer::LineNumber n, LineWalk& walk,
+                           int hang, std::string& out) {
+    LineLinks links(image, n);
+    const GatheredLine line = GatherUnicodeLine(walk);
+    std::string hidden;
+    std::vector<Stretch> stretches{{false, false, 0, std::string(image.leftMargin(), ' ')}};
+    for (std::size_t at = 0; at < line.text.size();) {
+        const std::size_t end = CharacterEnd(line.text, at);
+        const std::string_view ch = std::string_view(line.text).substr(at, end - at);
+        const GatheredLine::Kind kind = line.kinds[at];
+        const viewer::LineNumber link = links.Next();
+        at = end;
+        if (kind == GatheredLine::kHidden) hidden += ch;
+        if (kind != GatheredLine::kShown && kind != GatheredLine::kHighlighted) continue;
+        const bool highlight = kind == GatheredLine::kHighlighted;
+        const bool in_hang = hang > 0;
+        hang -= ch.size() == 1 ? 1 : std::max(text::ClusterWidth(ch), 0);
+        if (stretches.back().highlight != highlight || stretches.back().link != link ||
+            stretches.back().hang != in_hang)
+            stretches.push_back({highlight, false, link, {}, in_hang});
+        stretches.back().text += ch;
+    }
+    if (!hidden.empty()) {
+        out += walk.Prefix() == viewer::LinePrefix::kProgramLink ? "<s class=l>" : "<s>";
+        AppendHtml(out, hidden);
+        out += "</s>";
+    }
+    AppendStretches(image, stretches, line.ends_highlighted, out);
 }
 
 // A block line: its runs in <i>, with class aXX for the attribute XX (none:
@@ -293,14 +404,70 @@ void AppendBlockLine(LineWalk& walk, std::array<bool, 256>& used, std::string& o
     out += "</i>";
 }
 
-void AppendLine(const ManuscriptImage& image, int n, std::array<bool, 256>& used,
+void AppendLine(const ManuscriptImage& image, int n, int hang, std::array<bool, 256>& used,
                 std::string& out) {
     LineWalk walk(image, n);
     if (walk.IsBlock())
         AppendBlockLine(walk, used, out);
+    else if (walk.IsUnicode())
+        AppendUnicodeTextLine(image, n, walk, hang, out);
     else
-        AppendTextLine(image, n, walk, out);
+        AppendTextLine(image, n, walk, hang, out);
     out += '\n';
+}
+
+// The paragraph of flowing text that holds line n, if any.
+std::optional<viewer::FlowParagraph> FlowAt(const ManuscriptImage& image, int n) {
+    const viewer::LineNumber k = image.flowCount() > 0 ? image.FlowOf(n) : 0;
+    if (k == 0) return std::nullopt;
+    return image.flow(k);
+}
+
+// Whether the first `hang` columns of line n show anything but blanks: a
+// quote's bar that every row of the paragraph begins with.
+bool HangShows(const ManuscriptImage& image, viewer::LineNumber n, int hang) {
+    LineWalk walk(image, n);
+    int col = 0;
+    while (!walk.AtEnd() && col < hang) {
+        const LineItem item = walk.Next();
+        if (item.hidden) continue;
+        const bool blank = item.kind == ItemKind::kTab ||
+                           (item.kind == ItemKind::kChar && item.byte == ' ') ||
+                           (item.kind == ItemKind::kPhrase &&
+                            item.phrase.find_first_not_of(' ') >= std::size_t(hang - col));
+        if (!blank && viewer::ItemColumns(item) > 0) return true;
+        col += viewer::ItemColumns(item);
+    }
+    return false;
+}
+
+// How a flowing paragraph's hang shows in the text that the browser fills:
+// under the first row's hang (a list item's bullet), or, where every row
+// begins with it (a quote's bar), as a rule down the paragraph's left.
+struct FlowLook {
+    int first_hang = 0;  // the columns of the first line's text left out
+    bool rule = false;
+};
+
+FlowLook LookOf(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph) {
+    const bool rule = paragraph.hang > 0 && paragraph.lines > 1 &&
+                      HangShows(image, paragraph.first + 1, paragraph.hang);
+    return {rule ? paragraph.hang : 0, rule};
+}
+
+// A flowing paragraph (or the part of one in a block) in a <span class=f>
+// that the browser fills to its width, its later lines' hangs left out.
+std::string FlowOpen(const ManuscriptImage& image, const viewer::FlowParagraph& paragraph,
+                     const FlowLook& look) {
+    const std::string margin = std::to_string(image.leftMargin());
+    const std::string hang = std::to_string(paragraph.hang);
+    if (look.rule)
+        return "<span class=\"f r\" style=\"margin-left:" + margin + "ch;padding-left:" + hang +
+               "ch\">";
+    const int indent = image.leftMargin() + paragraph.hang;
+    if (indent == 0) return "<span class=f>";
+    return "<span class=f style=\"padding-left:" + std::to_string(indent) + "ch;text-indent:-" +
+           hang + "ch\">";
 }
 
 // The blocks of lines from..to (a newline right behind <pre> would be
@@ -311,7 +478,16 @@ void AppendBlocks(const ManuscriptImage& image, int from, int to, std::vector<in
         block_starts.push_back(first);
         out += "<pre class=k>\n";
         const int last = std::min(to, first + kWebPageBlockLines - 1);
-        for (int n = first; n <= last; ++n) AppendLine(image, n, used, out);
+        for (int n = first; n <= last; ++n) {
+            const std::optional<viewer::FlowParagraph> flow = FlowAt(image, n);
+            const bool starts = flow && n == static_cast<int>(flow->first);
+            const int end = flow ? static_cast<int>(flow->first + flow->lines) - 1 : 0;
+            const bool opens = flow && (starts || n == first);
+            const FlowLook look = opens ? LookOf(image, *flow) : FlowLook{};
+            if (opens) out += FlowOpen(image, *flow, look);
+            AppendLine(image, n, !flow ? 0 : starts ? look.first_hang : flow->hang, used, out);
+            if (flow && (n == end || n == last)) out += "</span>";
+        }
         out += "</pre>\n";
     }
 }
@@ -364,6 +540,45 @@ class JsonObject {
     std::string out_;
 };
 
+// The widths the script needs to lay a Unicode manual's characters out in
+// cells, as the reader does: each character of the page that does not take
+// one cell, and each grapheme cluster whose width is not its first
+// character's that takes any (an emoji asked for by a variation selector).
+class WidthTable {
+  public:
+    void Note(std::string_view utf8) {
+        for (std::size_t at = 0; at < utf8.size();) {
+            const std::size_t end = text::NextGraphemeBoundary(utf8, at);
+            NoteCluster(utf8.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::string Characters() const { return Json(characters_); }
+    std::string Clusters() const { return Json(clusters_); }
+
+  private:
+    void NoteCluster(std::string_view cluster) {
+        int base = 0;
+        for (char32_t ch : text::DecodeLeniently(cluster)) {
+            const int width = text::CellWidth(ch);
+            std::string utf8;
+            text::AppendUtf8(utf8, ch);
+            // The script takes a code below 128 as one cell by itself.
+            if (width != 1 && ch >= 0x80) characters_.emplace(utf8, width);
+            if (base == 0) base = width;
+        }
+        const int width = text::ClusterWidth(cluster);
+        if (width != base && base != 0) clusters_.emplace(cluster, width);
+    }
+    static std::string Json(const std::map<std::string, int, std::less<>>& widths) {
+        JsonObject object;
+        for (const auto& [key, width] : widths) object.Int(key, width);
+        return object.Close();
+    }
+
+    std::map<std::string, int, std::less<>> characters_, clusters_;
+};
+
 // Section i's anchor: a section without a title has its number.
 std::string Anchor(const std::vector<std::string>& anchors, int i) {
     if (i <= static_cast<int>(anchors.size())) return anchors[static_cast<std::size_t>(i - 1)];
@@ -375,23 +590,46 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// One cell's text in a row sent as one string: a character of one UTF-16
+// unit, as the script indexes strings.
+bool OneUnit(std::string_view cell) {
+    return !cell.empty() && text::Utf8Length(cell) == 1 &&
+           static_cast<unsigned char>(cell[0]) < 0xF0;
+}
+
+// The cells of a part of the screen as rows of text and of attributes. A
+// row whose every cell is one such character is one string; any other (a
+// wide character, a combining mark, a character beyond the first plane) is
+// a list of its cells' texts, a wide one's second cell "".
+std::string ScreenRows(const platform::Display& display, int left, int top, int right, int bottom) {
+    std::vector<std::string> rows, attrs;
+    for (int row = top; row <= bottom; ++row) {
+        std::vector<std::string> cells;
+        std::string a;
+        bool plain = true;
+        for (int col = left; col <= right; ++col) {
+            cells.push_back(display.CellText(col, row));
+            plain = plain && OneUnit(cells.back());
+            a += Hex(display.AttrAt(col, row));
+        }
+        std::string joined;
+        for (const std::string& cell : cells) joined += cell;
+        if (plain)
+            AppendJson(rows.emplace_back(), joined);
+        else
+            rows.push_back(JsonTexts(cells));
+        attrs.push_back(a);
+    }
+    return JsonObject().Raw("text", JsonList(rows)).Texts("attrs", attrs).Close();
+}
+
 // A screen drawn by `draw` as its rows of text and of attributes.
 std::string ScreenJson(const std::function<void(console::Video&)>& draw) {
     Canvas canvas;
     console::Video video(canvas.display);
     video.VideoInit();
     draw(video);
-    std::vector<std::string> text, attrs;
-    for (int row = 1; row <= kScreenRows; ++row) {
-        std::string t, a;
-        for (int col = 1; col <= kScreenWidth; ++col) {
-            t += canvas.display.CellText(col, row);
-            a += Hex(canvas.display.AttrAt(col, row));
-        }
-        text.push_back(t);
-        attrs.push_back(a);
-    }
-    return JsonObject().Texts("text", text).Texts("attrs", attrs).Close();
+    return ScreenRows(canvas.display, 1, 1, kScreenWidth, kScreenRows);
 }
 
 // What the menu's filter draws with: the screen without items, where a page
@@ -483,21 +721,11 @@ std::string PanelData(int bottom,
     video.DrawBox(viewer::kPanelLeft, viewer::kPanelTop, viewer::kPanelRight, bottom,
                   viewer::kPanelFore, viewer::kPanelBack, console::kFrameSingle);
     write_lines(video, viewer::kPanelFore, viewer::kPanelBack);
-    std::vector<std::string> text, attrs;
-    for (int row = viewer::kPanelTop; row <= bottom; ++row) {
-        std::string t, a;
-        for (int col = viewer::kPanelLeft; col <= viewer::kPanelRight; ++col) {
-            AppendChar(t, canvas.display.CharAt(col, row));
-            a += Hex(canvas.display.AttrAt(col, row));
-        }
-        text.push_back(t);
-        attrs.push_back(a);
-    }
     return JsonObject()
         .Int("left", viewer::kPanelLeft)
         .Int("top", viewer::kPanelTop)
-        .Texts("text", text)
-        .Texts("attrs", attrs)
+        .Raw("cells", ScreenRows(canvas.display, viewer::kPanelLeft, viewer::kPanelTop,
+                                 viewer::kPanelRight, bottom))
         .Close();
 }
 
@@ -546,17 +774,29 @@ std::string TextOfSections(const ManuscriptImage& image, const std::vector<std::
     return text;
 }
 
-// The manuscript's own colours for the text as it stands without script,
-// and the block colours it uses.
-std::string OwnColours(const std::array<int, 5>& scheme, const std::array<bool, 256>& used) {
-    auto colour = [](int c) { return "var(--c" + std::to_string(c) + ")"; };
-    std::string css = ":root{--nf:" + colour(scheme[0] & 15) + ";--nb:" + colour(scheme[0] >> 4) +
-                      ";--hf:" + colour(scheme[1] & 15) + ";--hb:" + colour(scheme[1] >> 4) +
-                      ";--lf:" + colour(scheme[4] & 15) + "}\n";
+std::string Colour(int c) {
+    return "var(--c" + std::to_string(c) + ")";
+}
+
+// A scheme's colours of the text: normal, highlighted, links.
+std::string TextColours(const std::array<int, 5>& scheme) {
+    return "{--nf:" + Colour(scheme[0] & 15) + ";--nb:" + Colour(scheme[0] >> 4) +
+           ";--hf:" + Colour(scheme[1] & 15) + ";--hb:" + Colour(scheme[1] >> 4) +
+           ";--lf:" + Colour(scheme[4] & 15) + "}\n";
+}
+
+// The manuscript's own colours for the text as it stands without script
+// (in a browser that asks for a light look, the first scheme's, which the
+// style sheet gives light colours), and the block colours it uses.
+std::string OwnColours(const std::array<int, 5>& scheme, const std::array<int, 5>& light,
+                       const std::array<bool, 256>& used) {
+    std::string css = ":root" + TextColours(scheme) +
+                      "@media (prefers-color-scheme:light){:root:not(.chosen)" +
+                      TextColours(light) + "}\n";
     for (int a = 0; a < 256; ++a) {
         if (!used[static_cast<std::size_t>(a)]) continue;
-        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + colour(a & 15) +
-               ";background:" + colour(a >> 4) + "}\n";
+        css += ".a" + Hex(static_cast<std::uint8_t>(a)) + "{color:" + Colour(a & 15) +
+               ";background:" + Colour(a >> 4) + "}\n";
     }
     return css;
 }
@@ -612,7 +852,7 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
              }));
     viewer::LineDecoder decoder(image);
     const std::vector<std::string_view> keys =
-        viewer::KeysPanelLines(launch::HasLinkLines(decoder), false);
+        viewer::KeysPanelLines(launch::HasLinkLines(decoder), image.linkCount() > 0);
     data.Raw("keysPanel", PanelData(viewer::KeysPanelBottom(keys),
                                     [&keys](console::Video& video, int fore, int back) {
                                         viewer::WriteKeysLines(video, keys, fore, back);
@@ -648,6 +888,9 @@ JsonObject ScreenData(ManuscriptImage& image, const std::vector<std::array<int, 
         .Int("hitAttr", console::Video::MakeAttr(search::kHitFore, search::kHitBack))
         .Int("hitRow", search::kHitRow)
         .Int("failureMs", search::kFailureMilliseconds)
+        .Text("pickPrompt", viewer::kPickPrompt)
+        .Text("noLinks", viewer::MessageLine(viewer::kNoLinks, false))
+        .Ints("pickAttrs", {viewer::PickPromptAttr(true), viewer::ChosenLinkAttr(true)})
         .Int("field", viewer::kPromptFieldLength)
         .Int("shiftLimit", viewer::kShiftLimit)
         .Int("shiftStep", viewer::kShiftTabStep)
@@ -672,6 +915,12 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     std::array<bool, 256> used{};
     const std::string text = TextOfSections(image, anchors, block_starts, used);
     data.Ints("blocks", block_starts);
+    if (image.IsUnicode()) {
+        WidthTable widths;
+        widths.Note(data.Close());
+        widths.Note(text);
+        data.Raw("widths", widths.Characters()).Raw("clusterWidths", widths.Clusters());
+    }
 
     std::string page =
         "<!DOCTYPE html>\n<html lang=en>\n<head>\n<meta charset=utf-8>\n"
@@ -683,7 +932,7 @@ std::string WebPage(std::vector<std::uint8_t> bytes) {
     page += "</title>\n<style>\n";
     page += kWebPageStyle;
     const int scheme = std::min<int>(image.colourScheme(), viewer::kMaxColourScheme);
-    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], used);
+    page += OwnColours(schemes[static_cast<std::size_t>(scheme)], schemes[0], used);
     page += "</style>\n</head>\n<body>\n";
     // The script comes before the text, so that the screen is drawn while
     // the rest of a large page is still read in.

@@ -13,9 +13,17 @@
   var parsed = {}, texts = {}, origins = {};
   var loading = document.readyState === 'loading', pending = false, drawn = false;
 
+  // The page takes the browser's light or dark look until a scheme is
+  // chosen: the light look is the first scheme in light colours, the dark
+  // one the manual's own scheme.
+  var light = window.matchMedia ? window.matchMedia('(prefers-color-scheme: light)') : null;
+  function preferredScheme() {
+    return light && light.matches ? 0 : Math.min(D.scheme, D.schemes.length - 1);
+  }
+
   var st = {
-    mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel
-    top: 1, h: 0, sel: 1, scheme: Math.min(D.scheme, D.schemes.length - 1),
+    mode: D.menu ? 'menu' : 'text',  // menu, text, prompt, scope, panel, pick, message
+    top: 1, h: 0, sel: 1, scheme: preferredScheme(),
     searchText: '', searchKey: '', global: true, resume: 0,
     findText: '', findKey: '', findBackward: false, found: 0, asking: 'f', readSection: 1,
     filter: null,
@@ -51,6 +59,35 @@
     return n >= span ? left : left + Math.floor((span - n) / 2);
   }
 
+  // --- Characters in cells. In a Unicode manual a character is a grapheme
+  // cluster and takes the cells the writer's width table gives it (its
+  // first character's that takes any); elsewhere each takes one.
+  var WIDTHS = D.widths || {}, CLUSTER_WIDTHS = D.clusterWidths || {};
+  var segmenter = D.unicode && typeof Intl === 'object' && Intl.Segmenter ?
+    new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+  function characters(s) {
+    if (!D.unicode) return s.split('');
+    if (segmenter) return Array.from(segmenter.segment(s), function (g) { return g.segment; });
+    // Without a segmenter: a character with the marks and the joined
+    // characters behind it.
+    return s.match(/[^]\p{M}*(?:\u200d[^]\p{M}*)*/gu) || [];
+  }
+  function width(c) {
+    if (c.length === 1 && c.charCodeAt(0) < 0x80) return 1;
+    if (Object.prototype.hasOwnProperty.call(CLUSTER_WIDTHS, c)) return CLUSTER_WIDTHS[c];
+    for (var ch of c) {
+      var w = Object.prototype.hasOwnProperty.call(WIDTHS, ch) ? WIDTHS[ch] : 1;
+      if (w !== 0) return w;
+    }
+    return 0;
+  }
+  function columns(s) {
+    return characters(s).reduce(function (n, c) { return n + Math.max(width(c), 0); }, 0);
+  }
+  // A screen's row as its cells: one character a cell, "" for the second
+  // cell of a wide one.
+  function rowCells(row) { return typeof row === 'string' ? row.split('') : row; }
+
   (function addColourClasses() {
     var css = '';
     for (var a = 0; a < 256; a++)
@@ -71,7 +108,9 @@
     return lo;
   }
 
-  function newLine() { return {chars: '', attrs: [], tab: [], block: false, prefix: '', endHl: false}; }
+  function newLine() {
+    return {chars: '', attrs: [], tab: [], block: false, prefix: '', endHl: false, links: [], cl: null};
+  }
 
   // The lines of a block: each its characters with their attributes (the
   // margin included), whether it is a block line, the hidden prefix, and
@@ -88,39 +127,50 @@
         else add(c.textContent, attr, c.nodeName === 'U');
       }
     }
-    for (var node = blocks[b].firstChild; node; node = node.nextSibling) {
-      if (node.nodeType === 3) {
-        var pieces = node.data.split('\n');
-        for (var i = 0; i < pieces.length; i++) {
-          if (i > 0) { out.push(cur); cur = newLine(); }
-          add(pieces[i], NORMAL, false);
-        }
-        continue;
-      }
-      switch (node.nodeName) {
-        case 'B':
-          if (node.className === 'e') cur.endHl = true;
-          inside(node, HIGH);
-          break;
-        case 'I':
-          cur.block = true;
-          add(node.textContent, node.className ? parseInt(node.className.slice(1), 16) : NORMAL, false);
-          break;
-        case 'S':
-          cur.prefix += node.textContent;
-          break;
-        case 'U':
-          add(node.textContent, NORMAL, true);
-          break;
-        case 'A':
-          // A link's words, highlighted or not, in the link colour.
-          for (var c = node.firstChild; c; c = c.nextSibling) {
-            if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
-            add(c.textContent, LINK, c.nodeName === 'U');
+    // A flowing paragraph's lines stand in a span, a later line's hang in a
+    // var: they are lines as any other on the screen.
+    (function walk(parent) {
+      for (var node = parent.firstChild; node; node = node.nextSibling) {
+        if (node.nodeType === 3) {
+          var pieces = node.data.split('\n');
+          for (var i = 0; i < pieces.length; i++) {
+            if (i > 0) { out.push(cur); cur = newLine(); }
+            add(pieces[i], NORMAL, false);
           }
-          break;
+          continue;
+        }
+        switch (node.nodeName) {
+          case 'B':
+            if (node.className === 'e') cur.endHl = true;
+            inside(node, HIGH);
+            break;
+          case 'I':
+            cur.block = true;
+            add(node.textContent, node.className ? parseInt(node.className.slice(1), 16) : NORMAL, false);
+            break;
+          case 'S':
+            cur.prefix += node.textContent;
+            break;
+          case 'SPAN':
+          case 'VAR':
+            walk(node);
+            break;
+          case 'U':
+            add(node.textContent, NORMAL, true);
+            break;
+          case 'A':
+            // A link's words, highlighted or not, in the link colour; where
+            // its characters stand and where it leads.
+            cur.links.push({from: cur.chars.length, to: cur.chars.length + node.textContent.length,
+              href: node.getAttribute('href')});
+            for (var c = node.firstChild; c; c = c.nextSibling) {
+              if (c.nodeName === 'B' && c.className === 'e') cur.endHl = true;
+              add(c.textContent, LINK, c.nodeName === 'U');
+            }
+            break;
+        }
       }
-    }
+    })(blocks[b]);
     return out;
   }
 
@@ -171,12 +221,25 @@
   tv.setAttribute('aria-label', 'The manual as the reader shows it');
   tv.tabIndex = 0;
 
+  // A character of `w` cells at cell i of row c; the other half of a wide
+  // one it covers shows blank.
+  function setCell(c, i, ch, attr, w) {
+    if (c.ch[i] === '' && i > 0) c.ch[i - 1] = ' ';
+    if (i + w < COLS && c.ch[i + w] === '') c.ch[i + w] = ' ';
+    c.ch[i] = ch;
+    c.at[i] = attr;
+    if (w === 2) { c.ch[i + 1] = ''; c.at[i + 1] = attr; }
+  }
+  // Text from a column on, in whole characters: one that would cross the
+  // last column is left out.
   function put(col, row, attr, text) {
-    var c = cells[row - 1];
-    for (var i = 0; i < text.length && col + i <= COLS; i++) {
-      if (col + i < 1) continue;
-      c.ch[col + i - 1] = text[i];
-      c.at[col + i - 1] = attr;
+    var c = cells[row - 1], list = characters(text);
+    for (var k = 0; k < list.length; k++) {
+      var w = width(list[k]);
+      if (w <= 0) continue;
+      if (col + w - 1 > COLS) break;
+      if (col >= 1) setCell(c, col - 1, list[k], attr, w);
+      col += w;
     }
   }
   function recolour(col, row, attr, count) {
@@ -186,6 +249,14 @@
   function blankRow(row, attr) { put(1, row, attr, pad('', COLS)); }
 
   function esc(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;'); }
+
+  // A cell's character as the row shows it: in a Unicode manual a
+  // character beyond ASCII stands in a box of its cells, whatever width
+  // the font that has it gives it.
+  function cellHtml(ch, next) {
+    if (!D.unicode || ch.length === 1 && ch.charCodeAt(0) < 0x80) return esc(ch);
+    return '<i class=w' + (next === '' ? 2 : 1) + '>' + esc(ch) + '</i>';
+  }
 
   // Each row as runs of one attribute; the cursor of a prompt is a run of
   // its own.
@@ -197,13 +268,13 @@
         var isCur = !!cur && cur.row === r + 1 && cur.col === i + 1;
         var k = i < COLS ? c.at[i] + (isCur ? 'c' : '') : null;
         if (k !== key) {
-          if (run) html += '<span class="a' + hex(attr) + (mark ? ' cur' : '') + '">' + esc(run) + '</span>';
+          if (run) html += '<span class="a' + hex(attr) + (mark ? ' cur' : '') + '">' + run + '</span>';
           run = '';
           key = k;
           attr = c.at[i];
           mark = isCur;
         }
-        if (i < COLS) run += c.ch[i];
+        if (i < COLS && c.ch[i] !== '') run += cellHtml(c.ch[i], c.ch[i + 1]);
       }
       if (html !== shown[r]) { tv.children[r].innerHTML = html; shown[r] = html; }
     }
@@ -211,15 +282,61 @@
 
   // --- The text view.
 
+  // A Unicode manual's text line as its characters, each with where it
+  // starts in the line's text, its cells and its look.
+  function lineCharacters(line) {
+    if (line.cl) return line.cl;
+    var list = characters(line.chars), at = 0;
+    line.cl = list.map(function (ch) {
+      var one = {ch: ch, at: at, w: width(ch), attr: line.attrs[at]};
+      at += ch.length;
+      return one;
+    });
+    return line.cl;
+  }
+
+  // Where the characters of a Unicode manual's text line stand, scrolled
+  // by h, as the reader lays them out: a character shows only where all its
+  // cells do, right of the left mark; one that crosses the last column cuts
+  // the line, and the one that ends there leaves for the right mark.
+  function layOut(line, h) {
+    var list = lineCharacters(line), x = 1 - h, first = h > 0 ? 2 : 1, shown = [];
+    for (var k = 0; k < list.length; k++) {
+      var ch = list[k];
+      if (ch.w <= 0) continue;
+      if (x + ch.w - 1 > COLS) {
+        var last = shown[shown.length - 1], gone = null;
+        if (last && last.col + last.ch.w - 1 === COLS) gone = shown.pop();
+        return {shown: shown, cut: ch, gone: gone};
+      }
+      if (x >= first) shown.push({col: x, ch: ch});
+      x += ch.w;
+    }
+    return {shown: shown, cut: null, gone: null};
+  }
+
+  // The attribute a cell of the text takes in the scheme.
+  function look(x) {
+    var a = attrs();
+    return x === NORMAL ? a[0] : x === HIGH ? a[1] : x === LINK ? a[4] : x;
+  }
+
+  function drawUnicodeLine(line, row) {
+    var a = attrs(), c = cells[row - 1], placed = layOut(line, st.h);
+    for (var i = 0; i < COLS; i++) { c.ch[i] = ' '; c.at[i] = a[0]; }
+    placed.shown.forEach(function (p) { setCell(c, p.col - 1, p.ch.ch, look(p.ch.attr), p.ch.w); });
+    if (placed.gone) put(placed.gone.col, row, look(placed.gone.ch.attr), pad('', placed.gone.ch.w));
+    if (placed.cut) put(COLS, row, look(placed.cut.attr), '\u00bb');
+    if (st.h > 0) put(1, row, line.endHl ? a[1] : a[0], '\u00ab');
+  }
+
   function drawLine(n, row) {
     var a = attrs(), normal = a[0], high = a[1];
     var line = getLine(n);
     if (!line) { blankRow(row, normal); return; }
     var h = st.h, chars = line.chars, len = chars.length;
-    var attrAt = function (i) {
-      var x = line.attrs[i];
-      return x === NORMAL ? normal : x === HIGH ? high : x === LINK ? a[4] : x;
-    };
+    if (D.unicode && !line.block) { drawUnicodeLine(line, row); return; }
+    var attrAt = function (i) { return look(line.attrs[i]); };
     var last = line.block || !line.endHl ? normal : high;
     var c = cells[row - 1];
     for (var col = 0; col < COLS; col++) {
@@ -266,7 +383,7 @@
       var t = D.barTitles[sectionIndex(st.top) - 1];
       if (D.clearIndicator)
         put(D.indicators[1], 1, bar, ' '.repeat(D.indicators[2] - D.indicators[1] + 1));
-      put(centred(D.indicators[1], D.indicators[2], t.length), 1, bar, t);
+      put(centred(D.indicators[1], D.indicators[2], columns(t)), 1, bar, t);
     }
   }
 
@@ -336,17 +453,28 @@
     leftTab: function () { st.h = st.h >= D.shiftStep ? st.h - D.shiftStep : 0; }
   };
 
+  // Cells the writer drew (the title screen, a panel) over the screen from
+  // a corner on.
+  function drawScreen(screen, left, top) {
+    left = left || 1;
+    top = top || 1;
+    for (var r = 0; r < screen.text.length; r++) {
+      var c = cells[top + r - 1], row = rowCells(screen.text[r]), attrs = screen.attrs[r];
+      if (left > 1 && c.ch[left - 1] === '') c.ch[left - 2] = ' ';
+      for (var i = 0; i < row.length; i++) {
+        c.ch[left + i - 1] = row[i];
+        c.at[left + i - 1] = parseInt(attrs.substr(2 * i, 2), 16);
+      }
+      var after = left + row.length - 1;
+      if (after < COLS && c.ch[after] === '') c.ch[after] = ' ';
+    }
+  }
+
   // --- The section menu.
 
   function drawMenu() {
-    var m = D.menu, page = m.pages[st.sel - 1], screen = m.screens[page];
-    for (var r = 0; r < ROWS; r++) {
-      var c = cells[r];
-      for (var i = 0; i < COLS; i++) {
-        c.ch[i] = screen.text[r][i];
-        c.at[i] = parseInt(screen.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    var m = D.menu, page = m.pages[st.sel - 1];
+    drawScreen(m.screens[page]);
     // Each screen was drawn with its first item highlighted.
     var top = m.tops[page];
     recolour(m.cols[top - 1], m.rows[top - 1], m.screen, m.width);
@@ -406,6 +534,18 @@
     return true;
   }
 
+  // A key that types a character (one beyond the first plane is two units).
+  function typedCharacter(e) {
+    return Array.from(e.key).length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey;
+  }
+
+  // Text without its last character, a whole cluster.
+  function withoutLast(s) {
+    var list = characters(s);
+    list.pop();
+    return list.join('');
+  }
+
   // --- The menu's filter: the titles that hold its text, a page at a time
   // in three columns, as the reader shows them.
 
@@ -427,18 +567,12 @@
 
   function drawFilter() {
     var F = D.menu.filter, shown = st.filter.shown, m = shown.length, per = 3 * F.rows;
-    for (var r = 0; r < ROWS; r++) {
-      var c = cells[r], row = F.base.text[r];
-      for (var i = 0; i < COLS; i++) {
-        c.ch[i] = row[i];
-        c.at[i] = parseInt(F.base.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    drawScreen(F.base);
     var p = filterPlace(), top = Math.floor((p - 1) / per) * per + 1;
     for (var q = top; q <= Math.min(m, top + per - 1); q++) {
       var title = F.titles[shown[q - 1] - 1];
       var col = F.cols[Math.floor((q - top) / F.rows)], at = F.first + (q - top) % F.rows;
-      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - title.length));
+      put(col, at, q === p ? D.menu.highlight : D.menu.screen, title + pad('', F.width - columns(title)));
     }
     if (m) {
       var page = ' PgUp/PgDn: page ' + ((top - 1) / per + 1) + ' of ' + Math.ceil(m / per) + ' ';
@@ -455,8 +589,8 @@
     var p = filterPlace(), per = 3 * F.rows;
     if (k === 'Escape') { st.filter = null; st.mode = 'menu'; drawMenu(); show(); return true; }
     if (k === 'Enter') { if (m) chooseSection(st.sel); return true; }
-    if (k === 'Backspace') { filterTo(st.filter.text.slice(0, -1)); return true; }
-    if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { filterTo(st.filter.text + k); return true; }
+    if (k === 'Backspace') { filterTo(withoutLast(st.filter.text)); return true; }
+    if (typedCharacter(e)) { filterTo(st.filter.text + k); return true; }
     if (!m) return true;
     if (k === 'ArrowUp') p = p === 1 ? m : p - 1;
     else if (k === 'ArrowDown') p = p === m ? 1 : p + 1;
@@ -478,9 +612,9 @@
   function promptRow() {
     var a = attrs()[3];
     var text = ' ' + (st.asking === 'f' ? D.prompt : st.asking);
-    var field = st.field + pad('', D.field - st.field.length);
+    var used = columns(st.field), field = st.field + pad('', D.field - used);
     put(1, STATUS, a, text + field);
-    st.cursor = {col: text.length + Math.min(st.field.length, D.field - 1) + 1, row: STATUS};
+    st.cursor = {col: text.length + Math.min(used, D.field - 1) + 1, row: STATUS};
   }
 
   // F asks for its text, / and ? for theirs.
@@ -523,10 +657,10 @@
       show();
       return true;
     }
-    var typed = k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey;
-    if (typed && st.firstKey && k >= ' ' && k <= '}') st.field = '';
+    var typed = typedCharacter(e);
+    if (typed && st.firstKey && (k >= ' ' && k <= '}' || k.codePointAt(0) >= 128)) st.field = '';
     st.firstKey = false;
-    if (k === 'Backspace') st.field = st.field.slice(0, -1);
+    if (k === 'Backspace') st.field = withoutLast(st.field);
     else if (typed) {
       if (st.field.length < D.field) st.field += k;
     } else return false;
@@ -568,6 +702,13 @@
   // The cells that show a hit's characters, where the screen shows them.
   function paintHit(n, row, at, length) {
     var line = getLine(n), span = hitSpan(n, at, length);
+    if (D.unicode && !line.block) {
+      var first = span.first - line.prefix.length, end = span.end - line.prefix.length;
+      layOut(line, st.h).shown.forEach(function (p) {
+        if (p.ch.at >= first && p.ch.at < end) recolour(p.col, row, D.hitAttr, p.ch.w);
+      });
+      return;
+    }
     for (var j = span.first; j < span.end; j++) {
       var i = j - line.prefix.length, col = i - st.h + 1;
       if (i >= 0 && col >= 1 && col <= COLS) recolour(col, row, D.hitAttr, 1);
@@ -657,16 +798,119 @@
     }, D.failureMs);
   }
 
+  // --- Links on the screen: L picks a link to a section and follows it,
+  // Backspace goes back to where the last one was followed from, a click on
+  // a link's cells follows it.
+
+  // Where each character of a line's text shows on its row, by its place
+  // in the text: its column and cells; none under an edge mark or off the
+  // screen.
+  function shownColumns(line) {
+    var at = [];
+    if (D.unicode && !line.block) {
+      layOut(line, st.h).shown.forEach(function (p) { at[p.ch.at] = {col: p.col, w: p.ch.w}; });
+      return at;
+    }
+    var first = st.h > 0 ? 2 : 1, last = COLS;
+    for (var j = st.h + COLS; j < line.chars.length; j++) if (!line.tab[j]) { last = COLS - 1; break; }
+    for (var i = 0; i < line.chars.length; i++) {
+      var col = i - st.h + 1;
+      if (col >= first && col <= last) at[i] = {col: col, w: 1};
+    }
+    return at;
+  }
+
+  // The links that show on the screen, in the order of their lines and
+  // places: the section each leads to (0 for a web address), the cells of
+  // its characters.
+  function linksShown() {
+    var out = [];
+    for (var n = st.top; n <= Math.min(bottomLine(), D.lines); n++) {
+      var line = getLine(n);
+      if (!line.links.length) continue;
+      var at = shownColumns(line);
+      line.links.forEach(function (l) {
+        var m = /^#section-(\d+)$/.exec(l.href), cols = [];
+        for (var i = l.from; i < l.to; i++) if (at[i]) cols.push(at[i]);
+        if (cols.length) {
+          out.push({line: n, row: n - st.top + 2, section: m ? Number(m[1]) : 0, href: l.href, cols: cols});
+        }
+      });
+    }
+    return out;
+  }
+
+  function pickLink() {
+    var links = linksShown().filter(function (l) { return l.section > 0; });
+    if (!links.length) { message(D.noLinks); return; }
+    if (links.length === 1) { followLink(links[0].section); return; }
+    st.mode = 'pick';
+    st.pick = {links: links, chosen: 0};
+    put(1, STATUS, D.pickAttrs[0], D.pickPrompt);
+    paintChoice(links[0], true);
+    show();
+  }
+
+  // The chosen link in the pick list's colours (a cell for each of its
+  // characters, as the reader paints it); the others as the page has them.
+  function paintChoice(link, chosen) {
+    if (!chosen) { drawLine(link.line, link.row); return; }
+    link.cols.forEach(function (c) { recolour(c.col, link.row, D.pickAttrs[1], 1); });
+  }
+
+  function pickKey(e) {
+    var p = st.pick, count = p.links.length, k = e.key, step = 0;
+    if (k === 'ArrowUp' || k === 'ArrowLeft') step = count - 1;
+    if (k === 'ArrowDown' || k === 'ArrowRight') step = 1;
+    if (step) {
+      paintChoice(p.links[p.chosen], false);
+      p.chosen = (p.chosen + step) % count;
+      paintChoice(p.links[p.chosen], true);
+      show();
+    } else if (k === 'Escape') {
+      textView();
+    } else if (k === 'Enter' || k === 'l' || k === 'L') {
+      followLink(p.links[p.chosen].section);
+    }
+    return true;
+  }
+
+  // A message on the status row until Esc.
+  function message(line) {
+    st.mode = 'message';
+    put(1, STATUS, attrs()[3], line);
+    show();
+  }
+
+  // A link followed keeps the place it was followed from in the browser's
+  // history, so that Back (or Backspace) comes to the same line and offset.
+  function followLink(section) {
+    history.replaceState(Object.assign({}, history.state, {top: st.top, h: st.h}), '', location.href);
+    history.pushState({link: true}, '', '#' + encodeURIComponent(D.anchors[section - 1] || 'section-' + section));
+    comeBack();
+  }
+
+  function goBack() {
+    if (history.state && history.state.link) history.back();
+  }
+
+  // The link whose cells hold a column of a row, or none.
+  function linkAt(col, row) {
+    var links = linksShown();
+    for (var i = 0; i < links.length; i++) {
+      if (links[i].row !== row) continue;
+      for (var j = 0; j < links[i].cols.length; j++) {
+        var c = links[i].cols[j];
+        if (col >= c.col && col < c.col + c.w) return links[i];
+      }
+    }
+    return null;
+  }
+
   // --- Panels over the page (the info panel, the keys), until a key.
 
   function panel(p) {
-    for (var r = 0; r < p.text.length; r++) {
-      var c = cells[p.top + r - 1];
-      for (var i = 0; i < p.text[r].length; i++) {
-        c.ch[p.left + i - 1] = p.text[r][i];
-        c.at[p.left + i - 1] = parseInt(p.attrs[r].substr(2 * i, 2), 16);
-      }
-    }
+    drawScreen(p.cells, p.left, p.top);
     st.mode = 'panel';
     show();
   }
@@ -704,6 +948,7 @@
     root.setProperty('--nb', 'var(--c' + (a[0] >> 4) + ')');
     root.setProperty('--hf', 'var(--c' + (a[1] & 15) + ')');
     root.setProperty('--hb', 'var(--c' + (a[1] >> 4) + ')');
+    root.setProperty('--lf', 'var(--c' + (a[4] & 15) + ')');
     chooser.value = String(s);
     if (st.mode === 'menu') return;
     var hit = st.hit;
@@ -719,7 +964,16 @@
     o.textContent = 'Colours ' + s;
     chooser.appendChild(o);
   }
-  chooser.addEventListener('change', function () { applyScheme(Number(chooser.value)); tv.focus(); });
+  chooser.addEventListener('change', function () { chooseScheme(Number(chooser.value)); tv.focus(); });
+  function chooseScheme(s) {
+    document.documentElement.classList.add('chosen');
+    applyScheme(s);
+  }
+  if (light) {
+    light.addEventListener('change', function () {
+      if (!document.documentElement.classList.contains('chosen')) applyScheme(preferredScheme());
+    });
+  }
   var label = document.createElement('span');
   label.className = 'hint';
   label.textContent = ' Keys as in the reader; H for a list. ';
@@ -770,7 +1024,7 @@
       if (st.repeatOnEnter) { repeatSearch(); return true; }
     }
     if (e.altKey && lower === 'c' || e.altKey && e.code === 'KeyC') {
-      applyScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
+      chooseScheme(st.scheme >= D.schemes.length - 1 ? 0 : st.scheme + 1);
       return true;
     }
     // g and G are told apart, as a pager's users expect; Ctrl+B is a page
@@ -802,6 +1056,8 @@
       case '/': case '?': startSearch(k); return true;
       case 'r': repeatSearch(); return true;
       case 'm': case 'F10': case 'Escape': openMenu(); return true;
+      case 'l': pickLink(); return true;
+      case 'Backspace': goBack(); return true;
       case 'i': panel(D.infoPanel); return true;
       case 'h': panel(D.keysPanel); return true;
       case 't': if (D.output === 2 || D.output === 3) whenLoaded(saveSection); return true;
@@ -821,6 +1077,11 @@
       case 'prompt': done = promptKey(e); break;
       case 'scope': done = scopeKey(e); break;
       case 'panel': done = true; textView(); break;
+      case 'pick': done = pickKey(e); break;
+      case 'message':
+        done = true;
+        if (e.key === 'Escape') { st.mode = 'text'; drawBars(); show(); }
+        break;
       default: done = textKey(e);
     }
     if (done) e.preventDefault();
@@ -834,11 +1095,21 @@
     textView();
     e.preventDefault();
   }, {passive: false});
-  tv.addEventListener('click', function (e) {
-    if (st.mode !== 'menu') return;
+  // The cell of the screen under the mouse.
+  function cellAt(e) {
     var box = tv.getBoundingClientRect();
-    var col = Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1;
-    var row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    return {col: Math.floor((e.clientX - box.left) / (box.width / COLS)) + 1,
+      row: Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1};
+  }
+  tv.addEventListener('click', function (e) {
+    var at = cellAt(e), col = at.col, row = at.row;
+    if (st.mode === 'text') {
+      var link = linkAt(col, row);
+      if (link && link.section) followLink(link.section);
+      else if (link) window.open(link.href, '_blank', 'noopener');
+      return;
+    }
+    if (st.mode !== 'menu') return;
     var m = D.menu, page = m.pages[st.sel - 1];
     for (var k = 1; k <= D.barTitles.length; k++) {
       var c = m.cols[k - 1];
@@ -849,15 +1120,19 @@
     }
   });
 
-  // A link between sections keeps the place it was followed from in the
-  // browser's history, so that Back comes to the same line and offset.
+  // The pointer tells a link's cells on the screen.
+  tv.addEventListener('mousemove', function (e) {
+    var at = cellAt(e);
+    tv.style.cursor = st.mode === 'text' && linkAt(at.col, at.row) ? 'pointer' : '';
+  });
+
+  // A link between sections in the text below the screen opens its section
+  // on the screen, as one followed there.
   document.addEventListener('click', function (e) {
     var a = e.target.closest ? e.target.closest('#doc a[href^="#section-"]') : null;
     if (!a || e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
     e.preventDefault();
-    history.replaceState({top: st.top, h: st.h}, '', location.href);
-    history.pushState(null, '', a.getAttribute('href'));
-    comeBack();
+    followLink(Number(a.getAttribute('href').slice(9)));
   });
   function comeBack() {
     var place = history.state;

@@ -12,6 +12,7 @@
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/import/import_writer.h"
+#include "writer/import/man_references.h"
 
 namespace tome::writer {
 
@@ -256,6 +257,31 @@ std::vector<bool> FilledLines(const std::vector<RenderedLine>& lines, std::size_
     return joins;
 }
 
+// The headings that start sections, as ImportManPage writes them, for the
+// references to them; a title too long is cut here without the warning
+// that the writing gives.
+ManHeadings SectionHeadings(const std::vector<RenderedLine>& lines, std::size_t first,
+                            std::size_t last, int heading_depth, const std::string& file) {
+    Imported unused;
+    Diagnostics none;
+    ImportWriter quiet(file, unused, none);
+    ManHeadings headings;
+    bool written = false;
+    for (std::size_t at = first; at < last; ++at) {
+        const Cells& cells = lines[at].cells;
+        if (cells.empty()) continue;
+        Cells words;
+        if (IsHeading(cells))
+            words = Plain(cells, cells.size());
+        else if (IsSubheading(cells) && heading_depth >= kDefaultHeadingDepth && written)
+            words = Plain(Cells(cells.begin() + kSubheadingIndent, cells.end()), cells.size());
+        if (!words.empty())
+            headings.Add(words, CutTitle(words, viewer::kSectionTitleLength, "title", quiet));
+        written = true;
+    }
+    return headings;
+}
+
 }  // namespace
 
 bool ImportManPage(std::string_view text, const std::string& file, Imported& out,
@@ -298,6 +324,7 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
     const auto first_at = static_cast<std::size_t>(first - lines.begin());
     const auto last_at = static_cast<std::size_t>(last - lines.begin());
     const std::vector<bool> joins = FilledLines(lines, first_at, last_at);
+    const ManHeadings headings = SectionHeadings(lines, first_at, last_at, heading_depth, file);
     bool titled = false, name_section = false;
     int pending_blanks = 0, written = 0;
     for (auto it = first; it < last; ++it) {
@@ -347,7 +374,9 @@ bool ImportManPage(std::string_view text, const std::string& file, Imported& out
                 heading[i].style = kSubheading;
             writer.TextLine(heading, line.number);
         } else {
-            writer.TextLine(line.cells, line.number);
+            Cells cells = line.cells;
+            headings.LinkReferences(cells, writer);
+            writer.TextLine(cells, line.number);
         }
         ++written;
         // A paragraph that a line of its own follows ends here.

@@ -2,9 +2,10 @@
 // anchor takes them, so that a Markdown link to a heading finds its section.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+
+#include "viewer/section_names.h"
 
 namespace tome::writer {
 
@@ -12,14 +13,8 @@ namespace tome::writer {
 // the web page name sections by (viewer::AnchorOf).
 std::string AnchorOf(std::string_view heading);
 
-// Anchors made unique in the order of their headings: the second "intro"
-// becomes "intro-1", the third "intro-2".
-class AnchorNames {
-  public:
-    std::string Add(std::string_view heading);
-
-  private:
-    std::map<std::string, int> uses_;
-};
+// Anchors made unique in the order of their headings, as the reader makes
+// its sections' names unique.
+using viewer::AnchorNames;
 
 }  // namespace tome::writer

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_decode.h"
@@ -138,25 +139,56 @@ void AppendUnicodeTextByte(std::string& out, std::uint8_t b) {
         AppendTextByte(out, b);
 }
 
-void AppendUnicodeTextByte(std::string& out, std::uint8_t b, LinkCodes& links) {
-    if (!IsHighlightOn(b) && !IsHighlightOff(b)) links.Before(out);
-    AppendUnicodeTextByte(out, b);
+// Where the grapheme clusters of a Unicode image's text line start, by byte
+// of its text as the reader draws it: a link's place counts them.
+std::vector<bool> ClusterStarts(LineWalk walk) {
+    std::string text;
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase || item.kind == ItemKind::kUnicode)
+            text += item.phrase;
+        else if (item.byte == kTab)
+            text.append(kTabWidth, ' ');
+        else if (!IsHighlightOn(item.byte) && !IsHighlightOff(item.byte))
+            text += static_cast<char>(item.byte);
+    }
+    std::vector<bool> starts(text.size(), false);
+    for (std::size_t at = 0; at < text.size(); at = text::NextGraphemeBoundary(text, at))
+        starts[at] = true;
+    return starts;
+}
+
+void AppendUnicodeTextLine(std::string& body, LineWalk& walk, LinkCodes& links) {
+    const std::vector<bool> starts = ClusterStarts(walk);
+    std::size_t at = 0;
+    auto next = [&](std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            if (starts[at++]) links.Before(body);
+    };
+    while (!walk.AtEnd()) {
+        const LineItem item = walk.Next();
+        if (item.kind == ItemKind::kPhrase || item.kind == ItemKind::kUnicode) {
+            for (char c : item.phrase) {
+                next(1);
+                body += c;
+            }
+            continue;
+        }
+        if (item.byte == kTab)
+            next(kTabWidth);
+        else if (!IsHighlightOn(item.byte) && !IsHighlightOff(item.byte))
+            next(1);
+        AppendUnicodeTextByte(body, item.byte);
+    }
 }
 
 void AppendTextLine(std::string& out, LineWalk& walk, LinkCodes& links) {
     std::string body;
+    if (walk.IsUnicode()) AppendUnicodeTextLine(body, walk, links);
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.kind == ItemKind::kPhrase) {
             for (char c : item.phrase) AppendTextByte(body, static_cast<std::uint8_t>(c), links);
-        } else if (item.kind == ItemKind::kUnicode) {
-            // A run's characters, each a character of the text.
-            for (char c : item.phrase) {
-                if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) links.Before(body);
-                body += c;
-            }
-        } else if (walk.IsUnicode()) {
-            AppendUnicodeTextByte(body, item.byte, links);
         } else {
             AppendTextByte(body, item.byte, links);
         }

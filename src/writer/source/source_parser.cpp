@@ -153,16 +153,22 @@ bool IsWebAddress(std::string_view target) {
 }
 
 // The characters a text line's bytes make in its text as the reader decodes
-// it: a highlight switch none, a tab eight; in UTF-8 a character is its
-// first byte.
+// it: a highlight switch none, a tab eight; in a Unicode manual a grapheme
+// cluster one, as the reader draws the line cluster by cluster.
 int TextCharacters(std::string_view bytes, bool utf8) {
     int count = 0;
+    std::string text;  // a Unicode manual's text, to be told in grapheme clusters
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (utf8 && (b & 0xC0) == 0x80) continue;
-        if (!viewer::IsHighlightOn(b) && !viewer::IsHighlightOff(b))
+        if (viewer::IsHighlightOn(b) || viewer::IsHighlightOff(b)) continue;
+        if (!utf8)
             count += b == viewer::kTab ? kTabWidth : 1;
+        else if (b == viewer::kTab)
+            text.append(kTabWidth, ' ');
+        else
+            text += c;
     }
+    for (std::size_t at = 0; at < text.size(); at = text::NextGraphemeBoundary(text, at)) ++count;
     return count;
 }
 
@@ -390,8 +396,19 @@ bool SourceParser::ReadLinkCode(const LineInput& line, std::size_t at, std::u32s
         Error(line, at, "a link cannot stand inside a link");
         return false;
     }
+    constexpr std::size_t kTargetFrom = 5;  // behind "link "
     std::string target;
-    for (char32_t ch : name.substr(5)) text::AppendUtf8(target, ch);
+    for (std::size_t i = kTargetFrom; i < name.size(); ++i) {
+        // A web address may reach the terminal as a hyperlink: a control
+        // character in it would reach the terminal as a command.
+        if (text::CellWidth(name[i]) < 0) {
+            Error(
+                line, at + 1 + i,
+                "control character " + CodePointName(name[i]) + " cannot stand in a link's target");
+            return false;
+        }
+        text::AppendUtf8(target, name[i]);
+    }
     if (target.starts_with("#")) target.erase(0, 1);
     if (target.empty() || target.find(' ') != std::string::npos) {
         Error(line, at,

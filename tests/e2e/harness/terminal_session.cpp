@@ -258,9 +258,54 @@ void TerminalSession::Pump(int timeout_ms) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
         output_.append(buffer, static_cast<std::size_t>(n));
-        vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+        Feed();
         if (poll(&ready, 1, 0) <= 0) return;
     }
+}
+
+// The emulator gets the output without its hyperlinks ("ESC ] 8 ;", ended
+// by ESC \ or BEL): each is recorded where the cursor stands as it comes. A
+// sequence not yet whole, or what may begin one, waits for the rest.
+void TerminalSession::Feed() {
+    static constexpr std::string_view kOpen = "\x1b]8;";
+    while (fed_ < output_.size()) {
+        const std::size_t start = output_.find(kOpen, fed_);
+        std::size_t until = start == std::string::npos ? output_.size() : start;
+        for (std::size_t k = std::min(kOpen.size() - 1, until - fed_);
+             start == std::string::npos && k > 0; --k)
+            if (output_.compare(output_.size() - k, k, kOpen.substr(0, k)) == 0) {
+                until = output_.size() - k;
+                break;
+            }
+        vterm_input_write(vterm_, output_.data() + fed_, until - fed_);
+        fed_ = until;
+        if (start == std::string::npos) return;
+        const std::size_t st = output_.find("\x1b\\", start + kOpen.size());
+        const std::size_t bel = output_.find('\a', start + kOpen.size());
+        const std::size_t end = std::min(st, bel);
+        if (end == std::string::npos) return;
+        RecordHyperlink(std::string_view(output_).substr(start + 2, end - start - 2));
+        fed_ = end + (end == st ? 2 : 1);
+    }
+}
+
+// "8;PARAMS;ADDRESS": a run ends where the cursor stands; one begins where
+// an address is given.
+void TerminalSession::RecordHyperlink(std::string_view command) {
+    const std::size_t params_end = command.find(';', 2);
+    if (params_end == std::string_view::npos) return;
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+    if (link_open_) {
+        HyperlinkRun run = open_link_;
+        run.last = pos.row + 1 == run.row && pos.col + 1 > run.first ? pos.col : run.first - 1;
+        link_runs_.push_back(run);
+        link_open_ = false;
+    }
+    const std::string_view address = command.substr(params_end + 1);
+    if (address.empty()) return;
+    open_link_ = {std::string(address), pos.row + 1, pos.col + 1, 0};
+    link_open_ = true;
 }
 
 bool TerminalSession::WaitFor(const std::function<bool()>& condition, int timeout_ms) {

@@ -86,6 +86,14 @@ struct Cell {
     int PcBack() const;
 };
 
+// Cells the program wrote inside a terminal hyperlink ("OSC 8"): the address,
+// the row and the first and last column (from 1) between its opening and its
+// closing; last is first - 1 where the cursor left the row or went back.
+struct HyperlinkRun {
+    std::string address;
+    int row = 0, first = 0, last = 0;
+};
+
 struct ExitStatus {
     bool ended = false;  // false: still running when the wait gave up
     int code = -1;       // exit code when it exited
@@ -134,7 +142,10 @@ class TerminalSession {
     void Resize(int rows, int cols);  // the program gets SIGWINCH
     std::size_t BytesReceived() const { return output_.size(); }
     const std::string& Output() const { return output_; }  // every byte the program wrote
-    termios TtyModes() const;                              // of the pseudo-terminal, now
+    // Every hyperlink the program wrote, in order; one still open when the
+    // output ended is not among them.
+    const std::vector<HyperlinkRun>& HyperlinkRuns() const { return link_runs_; }
+    termios TtyModes() const;  // of the pseudo-terminal, now
     const termios& InitialTtyModes() const { return initial_modes_; }
 
     // --- The program.
@@ -144,6 +155,8 @@ class TerminalSession {
 
   private:
     void Pump(int timeout_ms);
+    void Feed();
+    void RecordHyperlink(std::string_view command);
 
     int master_ = -1, slave_ = -1;
     pid_t pid_ = -1;
@@ -153,6 +166,12 @@ class TerminalSession {
     VTermScreen* screen_ = nullptr;
     std::string output_;
     ScreenModes modes_;
+    std::size_t fed_ = 0;  // the bytes of output_ the emulator has had
+    // The hyperlinks, which the emulator does not keep: the one open and
+    // those closed.
+    bool link_open_ = false;
+    HyperlinkRun open_link_;
+    std::vector<HyperlinkRun> link_runs_;
     termios initial_modes_ = {};
 };
 
