@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/unicode.h"
+#include "viewer/line_characters.h"
 #include "viewer/page.h"
 
 namespace tome::viewer {
@@ -220,10 +221,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     std::int64_t x = indent + 1 - static_cast<std::int64_t>(h_offset);
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        const bool ascii_next =
-            at + 1 == text.size() || static_cast<std::uint8_t>(text[at + 1]) < 0x80;
-        const std::size_t end =
-            byte < 0x80 && ascii_next ? at + 1 : text::NextGraphemeBoundary(text, at);
+        const std::size_t end = CharacterEnd(text, at);
         const bool single = byte < 0x80 && end == at + 1;
         const std::string_view cluster = text.substr(at, end - at);
         const std::uint16_t attr = u.attrs[at];

@@ -87,7 +87,8 @@ const manuals = [
   makeManual('large', largeSource()),
   makeManual('large-form', largeFormSource()),
   makeManual('scripts'),
-  makeManual('mixed-scripts')
+  makeManual('mixed-scripts'),
+  makeManual('links-in-scripts')
 ];
 
 // The reader's screens after the steps (see tome-screen-dump).
@@ -184,6 +185,9 @@ async function sameScreens(manual, steps, label, rows, init) {
       // The emulator gives an emoji that a variation selector asks for one
       // column, and shows the blank the reader leaves in its second.
       e.rows[r] = e.rows[r].replace(/\ufe0f /g, '\ufe0f');
+      // It takes an emoji's modifier for a character of its own, which the
+      // reader's next character covers.
+      g.rows[r] = g.rows[r].replace(/\p{Emoji_Modifier}/gu, '');
       check(g.rows[r] === e.rows[r],
         label + ' screen ' + (s + 1) + ' row ' + (r + 1) + ':\n  page   |' + g.rows[r] + '|\n  reader |' + e.rows[r] + '|');
       for (let c = 0; c < 80; c++) {
@@ -304,6 +308,23 @@ test('a manual in many scripts shows cell for cell as in the reader', async () =
   }));
   // A cell is some 10 pixels wide; a pixel between rows is rounding.
   check(widths.every(w => Math.abs(w - widths[0]) < 2), 'row widths ' + widths);
+  await page.close();
+});
+
+// Links behind a wide character, a letter and its mark, an emoji and its
+// modifier and a tab, one starting with a letter and its mark: the text's
+// links cover their words, the screen colours, picks and follows the cells
+// the reader does, with or without a segmenter.
+test('links in a line of many scripts stand where the reader puts them', async () => {
+  const manual = manuals[7];
+  const steps = ['wait:Select with', 'Enter', 'wait:to the end', 'dump', 'L', 'dump', 'Down', 'dump', 'Down', 'dump',
+    'Down', 'dump', 'Enter', 'wait:The end', 'dump'];
+  await sameScreens(manual, steps, 'links in many scripts');
+  await sameScreens(manual, steps, 'links in many scripts without a segmenter', null, () => { delete Intl.Segmenter; });
+  const page = await open(manual.page);
+  const words = await page.$$eval('#doc pre a', links => links.map(a => a.textContent));
+  check(JSON.stringify(words) === JSON.stringify(['to the end', 'a\u0301 site', '\u6f22\u5b57', 'e\u030a']),
+    'the links\' words: ' + JSON.stringify(words));
   await page.close();
 });
 

@@ -7,6 +7,7 @@
 #include "viewer/image.h"
 #include "viewer/image_check.h"
 #include "viewer/section_names.h"
+#include "writer/bind/web_page.h"
 #include "writer/import/import_writer.h"
 #include "writer/source/anchors.h"
 #include "writer/source/source_dump.h"
@@ -94,14 +95,22 @@ TEST(SectionLinks, AUnicodeLinePlacesLinksByCharacters) {
     std::string failure;
     const std::vector<std::uint8_t> bytes = BindUnicode(
         "@section A\n\xe8\xaa\x9e cafe\xcc\x81 x{x09}\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd "
-        "{link https://example.org/}site{/link} end\n",
+        "{link https://example.org/}site{/link} end "
+        "{link https://example.org/b}e\xcc\x81t\xc3\xa9{/link}\n",
         failure);
     ASSERT_EQ(failure, "");
     const ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
     ASSERT_TRUE(image.IsUnicode());
-    ASSERT_EQ(image.linkCount(), 1);
+    ASSERT_EQ(image.linkCount(), 2);
     EXPECT_EQ(image.link(1).place, 19);
     EXPECT_EQ(image.link(1).length, 4);
+    EXPECT_EQ(image.link(2).place, 28);
+    EXPECT_EQ(image.link(2).length, 3);
+    // The web page's text puts each link over the same characters.
+    const std::string page = WebPage(bytes);
+    EXPECT_NE(page.find("\xf0\x9f\x8f\xbd <a href=\"https://example.org/\">site</a> end "
+                        "<a href=\"https://example.org/b\">e\xcc\x81t\xc3\xa9</a>\n"),
+              std::string::npos);
     std::string source, error;
     ASSERT_TRUE(DumpSource(bytes.data(), bytes.size(), source, error)) << error;
     EXPECT_NE(source.find(" {link https://example.org/}site{/link} end"), std::string::npos)

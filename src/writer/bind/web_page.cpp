@@ -19,6 +19,7 @@
 #include "text/utf8.h"
 #include "viewer/colours.h"
 #include "viewer/image.h"
+#include "viewer/line_characters.h"
 #include "viewer/line_decode.h"
 #include "viewer/section_links.h"
 #include "viewer/section_names.h"
@@ -336,15 +337,6 @@ GatheredLine GatherUnicodeLine(LineWalk& walk) {
     return line;
 }
 
-// The end of the character that starts at `at`, as the reader's screen
-// takes characters: a code below 128 alone is one, else a grapheme cluster.
-std::size_t CharacterEnd(std::string_view text, std::size_t at) {
-    const bool ascii = static_cast<unsigned char>(text[at]) < 0x80;
-    if (ascii && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80))
-        return at + 1;
-    return text::NextGraphemeBoundary(text, at);
-}
-
 // A Unicode manual's text line: as AppendTextLine writes one, with its links
 // counted in characters as the reader counts them, and a tab's blanks as
 // any other (a character past the last column cuts the line whatever it
@@ -356,7 +348,7 @@ void AppendUnicodeTextLine(const ManuscriptImage& image, viewer::LineNumber n, L
     std::string hidden;
     std::vector<Stretch> stretches{{false, false, 0, std::string(image.leftMargin(), ' ')}};
     for (std::size_t at = 0; at < line.text.size();) {
-        const std::size_t end = CharacterEnd(line.text, at);
+        const std::size_t end = viewer::CharacterEnd(line.text, at);
         const std::string_view ch = std::string_view(line.text).substr(at, end - at);
         const GatheredLine::Kind kind = line.kinds[at];
         const viewer::LineNumber link = links.Next();

@@ -65,12 +65,18 @@
   var WIDTHS = D.widths || {}, CLUSTER_WIDTHS = D.clusterWidths || {};
   var segmenter = D.unicode && typeof Intl === 'object' && Intl.Segmenter ?
     new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+  // Without a segmenter, the rules that matter in a manual's text: a
+  // character with the marks, emoji modifiers and spacing marks behind it,
+  // emoji joined by ZWJ, a pair of regional indicators (a flag), CR LF.
+  var MARKS = '[\\p{Grapheme_Extend}\\p{Emoji_Modifier}\\p{Mc}]*';
+  var EXTEND = '[\\p{Grapheme_Extend}\\p{Emoji_Modifier}\\p{Mc}\\u200d]*';
+  var PICTOGRAPH = '\\p{Extended_Pictographic}' + MARKS;
+  var CLUSTERS = new RegExp('\\r\\n|\\p{RI}\\p{RI}' + EXTEND + '|' + PICTOGRAPH +
+    '(?:\\u200d' + PICTOGRAPH + ')*' + EXTEND + '|[^]' + EXTEND, 'gu');
   function characters(s) {
     if (!D.unicode) return s.split('');
     if (segmenter) return Array.from(segmenter.segment(s), function (g) { return g.segment; });
-    // Without a segmenter: a character with the marks and the joined
-    // characters behind it.
-    return s.match(/[^]\p{M}*(?:\u200d[^]\p{M}*)*/gu) || [];
+    return s.match(CLUSTERS) || [];
   }
   function width(c) {
     if (c.length === 1 && c.charCodeAt(0) < 0x80) return 1;

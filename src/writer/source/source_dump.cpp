@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "text/cp437.h"
-#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
+#include "viewer/line_characters.h"
 #include "viewer/line_decode.h"
 #include "writer/source/anchors.h"
 
@@ -153,8 +153,7 @@ std::vector<bool> ClusterStarts(LineWalk walk) {
             text += static_cast<char>(item.byte);
     }
     std::vector<bool> starts(text.size(), false);
-    for (std::size_t at = 0; at < text.size(); at = text::NextGraphemeBoundary(text, at))
-        starts[at] = true;
+    for (std::size_t at = 0; at < text.size(); at = CharacterEnd(text, at)) starts[at] = true;
     return starts;
 }
 

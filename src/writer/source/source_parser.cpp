@@ -9,6 +9,7 @@
 #include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
+#include "viewer/line_characters.h"
 #include "viewer/line_decode.h"
 #include "writer/coding/block_coder.h"
 #include "writer/files.h"
@@ -168,7 +169,7 @@ int TextCharacters(std::string_view bytes, bool utf8) {
         else
             text += c;
     }
-    for (std::size_t at = 0; at < text.size(); at = text::NextGraphemeBoundary(text, at)) ++count;
+    for (std::size_t at = 0; at < text.size(); at = viewer::CharacterEnd(text, at)) ++count;
     return count;
 }
 
