@@ -203,13 +203,17 @@ int Video::PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, i
         const int width = text::ClusterWidth(cluster);
         if (used + width > field) break;
         if (width > 0) {
-            if (AvoidSnow) WaitForRetrace();
-            display_.PutCluster(col + used, row, cluster, attr);
+            PutCluster(col + used, row, attr, cluster, width);
             used += width;
         }
         at = end;
     }
     return used;
+}
+
+void Video::PutCluster(int col, int row, std::uint8_t attr, std::string_view cluster, int width) {
+    if (AvoidSnow) WaitForRetrace();
+    display_.PutCluster(col, row, cluster, attr, width);
 }
 
 void Video::WriteText(int col, int row, int fore, int back, std::string_view text) {

@@ -39,6 +39,8 @@ class Video {
     // is left out and the rest of the field is not touched. Returns the
     // columns written.
     int PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns);
+    // One cluster at col, whose width (text::ClusterWidth) the caller has.
+    void PutCluster(int col, int row, std::uint8_t attr, std::string_view cluster, int width);
     // `count` cells from col, already written, lead to a web address.
     void PutLink(int col, int row, int count, std::string_view address) {
         display_.SetLink(col, row, count, address);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "text/cp437.h"
 #include "text/unicode.h"
@@ -47,16 +48,6 @@ std::size_t CellIndex(int col, int row) {
     return static_cast<std::size_t>(row - 1) * kCellsPerRow + static_cast<std::size_t>(col - 1);
 }
 
-// The code page 437 byte a cluster is the same character as, or -1: a
-// single character that code page 437 shows as it is.
-int ExactByte(std::string_view cluster) {
-    const text::Utf8Char first = text::DecodeUtf8Char(cluster);
-    if (first.status != text::Utf8Char::kGood || first.length != cluster.size()) return -1;
-    const int code = text::UnicodeToCp437(first.ch);
-    if (code < 0 || text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) != first.ch) return -1;
-    return code;
-}
-
 bool WellFormed(std::string_view utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
         const text::Utf8Char next = text::DecodeUtf8Char(utf8.substr(at));
@@ -66,28 +57,18 @@ bool WellFormed(std::string_view utf8) {
     return true;
 }
 
-// The bytes that stand in for a cluster in its `width` cells (one or two):
-// its base character's code page 437 form or fold, padded with a blank.
-std::string StandIn(std::string_view cluster, int width) {
-    const char32_t base = text::DecodeUtf8CharLeniently(cluster).ch;
-    std::string codes = text::PlaceInCp437(base).codes;
-    if (codes.empty()) codes.assign(1, static_cast<char>(text::kReplacementCode));
-    codes.resize(static_cast<std::size_t>(width), ' ');
-    return codes;
-}
-
 // A plane beside the bytes (glyphs, links) follows them in a scroll: rows
 // top..bottom, columns x1..x2, content up by `lines` (down when negative);
-// rows uncovered hold nothing.
-template <typename Cell>
-void MovePlaneRows(std::vector<Cell>& plane, int top, int bottom, int x1, int x2, int lines) {
+// rows uncovered hold nothing. `cell(col, row)` is the plane's cell.
+template <typename CellOf>
+void MovePlaneRows(CellOf cell, int top, int bottom, int x1, int x2, int lines) {
+    using Cell = std::remove_reference_t<decltype(cell(1, 1))>;
     const int n = std::abs(lines);
     auto move_row = [&](int to, int from) {
-        for (int col = x1; col <= x2; ++col)
-            plane[CellIndex(col, to)] = std::move(plane[CellIndex(col, from)]);
+        for (int col = x1; col <= x2; ++col) cell(col, to) = std::move(cell(col, from));
     };
     auto clear_row = [&](int row) {
-        for (int col = x1; col <= x2; ++col) plane[CellIndex(col, row)] = Cell{};
+        for (int col = x1; col <= x2; ++col) cell(col, row) = Cell{};
     };
     if (lines > 0) {
         for (int row = top; row + n <= bottom; ++row) move_row(row, row + n);
@@ -99,6 +80,25 @@ void MovePlaneRows(std::vector<Cell>& plane, int top, int bottom, int x1, int x2
 }
 
 }  // namespace
+
+// The code page 437 byte that is the same character, or -1; and the bytes
+// that stand in for it as the base of a cluster in one or two cells: its
+// code page 437 form or fold, padded with a blank.
+Display::Cp437Forms Display::FormsOf(char32_t ch) {
+    constexpr std::size_t kKept = 256;
+    if (forms_.empty()) forms_.resize(kKept);
+    Cp437Forms& forms = forms_[ch % kKept];
+    if (forms.ch == ch) return forms;
+    forms.ch = ch;
+    const int code = text::UnicodeToCp437(ch);
+    forms.exact =
+        code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch ? code : -1;
+    const std::string codes = text::PlaceInCp437(ch).codes;
+    forms.stand_in[0] =
+        codes.empty() ? text::kReplacementCode : static_cast<std::uint8_t>(codes[0]);
+    forms.stand_in[1] = codes.size() > 1 ? static_cast<std::uint8_t>(codes[1]) : ' ';
+    return forms;
+}
 
 Display::Display(int rows, Adapter adapter, DisplayAdapter& host)
     : host_(host),
@@ -132,18 +132,27 @@ std::string Display::RowText(int row) const {
 }
 
 void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr) {
+    PutCluster(col, row, cluster, attr, text::ClusterWidth(cluster));
+}
+
+void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
     if (col < 1 || col > kScreenColumns || row < 1 || row > rows_ || cluster.empty()) return;
-    if (!WellFormed(cluster)) cluster = kReplacementUtf8;
-    const int width = text::ClusterWidth(cluster);
-    if (const int code = ExactByte(cluster); code >= 0 && width == 1) {
-        PutCell(col, row, static_cast<std::uint8_t>(code), attr);
+    text::Utf8Char base = text::DecodeUtf8Char(cluster);
+    if (base.status != text::Utf8Char::kGood || !WellFormed(cluster.substr(base.length))) {
+        cluster = kReplacementUtf8;
+        width = text::ClusterWidth(cluster);
+        base = text::DecodeUtf8Char(cluster);
+    }
+    const Cp437Forms forms = FormsOf(base.ch);
+    if (forms.exact >= 0 && base.length == cluster.size() && width == 1) {
+        PutCell(col, row, static_cast<std::uint8_t>(forms.exact), attr);
         return;
     }
     // A cluster that takes no cell of its own (a control character, marks
     // with nothing to sit on) shows as its stand-in; a wide one that would
     // be split by the screen's edge as a blank.
     if (width < 1) {
-        PutCell(col, row, static_cast<std::uint8_t>(StandIn(cluster, 1)[0]), attr);
+        PutCell(col, row, forms.stand_in[0], attr);
         return;
     }
     if (width == 2 && col == kScreenColumns) {
@@ -152,13 +161,12 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     }
     const std::size_t cell = CellIndex(col, row);
     ForgetGlyphs(cell, static_cast<std::size_t>(width));
-    if (glyphs_.empty()) {
-        glyphs_.resize(static_cast<std::size_t>(rows_) * kCellsPerRow);
-        row_glyphs_.assign(static_cast<std::size_t>(rows_), 0);
+    if (glyph_rows_.empty()) {
+        glyph_rows_.resize(static_cast<std::size_t>(rows_));
+        for (GlyphRow& line : glyph_rows_) line.cells.resize(kCellsPerRow);
     }
-    const std::string bytes = StandIn(cluster, width);
     for (int i = 0; i < width; ++i) {
-        video_[(cell + i) * 2] = static_cast<std::uint8_t>(bytes[i]);
+        video_[(cell + i) * 2] = forms.stand_in[i];
         video_[(cell + i) * 2 + 1] = attr;
     }
     SetGlyph(cell, width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster);
@@ -167,7 +175,7 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 
 const Glyph* Display::GlyphAt(int col, int row) const {
     if (col < 1 || col > kScreenColumns || !RowHasGlyphs(row)) return nullptr;
-    const Glyph& glyph = glyphs_[CellIndex(col, row)];
+    const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
@@ -186,39 +194,44 @@ std::string Display::RowUtf8(int row) const {
 }
 
 void Display::SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster) {
-    Glyph& glyph = glyphs_[cell];
+    GlyphRow& line = glyph_rows_[cell / kCellsPerRow];
+    Glyph& glyph = line.cells[cell % kCellsPerRow];
     if (glyph.kind == GlyphKind::kNone) {
-        ++row_glyphs_[cell / kCellsPerRow];
+        ++line.count;
         ++glyph_cells_;
     }
     glyph.kind = kind;
     glyph.cluster.assign(cluster);
+    Restamp(cell / kCellsPerRow);
 }
 
 void Display::ClearGlyph(std::size_t cell) {
-    Glyph& glyph = glyphs_[cell];
+    GlyphRow& line = glyph_rows_[cell / kCellsPerRow];
+    Glyph& glyph = line.cells[cell % kCellsPerRow];
     if (glyph.kind == GlyphKind::kNone) return;
     glyph.kind = GlyphKind::kNone;
     glyph.cluster.clear();
-    --row_glyphs_[cell / kCellsPerRow];
+    --line.count;
     --glyph_cells_;
+    Restamp(cell / kCellsPerRow);
 }
 
 // The cells are about to get bytes: a wide cluster with one half among them
 // and the other outside leaves a blank outside.
 void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
-    const std::size_t end = std::min(first + std::min(count, glyphs_.size()), glyphs_.size());
+    const std::size_t cells = glyph_rows_.size() * kCellsPerRow;
+    const std::size_t end = std::min(first + std::min(count, cells), cells);
     if (first >= end) return;
-    if (glyphs_[first].kind == GlyphKind::kTail) {
+    if (GlyphOf(first).kind == GlyphKind::kTail) {
         ClearGlyph(first - 1);
         video_[(first - 1) * 2] = ' ';
     }
-    if (glyphs_[end - 1].kind == GlyphKind::kWide) {
+    if (GlyphOf(end - 1).kind == GlyphKind::kWide) {
         ClearGlyph(end);
         video_[end * 2] = ' ';
     }
     for (std::size_t cell = first; cell < end; ++cell) {
-        if (row_glyphs_[cell / kCellsPerRow] == 0) {
+        if (glyph_rows_[cell / kCellsPerRow].count == 0) {
             cell = (cell / kCellsPerRow + 1) * kCellsPerRow - 1;  // on to the next row
             continue;
         }
@@ -236,25 +249,53 @@ void Display::BreakWideAtEdges(int top, int bottom, int x1, int x2) {
     for (int row = top; row <= bottom; ++row) {
         if (!RowHasGlyphs(row)) continue;
         const std::size_t left = CellIndex(x1, row), right = CellIndex(x2, row);
-        if (glyphs_[left].kind == GlyphKind::kTail) {
+        if (GlyphOf(left).kind == GlyphKind::kTail) {
             blank(left - 1);
             blank(left);
         }
-        if (glyphs_[right].kind == GlyphKind::kWide) {
+        if (GlyphOf(right).kind == GlyphKind::kWide) {
             blank(right);
             blank(right + 1);
         }
     }
 }
 
+// The glyphs follow their bytes in a scroll: rows top..bottom, columns
+// x1..x2, content up by `lines` (down when negative, at most the rows'
+// count); rows uncovered hold none. Rows of the whole width move whole.
+void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
+    const int n = std::abs(lines);
+    if (x1 == 1 && x2 == kScreenColumns) {
+        const auto first = glyph_rows_.begin() + (top - 1), last = glyph_rows_.begin() + bottom;
+        std::rotate(first, lines > 0 ? first + n : last - n, last);
+        const auto uncovered = lines > 0 ? last - n : first;
+        std::for_each(uncovered, uncovered + n, [this](GlyphRow& line) { ClearGlyphRow(line); });
+        return;
+    }
+    MovePlaneRows(
+        [this](int col, int row) -> Glyph& {
+            return glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+        },
+        top, bottom, x1, x2, lines);
+    for (int row = top; row <= bottom; ++row) Restamp(static_cast<std::size_t>(row - 1));
+    CountGlyphs();
+}
+
+void Display::ClearGlyphRow(GlyphRow& line) {
+    if (line.count == 0) return;
+    for (Glyph& glyph : line.cells) glyph = Glyph{};
+    glyph_cells_ -= line.count;
+    line.count = 0;
+    line.stamp = ++last_stamp_;
+}
+
 void Display::CountGlyphs() {
     glyph_cells_ = 0;
-    for (std::size_t row = 0; row < row_glyphs_.size(); ++row) {
-        int count = 0;
-        for (std::size_t col = 0; col < kCellsPerRow; ++col)
-            count += glyphs_[row * kCellsPerRow + col].kind != GlyphKind::kNone;
-        row_glyphs_[row] = count;
-        glyph_cells_ += count;
+    for (GlyphRow& line : glyph_rows_) {
+        line.count = static_cast<int>(
+            std::count_if(line.cells.begin(), line.cells.end(),
+                          [](const Glyph& glyph) { return glyph.kind != GlyphKind::kNone; }));
+        glyph_cells_ += line.count;
     }
 }
 
@@ -471,11 +512,12 @@ void Display::ScrollWindow(int lines) {
     const bool whole = span == static_cast<std::size_t>(kRowBytes);
     if (glyph_cells_ > 0) {
         if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
-        MovePlaneRows(glyphs_, top, bottom, x1, x2, lines > 0 ? n : -n);
-        CountGlyphs();
+        MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
     }
     if (link_cells_ > 0) {
-        MovePlaneRows(links_, top, bottom, x1, x2, lines > 0 ? n : -n);
+        MovePlaneRows(
+            [this](int col, int row) -> std::uint32_t& { return links_[CellIndex(col, row)]; }, top,
+            bottom, x1, x2, lines > 0 ? n : -n);
         CountLinks();
     }
     if (lines > 0) {
@@ -528,9 +570,9 @@ void Display::Resize(int rows) {
     else
         AddBlankRows(video_, rows);
     rows_ = rows;
-    if (!glyphs_.empty()) {
-        glyphs_.resize(static_cast<std::size_t>(rows) * kCellsPerRow);
-        row_glyphs_.resize(static_cast<std::size_t>(rows), 0);
+    if (!glyph_rows_.empty()) {
+        glyph_rows_.resize(static_cast<std::size_t>(rows));
+        for (GlyphRow& line : glyph_rows_) line.cells.resize(kCellsPerRow);
         CountGlyphs();
     }
     if (!links_.empty()) {

@@ -137,16 +137,34 @@ class Display {
     // keeps working. A cluster with a code page 437 form of its own is
     // stored as that byte alone.
     void PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr);
+    // The same, where the caller has the cluster's width (text::ClusterWidth)
+    // at hand.
+    void PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width);
     // The cell's UTF-8: its cluster, or its byte's character; empty for a
     // wide cluster's tail and outside the screen.
     std::string CellText(int col, int row) const;
     std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
     // The cell's glyph; null where the byte is all the cell shows.
     const Glyph* GlyphAt(int col, int row) const;
+    // The glyphs of a row's cells, one a column (kind kNone where the byte
+    // is all the cell shows); null for a row that holds none.
+    const Glyph* RowGlyphs(int row) const {
+        return RowHasGlyphs(row) ? glyph_rows_[static_cast<std::size_t>(row - 1)].cells.data()
+                                 : nullptr;
+    }
     bool HasGlyphs() const { return glyph_cells_ > 0; }
     bool RowHasGlyphs(int row) const {
         return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&
-               row_glyphs_[static_cast<std::size_t>(row - 1)] > 0;
+               glyph_rows_[static_cast<std::size_t>(row - 1)].count > 0;
+    }
+    // A number that changes with every change of the row's clusters and
+    // goes with them when a scroll moves them: a host that drew the row with
+    // the same bytes and the same stamp shows it as it is. 0 for a row that
+    // never held one.
+    std::uint64_t GlyphStamp(int row) const {
+        return row >= 1 && row <= static_cast<int>(glyph_rows_.size())
+                   ? glyph_rows_[static_cast<std::size_t>(row - 1)].stamp
+                   : 0;
     }
     // Every writer of bytes calls this first for the cells it writes
     // (`count` cells from cell index `first`, rows running on): they lose
@@ -239,9 +257,22 @@ class Display {
     void FillRow(int row, int x1, int x2, std::uint8_t attr);
     bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
     void ForgetGlyphCells(std::size_t first, std::size_t count);
+    Glyph& GlyphOf(std::size_t cell) {
+        return glyph_rows_[cell / kScreenColumns].cells[cell % kScreenColumns];
+    }
     void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
     void ClearGlyph(std::size_t cell);
+    void Restamp(std::size_t row) { glyph_rows_[row].stamp = ++last_stamp_; }
+    struct Cp437Forms {
+        char32_t ch = 0xFFFFFFFF;  // none
+        int exact = -1;
+        std::uint8_t stand_in[2] = {};
+    };
+    Cp437Forms FormsOf(char32_t ch);
     void BreakWideAtEdges(int top, int bottom, int x1, int x2);
+    void MoveGlyphRows(int top, int bottom, int x1, int x2, int lines);
+    struct GlyphRow;
+    void ClearGlyphRow(GlyphRow& line);
     void CountGlyphs();
     void ForgetLinkCells(std::size_t first, std::size_t count);
     void CountLinks();
@@ -253,11 +284,20 @@ class Display {
     std::uint8_t video_mode_;
     bool bright_backgrounds_ = false;
     std::vector<std::uint8_t> video_;
-    // The glyph plane, a Glyph for each cell once a cluster has been put;
-    // the cells that hold one, by row and in all.
-    std::vector<Glyph> glyphs_;
-    std::vector<int> row_glyphs_;
+    // The glyph plane, a row of Glyphs for each screen row once a cluster
+    // has been put, so that a scroll of whole rows moves rows, not cells;
+    // the cells that hold one, in all.
+    struct GlyphRow {
+        std::vector<Glyph> cells;
+        int count = 0;  // the cells that hold one
+        std::uint64_t stamp = 0;
+    };
+    std::vector<GlyphRow> glyph_rows_;
     int glyph_cells_ = 0;
+    std::uint64_t last_stamp_ = 0;
+    // The code page 437 forms of the characters put last, by their low
+    // bits: a text's few scripts bring the same characters again and again.
+    std::vector<Cp437Forms> forms_;
     // The link plane, an address number (from 1; 0 none) for each cell once
     // a link has been set; the addresses, each once, kept while any cell
     // holds a link; the cells that hold one, by row and in all.

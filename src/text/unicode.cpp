@@ -1,6 +1,8 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 #include "text/unicode_tables.h"
@@ -32,7 +34,54 @@ const Entry* FindEntry(const Entry* table, std::size_t count, char32_t ch) {
     return it != end && it->ch == ch ? it : nullptr;
 }
 
+// What the tables say of whole blocks of 128 characters of the Basic
+// Multilingual Plane, worked out from them once: whether every character of
+// a block is of grapheme class Other, and the cells every character takes
+// where they all take the same. Most text then searches no table.
+class BlockSummary {
+  public:
+    static constexpr int kMixed = -2;  // the block's widths differ
+
+    BlockSummary() {
+        other_.fill(true);
+        widths_.fill(1);
+        for (std::size_t i = 0; i < tables::kGraphemeClassCount; ++i) {
+            const auto& range = tables::kGraphemeClasses[i];
+            if (range.value == GraphemeClass::kOther) continue;
+            for (char32_t block = range.first >> kShift;
+                 block <= (range.last >> kShift) && block < kBlocks; ++block)
+                other_[block] = false;
+        }
+        for (std::size_t i = 0; i < tables::kWidthCount; ++i) {
+            const auto& range = tables::kWidths[i];
+            for (char32_t block = range.first >> kShift;
+                 block <= (range.last >> kShift) && block < kBlocks; ++block) {
+                const bool whole =
+                    range.first <= block << kShift && range.last >= ((block + 1) << kShift) - 1;
+                widths_[block] = whole && widths_[block] == 1 ? range.width : kMixed;
+            }
+        }
+    }
+    bool AllOther(char32_t ch) const { return (ch >> kShift) < kBlocks && other_[ch >> kShift]; }
+    // The cells of every character of ch's block, or kMixed.
+    int Width(char32_t ch) const {
+        return (ch >> kShift) < kBlocks ? widths_[ch >> kShift] : kMixed;
+    }
+
+  private:
+    static constexpr int kShift = 7;
+    static constexpr char32_t kBlocks = 0x10000 >> kShift;
+    std::array<bool, kBlocks> other_;
+    std::array<std::int8_t, kBlocks> widths_;
+};
+
+const BlockSummary& Blocks() {
+    static const BlockSummary blocks;
+    return blocks;
+}
+
 GraphemeClass ClassOf(char32_t ch) {
+    if (Blocks().AllOther(ch)) return GraphemeClass::kOther;
     const auto* range = FindRange(tables::kGraphemeClasses, tables::kGraphemeClassCount, ch);
     return range ? range->value : GraphemeClass::kOther;
 }
@@ -86,6 +135,7 @@ const char* UnicodeVersion() {
 
 int CellWidth(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return 1;
+    if (const int width = Blocks().Width(ch); width != BlockSummary::kMixed) return width;
     const auto* range = FindRange(tables::kWidths, tables::kWidthCount, ch);
     return range ? range->width : 1;
 }
@@ -134,6 +184,10 @@ std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
     bool emoji_run = false;
     bool odd_indicators = prev == GraphemeClass::kRegionalIndicator;
     while (at < text.size()) {
+        // Printable ASCII is of no class that joins, and follows only a
+        // prepended character in a cluster.
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F && prev != GraphemeClass::kPrepend) break;
         const Decoded next = DecodeAt(text, at);
         if (!next.good) break;
         const GraphemeClass c = ClassOf(next.ch);
@@ -156,10 +210,10 @@ int ClusterWidth(std::string_view cluster) {
     for (std::size_t at = 0; at < cluster.size();) {
         const Decoded next = DecodeAt(cluster, at);
         at += next.length;
-        if (base == 0 && CellWidth(next.ch) != 0) {
-            base = next.ch;
-            width = CellWidth(base);
-        } else if (next.ch == kEmojiSelector && base != 0 && IsEmoji(base)) {
+        if (base == 0) {
+            width = CellWidth(next.ch);
+            if (width != 0) base = next.ch;
+        } else if (next.ch == kEmojiSelector && IsEmoji(base)) {
             width = 2;
         }
     }

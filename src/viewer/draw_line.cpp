@@ -353,7 +353,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
             if (linked[static_cast<std::size_t>(p.col)]) p.attr = colours_.LinkAttr;
     video_.PutCells(1, r, row.cells.data(), kLastColumn);
     for (const UnicodeLine::Placed& p : unicode_.placed)
-        video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
+        video_.PutCluster(p.col, r, p.attr, p.cluster, p.width);
     for (const AddressCells& cells : addresses)
         video_.PutLink(cells.first, r, cells.end - cells.first, cells.address);
 }

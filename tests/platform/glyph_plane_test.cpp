@@ -120,6 +120,34 @@ TEST(GlyphPlane, ScrollsMoveTheGlyphsWithTheBytes) {
     EXPECT_EQ(Cells(host.display, 8, 5, 3), " | | |");
 }
 
+// A host that drew a row knows it unchanged by its bytes and its stamp:
+// two CJK characters have the same stand-in byte.
+TEST(GlyphPlane, AStampChangesWithTheRowsClustersAndGoesWithThemInAScroll) {
+    HeadlessPlatform host;
+    Display& display = host.display;
+    EXPECT_EQ(display.GlyphStamp(3), 0u);
+    display.PutCluster(1, 3, "\u65E5", 0x07);
+    const std::string bytes = display.RowText(3);
+    const std::uint64_t first = display.GlyphStamp(3);
+    display.PutCluster(1, 3, "\u6708", 0x07);
+    const std::uint64_t second = display.GlyphStamp(3);
+    EXPECT_EQ(display.RowText(3), bytes);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(display.GlyphStamp(4), 0u);
+
+    display.GotoXY(1, 2);
+    display.DelLine();  // rows 3.. move up a row, the stamps with them
+    EXPECT_EQ(display.GlyphStamp(2), second);
+    display.SetWindow(1, 1, 40, 25);
+    display.GotoXY(1, 1);
+    display.InsLine();  // part of the width: every row of the window changes
+    EXPECT_NE(display.GlyphStamp(3), second);
+    const std::uint64_t moved = display.GlyphStamp(3);
+    display.GotoXY(1, 3);
+    display.WriteText("x");  // a byte over the cluster
+    EXPECT_NE(display.GlyphStamp(3), moved);
+}
+
 TEST(GlyphPlane, AResizeKeepsTheGlyphsOfTheRowsItKeeps) {
     HeadlessPlatform host;
     host.display.PutCluster(3, 2, "\u65E5", 0x07);

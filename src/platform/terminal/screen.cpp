@@ -179,6 +179,7 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     for (std::size_t row = 0; row < slots_.size(); ++row) slots_[row] = row;
     shown_.assign(static_cast<std::size_t>(rows_) * kScreenColumns, out_->Erased());
     drawn_.assign(static_cast<std::size_t>(rows_) * kRowBytes, 0);
+    drawn_stamps_.assign(static_cast<std::size_t>(rows_), 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), false);
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
     cluster_rows_ = 0;
@@ -271,9 +272,11 @@ void ForgetBrokenHalves(const Look* want, Look* have) {
 // The glyphs of the row's cells that show clusters: a wide one's second
 // cell is its tail, in the same colours.
 void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
+    const Glyph* glyphs = display.RowGlyphs(row + 1);
+    const std::uint8_t* cells = display.VideoMemory() + row * kRowBytes;
     for (int col = 0; col < kScreenColumns; ++col) {
-        const Glyph* glyph = display.GlyphAt(col + 1, row + 1);
-        if (glyph == nullptr) continue;
+        const Glyph* glyph = &glyphs[col];
+        if (glyph->kind == GlyphKind::kNone) continue;
         if (glyph->kind == GlyphKind::kTail) {
             if (col == 0 || !(want[col - 1].attrs & kLookWide)) continue;
             want[col] = want[col - 1];
@@ -282,7 +285,7 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
                 (want[col].attrs & ~(kLookWide | kLookCluster)) | kLookTail);
             continue;
         }
-        const std::uint8_t attr = display.AttrAt(col + 1, row + 1);
+        const std::uint8_t attr = cells[col * 2 + 1];
         if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
         want[col].ch = clusters_.CodeOf(glyph->cluster);
         if (ClusterCodes::IsCode(want[col].ch)) want[col].attrs |= kLookCluster;
@@ -312,7 +315,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     std::uint8_t* drawn = Drawn(row);
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
     const bool links = hyperlinks_ && display.RowHasLinks(row + 1);
-    if (row_drawn_[Slot(row)] && !clusters && !links && std::memcmp(drawn, cells, kRowBytes) == 0)
+    const std::uint64_t stamp = display.GlyphStamp(row + 1);
+    if (row_drawn_[Slot(row)] && !links && drawn_stamps_[Slot(row)] == stamp &&
+        std::memcmp(drawn, cells, kRowBytes) == 0)
         return;
     // Each look is made in place: a row of default looks first would be
     // written twice.
@@ -361,9 +366,10 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         std::fill(have + erase_from, have + kScreenColumns, out_->Erased());
     }
     std::memcpy(drawn, cells, kRowBytes);
-    // A row with clusters or links is more than its bytes: it is compared
-    // look by look each time.
-    row_drawn_[Slot(row)] = !clusters && !links;
+    drawn_stamps_[Slot(row)] = stamp;
+    // A row with links is more than its bytes and its clusters: it is
+    // compared look by look each time.
+    row_drawn_[Slot(row)] = !links;
     if constexpr (kClusters) {
         cluster_rows_ += clusters - row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = clusters;

@@ -109,11 +109,11 @@ class TerminalScreen {
     int rows_ = 0;
     bool repaint_ = true;  // the terminal shows nothing of it yet
     bool notice_shown_ = false;
-    std::vector<std::size_t> slots_;   // each row's slot
-    std::vector<Look> shown_;          // each cell's look on the terminal
-    std::vector<std::uint8_t> drawn_;  // the cells last drawn
-    std::vector<bool> row_drawn_;      // by slot: its look on the terminal is that of `drawn_`
-                                       // (never for a row with clusters)
+    std::vector<std::size_t> slots_;           // each row's slot
+    std::vector<Look> shown_;                  // each cell's look on the terminal
+    std::vector<std::uint8_t> drawn_;          // the cells last drawn
+    std::vector<std::uint64_t> drawn_stamps_;  // by slot: the glyph stamp of the row last drawn
+    std::vector<bool> row_drawn_;  // by slot: its look on the terminal is that of `drawn_`
     std::vector<std::uint8_t> row_clusters_;  // by slot: 1 where it was drawn with clusters
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters

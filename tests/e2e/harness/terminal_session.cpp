@@ -85,6 +85,17 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The length of the UTF-8 character that `bytes` end inside of, or 0.
+std::size_t UnfinishedCharacter(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its start lies before
+        const std::string_view tail = bytes.substr(bytes.size() - back);
+        return text::DecodeUtf8Char(tail).status == text::Utf8Char::kShort ? back : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string BuildPath(std::string_view relative) {
@@ -249,7 +260,10 @@ void TerminalSession::SendKey(std::string_view name) {
 }
 
 // Reads what the program has written, waiting up to `timeout_ms` for the
-// first bytes, and feeds it to the emulator.
+// first bytes, and feeds it to the emulator. A read may end inside a
+// character, and the emulator takes the bytes of a character only in one
+// piece: the start of one is held back until the rest comes, as a
+// terminal waits for it.
 void TerminalSession::Pump(int timeout_ms) {
     pollfd ready = {master_, POLLIN, 0};
     if (poll(&ready, 1, timeout_ms) <= 0) return;
@@ -277,6 +291,10 @@ void TerminalSession::Feed() {
                 until = output_.size() - k;
                 break;
             }
+        // The start of a character waits for its rest too: the emulator
+        // takes a character's bytes only in one piece.
+        if (start == std::string::npos)
+            until -= UnfinishedCharacter(std::string_view(output_).substr(fed_, until - fed_));
         vterm_input_write(vterm_, output_.data() + fed_, until - fed_);
         fed_ = until;
         if (start == std::string::npos) return;
