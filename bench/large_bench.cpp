@@ -3,9 +3,10 @@
 // End, a search that finds nothing across the whole manual (less: a search to
 // the end), the peak resident memory over a whole session on the 10 MB and
 // the 59 MB manual and on the 100 KB one, and the time and peak memory
-// tome-bind takes for 1, 3, 10 and 60 MB. Each program runs in the end-to-end
-// harness (an 80 x 25 pseudo-terminal read back through libvterm); the rounds
-// alternate, and each figure is the median of the per-round ratios.
+// tome-bind takes for 1, 3, 10 and 60 MB. A 10 MB Unicode manual (the prose
+// in four scripts) is searched beside less -i on the same UTF-8 text. Each program runs in the
+// end-to-end harness (an 80 x 25 pseudo-terminal read back through libvterm); the rounds alternate,
+// and each figure is the median of the per-round ratios.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench_prose.h"
+#include "bench_scripts.h"
 #include "harness/terminal_session.h"
 
 namespace {
@@ -48,6 +50,7 @@ struct Manual {
     std::string plain, reader;
     std::size_t lines = 0;
     std::vector<std::string> head;  // the first lines
+    bool caseless = false;          // searched ignoring case (less -i)
 };
 
 // A whole run of tome-bind: its time, its CPU time (which a loaded machine
@@ -128,8 +131,8 @@ SessionOptions Options(bool ours, const Manual& m) {
         o.program = m.reader;
     } else {
         o.program = "/usr/bin/less";
-        o.args = {"-R", m.plain};
-        o.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}};
+        o.args = {m.caseless ? "-i" : "-R", m.plain};
+        o.env = {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSHISTFILE", "-"}, {"LESSCHARSET", "utf-8"}};
     }
     return o;
 }
@@ -272,6 +275,17 @@ double SessionPeakKb(bool ours, const Manual& m, const std::string& out_file) {
     return peak;
 }
 
+// The prose's lines in turn in Latin, Cyrillic, Greek and CJK ideographs.
+std::vector<std::string> ScriptLines(const std::vector<std::string>& prose) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < prose.size(); ++i) {
+        std::string line = tome::bench::InScript(prose[i], static_cast<int>(i % 4));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 void PrintRow(const char* what, double ours, double peer, double ratio, const char* target) {
     std::printf("  %-44s %10.1f %10.1f %8.2f   %s\n", what, ours, peer, ratio, target);
 }
@@ -304,13 +318,21 @@ int main() {
 
     const Manual large = MakeManual(prose, kLargeBytes, dir.string(), "large", nullptr);
     const Manual small = MakeManual(prose, kSmallBytes, dir.string(), "small", nullptr);
+    Manual unicode = MakeManual(ScriptLines(prose), kLargeBytes, dir.string(), "unicode", nullptr);
+    unicode.caseless = true;
 
     std::vector<double> flat, startup, end, search, rss, link, ours_link;
     std::vector<double> ours_startup, small_startup, less_startup, ours_end, less_end, ours_search,
         less_search, ours_rss, less_rss;
     std::vector<double> small_search, small_keys, large_keys, ours_small_search, less_small_search,
         ours_small_keys, less_small_keys, ours_keys, less_keys;
+    std::vector<double> unicode_search, ours_unicode_search, less_unicode_search;
     for (int round = 0; round < kRounds; ++round) {
+        const Round in_scripts = RunRound(true, unicode, true);
+        const Round in_scripts_peer = RunRound(false, unicode, true);
+        unicode_search.push_back(in_scripts.search_ms / in_scripts_peer.search_ms);
+        ours_unicode_search.push_back(in_scripts.search_ms);
+        less_unicode_search.push_back(in_scripts_peer.search_ms);
         const Round big = RunRound(true, large, true);
         const Round little = RunRound(true, small, true);
         const Round peer = RunRound(false, large, true);
@@ -388,6 +410,8 @@ int main() {
              Median(less_small_search), Median(small_search), "");
     PrintRow("100 KB: keys panel, first opening, ms", Median(ours_small_keys),
              Median(less_small_keys), Median(small_keys), "");
+    PrintRow("10 MB in four scripts: search, ms (less -i)", Median(ours_unicode_search),
+             Median(less_unicode_search), Median(unicode_search), "at most 0.15");
     std::printf("  (ratios: medians of the per-round ratios over %d rounds, alternating)\n",
                 kRounds);
     std::printf("Peak resident memory over a whole session (a section every %zu lines), KB:\n",

@@ -143,6 +143,16 @@ def letter_bases(category, decomposition):
     return bases
 
 
+def compositions(ucd, decomposition):
+    """The pairs that canonical composition joins: first, second, the one."""
+    excluded = set()
+    path = os.path.join(ucd, "DerivedNormalizationProps.txt")
+    for first, last, _ in read_ranges(path, keep={"Full_Composition_Exclusion"}):
+        excluded.update(range(first, last + 1))
+    return sorted((parts[0], parts[1], code) for code, parts in decomposition.items()
+                  if len(parts) == 2 and code not in excluded)
+
+
 def hexes(chars):
     return ", ".join("0x%X" % c for c in chars)
 
@@ -181,6 +191,8 @@ def main():
           ["0x%X, {%s}" % (c, hexes(chars)) for c, chars in case_folds(ucd)])
     table(out, "LetterBase", "kLetterBases", "kLetterBaseCount",
           ["0x%X, 0x%X" % pair for pair in letter_bases(category, decomposition)])
+    table(out, "Composition", "kCompositions", "kCompositionCount",
+          ["0x%X, 0x%X, 0x%X" % c for c in compositions(ucd, decomposition)])
     out.append("}  // namespace tome::text::tables")
 
     text = "\n".join(out) + "\n"

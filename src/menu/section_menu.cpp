@@ -271,6 +271,19 @@ MenuLayout LayOutMenu(viewer::ManuscriptImage& image, std::uint8_t& title_width)
 
 namespace {
 
+// Centred on its row: in a Unicode manual by its characters' columns.
+void DrawTitlePageLine(console::Video& video, const viewer::ManuscriptImage& image, int i,
+                       const MenuLook& look) {
+    const std::string line = image.titlePageLines(i);
+    const int width = video.display().Columns();
+    if (!image.IsUnicode()) {
+        video.WriteCentred(1, width, i + 1, kTitleLineFore, look.back, line);
+        return;
+    }
+    video.PutUtf8(console::CentredColumn(1, width, text::TextColumns(line)), i + 1,
+                  console::Video::MakeAttr(kTitleLineFore, look.back), line, width);
+}
+
 // On a screen of another width the middle takes the difference; on a
 // narrower one the bars lose their outer ends too.
 void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, const MenuLook& look) {
@@ -289,7 +302,7 @@ void DrawBanner(console::Video& video, const viewer::ManuscriptImage& image, con
     video.PutText(1, 1, attr, left + fill(kUpperHalf) + right);
     for (int i = 1; i <= lines; ++i) {
         video.PutText(1, i + 1, attr, left + fill(' ') + right);
-        video.WriteCentred(1, width, i + 1, kTitleLineFore, look.back, image.titlePageLines(i));
+        DrawTitlePageLine(video, image, i, look);
     }
     video.PutText(1, lines + 2, attr, left + fill(kLowerHalf) + right);
 }

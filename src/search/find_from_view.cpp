@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "search/line_filter.h"
 #include "search/text_search.h"
 
 namespace tome::search {
@@ -70,6 +71,7 @@ TextSearch::Hit TextSearch::ScanAround(viewer::LineNumber start, bool backward) 
         v.video.PutText(1, v.view.StatusRow(), v.colours.MessageAttr, kSearching);
     };
     show_searching();
+    const LineFilter filter(v.image, state_.findText, state_.findKey);
     viewer::LineNumber line = start;
     for (viewer::LineNumber seen = 0; seen < lines; ++seen) {
         if (line < 1) line = lines;
@@ -81,8 +83,9 @@ TextSearch::Hit TextSearch::ScanAround(viewer::LineNumber start, bool backward) 
                 return {.stopped = true};
             }
             ShowPercent(static_cast<int>(seen * 100 / lines));
+            v.image.WalkedTo(line);
         }
-        const FoldedHit hit = FirstFound(line);
+        const FoldedHit hit = filter.MayHold(line) ? FirstFound(line) : FoldedHit{};
         if (hit.position > 0)
             return {.line = line,
                     .position = hit.position,

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "console/text.h"
-#include "search/key_filter.h"
+#include "search/line_filter.h"
 
 namespace tome::search {
 
@@ -111,7 +111,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     viewer::LineNumber first = repeat && s.ResumeLine != 0 ? s.ResumeLine : s.range.RangeFirst;
     first = std::max<viewer::LineNumber>(first, 1);
     const bool unicode = v.image.IsUnicode();
-    const KeyFilter filter(s.SearchKey, v.image.phraseCoding() != 0);
+    const LineFilter filter(v.image, s.SearchText, s.SearchKey);
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
@@ -122,7 +122,7 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
             ShowProgress(line);
             v.image.WalkedTo(line);
         }
-        if (!unicode && !filter.MayHold(v.image.Line(line))) continue;
+        if (!filter.MayHold(line)) continue;
         v.decoder.LineText(line, false, line_text_);
         if (unicode) {
             const FoldedHit hit = matcher_.Find(line_text_);

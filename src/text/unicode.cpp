@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "text/unicode_tables.h"
 #include "text/utf8.h"
@@ -147,6 +148,17 @@ FoldedCase FoldCase(char32_t ch) {
     return folded;
 }
 
+std::u32string CharactersFoldingTo(char32_t ch) {
+    std::u32string found;
+    if (ch == 0) return found;  // the zeros are the folds' unused places
+    for (std::size_t i = 0; i < tables::kCaseFoldCount; ++i) {
+        const tables::CaseFold& fold = tables::kCaseFolds[i];
+        if (std::find(std::begin(fold.folded), std::end(fold.folded), ch) != std::end(fold.folded))
+            found += fold.ch;
+    }
+    return found;
+}
+
 std::string FoldCase(std::string_view text) {
     std::string folded;
     folded.reserve(text.size());
@@ -234,6 +246,16 @@ std::size_t CutToColumns(std::string_view text, int columns) {
 char32_t LetterBase(char32_t ch) {
     const auto* entry = FindEntry(tables::kLetterBases, tables::kLetterBaseCount, ch);
     return entry ? entry->base : 0;
+}
+
+char32_t ComposeCharacters(char32_t first, char32_t second) {
+    const tables::Composition* end = tables::kCompositions + tables::kCompositionCount;
+    const tables::Composition* it = std::lower_bound(
+        tables::kCompositions, end, std::pair(first, second),
+        [](const tables::Composition& c, const std::pair<char32_t, char32_t>& key) {
+            return std::pair(c.first, c.second) < key;
+        });
+    return it != end && it->first == first && it->second == second ? it->composed : 0;
 }
 
 }  // namespace tome::text

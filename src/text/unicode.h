@@ -30,6 +30,11 @@ struct FoldedCase {
 };
 FoldedCase FoldCase(char32_t ch);
 
+// The characters other than `ch` whose full case folding holds `ch`: for
+// "s" the capital "S", the long "ſ", "ß", "ẞ" and the ligatures that fold
+// to "st"; for "k" the Kelvin sign as well as "K".
+std::u32string CharactersFoldingTo(char32_t ch);
+
 // UTF-8 text with every character case-folded; malformed bytes are kept as
 // they are.
 std::string FoldCase(std::string_view text);
@@ -57,5 +62,9 @@ std::size_t CutToColumns(std::string_view text, int columns);
 // decomposition's first character), or 0 for a character that is no such
 // letter.
 char32_t LetterBase(char32_t ch);
+
+// The character canonical composition makes of `first` followed by
+// `second` ("e" and a combining acute make "é"); 0 when they make none.
+char32_t ComposeCharacters(char32_t first, char32_t second);
 
 }  // namespace tome::text

@@ -69,4 +69,12 @@ struct LetterBase {
 extern const LetterBase kLetterBases[];
 extern const std::size_t kLetterBaseCount;
 
+// Canonical composition: two characters and the one they make, sorted by
+// the two.
+struct Composition {
+    char32_t first, second, composed;
+};
+extern const Composition kCompositions[];
+extern const std::size_t kCompositionCount;
+
 }  // namespace tome::text::tables

@@ -333,6 +333,44 @@ TEST(SectionMenuTest, BannerHoldsTheTitlePageLines) {
     EXPECT_EQ(rows[4].back(), '\xB3');
 }
 
+// A Unicode manual's title-page lines are characters, centred by the
+// columns they take.
+TEST(SectionMenuTest, BannerOfAUnicodeManualShowsItsLinesAsCharacters) {
+    MenuRig rig(Sections(2).TitlePage("Руководство").TitlePage("日本語の説明").Unicode().Style(1));
+    // Eleven columns from column 35; twelve (six wide characters) from 35.
+    const struct {
+        int row, col;
+        const char *text, *first;
+        int columns;
+    } lines[] = {{2, 35, "Руководство", "Р", 11}, {3, 35, "日本語の説明", "日", 12}};
+    // What the menu shows: each line's row, the cells around it and the
+    // attributes of its first cell and the one before.
+    std::vector<std::string> shown;
+    std::vector<int> attrs;
+    rig.host.on_idle = [&](platform::HeadlessPlatform& host) {
+        for (const auto& line : lines) {
+            shown.push_back(host.display.RowUtf8(line.row));
+            for (int col : {line.col - 1, line.col, line.col + line.columns})
+                shown.push_back(host.display.CellText(col, line.row));
+            attrs.push_back(host.display.AttrAt(line.col - 1, line.row));
+            attrs.push_back(host.display.AttrAt(line.col, line.row));
+        }
+        host.keys.PushKey(console::kKeyEsc);
+        host.on_idle = nullptr;
+    };
+    ASSERT_TRUE(rig.Start());
+    ASSERT_EQ(shown.size(), 8u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i].text);
+        EXPECT_NE(shown[4 * i].find(lines[i].text), std::string::npos) << shown[4 * i];
+        EXPECT_EQ(shown[4 * i + 1], " ");
+        EXPECT_EQ(shown[4 * i + 2], lines[i].first);
+        EXPECT_EQ(shown[4 * i + 3], " ");
+        // In the title lines' yellow on the banner's background.
+        EXPECT_EQ(attrs[2 * i + 1], (attrs[2 * i] & 0xF0) | 14);
+    }
+}
+
 // A subsection stands in by two columns a level, within its title's place.
 TEST(SectionMenuTest, SubsectionsStandIndented) {
     MenuRig rig(Sections(3).Levels({1, 2, 3}));

@@ -26,17 +26,18 @@ TEST(ConsoleCells, TwoCellCharactersAsEachConsoleTakesThemAndFallBacks) {
     Display& display = host.display;
     display.WriteText("\x82");                     // é, a byte of code page 437
     display.PutCluster(2, 1, "\u0416", 0x07);      // Ж
-    display.PutCluster(3, 1, "e\u0301", 0x07);     // marks on a letter: the letter
+    display.PutCluster(3, 1, "e\u0301", 0x07);     // a letter and a mark: composed
     display.PutCluster(4, 1, "\u65E5", 0x07);      // 日, wide
     display.PutCluster(6, 1, "\U0001F600", 0x07);  // beyond the first plane: stand-ins
-    display.PutCluster(8, 1, "x", 0x07);
+    // Marks composed in turn while they compose; the rest left out.
+    display.PutCluster(8, 1, "a\u0323\u0302\u0301", 0x07);  // ậ, then an acute
     const struct {
         TwoCells two_cells;
         std::u16string units;
     } cases[] = {
-        {TwoCells::kLeadingTrailing, u"\u00E9\u0416e\u65E5<\u65E5>\u25A0 x"},
-        {TwoCells::kCharacterThenZeroWidth, u"\u00E9\u0416e\u65E5\u200B\u25A0 x"},
-        {TwoCells::kStandIns, u"\u00E9\u0416e\u25A0 \u25A0 x"},
+        {TwoCells::kLeadingTrailing, u"\u00E9\u0416\u00E9\u65E5<\u65E5>\u25A0 \u1EAD"},
+        {TwoCells::kCharacterThenZeroWidth, u"\u00E9\u0416\u00E9\u65E5\u200B\u25A0 \u1EAD"},
+        {TwoCells::kStandIns, u"\u00E9\u0416\u00E9\u25A0 \u25A0 \u1EAD"},
     };
     for (const auto& c : cases) EXPECT_EQ(Units(display, c.two_cells), c.units);
 }

@@ -430,31 +430,53 @@ TEST(TextSearchTest, PaintsOnlyTheCellsThatShowTheHit) {
     EXPECT_EQ(rig.view().hOffset, 3);
 }
 
-// A scan through a large manuscript gives back the text it has passed, a
-// stretch at a time, and keeps where it ends.
+// A scan through a large manuscript, F's or /'s, in the large or the
+// Unicode form, gives back the text it has passed, a stretch at a time, and
+// keeps where it ends.
 TEST(TextSearchTest, AScanGivesBackTheTextItPassed) {
     constexpr int kLines = 30000;
-    ImageBuilder b = Manuscript(kLines, {});
-    SearchRig rig(b.Large());
-    const std::uint8_t* stream = rig.image.stream();
-    const std::size_t size = rig.image.streamSize();
-    std::vector<bool> given(size, false);
-    rig.image.SetPageRelease([&](const std::uint8_t* data, std::size_t n) {
-        if (data < stream || data + n > stream + size) return;
-        std::fill_n(given.begin() + (data - stream), n, true);
-    });
-    ASSERT_TRUE(rig.Start());
-    rig.PushFind("absent");
-    rig.Loop();
-    ASSERT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
-    // Given back from the start up to a stretch behind the last checkpoint.
-    const std::size_t kept = viewer::PassedPages::kKept;
-    const std::size_t last_checkpoint = rig.image.lineOffsets(kLines / 80 * 80);
-    const auto first_kept =
-        static_cast<std::size_t>(std::find(given.begin(), given.end(), false) - given.begin());
-    EXPECT_GE(first_kept, last_checkpoint - kept - viewer::PassedPages::kStretch);
-    EXPECT_LE(first_kept, last_checkpoint - kept);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(given.begin(), given.end(), true)), first_kept);
+    const struct {
+        const char* name;
+        bool unicode;
+        std::uint8_t command;
+    } cases[] = {{"F, large", false, 'F'},
+                 {"F, Unicode", true, 'F'},
+                 {"/, large", false, '/'},
+                 {"/, Unicode", true, '/'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageBuilder b = Manuscript(kLines, {});
+        SearchRig rig(c.unicode ? b.Unicode() : b.Large());
+        const std::uint8_t* stream = rig.image.stream();
+        const std::size_t size = rig.image.streamSize();
+        std::vector<bool> given(size, false);
+        rig.image.SetPageRelease([&](const std::uint8_t* data, std::size_t n) {
+            if (data < stream || data + n > stream + size) return;
+            std::fill_n(given.begin() + (data - stream), n, true);
+        });
+        ASSERT_TRUE(rig.Start());
+        if (c.command == 'F') {
+            rig.PushFind("absent");
+        } else {
+            rig.host.keys.PushKey(c.command);
+            rig.host.keys.PushKeys("absent");
+            rig.host.keys.PushKey(console::kKeyEnter);
+        }
+        rig.Loop();
+        if (c.command == 'F')
+            ASSERT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
+        else
+            ASSERT_NE(rig.StatusRow().find(search::kNotFound), std::string::npos);
+        // Given back from the start up to a stretch behind the last checkpoint.
+        const std::size_t kept = viewer::PassedPages::kKept;
+        const std::size_t last_checkpoint = rig.image.lineOffsets(kLines / 80 * 80);
+        const auto first_kept =
+            static_cast<std::size_t>(std::find(given.begin(), given.end(), false) - given.begin());
+        EXPECT_GE(first_kept, last_checkpoint - kept - viewer::PassedPages::kStretch);
+        EXPECT_LE(first_kept, last_checkpoint - kept);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(given.begin(), given.end(), true)),
+                  first_kept);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,43 @@ TEST(FoldCase, FoldsFullyWithoutTurkicRules) {
     EXPECT_EQ(sharp_s.chars[1], U's');
 }
 
+TEST(CharactersFoldingTo, AreEveryCharacterWhoseFoldingHoldsIt) {
+    struct Case {
+        char32_t ch;
+        std::u32string_view among, not_among;
+    } cases[] = {
+        {U's', U"Sßſẞﬅﬆ", U"sŞšΣ"},  // a sequence with it in, never a marked letter
+        {U'k', U"K\u212A", U"kķ"},  {U'σ', U"Σς", U"σs"},
+        {U'i', U"Iİ", U"ıi"},  // the dotted capital folds to i and a dot
+        {U'\u0307', U"İ", U"i"},    {U'ж', U"Ж", U"ж"},
+        {U'中', U"", U"中"},        {0, U"", U"A"},  // the folds' unused places are not a character
+    };
+    for (const Case& c : cases) {
+        const std::u32string found = CharactersFoldingTo(c.ch);
+        SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(c.ch));
+        for (const char32_t e : c.among) EXPECT_NE(found.find(e), std::u32string::npos);
+        for (const char32_t e : c.not_among) EXPECT_EQ(found.find(e), std::u32string::npos);
+    }
+    EXPECT_TRUE(CharactersFoldingTo(U'中').empty());
+}
+
+TEST(ComposeCharacters, JoinsWhatCanonicalCompositionJoins) {
+    const struct {
+        char32_t first, second, composed;
+    } cases[] = {
+        {U'e', U'\u0301', U'é'},
+        {U'a', U'\u0323', U'\u1EA1'},
+        {U'\u1EA1', U'\u0302', U'\u1EAD'},
+        {U'Е', U'\u0308', U'Ё'},
+        {U'x', U'\u0301', 0},
+        {U'\u0915', U'\u093C', 0},  // excluded from composition
+        {U'\u0301', U'e', 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeCharacters(c.first, c.second), c.composed)
+            << std::hex << static_cast<unsigned>(c.first) << " " << static_cast<unsigned>(c.second);
+}
+
 TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
     const std::pair<std::string_view, int> cases[] = {
         {"e\u0301", 1},

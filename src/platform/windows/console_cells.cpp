@@ -1,6 +1,9 @@
 #include "platform/windows/console_cells.h"
 
+#include <string_view>
+
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace tome::platform {
@@ -15,12 +18,23 @@ char16_t StandIn(const Display& display, int col, int row) {
 }
 
 // A cluster's character when one unit holds it: the cluster's only
-// character, or the letter its marks sit on; 0 when none does.
+// character, or the letter its marks sit on, composed with the marks that
+// compose with it in turn ("e" and a combining acute as "é"); 0 when none
+// does.
 char16_t OneUnit(const Glyph& glyph) {
-    const text::Utf8Char base = text::DecodeUtf8CharLeniently(glyph.cluster);
+    std::string_view rest = glyph.cluster;
+    const text::Utf8Char base = text::DecodeUtf8CharLeniently(rest);
     if (base.ch > kLastOfFirstPlane) return 0;
-    if (glyph.kind == GlyphKind::kWide && base.length != glyph.cluster.size()) return 0;
-    return static_cast<char16_t>(base.ch);
+    if (glyph.kind == GlyphKind::kWide && base.length != rest.size()) return 0;
+    char32_t ch = base.ch;
+    for (rest.remove_prefix(base.length); !rest.empty();) {
+        const text::Utf8Char mark = text::DecodeUtf8CharLeniently(rest);
+        const char32_t composed = text::ComposeCharacters(ch, mark.ch);
+        if (composed == 0 || composed > kLastOfFirstPlane) break;
+        ch = composed;
+        rest.remove_prefix(mark.length);
+    }
+    return static_cast<char16_t>(ch);
 }
 
 }  // namespace

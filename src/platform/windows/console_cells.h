@@ -1,7 +1,8 @@
 // The cells of a display row as the Windows console takes them: one UTF-16
 // unit for each cell, a wide character in two cells as the console at hand
 // takes two-cell characters. What one unit cannot hold falls back: marks on
-// a letter leave the letter, a character beyond the first plane (most
+// a letter leave the letter composed with those that compose with it, a
+// character beyond the first plane (most
 // emoji) shows as the code page 437 stand-ins of its cells.
 //
 // Kept free of the Windows headers, so that it is tested on every host.

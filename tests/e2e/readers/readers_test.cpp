@@ -2,7 +2,8 @@
 // reader run end to end in a pseudo-terminal: natively, the 64-bit ARM
 // reader under qemu-aarch64, the Windows reader under wine. Each shows the
 // title screen, opens a section, pages, searches, writes a file with T and
-// quits with the terminal given back.
+// quits with the terminal given back; each reads a manual in many scripts
+// cell for cell.
 //
 // The Windows reader runs in a wine prefix made once for the run in a
 // temporary folder, with one wine server kept for the run and ended with
@@ -49,6 +50,30 @@ std::string ManualSource() {
     return out.str();
 }
 
+// A manual in many scripts: a title page and a section title in Cyrillic,
+// lines of Latin with marks, of Greek and Russian, a letter with a
+// combining mark, and wide characters.
+const std::string kGerman = "Grüße aus Köln. Das ÜBERMASS an Text.";
+const std::string kGreekRussian = "Ελληνικά: Η οδός. Русский: Привет, мир.";
+const std::string kCombining = "Cafe\u0301 noir";
+const std::string kWide = "これは日本語の行です。";
+// 45 wide characters: 90 columns, past the screen's edge.
+const std::string kLong =
+    "これは日本語の行です。とても長い行で、横に動かして読みます。続きの文字がここにあり終でした";
+
+// The long line's characters first to last (1-based), each three bytes.
+std::string LongChars(int first, int last) {
+    return kLong.substr(static_cast<std::size_t>(first - 1) * 3,
+                        static_cast<std::size_t>(last - first + 1) * 3);
+}
+
+std::string MixedSource() {
+    return "@title Manuel — 手册\n@titlepage Руководство 日本語\n@colours 0\n@menu 1\n"
+           "@output both\n@section Введение\n" +
+           kGerman + "\n" + kGreekRussian + "\n" + kCombining + "\n" + kWide +
+           "\n@section 日本語の章\n" + kLong + "\nplain\n";
+}
+
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -70,14 +95,18 @@ class Readers : public ::testing::Environment {
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         dir_ = dir;
         std::ofstream(dir_ / "manual.txt") << ManualSource();
+        std::ofstream(dir_ / "mixed.txt") << MixedSource();
         const std::string bind = BuildPath("tome-bind");
         for (const char* target : {"linux-x86_64", "linux-arm64", "windows-x86_64"}) {
-            const fs::path out =
-                dir_ / (std::string("manual-") + target +
-                        (std::string(target).starts_with("windows") ? ".exe" : ""));
-            if (RunQuietly(bind + " --target " + target + " " + (dir_ / "manual.txt").string() +
-                           " -o " + out.string()) == 0)
-                readers_[target] = out;
+            for (const char* manual : {"manual", "mixed"}) {
+                const fs::path out =
+                    dir_ / (std::string(manual) + "-" + target +
+                            (std::string(target).starts_with("windows") ? ".exe" : ""));
+                if (RunQuietly(bind + " --target " + target + " " +
+                               (dir_ / (std::string(manual) + ".txt")).string() + " -o " +
+                               out.string()) == 0)
+                    (std::string(manual) == "mixed" ? mixed_ : readers_)[target] = out;
+            }
         }
         wine_ = FindOnPath("wine");
         qemu_ = FindOnPath("qemu-aarch64");
@@ -90,11 +119,14 @@ class Readers : public ::testing::Environment {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // The session options that run the reader for `target`; false with the
-    // reason when it cannot run here.
-    bool Session(const std::string& target, SessionOptions& options, std::string& why) const {
-        const auto found = readers_.find(target);
-        if (found == readers_.end()) {
+    // The session options that run the reader for `target`, with the manual
+    // in many scripts where `mixed`; false with the reason when it cannot run
+    // here.
+    bool Session(const std::string& target, SessionOptions& options, std::string& why,
+                 bool mixed = false) const {
+        const auto& bound = mixed ? mixed_ : readers_;
+        const auto found = bound.find(target);
+        if (found == bound.end()) {
             why = "tome-bind carries no " + target + " reader";
             return false;
         }
@@ -133,7 +165,7 @@ class Readers : public ::testing::Environment {
     }
 
     fs::path dir_;
-    std::map<std::string, fs::path> readers_;
+    std::map<std::string, fs::path> readers_, mixed_;
     std::string wine_, qemu_;
     bool wine_started_ = false;
     FILE* idle_ = nullptr;  // the idle program's input
@@ -230,6 +262,93 @@ TEST_P(Reader, ShowsPagesSearchesWritesAndQuits) {
     EXPECT_TRUE(session.CursorVisible());
     EXPECT_EQ(session.ScreenText().find("Readers Test"), std::string::npos) << session.ScreenText();
     EXPECT_EQ(TtyModesText(session.TtyModes()), TtyModesText(session.InitialTtyModes()));
+}
+
+// A manual in many scripts reads the same on every target: the title page
+// and the texts as characters, a combining mark in its letter's cell, a wide
+// character over two cells, a search that folds case painting its cells,
+// T writing UTF-8, a wide section title in the title bar and a line of wide
+// characters scrolled sideways.
+TEST_P(Reader, ReadsAManualInManyScriptsCellForCell) {
+    SessionOptions options;
+    std::string why;
+    if (!readers->Session(GetParam(), options, why, true)) GTEST_SKIP() << why;
+    const fs::path written = readers->Dir() / (ShortName(GetParam()) + "-mixed.txt");
+    // wine's console sends a wide character on with a zero width space for
+    // its second cell, and a console cell holds one UTF-16 unit: a letter
+    // with a mark shows as the one character they compose.
+    const bool wine = GetParam().starts_with("windows");
+    const std::string second_cell = wine ? "\u200B" : "";
+    TerminalSession session(options);
+    // The screen's row as a reader of it sees it.
+    auto row = [&session](int n) {
+        std::string text = session.RowText(n);
+        for (std::size_t at; (at = text.find("\u200B")) != std::string::npos;) text.erase(at, 3);
+        return text;
+    };
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStartTimeoutMs)) << session.ScreenText();
+    EXPECT_TRUE(session.WaitFor(
+        [&] { return row(2).find("Руководство 日本語") != std::string::npos; }, kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_TRUE(session.WaitForText("Введение", kStepTimeoutMs)) << session.ScreenText();
+    ASSERT_TRUE(TakesKeys(session));
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForRow(2, kGerman, kStepTimeoutMs)) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+    EXPECT_NE(row(1).find("§-Введение"), std::string::npos) << row(1);
+    EXPECT_EQ(row(3), kGreekRussian);
+    EXPECT_EQ(session.CellAt(4, 4).text, wine ? "é" : "e\u0301");
+    EXPECT_EQ(session.CellAt(5, 4).text, " ");
+    EXPECT_EQ(row(5), kWide);
+    for (int k = 0; k < 11; ++k) {
+        const Cell first = session.CellAt(1 + 2 * k, 5);
+        EXPECT_EQ(first.text, kWide.substr(static_cast<std::size_t>(3 * k), 3) + second_cell) << k;
+        EXPECT_EQ(first.width, 2) << k;
+    }
+    EXPECT_EQ(session.CellAt(23, 5).text, " ");
+
+    // "привет" finds "Привет", its six cells painted.
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:", kStepTimeoutMs)) << session.ScreenText();
+    session.Send("привет\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send("g");
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.CellAt(28, 3).PcBack() == 3; }, kStepTimeoutMs))
+        << session.ScreenText();
+    for (int col = 27; col <= 34; ++col)
+        EXPECT_EQ(session.CellAt(col, 3).PcBack() == 3, col >= 28 && col <= 33) << col;
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+
+    session.Send("TW");
+    ASSERT_TRUE(session.WaitForRow(25, "Filename to send to:", kStepTimeoutMs))
+        << session.ScreenText();
+    session.Send(NameOnTarget(GetParam(), written) + "\r");
+    EXPECT_TRUE(session.WaitFor([&] { return Read(written).find("plain") != std::string::npos; },
+                                kStepTimeoutMs))
+        << Read(written) << session.ScreenText();
+    for (const std::string& line : {kGerman, kGreekRussian, kCombining, kWide, kLong})
+        EXPECT_NE(Read(written).find(line), std::string::npos) << line << "\n" << Read(written);
+    ASSERT_TRUE(session.WaitForRow(25, " L:", kStepTimeoutMs)) << session.ScreenText();
+
+    // The section of the long line from the menu: a wide section title in
+    // the title bar, and the line sideways, the marks and the cut between
+    // whole characters.
+    session.Send("m");
+    ASSERT_TRUE(session.WaitForRow(25, kHint, kStepTimeoutMs)) << session.ScreenText();
+    session.SendKey("Down");
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitFor([&] { return row(2) == LongChars(1, 39) + " »"; }, kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_NE(row(1).find("§-日本語の章"), std::string::npos) << row(1);
+    session.SendKey("Right");
+    EXPECT_TRUE(
+        session.WaitFor([&] { return row(2) == "«" + LongChars(2, 40) + "»"; }, kStepTimeoutMs))
+        << session.ScreenText();
+    EXPECT_EQ(session.CellAt(80, 2).text, "»");
+    session.Send("q");
+    EXPECT_EQ(session.WaitForExit(kStepTimeoutMs).code, 0) << session.ScreenText();
 }
 
 // The screen takes the rows the terminal has when the reader starts (a
