@@ -149,11 +149,12 @@ TEST(FlowingText, LinksAndFlowingTextBindAndRead) {
     const BoundReader manual(Manual(), "manual.md");
     ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
     TerminalSession session(Reading(manual.path(), {"--section", "Reading"}));
-    ASSERT_TRUE(session.WaitForText("alpha01")) << session.ScreenText();
-    session.SendKey("PgDn");
+    // The link stands on the first screen of its section; following it puts
+    // the other section's heading on the top row.
     ASSERT_TRUE(session.WaitForText("See the next part")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(2, "Reading")) << session.ScreenText();
     session.Send("L");
-    ASSERT_TRUE(session.WaitForText("beta01")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForRow(2, "Next")) << session.ScreenText();
 }
 
 }  // namespace
