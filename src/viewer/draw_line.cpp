@@ -357,7 +357,8 @@ void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder
 
 }  // namespace
 
-void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns) {
+void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns,
+                             const std::vector<AddressCells>& addresses) {
     decoder_.ClearLineKind();
     Row row(colours_.NormalAttr, nullptr, video_.display().Columns());
     ComposeFlowRow(text, decoder_.image().IsUnicode(), decoder_, colours_, unicode_, row);
@@ -369,7 +370,9 @@ void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int
     }
     video_.PutCells(1, r, row.cells.data(), row.last);
     for (const UnicodeLine::Placed& p : unicode_.placed)
-        video_.PutUtf8(p.col, r, p.attr, p.cluster, p.width);
+        video_.PutCluster(p.col, r, p.attr, p.cluster, p.width);
+    for (const AddressCells& cells : addresses)
+        video_.PutLink(cells.first, r, cells.end - cells.first, cells.address);
 }
 
 void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
@@ -389,12 +392,6 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
     std::array<bool, platform::kMaxScreenColumns + 1> linked;
     std::fill_n(linked.data(), row.last + 1, false);
-    // The cells of the web addresses' links on the row: first column, the
-    // one past the last, and the address.
-    struct AddressCells {
-        int first, end;
-        std::string_view address;
-    };
     std::vector<AddressCells> addresses;
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);

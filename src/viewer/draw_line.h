@@ -65,7 +65,14 @@ class LineDrawer {
     // Draws a row of a laid-out paragraph (its text with highlight codes)
     // over the whole of screen row r, from the margin on, the columns of its
     // links (0 for none) in their colour.
-    void DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns);
+    // The cells of a web address's link on a row: the first column, the one
+    // past the last, and the address.
+    struct AddressCells {
+        int first, end;
+        std::string_view address;
+    };
+    void DrawFlowRow(std::string_view text, int r, const std::vector<int>& link_columns,
+                     const std::vector<AddressCells>& addresses);
     // A block line cut off at the right edge gets the edge mark, as a text
     // line does: in a manual with flowing text, whose code blocks are block
     // lines.

@@ -165,7 +165,9 @@ std::vector<FlowView::RowLink> FlowView::LinksOn(RowPlace place) {
             if (link.line != paragraph.first + static_cast<LineNumber>(c.line) || q < 0 ||
                 q >= link.length)
                 continue;
-            row.columns[static_cast<std::size_t>(q)] = image_.leftMargin() + 1 + c.column;
+            const int column = image_.leftMargin() + 1 + c.column;
+            row.columns[static_cast<std::size_t>(q)] = column;
+            row.end = std::max(row.end, column + std::max(c.width, 1));
             on_row = true;
         }
         if (on_row) shown.push_back(std::move(row));

@@ -63,7 +63,8 @@ class FlowView {
     // not on the row.
     struct RowLink {
         LineNumber link;
-        std::vector<int> columns;
+        std::vector<int> columns;  // by character of the link, 0 off the row
+        int end = 0;               // one past its last cell on the row
     };
     // Appends the rows of the paragraph that holds `line`, from the row
     // where the line starts to the last that begins with a line up to

@@ -204,10 +204,18 @@ void Page::DrawRow(RowPlace place, int r) {
     const std::string* text = flow_->RowText(place);
     if (!text) return drawer_.DrawLine(place.line, r);
     std::vector<int> link_columns;
-    for (const FlowView::RowLink& link : flow_->LinksOn(place))
+    std::vector<LineDrawer::AddressCells> addresses;
+    for (const FlowView::RowLink& link : flow_->LinksOn(place)) {
         link_columns.insert(link_columns.end(), link.columns.begin(), link.columns.end());
+        const LineLink shown = image_.link(link.link);
+        int first = link.end;
+        for (const int col : link.columns)
+            if (col != 0) first = std::min(first, col);
+        if (shown.section == 0 && first < link.end)
+            addresses.push_back({first, link.end, shown.address});
+    }
     // The links are found first: finding them may lay out the paragraph anew.
-    drawer_.DrawFlowRow(*flow_->RowText(place), r, link_columns);
+    drawer_.DrawFlowRow(*flow_->RowText(place), r, link_columns, addresses);
 }
 
 void Page::DrawFlowPage() {

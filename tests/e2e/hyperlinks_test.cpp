@@ -120,5 +120,27 @@ TEST(Hyperlinks, AScreenOfMoreAddressesThanCodesStaysCheapToMove) {
     }
 }
 
+// In a paragraph that flows, the address's cells are those of the row the
+// layout puts its words on.
+TEST(Hyperlinks, AWebAddressInFlowingTextIsSentOverItsRow) {
+    const BoundReader manual(std::string("@section Links\n@flow\nab {link ") + kAddress +
+                             "}the site{/link} end\n");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    SessionOptions options;
+    options.program = manual.path();
+    options.env = {{"TOME_HYPERLINKS", "always"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("the site")) << session.ScreenText();
+    session.Settle();
+    session.Send("q");
+    EXPECT_TRUE(session.WaitForExit().ended);
+    const std::vector<HyperlinkRun> runs = session.HyperlinkRuns();
+    ASSERT_FALSE(runs.empty()) << session.Output();
+    EXPECT_EQ(runs.front().address, kAddress);
+    EXPECT_EQ(runs.front().row, kRow);
+    EXPECT_EQ(runs.front().first, 4);
+    EXPECT_EQ(runs.back().last, 11);
+}
+
 }  // namespace
 }  // namespace tome::e2e
