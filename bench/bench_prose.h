@@ -48,6 +48,13 @@ inline double PeakResidentKb(pid_t pid) {
     return 0;
 }
 
+// The CPU time the process has run, from its scheduler figures.
+inline double CpuMilliseconds(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    return schedstat >> nanoseconds ? nanoseconds / 1e6 : 0;
+}
+
 inline double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }

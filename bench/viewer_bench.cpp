@@ -31,6 +31,7 @@
 
 namespace {
 
+using tome::bench::CpuMilliseconds;
 using tome::bench::Median;
 using tome::bench::Milliseconds;
 using tome::bench::PeakResidentKb;
@@ -66,12 +67,6 @@ struct Figures {
         page_cpu_us;
     std::vector<double> peak_kb, idle_cpu_ms, search_ms;
 };
-
-double CpuMilliseconds(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    double nanoseconds = 0;
-    return schedstat >> nanoseconds ? nanoseconds / 1e6 : 0;
-}
 
 // The screen shows `top` as its top line, whole.
 bool ShowsTop(TerminalSession& s, const Subject& subject, const std::vector<std::string>& text,

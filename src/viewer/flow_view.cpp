@@ -41,6 +41,15 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
     return text;
 }
 
+LineNumber FlowView::FlowOf(LineNumber line) {
+    if (line < found_.first || line >= found_.end) {
+        const LineNumber k = image_.FlowOf(line);
+        const FlowParagraph paragraph = k == 0 ? FlowParagraph{line, 1, 0} : image_.flow(k);
+        found_ = {paragraph.first, paragraph.first + paragraph.lines, k};
+    }
+    return found_.k;
+}
+
 const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
     if (const auto found = laid_.find(k); found != laid_.end()) return found->second;
     if (laid_.size() >= kKeptParagraphs) laid_.clear();
@@ -53,14 +62,14 @@ const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
 }
 
 RowPlace FlowView::PlaceOf(LineNumber line) {
-    const LineNumber k = image_.FlowOf(line);
+    const LineNumber k = FlowOf(line);
     if (k == 0) return {line, 0};
     const LineNumber first = image_.flow(k).first;
     return {first, Paragraph(k).lineRows[line - first]};
 }
 
 LineNumber FlowView::LineAt(RowPlace place) {
-    const LineNumber k = image_.FlowOf(place.line);
+    const LineNumber k = FlowOf(place.line);
     if (k == 0) return place.line;
     const Laid& laid = Paragraph(k);
     // The line of the row's first character; for a row without one, the
@@ -75,7 +84,7 @@ LineNumber FlowView::LineAt(RowPlace place) {
 }
 
 int FlowView::Rows(LineNumber line) {
-    const LineNumber k = image_.FlowOf(line);
+    const LineNumber k = FlowOf(line);
     return k == 0 ? 1 : static_cast<int>(Paragraph(k).rows.size());
 }
 
@@ -89,7 +98,7 @@ bool FlowView::Next(RowPlace& place) {
         ++place.row;
         return true;
     }
-    const LineNumber k = image_.FlowOf(place.line);
+    const LineNumber k = FlowOf(place.line);
     const LineNumber next = place.line + (k == 0 ? 1 : image_.flow(k).lines);
     if (next > image_.lineCount()) return false;
     place = {next, 0};
@@ -120,7 +129,7 @@ int FlowView::Back(RowPlace& place, int count) {
 }
 
 const std::string* FlowView::RowText(RowPlace place) {
-    const LineNumber k = image_.FlowOf(place.line);
+    const LineNumber k = FlowOf(place.line);
     if (k == 0) return nullptr;
     const Laid& laid = Paragraph(k);
     return &laid.rows[static_cast<std::size_t>(
@@ -128,7 +137,7 @@ const std::string* FlowView::RowText(RowPlace place) {
 }
 
 LineNumber FlowView::RowsFrom(LineNumber line, LineNumber last, std::vector<std::string>& rows) {
-    const LineNumber k = image_.FlowOf(line);
+    const LineNumber k = FlowOf(line);
     const FlowParagraph paragraph = image_.flow(k);
     const Laid& laid = Paragraph(k);
     const auto& starts = laid.lineRows;
@@ -142,7 +151,7 @@ LineNumber FlowView::RowsFrom(LineNumber line, LineNumber last, std::vector<std:
 
 const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
     static const std::vector<FlowChar> none;
-    const LineNumber k = image_.FlowOf(place.line);
+    const LineNumber k = FlowOf(place.line);
     if (k == 0) return none;
     const Laid& laid = Paragraph(k);
     const auto row = static_cast<std::size_t>(place.row);
@@ -151,7 +160,7 @@ const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
 
 std::vector<FlowView::RowLink> FlowView::LinksOn(RowPlace place) {
     std::vector<RowLink> shown;
-    const LineNumber k = image_.FlowOf(place.line);
+    const LineNumber k = FlowOf(place.line);
     if (k == 0 || image_.linkCount() == 0) return shown;
     const FlowParagraph paragraph = image_.flow(k);
     const std::vector<FlowChar>& chars = CharsOn(place);

@@ -83,6 +83,10 @@ class FlowView {
         std::vector<std::vector<FlowChar>> places;
     };
     std::string LineTextWithColours(LineNumber n);
+    // The paragraph that holds `line`, 0 for none: the image's search,
+    // remembered for the unit last asked about, since a walk over the rows
+    // asks about the same unit row after row.
+    LineNumber FlowOf(LineNumber line);
     // The paragraph k laid out, from the cache.
     const Laid& Paragraph(LineNumber k);
 
@@ -93,6 +97,9 @@ class FlowView {
     // The paragraphs laid out lately, by number; emptied when it grows past
     // a screenful of pages, so that only the text around the view is kept.
     std::unordered_map<LineNumber, Laid> laid_;
+    struct Found {
+        LineNumber first = 0, end = 0, k = 0;  // the lines first..end-1 are in paragraph k
+    } found_;
 };
 
 }  // namespace tome::viewer
