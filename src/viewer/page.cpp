@@ -243,7 +243,8 @@ void Page::FlowLineDown() {
     RowPlace top = TopPlace();
     flow_->Next(top);
     SetTopPlace(top);
-    NoteBottom();
+    // The row that came in is the new bottom row: no second walk to it.
+    view_.laidOutBottom = flow_->LineAt(bottom);
     if (scrolled)
         DrawRow(bottom, view_.LastTextRow());
     else
