@@ -1,5 +1,8 @@
 #include "viewer/section_links.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "text/cp437.h"
 
 namespace tome::viewer {
@@ -54,6 +57,23 @@ void SectionLinks::AddLineLinks(LineNumber n, int r, std::vector<ShownLink>& sho
     }
 }
 
+namespace {
+
+// The blanks between a laid-out link's words have no column of their own:
+// each takes the cell before the next word, so that the chosen link's bar
+// runs across the row as the link does.
+void FillBlanks(std::vector<int>& columns) {
+    std::ptrdiff_t last = -1;  // the last character with a column
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(columns.size()); ++i) {
+        if (columns[i] == 0) continue;
+        for (std::ptrdiff_t j = last + 1; last >= 0 && j < i; ++j)
+            columns[j] = std::max(columns[last] + 1, columns[i] - static_cast<int>(i - j));
+        last = i;
+    }
+}
+
+}  // namespace
+
 std::vector<ShownLink> SectionLinks::LaidOutLinksShown() {
     std::vector<ShownLink> shown;
     FlowView& flow = *page_.Layout();
@@ -65,8 +85,9 @@ std::vector<ShownLink> SectionLinks::LaidOutLinksShown() {
         }
         for (FlowView::RowLink& on_row : flow.LinksOn(place)) {
             const LineLink link = image_.link(on_row.link);
-            if (link.section != 0)
-                shown.push_back({link.line, link.section, std::move(on_row.columns), r});
+            if (link.section == 0) continue;
+            FillBlanks(on_row.columns);
+            shown.push_back({link.line, link.section, std::move(on_row.columns), r});
         }
     }
     return shown;
