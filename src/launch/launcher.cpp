@@ -33,8 +33,8 @@ void Launcher::PickProgramLink() {
     }
     const viewer::LineNumber chosen = count > 1 ? ChooseLink(count) : only;
     if (chosen > 0) RunProgramLink(context_.decoder.LineText(chosen, true));
-    context_.status.DrawBars();
     context_.page.DrawPage();
+    context_.status.DrawBars();
 }
 
 // The pick list on the status row; the line chosen, or 0 after Esc.

@@ -434,8 +434,8 @@ void SectionMenu::RunSectionMenu() {
     v.regions.HideCursor();
     if (key == console::kKeyEnter) v.view.SetTop(v.image.sectionStarts(MenuSelection));
     read_section_ = viewer::SectionOfLine(v.image, v.view.topLine);
-    v.status.DrawBars();
     v.page.DrawPage();
+    v.status.DrawBars();
 }
 
 // The filter shows the titles a page at a time, cut as a paged menu cuts

@@ -175,8 +175,8 @@ void FileSender::Send(int handle, const viewer::LineRange& range) {
     });
     auto stop = [&] {
         file.Discard(SendFileName);
-        v.status.DrawBars();
         v.page.DrawPage();
+        v.status.DrawBars();
     };
     const FileCoding coding = v.image.IsUnicode() ? FileCoding::kUtf8 : FileCoding::kCodePage;
     std::string text, bytes(FileLineEnd(coding));

@@ -107,8 +107,8 @@ Reader::Reader(platform::Services services_)
 void Reader::OpenAt(StartPlace place) {
     viewer.hooks.OpenStartPlace = [this, place = std::move(place)] {
         viewer.view.SetTop(place.top);
-        viewer.status.DrawBars();
         viewer.page.DrawPage();
+        viewer.status.DrawBars();
         if (!place.search.empty()) text_search.FindFirst(place.search);
         return true;
     };

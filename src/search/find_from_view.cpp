@@ -78,8 +78,8 @@ TextSearch::Hit TextSearch::ScanAround(viewer::LineNumber start, bool backward) 
         if (line > lines) line = 1;
         if (line % kCheckpointLines == 0 && seen > 0) {
             if (v.keyboard.EscWaiting(show_searching)) {
-                v.status.DrawBars();
                 v.page.DrawPage();
+                v.status.DrawBars();
                 return {.stopped = true};
             }
             ShowPercent(static_cast<int>(seen * 100 / lines));

@@ -115,8 +115,8 @@ TextSearch::Hit TextSearch::Scan(bool repeat) {
     for (viewer::LineNumber line = first; line <= s.range.RangeLast; ++line) {
         if (line % kCheckpointLines == 0 && !(repeat && line == first)) {
             if (v.keyboard.EscWaiting(show_searching)) {
-                v.status.DrawBars();
                 v.page.DrawPage();
+                v.status.DrawBars();
                 return {true, 0, 0};
             }
             ShowProgress(line);

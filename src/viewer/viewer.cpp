@@ -106,8 +106,8 @@ void Viewer::StartViewer() {
     } else if (image.sectionCount() >= 2 && hooks.RunSectionMenu) {
         hooks.RunSectionMenu();
     } else {
-        status.DrawBars();
         page.DrawPage();
+        status.DrawBars();
     }
 }
 
@@ -336,8 +336,8 @@ void Viewer::NextColourScheme() {
     image.setColourScheme(scheme >= kMaxColourScheme ? 0 : scheme + 1);
     colours.ApplyColourScheme(image.colourScheme());
     colours.SetMessageAttr();
-    status.DrawBars();
     page.DrawPage();
+    status.DrawBars();
 }
 
 void Viewer::QuitQuestion() {
