@@ -172,21 +172,35 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
     return {};
 }
 
+// The fault of flowing paragraph k, named: its lines, where they are not
+// `placed` behind the paragraph before it, else its hanging indent.
+std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
+    const FlowParagraph paragraph = image.flow(k);
+    if (placed) return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
+    return Format(
+        "flowing paragraph %lld (lines %lld, %lld of them) is not behind the one before it "
+        "inside lines 1..%lld",
+        k, paragraph.first, paragraph.lines, image.lineCount());
+}
+
 // The paragraphs of flowing text: each of lines there are, in line order,
-// none overlapping another, its hanging indent within a line.
+// none overlapping another, its hanging indent within a line. Start-up reads
+// the table of a long manual, a paragraph every few lines, so the pass takes
+// the entries as they stand, a few steps each, and names a fault only once
+// it has found one.
 std::string CheckFlowTable(const ManuscriptImage& image) {
-    LineNumber after = 1;  // the first line the next paragraph may start at
-    for (LineNumber k = 1; k <= image.flowCount(); ++k) {
-        const FlowParagraph paragraph = image.flow(k);
-        if (paragraph.first < after || paragraph.lines < 1 ||
-            paragraph.lines > image.lineCount() - paragraph.first + 1)
-            return Format(
-                "flowing paragraph %lld (lines %lld, %lld of them) is not behind the "
-                "one before it inside lines 1..%lld",
-                k, paragraph.first, paragraph.lines, image.lineCount());
-        if (paragraph.hang >= kMaxLineWidth)
-            return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
-        after = paragraph.first + paragraph.lines;
+    if (image.FlowTableAt() == 0) return {};
+    const std::uint8_t* entry = image.bytes() + image.FlowTableAt() + large::kFlows;
+    const auto count = static_cast<std::uint64_t>(image.flowCount());
+    const auto end = static_cast<std::uint64_t>(image.lineCount()) + 1;
+    std::uint64_t after = 1;  // the first line the next paragraph may start at
+    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
+        // Each a long: their sum does not wrap.
+        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
+        const bool placed = first >= after && lines != 0 && first + lines <= end;
+        if (!placed || entry[8] >= kMaxLineWidth) [[unlikely]]
+            return FlowFault(image, static_cast<LineNumber>(k + 1), placed);
+        after = first + lines;
     }
     return {};
 }
