@@ -42,12 +42,32 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
 }
 
 LineNumber FlowView::FlowOf(LineNumber line) {
-    if (line < found_.first || line >= found_.end) {
-        const LineNumber k = image_.FlowOf(line);
-        const FlowParagraph paragraph = k == 0 ? FlowParagraph{line, 1, 0} : image_.flow(k);
-        found_ = {paragraph.first, paragraph.first + paragraph.lines, k};
+    if (line >= found_.first && line < found_.end) return found_.k;
+    if (line == found_.end) {
+        FindUnit(line, found_.next);
+    } else if (line == found_.first - 1) {
+        // The line is in the paragraph in front where that one ends on it.
+        LineNumber k = found_.k != 0 ? found_.k : found_.next;
+        if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
+        FindUnit(line, k);
+    } else {
+        FindUnit(line, image_.FlowEndingAfter(line));
     }
     return found_.k;
+}
+
+void FlowView::FindUnit(LineNumber line, LineNumber k) {
+    LineNumber end = image_.lineCount() + 1;
+    if (k <= image_.flowCount()) {
+        const FlowParagraph paragraph = image_.flow(k);
+        if (paragraph.first <= line) {
+            found_ = {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
+            return;
+        }
+        end = paragraph.first;
+    }
+    const FlowParagraph before = k > 1 ? image_.flow(k - 1) : FlowParagraph{1, 0, 0};
+    found_ = {before.first + before.lines, end, 0, k};
 }
 
 const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
