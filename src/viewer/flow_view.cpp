@@ -1,6 +1,7 @@
 #include "viewer/flow_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -42,7 +43,14 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
 }
 
 LineNumber FlowView::FlowOf(LineNumber line) {
-    if (line >= found_.first && line < found_.end) return found_.k;
+    if (found_.Holds(line)) return found_.k;
+    if (kept_.Holds(line)) {
+        std::swap(found_, kept_);
+        stepped_ = false;
+        return found_.k;
+    }
+    const Found from = found_;
+    const bool step = line == found_.end || line == found_.first - 1;
     if (line == found_.end) {
         FindUnit(line, found_.next);
     } else if (line == found_.first - 1) {
@@ -53,6 +61,8 @@ LineNumber FlowView::FlowOf(LineNumber line) {
     } else {
         FindUnit(line, image_.FlowEndingAfter(line));
     }
+    if (!step || !stepped_) kept_ = from;
+    stepped_ = step;
     return found_.k;
 }
 

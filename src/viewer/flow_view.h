@@ -86,7 +86,8 @@ class FlowView {
     // The paragraph that holds `line`, 0 for none: the image's search,
     // remembered for the unit last asked about, since a walk over the rows
     // asks about the same unit row after row, and then about the unit beside
-    // it.
+    // it; and for the unit a walk set out from, since the page asks by turns
+    // about the top of the screen and about its bottom.
     LineNumber FlowOf(LineNumber line);
     // Remembers the unit of `line`, where paragraph k is the first that ends
     // behind it.
@@ -105,7 +106,9 @@ class FlowView {
     // 0); `next` is the paragraph behind them.
     struct Found {
         LineNumber first = 0, end = 0, k = 0, next = 1;
-    } found_;
+        bool Holds(LineNumber line) const { return line >= first && line < end; }
+    } found_, kept_;
+    bool stepped_ = false;  // found_ was reached by a step from the unit beside
 };
 
 }  // namespace tome::viewer
