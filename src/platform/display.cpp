@@ -25,14 +25,20 @@ int ClampRows(int rows) {
 }
 
 // Blank cells (7 on 0) put at the end of the video memory until it holds
-// `size` bytes.
+// `size` bytes, a run of them at a time: a wide screen has thousands.
 void AddBlankCells(std::vector<std::uint8_t>& video, std::size_t size) {
+    static constexpr auto kBlanks = [] {
+        std::array<std::uint8_t, 64> blanks{};
+        for (std::size_t i = 0; i < blanks.size(); i += 2) {
+            blanks[i] = ' ';
+            blanks[i + 1] = kBlankAttr;
+        }
+        return blanks;
+    }();
     std::size_t at = video.size();
     video.resize(size);
-    for (; at + 1 < size; at += 2) {
-        video[at] = ' ';
-        video[at + 1] = kBlankAttr;
-    }
+    for (; at < size; at += kBlanks.size())
+        std::memcpy(video.data() + at, kBlanks.data(), std::min(kBlanks.size(), size - at));
 }
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";

@@ -707,31 +707,68 @@ std::string CheckLines(const ManuscriptImage& image) {
 // How often the walk over the line offsets says where it stands.
 constexpr LineNumber kLinesBetweenReleases = 1024;
 
-// The large form's line offsets rise from 0 and stay inside the stream: one
-// pass over the table, which the start-up can afford where it cannot read
-// the text. With ManuscriptImage::Line, which gives a line only the bytes up
-// to the next one's start, no line is read more than once in a walk over
-// them all, however the offsets were damaged.
-std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
-    const std::uint8_t* entry = image.LineOffsetTable();
-    const LineNumber count = image.lineCount();
-    PassedPages passed(release, entry, entry + large::kLongSize * static_cast<std::size_t>(count));
-    std::size_t previous = OffsetAt<large::kLongSize>(entry);
-    if (previous != 0)
-        return Format("line 1 starts at offset %lld, not at the start of the text stream",
-                      static_cast<long long>(previous));
-    for (LineNumber n = 2; n <= count; ++n) {
-        entry += large::kLongSize;
-        if (n % kLinesBetweenReleases == 0) passed.At(entry);
-        const std::size_t at = OffsetAt<large::kLongSize>(entry);
+// Four offsets of the large form's table at once.
+using Offsets = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kOffsetsAtOnce = sizeof(Offsets) / large::kLongSize;
+
+// Whether each of the `count` offsets from `entry` on lies below the one
+// behind it, four at a time: no lane keeps a fall.
+bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
+    Offsets falls{};
+    std::size_t k = 0;
+    for (; k + kOffsetsAtOnce <= count; k += kOffsetsAtOnce) {
+        Offsets here, next;
+        std::memcpy(&here, entry + large::kLongSize * k, sizeof here);
+        std::memcpy(&next, entry + large::kLongSize * (k + 1), sizeof next);
+        falls |= std::bit_cast<Offsets>(next <= here);
+    }
+    for (; k < count; ++k)
+        if (OffsetAt<large::kLongSize>(entry + large::kLongSize * (k + 1)) <=
+            OffsetAt<large::kLongSize>(entry + large::kLongSize * k))
+            return false;
+    return (falls[0] | falls[1] | falls[2] | falls[3]) == 0;
+}
+
+// The first of lines first + 1..last that does not start after the line in
+// front of it, named; empty where they all do.
+std::string FirstFall(const ManuscriptImage& image, LineNumber first, LineNumber last) {
+    for (LineNumber n = first + 1; n <= last; ++n) {
+        const std::size_t previous = image.lineOffsets(n - 1), at = image.lineOffsets(n);
         if (at <= previous)
             return Format("line %lld starts at offset %lld, not after line %lld (offset %lld)", n,
                           static_cast<long long>(at), n - 1, static_cast<long long>(previous));
-        previous = at;
     }
-    if (previous >= image.streamSize())
+    return {};
+}
+
+// The large form's line offsets rise from 0 and stay inside the stream: one
+// pass over the table, which the start-up can afford where it cannot read
+// the text, a block between releases at a time, whose offsets are compared
+// at once and walked one by one only to name a fault. With
+// ManuscriptImage::Line, which gives a line only the bytes up to the next
+// one's start, no line is read more than once in a walk over them all,
+// however the offsets were damaged.
+std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
+    const std::uint8_t* const table = image.LineOffsetTable();
+    const LineNumber count = image.lineCount();
+    PassedPages passed(release, table, table + large::kLongSize * static_cast<std::size_t>(count));
+    const std::size_t first = OffsetAt<large::kLongSize>(table);
+    if (first != 0)
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(first));
+    for (LineNumber n = 1; n < count;) {
+        const LineNumber last = std::min(n + kLinesBetweenReleases, count);
+        const std::uint8_t* const entry =
+            table + large::kLongSize * static_cast<std::size_t>(n - 1);
+        if (!OffsetsRise(entry, static_cast<std::size_t>(last - n)))
+            return FirstFall(image, n, last);
+        passed.At(table + large::kLongSize * static_cast<std::size_t>(last - 1));
+        n = last;
+    }
+    const std::size_t end = image.lineOffsets(count);
+    if (end >= image.streamSize())
         return Format("line %lld starts at offset %lld, outside the text stream", count,
-                      static_cast<long long>(previous));
+                      static_cast<long long>(end));
     return {};
 }
 
