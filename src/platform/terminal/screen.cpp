@@ -422,6 +422,9 @@ int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last
     const Look& end = want[cols_ - 1];
     if (!IsBareBlank(end)) return cols_;
     if (!out_->ErasesInPen() && end.back != kDefaultColour) return cols_;
+    // Where the last changed cell is not among the blanks at the end, none
+    // of them changed: nothing to erase.
+    if (!IsBareBlank(want[last]) || want[last].back != end.back) return cols_;
     int run = cols_ - 1;
     while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
     const int changed = std::max(run, first);
