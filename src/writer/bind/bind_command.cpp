@@ -311,11 +311,17 @@ bool DropAppendedImage(std::vector<std::uint8_t>& exe, std::size_t at, std::stri
     return true;
 }
 
+// What a large image puts behind the reader's own bytes: zeros up to its
+// aligned place, then the image itself, written from where it was coded.
+struct Behind {
+    std::vector<std::uint8_t> padding;
+    std::span<const std::uint8_t> image;
+};
+
 // A standard image goes into the block; a large one behind the reader, aligned,
-// with its place in the block: the reader is padded to that place, and the
-// image, returned, is written behind it rather than copied onto it.
-std::span<const std::uint8_t> PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
-                                       const std::vector<std::uint8_t>& image) {
+// with its place in the block.
+Behind PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
+                const std::vector<std::uint8_t>& image) {
     if (viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kStandard) {
         std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
         return {};
@@ -324,24 +330,25 @@ std::span<const std::uint8_t> PutImage(std::vector<std::uint8_t>& exe, std::size
     const std::uint64_t offset = (reader_length + viewer::kAppendAlignment - 1) /
                                  viewer::kAppendAlignment * viewer::kAppendAlignment;
     viewer::WriteAppendedPlace(exe.data() + at, {reader_length, offset, image.size()});
-    exe.resize(static_cast<std::size_t>(offset), 0);
-    return image;
+    return {std::vector<std::uint8_t>(static_cast<std::size_t>(offset - reader_length), 0), image};
 }
 
-// Whether the bound reader, `exe` and then `appended`, spells the block's
+// Whether the bound reader, `exe` and what goes behind it, spells the block's
 // marker only in front of the block at `at`.
-bool MarkerOnlyAt(const std::vector<std::uint8_t>& exe, std::size_t at,
-                  std::span<const std::uint8_t> appended) {
+bool MarkerOnlyAt(const std::vector<std::uint8_t>& exe, std::size_t at, const Behind& behind) {
     std::size_t again = 0;
     std::string unused;
     if (!FindImage(exe, again, unused) || again != at) return false;
-    // A marker across the seam lies within its last and first bytes.
+    // A marker across the seams lies within the reader's last bytes, the
+    // padding and the image's first bytes.
     const std::size_t edge = viewer::kMarkerSize - 1;
     std::vector<std::uint8_t> seam(
         exe.end() - static_cast<std::ptrdiff_t>(std::min(edge, exe.size())), exe.end());
-    seam.insert(seam.end(), appended.begin(),
-                appended.begin() + static_cast<std::ptrdiff_t>(std::min(edge, appended.size())));
-    return MarkerEnds(appended).empty() && MarkerEnds(seam).empty();
+    seam.insert(seam.end(), behind.padding.begin(), behind.padding.end());
+    seam.insert(
+        seam.end(), behind.image.begin(),
+        behind.image.begin() + static_cast<std::ptrdiff_t>(std::min(edge, behind.image.size())));
+    return MarkerEnds(behind.image).empty() && MarkerEnds(seam).empty();
 }
 
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
@@ -358,18 +365,20 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
     if (const std::string fault = LoadedPartFault(exe); !fault.empty())
         return Fail(options.reader + ": " + fault);
-    const std::span<const std::uint8_t> appended = PutImage(exe, at, image);
+    const Behind behind = PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
     // found again in the bound reader.
-    if (!MarkerOnlyAt(exe, at, appended))
+    if (!MarkerOnlyAt(exe, at, behind))
         return Fail(
             "the manuscript holds the manuscript block's marker; the bound reader "
             "could not be read back");
     if (options.view) {
-        exe.insert(exe.end(), appended.begin(), appended.end());
+        exe.insert(exe.end(), behind.padding.begin(), behind.padding.end());
+        exe.insert(exe.end(), behind.image.begin(), behind.image.end());
         return RunPrivateCopy(exe, error) ? 0 : Fail(error);
     }
-    if (!WriteFileSafely(options.output, {exe, appended}, true, error)) return Fail(error);
+    if (!WriteFileSafely(options.output, {exe, behind.padding, behind.image}, true, error))
+        return Fail(error);
     // The reader maps a large image in place and reads it a page at a time.
     viewer::AppendedImage place;
     if (viewer::ReadAppendedPlace(exe.data() + at, place))
