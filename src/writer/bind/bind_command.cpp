@@ -379,10 +379,9 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     }
     if (!WriteFileSafely(options.output, {exe, behind.padding, behind.image}, true, error))
         return Fail(error);
-    // The reader maps a large image in place and reads it a page at a time.
-    viewer::AppendedImage place;
-    if (viewer::ReadAppendedPlace(exe.data() + at, place))
-        ForgetCachedPages(options.output, place.offset, place.size);
+    // The reader maps its code, and a large image, in place: all of it is
+    // read back as the reader runs, a few pages at a time.
+    ForgetCachedPages(options.output, 0, exe.size() + behind.padding.size() + behind.image.size());
     const std::filesystem::path out(options.output);
     if (TargetOfExecutable(exe) == FindTarget("windows-x86_64") && out.extension() != ".exe" &&
         out.extension() != ".EXE")
