@@ -38,8 +38,12 @@ void LineStore::push_back(const SourceLine& line) {
     if (file == files_.size()) files_.push_back(line.place.file);
     constexpr std::size_t kMostBytes = std::size_t{1} << 40, kMostFiles = std::size_t{1} << 21;
     if (bytes_.size() >= kMostBytes || file >= kMostFiles) throw std::bad_alloc();
-    records_.push_back({bytes_.size(), file, static_cast<std::uint64_t>(line.kind),
-                        line.margin_blanks, line.place.line, line.place.column});
+    const Record record{bytes_.size(),
+                        file,
+                        static_cast<std::uint64_t>(line.kind),
+                        line.margin_blanks,
+                        line.place.line,
+                        line.place.column};
     if (line.kind == LineKind::kText) {
         // A line of 4 GiB is past every width check; what is kept of it
         // still fails them.
@@ -49,6 +53,7 @@ void LineStore::push_back(const SourceLine& line) {
             bytes_.append({static_cast<char>(run.attr), static_cast<char>(run.ch),
                            static_cast<char>(run.count)});
     }
+    records_.push_back(record);
 }
 
 std::size_t LineStore::ByteCount(std::size_t i) const {

@@ -123,6 +123,7 @@ class LineStore {
         std::uint64_t margin_blanks : 1;
         int line, column;
     };
+    static_assert(sizeof(Record) == 16);
     std::size_t ByteCount(std::size_t i) const;
     std::vector<Record> records_;
     std::string bytes_;

@@ -439,6 +439,9 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
     return count == 0;
 }
 
+// Parses the source into a manuscript; false when it has errors.
+using SourceParse = std::function<bool(Manuscript&, Diagnostics&, CharacterPlacements&)>;
+
 // Parses the source in code page 437, as a manuscript that fits it was
 // always bound, unless its texts hold characters code page 437 lacks and
 // --code-page-437 does not ask for the fold: then in UTF-8, for the Unicode
@@ -446,9 +449,6 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
 // code page 437). `placements` counts the characters folded or replaced in
 // the manuscript kept; `kept` those the Unicode form keeps. Returns whether
 // the source parsed without errors.
-// Parses the source into a manuscript; false when it has errors.
-using SourceParse = std::function<bool(Manuscript&, Diagnostics&, CharacterPlacements&)>;
-
 bool ParseInEitherForm(const Options& options, const SourceParse& parse, Manuscript& manuscript,
                        Diagnostics& errors, CharacterPlacements& placements, int& kept) {
     const Diagnostics before = errors;
