@@ -25,20 +25,20 @@ int ClampRows(int rows) {
 }
 
 // Blank cells (7 on 0) put at the end of the video memory until it holds
-// `size` bytes, a run of them at a time: a wide screen has thousands.
+// `size` bytes.
 void AddBlankCells(std::vector<std::uint8_t>& video, std::size_t size) {
-    static constexpr auto kBlanks = [] {
-        std::array<std::uint8_t, 64> blanks{};
-        for (std::size_t i = 0; i < blanks.size(); i += 2) {
-            blanks[i] = ' ';
-            blanks[i + 1] = kBlankAttr;
-        }
-        return blanks;
-    }();
-    std::size_t at = video.size();
+    const std::size_t from = video.size();
+    if (from + 2 > size) return;
     video.resize(size);
-    for (; at < size; at += kBlanks.size())
-        std::memcpy(video.data() + at, kBlanks.data(), std::min(kBlanks.size(), size - at));
+    std::uint8_t* const blanks = video.data() + from;
+    blanks[0] = ' ';
+    blanks[1] = kBlankAttr;
+    // The cells made so far, copied after themselves.
+    for (std::size_t made = 2; from + made < size;) {
+        const std::size_t more = std::min(made, size - from - made);
+        std::memcpy(blanks + made, blanks, more);
+        made += more;
+    }
 }
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
