@@ -1,7 +1,6 @@
-// A long walk through a large image gives back the pages it has passed: the
-// stretches it gives back cover what lies behind it, never its place and the
-// bytes just behind, and nothing of the image but the line offsets and the
-// text stream, which the reader never changes.
+// A long walk through a large image gives back the pages it has passed: all
+// but a short stretch behind it, never its place, and nothing of the image
+// but the line offsets and the text stream, which the reader never changes.
 #include "viewer/passed_pages.h"
 
 #include <gtest/gtest.h>
@@ -52,37 +51,42 @@ struct GivenBack {
     std::vector<std::pair<std::size_t, std::size_t>> parts;
 };
 
-TEST(PassedPages, GivesBackWhatAWalkPassedInEitherDirection) {
+TEST(PassedPages, HoldsAtMostAStretchBehindAWalkInEitherDirection) {
     constexpr std::size_t kSize = 1 << 20, kStep = 100;
+    constexpr std::size_t kHeld = PassedPages::kStretch + kStep;
     const std::vector<std::uint8_t> bytes(kSize);
     GivenBack given(bytes.data());
     PassedPages walk(given.Release(), bytes.data(), bytes.data() + kSize);
-    const std::size_t near = PassedPages::kKept;
 
     for (std::size_t at = 0; at < kSize; at += kStep) {
-        given.parts.clear();
+        const std::size_t before = given.parts.size();
         walk.At(bytes.data() + at);
-        for (const auto& [from, to] : given.parts) {
-            EXPECT_LE(to + near, at) << "forwards at " << at;
-            EXPECT_LT(from, to);
+        for (std::size_t k = before; k < given.parts.size(); ++k) {
+            EXPECT_LE(given.parts[k].second, at) << "forwards at " << at;
+            EXPECT_LT(given.parts[k].first, given.parts[k].second);
+        }
+        if (at > kHeld) {
+            ASSERT_TRUE(given.Covers(0, at - kHeld)) << "forwards at " << at;
         }
     }
-    given.parts.clear();
-    for (std::size_t at = kSize - kStep; at >= kStep; at -= kStep) {
-        walk.At(bytes.data() + at);
-        for (const auto& [from, to] : given.parts) EXPECT_GE(from, at + near) << "back at " << at;
+    GivenBack back(bytes.data());
+    PassedPages walk_back(back.Release(), bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = kSize; at >= kStep; at -= kStep) {
+        const std::size_t before = back.parts.size();
+        walk_back.At(bytes.data() + at);
+        for (std::size_t k = before; k < back.parts.size(); ++k)
+            EXPECT_GT(back.parts[k].first, at) << "back at " << at;
+        if (at + kHeld < kSize) {
+            ASSERT_TRUE(back.Covers(at + kHeld, kSize)) << "back at " << at;
+        }
     }
-    // Walked back to the start: what lies behind it was given back.
-    EXPECT_TRUE(given.Covers(near + PassedPages::kStretch + kStep, kSize / 2));
 
-    GivenBack forwards(bytes.data());
-    PassedPages again(forwards.Release(), bytes.data(), bytes.data() + kSize);
-    for (std::size_t at = 0; at < kSize; at += kStep) again.At(bytes.data() + at);
-    EXPECT_TRUE(forwards.Covers(0, kSize - near - PassedPages::kStretch - kStep));
-    forwards.parts.clear();
-    again.At(bytes.data() + kSize + 1);  // outside the bytes: nothing
-    again.At(bytes.data() + kSize / 2 - 1);
-    for (const auto& [from, to] : forwards.parts) EXPECT_GE(from, kSize / 2 - 1 + near);
+    // Outside the bytes: nothing; a turn gives back nothing of its place.
+    given.parts.clear();
+    walk.At(bytes.data() + kSize + 1);
+    EXPECT_TRUE(given.parts.empty());
+    walk.At(bytes.data() + kSize / 2);
+    for (const auto& [from, to] : given.parts) EXPECT_GT(from, kSize / 2);
 }
 
 // A large image of many lines, so that its tables and text span many pages.
@@ -99,7 +103,7 @@ TEST(PassedPages, TheImageGivesBackItsOffsetsAndTextOnly) {
     viewer::ManuscriptImage image(bytes.data(), bytes.size());
     const std::size_t offsets = static_cast<std::size_t>(image.LineOffsetTable() - bytes.data());
     const std::size_t stream = static_cast<std::size_t>(image.stream() - bytes.data());
-    const std::size_t tail = PassedPages::kKept + PassedPages::kStretch + 64;
+    const std::size_t tail = PassedPages::kStretch + 64;
 
     // The start-up check: the offsets only.
     GivenBack checked(bytes.data());
