@@ -28,12 +28,15 @@ class PassedPages {
     void At(const std::uint8_t* at);
 
     // Given back in stretches of this many bytes, which bounds what a walk
-    // holds behind it. The system maps the pages around a page read from
-    // the cache with it (64 KB on Linux), so a walk holds up to that much
-    // ahead of its place whatever it gives back; the stretch is kept small
-    // beside it. Nothing is kept for the screen: a page given back comes
-    // again from the page cache when it is shown.
+    // holds behind it. Nothing is kept for the screen: a page given back
+    // comes again from the page cache when it is shown.
     static constexpr std::size_t kStretch = 16 * 1024;
+    // The system maps the pages around a page it reads with it, as many as
+    // the page cache holds of a window this large (64 KB on Linux): a walk
+    // holds up to that much ahead of its place whatever it gives back, and
+    // a page it reads after a gap in the cache brings back some of those
+    // behind it.
+    static constexpr std::size_t kAround = 64 * 1024;
 
   private:
     PageRelease release_;

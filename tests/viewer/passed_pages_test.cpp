@@ -89,6 +89,46 @@ TEST(PassedPages, HoldsAtMostAStretchBehindAWalkInEitherDirection) {
     for (const auto& [from, to] : given.parts) EXPECT_GT(from, kSize / 2);
 }
 
+// A page read after a gap in the page cache comes back with the pages the
+// cache holds around it, some behind the walk, given back before: the walk
+// gives them back again, so that what it holds stays near its place.
+TEST(PassedPages, GivesBackAgainThePagesBroughtBackBehindIt) {
+    constexpr std::size_t kSize = 1 << 20, kStep = 100, kAround = PassedPages::kAround;
+    constexpr std::size_t kHeld = kAround + PassedPages::kStretch + kStep;
+    const std::vector<std::uint8_t> bytes(kSize);
+    std::vector<bool> mapped(kSize, false);
+    const viewer::PageRelease release = [&](const std::uint8_t* data, std::size_t size) {
+        std::fill_n(mapped.begin() + (data - bytes.data()), size, false);
+    };
+    // Each step maps the whole window around the walk's place; nothing
+    // further than kAround from it is mapped again, so the bytes a step
+    // leaves a hold's length behind stay as they are.
+    auto step = [&](PassedPages& walk, std::size_t at) {
+        const std::size_t window = at / kAround * kAround;
+        std::fill_n(mapped.begin() + window, std::min(kAround, kSize - window), true);
+        walk.At(bytes.data() + at);
+    };
+    auto mapped_in = [&](std::size_t from, std::size_t to) {
+        return std::count(mapped.begin() + from, mapped.begin() + to, true);
+    };
+
+    PassedPages forwards(release, bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = 0; at < kSize; at += kStep) {
+        step(forwards, at);
+        if (at >= kHeld + kStep) {
+            ASSERT_EQ(mapped_in(at - kHeld - kStep, at - kHeld), 0) << at;
+        }
+    }
+    std::fill(mapped.begin(), mapped.end(), false);
+    PassedPages backwards(release, bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = kSize - 1; at >= kStep; at -= kStep) {
+        step(backwards, at);
+        if (at + kHeld + kStep <= kSize) {
+            ASSERT_EQ(mapped_in(at + kHeld, at + kHeld + kStep), 0) << at;
+        }
+    }
+}
+
 // A large image of many lines, so that its tables and text span many pages.
 std::vector<std::uint8_t> ManyLines(int lines) {
     ImageBuilder b;
