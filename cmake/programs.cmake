@@ -19,6 +19,17 @@ elseif(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_termin
   find_library(TINFO_ARCHIVE libtinfo.a)
   if(NOT TOME_SANITIZE AND NCURSESW_ARCHIVE AND TINFO_ARCHIVE)
     target_link_options(tome-unbound PRIVATE -static -Wl,--gc-sections)
+    # The kernel maps the reader's code in blocks of 64 KB or more around
+    # each page it runs: lld lays the functions a session runs side by side,
+    # so that they span a few blocks instead of the whole program.
+    include(CheckLinkerFlag)
+    set(HOT_FUNCTIONS ${PROJECT_SOURCE_DIR}/src/reader/hot_functions.txt)
+    check_linker_flag(CXX "-fuse-ld=lld" TOME_HAVE_LLD)
+    if(TOME_HAVE_LLD AND NOT CMAKE_CROSSCOMPILING)
+      target_link_options(tome-unbound PRIVATE -fuse-ld=lld
+                          -Wl,--symbol-ordering-file=${HOT_FUNCTIONS} -Wl,--no-warn-symbol-ordering)
+      set_property(TARGET tome-unbound APPEND PROPERTY LINK_DEPENDS ${HOT_FUNCTIONS})
+    endif()
   endif()
 endif()
 

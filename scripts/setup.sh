@@ -5,6 +5,10 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev
           libvterm-dev libmd4c-dev clang-format less tmux hyperfine groff-base man-db
           clang libclang-rt-dev
+          # the reader is linked by lld, which lays out its code in the order given
+          lld
+          # bench/hot_functions.sh runs the reader under callgrind
+          valgrind
           # the text layer's Unicode tables are written from these at build time
           python3 unicode-data
           lintian

@@ -27,10 +27,17 @@ int ClampRows(int rows) {
 // Blank cells (7 on 0) put at the end of the video memory until it holds
 // `size` bytes.
 void AddBlankCells(std::vector<std::uint8_t>& video, std::size_t size) {
-    video.reserve(size);
-    while (video.size() < size) {
-        video.push_back(' ');
-        video.push_back(kBlankAttr);
+    const std::size_t from = video.size();
+    if (from + 2 > size) return;
+    video.resize(size);
+    std::uint8_t* const blanks = video.data() + from;
+    blanks[0] = ' ';
+    blanks[1] = kBlankAttr;
+    // The cells made so far, copied after themselves.
+    for (std::size_t made = 2; from + made < size;) {
+        const std::size_t more = std::min(made, size - from - made);
+        std::memcpy(blanks + made, blanks, more);
+        made += more;
     }
 }
 

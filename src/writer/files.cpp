@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -145,11 +146,9 @@ mode_t ModeFor(const struct stat& old, bool exists, bool executable) {
 
 }  // namespace
 
-namespace {
-
-template <typename Bytes>
-bool ReadRegularFileInto(const std::string& path, std::size_t limit, Bytes& bytes,
-                         std::string& error) {
+bool ReadRegularFileInPieces(const std::string& path, std::size_t limit,
+                             const std::function<bool(std::string_view)>& take, std::string& error,
+                             std::size_t* size) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -168,10 +167,9 @@ bool ReadRegularFileInto(const std::string& path, std::size_t limit, Bytes& byte
                 std::to_string(limit);
         ok = false;
     }
-    // The size is only a hint: the file may change while it is read.
-    bytes.clear();
-    if (ok) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (ok && size) *size = static_cast<std::size_t>(st.st_size);
     char buffer[65536];
+    std::size_t read_so_far = 0;
     while (ok) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -180,15 +178,34 @@ bool ReadRegularFileInto(const std::string& path, std::size_t limit, Bytes& byte
             ok = false;
         } else if (n == 0) {
             break;
-        } else if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+        } else if (read_so_far + static_cast<std::size_t>(n) > limit) {
             error = path + ": the file grew beyond " + std::to_string(limit) + " bytes";
             ok = false;
         } else {
-            bytes.insert(bytes.end(), buffer, buffer + n);
+            read_so_far += static_cast<std::size_t>(n);
+            if (!take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
         }
     }
     close(fd);
     return ok;
+}
+
+namespace {
+
+template <typename Bytes>
+bool ReadRegularFileInto(const std::string& path, std::size_t limit, Bytes& bytes,
+                         std::string& error) {
+    std::size_t size = 0;
+    bytes.clear();
+    return ReadRegularFileInPieces(
+        path, limit,
+        [&](std::string_view piece) {
+            // The size is only a hint: the file may change while it is read.
+            if (bytes.empty()) bytes.reserve(size);
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            return true;
+        },
+        error, &size);
 }
 
 }  // namespace
@@ -212,6 +229,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      bool executable, std::string& error) {
+    return WriteFileSafely(path, {std::span<const std::uint8_t>(bytes)}, executable, error);
+}
+
+bool WriteFileSafely(const std::string& path,
+                     std::initializer_list<std::span<const std::uint8_t>> parts, bool executable,
+                     std::string& error) {
     std::string target, temporary;
     struct stat old {};
     bool exists = false;
@@ -222,8 +245,12 @@ bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& b
         error = SystemError("cannot create a file beside " + target);
         return false;
     }
-    bool ok = platform::WriteAll(fd, bytes) && fchmod(fd, ModeFor(old, exists, executable)) == 0 &&
-              fsync(fd) == 0;
+    bool ok =
+        std::all_of(parts.begin(), parts.end(),
+                    [fd](std::span<const std::uint8_t> part) {
+                        return platform::WriteUpTo(fd, part.data(), part.size()) == part.size();
+                    }) &&
+        fchmod(fd, ModeFor(old, exists, executable)) == 0 && fsync(fd) == 0;
     if (!ok) error = SystemError("cannot write " + temporary);
     if (close(fd) != 0 && ok) {
         error = SystemError("cannot write " + temporary);

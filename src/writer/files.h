@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tome::writer {
@@ -16,6 +20,14 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::vector<std
                      std::string& error);
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::string& bytes,
                      std::string& error);
+
+// Reads the regular file at `path` as ReadRegularFile does, a piece at a
+// time: each piece goes to `take`, which returns false to read no further.
+// `size`, if given, learns the file's size as it was opened, before the
+// first piece.
+bool ReadRegularFileInPieces(const std::string& path, std::size_t limit,
+                             const std::function<bool(std::string_view)>& take, std::string& error,
+                             std::size_t* size = nullptr);
 
 // True when both names lead to one file (by device and inode, through
 // symbolic links); false when either does not exist.
@@ -29,6 +41,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // was. An executable gets the execute bits wherever it may be read.
 bool WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      bool executable, std::string& error);
+// The same for a file made of `parts` one after the other.
+bool WriteFileSafely(const std::string& path,
+                     std::initializer_list<std::span<const std::uint8_t>> parts, bool executable,
+                     std::string& error);
 
 // Lets the system drop the cached pages of a written file's byte range. The
 // pages that writing left behind come in blocks of up to 2 MB, which a

@@ -36,21 +36,19 @@ void LineStore::push_back(const SourceLine& line) {
     std::size_t file = 0;
     while (file < files_.size() && files_[file] != line.place.file) ++file;
     if (file == files_.size()) files_.push_back(line.place.file);
-    Record record{bytes_.size(),
-                  0,
-                  line.place.line,
-                  line.place.column,
-                  line.kind,
-                  line.margin_blanks,
-                  static_cast<std::uint16_t>(file)};
+    constexpr std::size_t kMostBytes = std::size_t{1} << 40, kMostFiles = std::size_t{1} << 21;
+    if (bytes_.size() >= kMostBytes || file >= kMostFiles) throw std::bad_alloc();
+    const Record record{bytes_.size(),
+                        file,
+                        static_cast<std::uint64_t>(line.kind),
+                        line.margin_blanks,
+                        line.place.line,
+                        line.place.column};
     if (line.kind == LineKind::kText) {
         // A line of 4 GiB is past every width check; what is kept of it
         // still fails them.
-        record.count =
-            static_cast<std::uint32_t>(std::min<std::size_t>(line.text.size(), UINT32_MAX));
-        bytes_.append(line.text, 0, record.count);
+        bytes_.append(line.text, 0, std::min<std::size_t>(line.text.size(), UINT32_MAX));
     } else {
-        record.count = static_cast<std::uint32_t>(line.runs.size());
         for (const viewer::BlockRun& run : line.runs)
             bytes_.append({static_cast<char>(run.attr), static_cast<char>(run.ch),
                            static_cast<char>(run.count)});
@@ -58,10 +56,14 @@ void LineStore::push_back(const SourceLine& line) {
     records_.push_back(record);
 }
 
+std::size_t LineStore::ByteCount(std::size_t i) const {
+    return (i + 1 < records_.size() ? records_[i + 1].at : bytes_.size()) - records_[i].at;
+}
+
 std::string_view LineStore::text(std::size_t i) const {
-    const Record& r = records_[i];
-    return r.kind == LineKind::kText ? std::string_view(bytes_).substr(r.at, r.count)
-                                     : std::string_view();
+    return kind(i) == LineKind::kText
+               ? std::string_view(bytes_).substr(records_[i].at, ByteCount(i))
+               : std::string_view();
 }
 
 Place LineStore::place(std::size_t i) const {
@@ -70,18 +72,19 @@ Place LineStore::place(std::size_t i) const {
 }
 
 SourceLine LineStore::operator[](std::size_t i) const {
-    const Record& r = records_[i];
     SourceLine line;
-    line.kind = r.kind;
-    line.margin_blanks = r.margin_blanks;
+    line.kind = kind(i);
+    line.margin_blanks = records_[i].margin_blanks;
     line.place = place(i);
-    if (r.kind == LineKind::kText) {
+    if (line.kind == LineKind::kText) {
         line.text = text(i);
         return line;
     }
-    line.runs.reserve(r.count);
-    for (std::size_t k = 0; k < r.count; ++k) {
-        const auto* run = reinterpret_cast<const std::uint8_t*>(bytes_.data() + r.at + 3 * k);
+    const std::size_t runs = ByteCount(i) / 3;
+    line.runs.reserve(runs);
+    for (std::size_t k = 0; k < runs; ++k) {
+        const auto* run =
+            reinterpret_cast<const std::uint8_t*>(bytes_.data() + records_[i].at + 3 * k);
         line.runs.push_back({run[0], run[1], run[2]});
     }
     return line;

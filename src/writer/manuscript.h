@@ -92,7 +92,7 @@ class LineStore {
     SourceLine operator[](std::size_t i) const;
     SourceLine front() const { return (*this)[0]; }
     SourceLine back() const { return (*this)[size() - 1]; }
-    LineKind kind(std::size_t i) const { return records_[i].kind; }
+    LineKind kind(std::size_t i) const { return static_cast<LineKind>(records_[i].kind); }
     // A text line's text, in place.
     std::string_view text(std::size_t i) const;
     Place place(std::size_t i) const;
@@ -115,14 +115,16 @@ class LineStore {
     Iterator end() const { return {*this, size()}; }
 
   private:
+    // 16 bytes a line. A line's bytes end where the next line's start.
     struct Record {
-        std::uint64_t at;     // where its bytes start in bytes_
-        std::uint32_t count;  // text bytes, or runs of three bytes
+        std::uint64_t at : 40;    // where its bytes start in bytes_
+        std::uint64_t file : 21;  // in files_
+        std::uint64_t kind : 2;
+        std::uint64_t margin_blanks : 1;
         int line, column;
-        LineKind kind;
-        bool margin_blanks;
-        std::uint16_t file;  // in files_
     };
+    static_assert(sizeof(Record) == 16);
+    std::size_t ByteCount(std::size_t i) const;
     std::vector<Record> records_;
     std::string bytes_;
     std::vector<std::string> files_;

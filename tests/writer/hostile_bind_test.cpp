@@ -53,8 +53,13 @@ class HostileBindTest : public ::testing::Test {
         Write("fifo.txt", "@ansi fifo\n");
         Write("dir.txt", "@ansi dir\n");
         Write("old", "old");
-        Write("forged.txt",
-              std::string("@title {x7F}") + (viewer::kMarkerHead + 1) + " block v1{x1A}{xFE}\nx\n");
+        const std::string forged =
+            std::string("@title {x7F}") + (viewer::kMarkerHead + 1) + " block v1{x1A}{xFE}\n";
+        Write("forged.txt", forged + "x\n");
+        // Large enough to be carried behind the reader rather than in it.
+        std::string forged_large = forged;
+        for (int i = 0; i <= 16800; ++i) forged_large += "x\n";
+        Write("forged-large.txt", forged_large);
         fs::create_hard_link(dir_ / "s.txt", dir_ / "hard");
         fs::create_symlink("s.txt", dir_ / "soft");
         fs::create_symlink("nowhere", dir_ / "dangling");
@@ -131,6 +136,7 @@ TEST_F(HostileBindTest, RefusedInvocationsLeaveEveryFileAsItWas) {
         {{"fifo.txt", "-o", "out"}, "fifo.txt:1:7: cannot read the art file"},
         {{"dir.txt", "-o", "out"}, "dir.txt:1:7: cannot read the art file"},
         {{"forged.txt", "-o", "out"}, "the manuscript holds the manuscript block's marker"},
+        {{"forged-large.txt", "-o", "out"}, "the manuscript holds the manuscript block's marker"},
         {{"missing.txt", "-o", "out"}, "missing.txt: No such file or directory"},
         {{"s.txt/x", "-o", "out"}, "s.txt/x: Not a directory"},
         {{"s.txt", "-o", "missing/out"}, "cannot create a file beside"},

@@ -360,6 +360,31 @@ TEST(ManImportTest, ALongSgrParameterMeansNothing) {
               "@title tool - x\n@titlepage tool - x\n       tool - x\n");
 }
 
+// Overstrike as a terminal shows it: the last character struck in a cell
+// shows, and a backspace at the line's start moves nowhere (a running line
+// longer than the page starts so). No backspace is left as a character.
+TEST(ManImportTest, OverstrikeShowsAsOnATerminal) {
+    const struct {
+        std::string rendered;
+        std::string source;
+    } cases[] = {
+        {"\b\b\b       tool", "       tool"},
+        {"       A\bB\bC", "       C"},
+        {"       x\bx\bx y", "       {b}x{/b} y"},
+        {"       \u00E9\b\u00E9 \u4E2D\b\u4E2D", "       {b}\u00E9{/b} {b}\u4E2D{/b}"},
+        {"       ab\b\bcd", "       cd"},
+        {"\b\bSEE ALSO", "{b}SEE ALSO{/b}"},
+    };
+    for (const auto& c : cases) {
+        Imported imported;
+        Diagnostics errors;
+        EXPECT_TRUE(ImportManPage("NAME\n       tool - x\n" + c.rendered + "\n", "p.man", imported,
+                                  errors));
+        EXPECT_TRUE(imported.source.ends_with("\n" + c.source + "\n")) << imported.source;
+        EXPECT_EQ(imported.placements.replaced(), 0) << c.rendered;
+    }
+}
+
 // The running header and footer of a page, man's or mdoc's, are not text:
 // they fill the info panel. Escapes that select a character set leave
 // nothing behind; a subsection's heading has a style of its own.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "launch/program_link.h"
+#include "support/temp_dir.h"
 #include "viewer/embedded_image.h"
 #include "viewer/image.h"
 #include "viewer/image_check.h"
@@ -19,6 +20,7 @@
 #include "writer/bind/bind_report.h"
 #include "writer/bind/reader_file.h"
 #include "writer/files.h"
+#include "writer/source/source_parser.h"
 #include "writer_helpers.h"
 
 namespace tome::writer {
@@ -130,6 +132,39 @@ TEST(LargeForm, ItsOwnLimitsNameTheirLine) {
     EXPECT_EQ(FormatDiagnostic(errors[0]),
               "m.txt:121:1: the line is 256 columns wide, margin "
               "included; the limit is 255");
+}
+
+// A source file is read a piece at a time: a byte order mark, lines across
+// the pieces' seams, a line end split between its "\r" and its "\n", a line
+// longer than a piece, a line that is not UTF-8 and a last line without its
+// end make the manuscript and the errors that the source read whole makes.
+TEST(LargeForm, ASourceReadInPiecesIsReadAsAWhole) {
+    constexpr std::size_t kPiece = 65536;
+    std::string source = "\xEF\xBB\xBF@title Pieces\n@section One\n";
+    for (int i = 0; source.size() + 40 < kPiece; ++i)
+        source += "line " + std::to_string(i) + " of {b}text{/b}\n";
+    source += std::string(kPiece - 1 - source.size(), 'x') + "\r\n";
+    source += std::string(kPiece + 100, 'w') + "\nnot \xC3( UTF-8\n@section Two\nthe last line";
+    ASSERT_EQ(source.substr(kPiece - 1, 2), "\r\n");
+    const tome::testing::TempDir dir("pieces");
+    dir.Make("m.txt", source);
+    Manuscript whole, pieces;
+    Diagnostics whole_errors, pieces_errors;
+    EXPECT_FALSE(ParseSource(source, dir.Path("m.txt"), whole, whole_errors));
+    std::string error;
+    EXPECT_FALSE(ParseSourceFile(dir.Path("m.txt"), pieces, pieces_errors, nullptr, error));
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(pieces.lines.size(), whole.lines.size());
+    for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+        EXPECT_EQ(pieces.lines.kind(i), whole.lines.kind(i)) << i;
+        EXPECT_EQ(pieces.lines.text(i), whole.lines.text(i)) << i;
+        EXPECT_EQ(pieces.lines.place(i).line, whole.lines.place(i).line) << i;
+    }
+    EXPECT_EQ(pieces.lines.text(pieces.lines.size() - 1), "the last line");
+    ASSERT_EQ(pieces.sections.size(), 2u);
+    EXPECT_EQ(pieces.doc_title.bytes, "Pieces");
+    ASSERT_EQ(pieces_errors.kept().size(), 1u);
+    EXPECT_EQ(FormatDiagnostic(pieces_errors.kept()[0]), FormatDiagnostic(whole_errors.kept()[0]));
 }
 
 }  // namespace

@@ -37,8 +37,15 @@ void TerminalKeys::Idle() {
     TakeEvents();
     decoder_.Expire(MonotonicMilliseconds());
     if (decoder_.HasKey() || display_.AnnounceResize()) return;
-    // Held bytes (a lone Esc so far) wake the wait when their time is up.
-    owner_.Act(waiter_.Wait(decoder_.MillisecondsToExpiry(MonotonicMilliseconds()), true));
+    // Held bytes (a lone Esc so far) wake the wait when their time is up;
+    // with none, the wait is the read of the next key itself.
+    const int expiry = decoder_.MillisecondsToExpiry(MonotonicMilliseconds());
+    if (expiry < 0 && owner_.HasKeys()) {
+        if (!waiter_.ReadWaiting(decoder_)) owner_.EndBySignal(SIGHUP);
+        TakeEvents();
+        return;
+    }
+    owner_.Act(waiter_.Wait(expiry, true));
 }
 
 void TerminalClock::Delay(int milliseconds) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,6 +26,11 @@ int wake_read = -1, wake_write = -1;
 // Set by every handler once its byte is in the pipe, so that looking for
 // signals costs nothing while none came.
 volatile sig_atomic_t wake_pending = 0;
+
+// The terminal the host may be sleeping in a read of, or -1; and whether a
+// handler has since made its descriptor non-blocking.
+volatile sig_atomic_t reading_fd = -1;
+volatile sig_atomic_t read_cut = 0;
 
 // Set by the first terminating signal until the host takes it; a second one
 // meanwhile means the program is not getting to it, and ends it at once.
@@ -59,6 +65,15 @@ bool IsTerminating(int sig) {
 
 namespace {
 
+// A read of the terminal returns at once from here on: the one the host
+// sleeps in, restarted after the handler, and one it is about to begin.
+void CutRead() {
+    const int fd = reading_fd;
+    if (fd < 0 || read_cut) return;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) read_cut = 1;
+}
+
 void OnWake(int sig) {
     // A signal ignored when the program started stays ignored; this one came
     // while the handler stood in for the moment before it was put back.
@@ -77,6 +92,7 @@ void OnWake(int sig) {
     ssize_t ignored = write(wake_write, &byte, 1);
     (void)ignored;
     wake_pending = 1;
+    CutRead();
     errno = saved_errno;
 }
 
@@ -153,6 +169,27 @@ std::vector<int> TakeSignals() {
     return signals;
 }
 
+bool Pending() {
+    return wake_pending != 0;
+}
+
+void BeginRead(int fd) {
+    reading_fd = fd;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// A handler that runs after reading_fd is cleared leaves the descriptor
+// alone; one that ran before has set read_cut by now.
+void EndRead() {
+    const int fd = reading_fd;
+    reading_fd = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!read_cut) return;
+    read_cut = 0;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 void CatchStop(bool on) {
     if (on) {
         CatchWith(SIGTSTP, OnWake);
@@ -185,6 +222,9 @@ void Disarm() {
 void RestoreAfterCrash() {
     if (!armed) return;
     armed = 0;
+    // A read cut short may have left the descriptor non-blocking.
+    const int flags = fcntl(restore_fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(restore_fd, F_SETFL, flags & ~O_NONBLOCK);
     WriteAll(restore_fd, std::string_view(restore_sequence, restore_length));
     tcsetattr(restore_fd, TCSANOW, &restore_modes);
 }

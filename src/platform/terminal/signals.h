@@ -1,7 +1,8 @@
 // Signals while the terminal host runs.
 //
-// Handlers do nothing but write the signal's number to a self-pipe; the host
-// reads the pipe when it waits or polls, and acts there (resize, stop,
+// Handlers do nothing but write the signal's number to a self-pipe (and cut
+// short a read of the terminal the host sleeps in); the host reads the pipe
+// when it waits or polls, and acts there (resize, stop,
 // ending the program through the exit chain). Crash signals cannot wait for
 // that: their handler puts the terminal back with writes prepared in advance
 // and the saved tty modes, removes a swap file armed for removal, then lets
@@ -24,6 +25,17 @@ int WakeFd();
 
 // The signals that came since the last call, oldest first.
 std::vector<int> TakeSignals();
+
+// Whether a signal came since TakeSignals last took them.
+bool Pending();
+
+// Between BeginRead and EndRead the host may sleep in a read of the
+// terminal `fd`: a signal that comes meanwhile turns the descriptor
+// non-blocking, so that the read (or the one about to start) returns at
+// once. EndRead makes it blocking again. The descriptor must be the host's
+// own open of the terminal, shared with no other program.
+void BeginRead(int fd);
+void EndRead();
 
 // Ctrl+Z is caught only while the host has the screen; otherwise it stops
 // the program at once, as usual.

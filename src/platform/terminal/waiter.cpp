@@ -76,6 +76,25 @@ bool TerminalWaiter::ReadInput(KeyDecoder& decoder) {
     }
 }
 
+bool TerminalWaiter::ReadWaiting(KeyDecoder& decoder) {
+    char buffer[4096];
+    ssize_t n = -1;
+    int error = EINTR;
+    terminal_signals::BeginRead(tty_fd_);
+    if (!terminal_signals::Pending()) {
+        n = read(tty_fd_, buffer, sizeof buffer);
+        error = errno;
+    }
+    terminal_signals::EndRead();
+    tty_ready_ = false;
+    if (n > 0) {
+        decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)),
+                     MonotonicMilliseconds());
+        return true;
+    }
+    return n < 0 && (error == EINTR || error == EAGAIN);
+}
+
 void TerminalWaiter::DropKeys() {
     tcflush(tty_fd_, TCIFLUSH);
     tty_ready_ = false;

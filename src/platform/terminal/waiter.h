@@ -42,6 +42,11 @@ class TerminalWaiter {
     // it in one read where the last wait saw input come. False when the
     // terminal has gone away.
     bool ReadInput(KeyDecoder& decoder);
+    // Sleeps in a read of the terminal until input comes, which is fed to
+    // `decoder`, or a signal does (TakeEvents has it): the wait for a key
+    // when nothing else is waited for. False when the terminal has gone
+    // away.
+    bool ReadWaiting(KeyDecoder& decoder);
     // Input seen by the last wait may have gone elsewhere (the modes changed,
     // another program read it): the next read looks first.
     void ForgetInput() { tty_ready_ = false; }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -309,20 +311,44 @@ bool DropAppendedImage(std::vector<std::uint8_t>& exe, std::size_t at, std::stri
     return true;
 }
 
+// What a large image puts behind the reader's own bytes: zeros up to its
+// aligned place, then the image itself, written from where it was coded.
+struct Behind {
+    std::vector<std::uint8_t> padding;
+    std::span<const std::uint8_t> image;
+};
+
 // A standard image goes into the block; a large one behind the reader, aligned,
 // with its place in the block.
-void PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
-              const std::vector<std::uint8_t>& image) {
+Behind PutImage(std::vector<std::uint8_t>& exe, std::size_t at,
+                const std::vector<std::uint8_t>& image) {
     if (viewer::FormOf(image.data(), image.size()) == viewer::ImageForm::kStandard) {
         std::copy(image.begin(), image.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
-        return;
+        return {};
     }
     const std::uint64_t reader_length = exe.size();
     const std::uint64_t offset = (reader_length + viewer::kAppendAlignment - 1) /
                                  viewer::kAppendAlignment * viewer::kAppendAlignment;
     viewer::WriteAppendedPlace(exe.data() + at, {reader_length, offset, image.size()});
-    exe.resize(static_cast<std::size_t>(offset), 0);
-    exe.insert(exe.end(), image.begin(), image.end());
+    return {std::vector<std::uint8_t>(static_cast<std::size_t>(offset - reader_length), 0), image};
+}
+
+// Whether the bound reader, `exe` and what goes behind it, spells the block's
+// marker only in front of the block at `at`.
+bool MarkerOnlyAt(const std::vector<std::uint8_t>& exe, std::size_t at, const Behind& behind) {
+    std::size_t again = 0;
+    std::string unused;
+    if (!FindImage(exe, again, unused) || again != at) return false;
+    // A marker across the seams lies within the reader's last bytes, the
+    // padding and the image's first bytes.
+    const std::size_t edge = viewer::kMarkerSize - 1;
+    std::vector<std::uint8_t> seam(
+        exe.end() - static_cast<std::ptrdiff_t>(std::min(edge, exe.size())), exe.end());
+    seam.insert(seam.end(), behind.padding.begin(), behind.padding.end());
+    seam.insert(
+        seam.end(), behind.image.begin(),
+        behind.image.begin() + static_cast<std::ptrdiff_t>(std::min(edge, behind.image.size())));
+    return MarkerEnds(behind.image).empty() && MarkerEnds(seam).empty();
 }
 
 int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
@@ -339,20 +365,23 @@ int Bind(const Options& options, const std::vector<std::uint8_t>& image) {
     if (!DropAppendedImage(exe, at, error)) return Fail(options.reader + ": " + error);
     if (const std::string fault = LoadedPartFault(exe); !fault.empty())
         return Fail(options.reader + ": " + fault);
-    PutImage(exe, at, image);
+    const Behind behind = PutImage(exe, at, image);
     // The image must not spell the marker itself, or the block could not be
     // found again in the bound reader.
-    std::size_t again = 0;
-    if (!FindImage(exe, again, error) || again != at)
+    if (!MarkerOnlyAt(exe, at, behind))
         return Fail(
             "the manuscript holds the manuscript block's marker; the bound reader "
             "could not be read back");
-    if (options.view) return RunPrivateCopy(exe, error) ? 0 : Fail(error);
-    if (!WriteFileSafely(options.output, exe, true, error)) return Fail(error);
-    // The reader maps a large image in place and reads it a page at a time.
-    viewer::AppendedImage place;
-    if (viewer::ReadAppendedPlace(exe.data() + at, place))
-        ForgetCachedPages(options.output, place.offset, place.size);
+    if (options.view) {
+        exe.insert(exe.end(), behind.padding.begin(), behind.padding.end());
+        exe.insert(exe.end(), behind.image.begin(), behind.image.end());
+        return RunPrivateCopy(exe, error) ? 0 : Fail(error);
+    }
+    if (!WriteFileSafely(options.output, {exe, behind.padding, behind.image}, true, error))
+        return Fail(error);
+    // The reader maps its code, and a large image, in place: all of it is
+    // read back as the reader runs, a few pages at a time.
+    ForgetCachedPages(options.output, 0, exe.size() + behind.padding.size() + behind.image.size());
     const std::filesystem::path out(options.output);
     if (TargetOfExecutable(exe) == FindTarget("windows-x86_64") && out.extension() != ".exe" &&
         out.extension() != ".EXE")
@@ -410,6 +439,9 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
     return count == 0;
 }
 
+// Parses the source into a manuscript; false when it has errors.
+using SourceParse = std::function<bool(Manuscript&, Diagnostics&, CharacterPlacements&)>;
+
 // Parses the source in code page 437, as a manuscript that fits it was
 // always bound, unless its texts hold characters code page 437 lacks and
 // --code-page-437 does not ask for the fold: then in UTF-8, for the Unicode
@@ -417,13 +449,11 @@ bool Placed(const Options& options, const CharacterPlacements& placements,
 // code page 437). `placements` counts the characters folded or replaced in
 // the manuscript kept; `kept` those the Unicode form keeps. Returns whether
 // the source parsed without errors.
-bool ParseInEitherForm(const Options& options, const std::string& source, const std::string& name,
-                       Manuscript& manuscript, Diagnostics& errors, CharacterPlacements& placements,
-                       int& kept) {
+bool ParseInEitherForm(const Options& options, const SourceParse& parse, Manuscript& manuscript,
+                       Diagnostics& errors, CharacterPlacements& placements, int& kept) {
     const Diagnostics before = errors;
     manuscript.stop_beyond_code_page = !options.code_page_437;
-    const bool parsed =
-        ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
+    const bool parsed = parse(manuscript, errors, placements) && errors.size() == 0;
     manuscript.stop_beyond_code_page = false;
     if (options.code_page_437 || manuscript.beyond_code_page == 0) return parsed;
     // The reading stopped at the first such character.
@@ -432,8 +462,7 @@ bool ParseInEitherForm(const Options& options, const std::string& source, const 
     Diagnostics unicode_errors = before;
     CharacterPlacements unicode_placements;
     const bool unicode_parsed =
-        ParseSource(source, name, unicode, unicode_errors, &unicode_placements) &&
-        unicode_errors.size() == 0;
+        parse(unicode, unicode_errors, unicode_placements) && unicode_errors.size() == 0;
     if (unicode.beyond_code_page > 0) {
         kept = unicode.beyond_code_page;
         manuscript = std::move(unicode);
@@ -444,7 +473,7 @@ bool ParseInEitherForm(const Options& options, const std::string& source, const 
     manuscript = Manuscript{};
     errors = before;
     placements = CharacterPlacements{};
-    return ParseSource(source, name, manuscript, errors, &placements) && errors.size() == 0;
+    return parse(manuscript, errors, placements) && errors.size() == 0;
 }
 
 // Codes the source into an image; returns 0, or the exit code after the
@@ -456,17 +485,27 @@ int MakeImage(const Options& options, std::vector<std::uint8_t>& image,
     imported.fold = options.code_page_437;
     Diagnostics errors;
     std::string error;
-    if (!LoadSource(options, imported, errors, error)) return Fail(error);
+    // A manuscript source in a file is read a piece at a time as it is
+    // parsed, never held whole beside the lines it makes.
+    SourceFormat format = SourceFormat::kNative;
+    const bool in_file = options.input != "-" &&
+                         ChooseFormat(options.from, options.input, format) &&
+                         format == SourceFormat::kNative;
+    if (!in_file && !LoadSource(options, imported, errors, error)) return Fail(error);
     // An imported source is read under its own name; its places are then put
     // back into the document.
     const std::string name = imported.origins.empty() ? options.input : options.input + "#imported";
+    const SourceParse parse = [&](Manuscript& m, Diagnostics& e, CharacterPlacements& p) {
+        if (!in_file) return ParseSource(imported.source, name, m, e, &p);
+        return ParseSourceFile(options.input, m, e, &p, error) && error.empty();
+    };
     Manuscript manuscript;
     // The limits are checked even after a syntax error, so that one run
     // reports every fault it can.
     bool parsed = false, built = false;
     try {
-        parsed =
-            ParseInEitherForm(options, imported.source, name, manuscript, errors, placements, kept);
+        parsed = ParseInEitherForm(options, parse, manuscript, errors, placements, kept);
+        if (!error.empty()) return Fail(error);
         // An import kept in code page 437 places its characters itself, each
         // at its own place in the document.
         if (!manuscript.unicode && !imported.fold && !imported.origins.empty() &&

@@ -55,6 +55,12 @@ class ImageLayout {
     // The layout of the image beside the standard one that the manuscript
     // takes.
     const large::Layout& Layout() const { return m_.unicode ? unicode::kLayout : large::kLayout; }
+    // Where the large form's table of line offsets starts, behind the
+    // sections' titles and first lines.
+    std::size_t LineOffsetsAt() const {
+        return Layout().tables +
+               (Layout().room.sectionTitle + 1 + large::kLongSize) * m_.sections.size();
+    }
 
     const Manuscript& m_;
     std::vector<std::uint8_t>& image_;
@@ -62,7 +68,7 @@ class ImageLayout {
     // The lines are coded straight into the image, behind the room the large
     // form's header and tables take; the standard form copies them out.
     std::size_t stream_at_ = 0;
-    std::vector<std::uint32_t> offsets_;       // each line's offset in the stream
+    std::size_t lines_coded_ = 0;  // in the stream, their offsets in the large form's table
     std::vector<LineNumber> link_candidates_;  // text lines that open with a link's marker
     std::size_t stream_bytes_ = 0;
 };
@@ -189,7 +195,7 @@ void ImageLayout::CodeLines() {
     } catch (const std::bad_alloc&) {
     }
     image_.resize(stream_at_, kUnusedFill);
-    offsets_.reserve(lines);
+    const std::size_t offsets_at = LineOffsetsAt();
     std::string coded;
     for (std::size_t n = 0; n < lines; ++n) {
         coded.clear();
@@ -209,7 +215,8 @@ void ImageLayout::CodeLines() {
         if (stream_bytes_ + coded.size() > static_cast<std::size_t>(large::kMaxStreamBytes)) {
             overflow = std::min(overflow, n);
         } else {
-            offsets_.push_back(static_cast<std::uint32_t>(stream_bytes_));
+            PutNumber(offsets_at + large::kLongSize * lines_coded_++, stream_bytes_,
+                      large::kLongSize);
             image_.insert(image_.end(), coded.begin(), coded.end());
         }
         stream_bytes_ += coded.size();
@@ -285,8 +292,11 @@ void ImageLayout::WriteHeader() {
 // The lines one after the other, each offset in the line table; behind the
 // last line the stream is filled with spaces.
 void ImageLayout::WriteStream(const std::vector<std::uint8_t>& coded) {
-    for (std::size_t n = 0; n < offsets_.size(); ++n)
-        PutNumber(offset::kLineOffsets + 2 * n, offsets_[n], 2);
+    const std::size_t offsets_at = LineOffsetsAt();
+    for (std::size_t n = 0; n < lines_coded_; ++n) {
+        const std::uint8_t* in = coded.data() + offsets_at + large::kLongSize * n;
+        PutNumber(offset::kLineOffsets + 2 * n, in[0] | in[1] << 8, 2);
+    }
     std::copy(coded.begin() + static_cast<std::ptrdiff_t>(stream_at_), coded.end(),
               image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize));
     std::fill(image_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + stream_bytes_),
@@ -297,7 +307,7 @@ void ImageLayout::WriteStream(const std::vector<std::uint8_t>& coded) {
 // counts and offsets, the tables as long as their counts and the stream as
 // long as its lines, which are in place already.
 void ImageLayout::WriteLargeImage() {
-    const std::size_t sections = m_.sections.size(), lines = offsets_.size();
+    const std::size_t sections = m_.sections.size(), lines = lines_coded_;
     const large::Layout& at = Layout();
     std::copy_n(m_.unicode ? unicode::kMark : large::kMark, large::kMarkSize, image_.begin());
     image_[at.leftMargin] = static_cast<std::uint8_t>(m_.left_margin.value);
@@ -322,9 +332,6 @@ void ImageLayout::WriteLargeImage() {
         PutNumber(starts + large::kLongSize * i,
                   static_cast<std::uint64_t>(m_.sections[i].first_line), large::kLongSize);
     }
-    const std::size_t offsets = starts + large::kLongSize * sections;
-    for (std::size_t n = 0; n < lines; ++n)
-        PutNumber(offsets + large::kLongSize * n, offsets_[n], large::kLongSize);
     // Whether a line is a program link is known here, where the reader would
     // have to walk the whole manuscript to learn it.
     image_[at.programLinks] = HasLinkLine() ? large::kSomeLinks : large::kNoLinks;
@@ -407,7 +414,7 @@ bool ImageLayout::Build() {
                 WriteLargeImage();
             }
         } catch (const std::bad_alloc&) {
-            const std::size_t at = coded ? m_.lines.size() - 1 : offsets_.size();
+            const std::size_t at = coded ? m_.lines.size() - 1 : lines_coded_;
             image_.clear();
             image_.shrink_to_fit();
             Error(at < m_.lines.size() ? m_.lines.place(at) : Place{m_.file, 0, 0},

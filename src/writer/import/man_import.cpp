@@ -93,26 +93,32 @@ RenderedLine ReadLine(std::string_view bytes, int number, ImportWriter& out) {
             ++i;
             continue;
         }
-        if (i + 2 < chars.size() && chars[i + 1] == kBackspace) {
-            const char32_t under = chars[i], over = chars[i + 2];
-            char32_t shown = over;
-            std::uint8_t style = kBold;
-            if (under == '_' && over != '_') {
-                style = kEmphasis;
-            } else if ((under == '+' && over == 'o') || (under == 'o' && over == '+')) {
-                shown = U'•';
-                style = kPlain;
-            } else if (under != over) {
-                style = kPlain;
-            }
-            i += 3;
-            while (i + 1 < chars.size() && chars[i] == kBackspace) i += 2;  // struck again
-            out.AddChar(shown, style, number, column, line.cells);
-            continue;
-        }
+        // A backspace strikes over the character before it, which the next
+        // one replaces; at the line's start it moves nowhere, as on a
+        // terminal (a running line too long for the page starts so).
         if (chars[i] == kBackspace) {
             if (!line.cells.empty()) line.cells.pop_back();
             ++i;
+            continue;
+        }
+        // One cell struck once or more: the last character struck shows,
+        // as on a terminal; the first two tell bold from underline.
+        if (i + 2 < chars.size() && chars[i + 1] == kBackspace && chars[i + 2] != kBackspace) {
+            const char32_t under = chars[i], second = chars[i + 2];
+            i += 3;
+            while (i + 1 < chars.size() && chars[i] == kBackspace && chars[i + 1] != kBackspace)
+                i += 2;
+            char32_t shown = chars[i - 1];
+            std::uint8_t style = kBold;
+            if (under == '_' && second != '_') {
+                style = kEmphasis;
+            } else if ((under == '+' && second == 'o') || (under == 'o' && second == '+')) {
+                shown = U'•';
+                style = kPlain;
+            } else if (under != second) {
+                style = kPlain;
+            }
+            out.AddChar(shown, style, number, column, line.cells);
             continue;
         }
         if (chars[i] == '\t') {

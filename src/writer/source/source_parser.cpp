@@ -844,38 +844,104 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
 
 }  // namespace
 
+namespace {
+
+// One reading of a source, a line at a time.
+class SourceReading {
+  public:
+    SourceReading(const std::string& file, Manuscript& manuscript, Diagnostics& errors,
+                  CharacterPlacements* placements, std::size_t lines, std::size_t bytes)
+        : manuscript_(manuscript),
+          errors_(errors),
+          errors_before_(errors.size()),
+          parser_(file, manuscript, errors, placements ? *placements : own_) {
+        manuscript.file = file;
+        manuscript.lines.reserve(lines, bytes);
+    }
+
+    // Takes the next line, without its line end; false once the parse wants
+    // no more.
+    bool Line(std::string_view bytes) {
+        if (line_.number == 0) bytes = text::SkipByteOrderMark(bytes);
+        if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        ++line_.number;
+        int bad_column = 0;
+        if (!DecodeUtf8(bytes, line_.chars, bad_column)) {
+            errors_.push_back(
+                {{manuscript_.file, line_.number, bad_column}, "the line is not valid UTF-8"});
+            return true;
+        }
+        parser_.ParseLine(line_);
+        return !(manuscript_.stop_beyond_code_page && manuscript_.beyond_code_page > 0);
+    }
+
+    bool Finish() {
+        parser_.Finish();
+        parser_.ResolveLinks();
+        manuscript_.warnings.insert(manuscript_.warnings.end(), own_.warnings().begin(),
+                                    own_.warnings().end());
+        return errors_.size() == errors_before_;
+    }
+
+  private:
+    Manuscript& manuscript_;
+    Diagnostics& errors_;
+    const std::size_t errors_before_;
+    CharacterPlacements own_;
+    SourceParser parser_;
+    LineInput line_;
+};
+
+}  // namespace
+
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
                  Diagnostics& errors, CharacterPlacements* placements) {
-    const std::size_t errors_before = errors.size();
-    CharacterPlacements own;
-    SourceParser parser(file, manuscript, errors, placements ? *placements : own);
-    manuscript.file = file;
-    source = text::SkipByteOrderMark(source);
-    manuscript.lines.reserve(
+    SourceReading reading(
+        file, manuscript, errors, placements,
         static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) + 1,
         source.size());
-    LineInput line;
-    std::size_t start = 0;
-    while (start < source.size()) {
+    for (std::size_t start = 0; start < source.size();) {
         std::size_t end = source.find('\n', start);
         if (end == std::string_view::npos) end = source.size();
-        std::string_view bytes = source.substr(start, end - start);
-        if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-        ++line.number;
-        int bad_column = 0;
-        if (DecodeUtf8(bytes, line.chars, bad_column)) {
-            parser.ParseLine(line);
-            if (manuscript.stop_beyond_code_page && manuscript.beyond_code_page > 0) break;
-        } else {
-            errors.push_back({{file, line.number, bad_column}, "the line is not valid UTF-8"});
-        }
+        if (!reading.Line(source.substr(start, end - start))) break;
         start = end + 1;
     }
-    parser.Finish();
-    parser.ResolveLinks();
-    manuscript.warnings.insert(manuscript.warnings.end(), own.warnings().begin(),
-                               own.warnings().end());
-    return errors.size() == errors_before;
+    return reading.Finish();
+}
+
+bool ParseSourceFile(const std::string& path, Manuscript& manuscript, Diagnostics& errors,
+                     CharacterPlacements* placements, std::string& error) {
+    // Counted first, so that the lines are stored without growing by copies.
+    std::size_t lines = 1, bytes = 0;
+    const auto count = [&](std::string_view piece) {
+        lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        return true;
+    };
+    if (!ReadRegularFileInPieces(path, SIZE_MAX, count, error, &bytes)) return false;
+    SourceReading reading(path, manuscript, errors, placements, lines, bytes);
+    std::string partial;  // a line that goes on in the next piece
+    bool more = true;
+    const auto take = [&](std::string_view piece) {
+        for (std::size_t start = 0; more && start < piece.size();) {
+            const std::size_t end = piece.find('\n', start);
+            if (end == std::string_view::npos) {
+                partial.append(piece.substr(start));
+                break;
+            }
+            if (partial.empty()) {
+                more = reading.Line(piece.substr(start, end - start));
+            } else {
+                partial.append(piece.substr(start, end - start));
+                more = reading.Line(partial);
+                partial.clear();
+            }
+            start = end + 1;
+        }
+        return more;
+    };
+    if (!ReadRegularFileInPieces(path, SIZE_MAX, take, error)) return false;
+    if (more && !partial.empty()) reading.Line(partial);
+    return reading.Finish();
 }
 
 }  // namespace tome::writer

@@ -23,4 +23,10 @@ namespace tome::writer {
 bool ParseSource(std::string_view source, const std::string& file, Manuscript& manuscript,
                  Diagnostics& errors, CharacterPlacements* placements = nullptr);
 
+// ParseSource on the regular file at `path`, read a piece at a time, so that
+// the source is never held whole beside the lines it makes. Returns false
+// with `error` set when the file cannot be read.
+bool ParseSourceFile(const std::string& path, Manuscript& manuscript, Diagnostics& errors,
+                     CharacterPlacements* placements, std::string& error);
+
 }  // namespace tome::writer

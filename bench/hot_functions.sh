@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Writes src/reader/hot_functions.txt: the functions the reader runs in a
+# typical session, which the reader's static link lays out first and side by
+# side (see cmake/programs.cmake). The kernel maps a program's code in blocks
+# of 64 KB or more around each page it runs, so the fewer blocks the code
+# that runs spans, the less memory the reader holds. Three sessions under
+# callgrind: the built-in guide (the standard form) at 80 columns, the
+# README imported (flowing text) at 200 columns and a manual in many
+# scripts; each opens a section, scrolls, pages, goes to the end and back,
+# searches, opens the menu and sends the whole manual to a file. Needs
+# valgrind; run it again when the reader's code has changed much.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOME_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target tome tome-bind >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$build/tome-bind" --reader "$build/reader/tome-unbound" "$root/README.md" \
+    -o "$work/flowing" >/dev/null
+"$build/tome-bind" --reader "$build/reader/tome-unbound" \
+    "$root/tests/web/fixtures/mixed-scripts.txt" -o "$work/scripts" >/dev/null
+
+# The keys of a session, each after a pause long enough for the reader under
+# callgrind to have drawn the last.
+keys() {
+    local pause=0.4
+    k() { printf '%b' "$1"; sleep "${2:-$pause}"; }
+    sleep 8
+    k '\r' 2
+    for _ in $(seq 20); do k '\033[B' 0.2; done
+    for _ in $(seq 4); do k '\033[6~'; done
+    k '\033[A'; k '\033[5~'; k '\033[F' 2; k '\033[H' 2
+    k 'f'; k 'qqzx'; k '\r'; k 'g' 4
+    k 'm' 2; k '\033[B'; k '\033' 2
+    k 't'; k 'w'; k "$work/sent.txt\\r" 3
+    k '\033' 2; k '\033' 2; k 'q' 2; k 'y' 3
+}
+
+session() {  # program columns
+    keys | script -q -c "stty rows 25 cols $2; TERM=xterm-256color valgrind --tool=callgrind \
+        --demangle=no --callgrind-out-file=$work/calls.$RANDOM $1" /dev/null >/dev/null 2>&1 || true
+}
+
+session "$build/tome" 80
+session "$work/flowing" 200
+session "$work/scripts" 80
+
+# Each function that ran, named as the linker knows it, in the order the
+# sessions first met it.
+out="$root/src/reader/hot_functions.txt"
+{
+    echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
+    cat "$work"/calls.* | sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | awk '!seen[$0]++' |
+        grep -v '^0x'
+} >"$out"
+echo "$(($(wc -l <"$out") - 1)) functions written to src/reader/hot_functions.txt"
