@@ -38,21 +38,21 @@ keys() {
     k '\033' 2; k '\033' 2; k 'q' 2; k 'y' 3
 }
 
-session() {  # program columns
-    keys | script -q -c "stty rows 25 cols $2; TERM=xterm-256color valgrind --tool=callgrind \
-        --demangle=no --callgrind-out-file=$work/calls.$RANDOM $1" /dev/null >/dev/null 2>&1 || true
+session() {  # number program columns
+    keys | script -q -c "stty rows 25 cols $3; TERM=xterm-256color valgrind --tool=callgrind \
+        --demangle=no --callgrind-out-file=$work/calls.$1 $2" /dev/null >/dev/null 2>&1 || true
 }
 
-session "$build/tome" 80
-session "$work/flowing" 200
-session "$work/scripts" 80
+session 1 "$build/tome" 80
+session 2 "$work/flowing" 200
+session 3 "$work/scripts" 80
 
 # Each function that ran, named as the linker knows it, in the order the
 # sessions first met it.
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
-    cat "$work"/calls.* | sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | awk '!seen[$0]++' |
+    cat "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 | sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | awk '!seen[$0]++' |
         grep -v '^0x'
 } >"$out"
 echo "$(($(wc -l <"$out") - 1)) functions written to src/reader/hot_functions.txt"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/text.h"
 #include "text/unicode.h"
@@ -105,7 +106,7 @@ void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr)
     attr = 0;
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
-    const std::uint8_t* cell = display_.VideoMemory() + offset;
+    const std::uint8_t* cell = std::as_const(display_).VideoMemory() + offset;
     ch = cell[0];
     attr = cell[1];
 }
@@ -114,7 +115,7 @@ void Video::WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr) 
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
     ForgetGlyphs(offset, 1);
-    std::uint8_t* cell = display_.VideoMemory() + offset;
+    std::uint8_t* cell = display_.BytesAt(offset);
     cell[0] = ch;
     cell[1] = attr;
 }
@@ -122,15 +123,18 @@ void Video::WriteCellAt(std::size_t offset, std::uint8_t ch, std::uint8_t attr) 
 void Video::StoreByte(std::size_t offset, std::uint8_t value) {
     if (offset >= display_.VideoMemorySize()) return;
     if (AvoidSnow) WaitForRetrace();
-    display_.VideoMemory()[offset] = value;
+    display_.MarkChanged(offset / 2, 1);
+    *display_.BytesAt(offset) = value;
 }
 
 // Where the whole run lies on the screen and no retrace is waited for, the
-// cells are written straight: the same as cell by cell.
+// cells are written straight: the same as cell by cell, their rows marked
+// changed.
 std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
     const std::size_t size = display_.VideoMemorySize();
     if (AvoidSnow || offset > size || cells > (size - offset) / 2) return nullptr;
-    return display_.VideoMemory() + offset;
+    display_.MarkChanged(offset / 2, cells);
+    return display_.BytesAt(offset);
 }
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {

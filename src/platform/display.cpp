@@ -102,6 +102,7 @@ Display::Display(int rows, Adapter adapter, DisplayAdapter& host, int terminal_c
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText) {
     AddBlankCells(video_, static_cast<std::size_t>(rows_) * RowBytes());
+    changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     window_ = TextWindow{1, 1, columns_, rows_};
     if (adapter == Adapter::kMda) {
         cursor_start_ = 12;
@@ -307,6 +308,7 @@ void Display::SetLink(int col, int row, int count, std::string_view address) {
         std::string(address), static_cast<std::uint32_t>(addresses_.size() + 1));
     if (fresh) addresses_.emplace_back(address);
     const std::size_t first = CellIndex(col, row);
+    MarkChanged(first, static_cast<std::size_t>(count));
     for (std::size_t cell = first; cell < first + static_cast<std::size_t>(count); ++cell) {
         if (links_[cell] == 0) {
             ++row_links_[cell / CellsPerRow()];
@@ -416,6 +418,13 @@ void Display::PortOut(std::uint16_t port, std::uint8_t value) {
         bright_backgrounds_ = (value & kModeControlBlinkBit) == 0;
 }
 
+void Display::MarkChanged(std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    const std::size_t rows = changed_rows_.size();
+    const std::size_t last = std::min((first + count - 1) / CellsPerRow(), rows - 1);
+    for (std::size_t row = first / CellsPerRow(); row <= last; ++row) changed_rows_[row] = 1;
+}
+
 void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
     if (col < 1 || col > columns_ || row < 1 || row > rows_) return;
     ForgetGlyphs(CellIndex(col, row), 1);
@@ -516,6 +525,16 @@ void Display::ScrollWindow(int lines) {
             bottom, x1, x2, lines > 0 ? n : -n);
         CountLinks();
     }
+    // Whole rows take their marks along; rows moved in part of the width
+    // changed. The rows uncovered are marked as they are filled.
+    const auto marks = changed_rows_.begin() + (top - 1),
+               marks_end = changed_rows_.begin() + bottom;
+    if (!whole)
+        std::fill(marks, marks_end, 1);
+    else if (lines > 0)
+        std::rotate(marks, marks + n, marks_end);
+    else
+        std::rotate(marks, marks_end - n, marks_end);
     if (lines > 0) {
         if (whole && height > n)
             std::memmove(row_at(top), row_at(top + n), span * static_cast<std::size_t>(height - n));
@@ -602,6 +621,7 @@ void Display::Reshape(int rows, int columns) {
         AddBlankCells(video_, static_cast<std::size_t>(rows) * RowBytes());
     }
     rows_ = rows;
+    changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     if (!glyph_rows_.empty()) {
         glyph_rows_.resize(static_cast<std::size_t>(rows));
         for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());

@@ -130,8 +130,15 @@ class Display {
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(columns_) * 2; }
-    std::uint8_t* VideoMemory() { return video_.data(); }
+    // Writing through it may change any row: every row is marked changed.
+    std::uint8_t* VideoMemory() {
+        changed_rows_.assign(changed_rows_.size(), 1);
+        return video_.data();
+    }
     const std::uint8_t* VideoMemory() const { return video_.data(); }
+    // The video memory from byte `offset` on, for a writer that has called
+    // ForgetGlyphs (or MarkChanged) for the cells it writes.
+    std::uint8_t* BytesAt(std::size_t offset) { return video_.data() + offset; }
     std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * RowBytes(); }
     std::uint8_t CharAt(int col, int row) const;  // 1-based; 0 outside the screen
     std::uint8_t AttrAt(int col, int row) const;
@@ -177,11 +184,24 @@ class Display {
     // Every writer of bytes calls this first for the cells it writes
     // (`count` cells from cell index `first`, rows running on): they lose
     // their clusters and links, and the other half of a wide one cut in two
-    // becomes a blank. Costs nothing while the screen holds neither.
+    // becomes a blank; their rows are marked changed. Costs little while
+    // the screen holds neither clusters nor links.
     void ForgetGlyphs(std::size_t first, std::size_t count) {
+        MarkChanged(first, count);
         if (glyph_cells_ > 0) ForgetGlyphCells(first, count);
         if (link_cells_ > 0) ForgetLinkCells(first, count);
     }
+
+    // --- What changed since the host last drew: a mark for each row, set
+    // for the rows of the cells every writer writes, and moved with the
+    // rows by a scroll of the screen's whole width, so that a host passes
+    // the unmarked rows of what it drew without comparing them.
+    void MarkChanged(std::size_t first, std::size_t count);  // cells, as ForgetGlyphs
+    bool RowChanged(int row) const {                         // 1-based
+        return changed_rows_[static_cast<std::size_t>(row - 1)] != 0;
+    }
+    // The host has drawn every row as it is now.
+    void ForgetChanges() { changed_rows_.assign(changed_rows_.size(), 0); }
 
     // --- The link plane beside the bytes: cells that lead to a web
     // address, which a host that can may let the user open. SetLink gives
@@ -336,6 +356,7 @@ class Display {
     std::uint8_t text_attr_ = 0x07;
     TextWindow window_;
     std::vector<ScrollEvent> scrolls_;
+    std::vector<std::uint8_t> changed_rows_;  // by row: 1 where it changed
     bool resize_pending_ = false;
     bool resize_announced_ = false;
 };

@@ -1,6 +1,7 @@
 #include "viewer/flow_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -42,12 +43,41 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
 }
 
 LineNumber FlowView::FlowOf(LineNumber line) {
-    if (line < found_.first || line >= found_.end) {
-        const LineNumber k = image_.FlowOf(line);
-        const FlowParagraph paragraph = k == 0 ? FlowParagraph{line, 1, 0} : image_.flow(k);
-        found_ = {paragraph.first, paragraph.first + paragraph.lines, k};
+    if (found_.Holds(line)) return found_.k;
+    if (kept_.Holds(line)) {
+        std::swap(found_, kept_);
+        stepped_ = false;
+        return found_.k;
     }
+    const Found from = found_;
+    const bool step = line == found_.end || line == found_.first - 1;
+    if (line == found_.end) {
+        FindUnit(line, found_.next);
+    } else if (line == found_.first - 1) {
+        // The line is in the paragraph in front where that one ends on it.
+        LineNumber k = found_.k != 0 ? found_.k : found_.next;
+        if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
+        FindUnit(line, k);
+    } else {
+        FindUnit(line, image_.FlowEndingAfter(line));
+    }
+    if (!step || !stepped_) kept_ = from;
+    stepped_ = step;
     return found_.k;
+}
+
+void FlowView::FindUnit(LineNumber line, LineNumber k) {
+    LineNumber end = image_.lineCount() + 1;
+    if (k <= image_.flowCount()) {
+        const FlowParagraph paragraph = image_.flow(k);
+        if (paragraph.first <= line) {
+            found_ = {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
+            return;
+        }
+        end = paragraph.first;
+    }
+    const FlowParagraph before = k > 1 ? image_.flow(k - 1) : FlowParagraph{1, 0, 0};
+    found_ = {before.first + before.lines, end, 0, k};
 }
 
 const FlowView::Laid& FlowView::Paragraph(LineNumber k) {

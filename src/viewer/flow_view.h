@@ -85,8 +85,13 @@ class FlowView {
     std::string LineTextWithColours(LineNumber n);
     // The paragraph that holds `line`, 0 for none: the image's search,
     // remembered for the unit last asked about, since a walk over the rows
-    // asks about the same unit row after row.
+    // asks about the same unit row after row, and then about the unit beside
+    // it; and for the unit a walk set out from, since the page asks by turns
+    // about the top of the screen and about its bottom.
     LineNumber FlowOf(LineNumber line);
+    // Remembers the unit of `line`, where paragraph k is the first that ends
+    // behind it.
+    void FindUnit(LineNumber line, LineNumber k);
     // The paragraph k laid out, from the cache.
     const Laid& Paragraph(LineNumber k);
 
@@ -97,9 +102,13 @@ class FlowView {
     // The paragraphs laid out lately, by number; emptied when it grows past
     // a screenful of pages, so that only the text around the view is kept.
     std::unordered_map<LineNumber, Laid> laid_;
+    // The lines first..end-1 are paragraph k, or lines shown as written (k
+    // 0); `next` is the paragraph behind them.
     struct Found {
-        LineNumber first = 0, end = 0, k = 0;  // the lines first..end-1 are in paragraph k
-    } found_;
+        LineNumber first = 0, end = 0, k = 0, next = 1;
+        bool Holds(LineNumber line) const { return line >= first && line < end; }
+    } found_, kept_;
+    bool stepped_ = false;  // found_ was reached by a step from the unit beside
 };
 
 }  // namespace tome::viewer

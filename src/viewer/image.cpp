@@ -147,26 +147,17 @@ void ManuscriptImage::FindFlowTable(std::size_t at) {
     flowCount_ = static_cast<LineNumber>(count);
 }
 
-FlowParagraph ManuscriptImage::flow(LineNumber k) const {
-    const std::size_t entry =
-        flowTable_ + large::kFlows + large::kFlowEntrySize * static_cast<std::size_t>(k - 1);
-    return {static_cast<LineNumber>(large::Long(image_, entry)),
-            static_cast<LineNumber>(large::Long(image_, entry + 4)), image_[entry + 8]};
-}
-
-LineNumber ManuscriptImage::FlowOf(LineNumber n) const {
-    LineNumber low = 1, high = flowCount_;
-    while (low <= high) {
-        const LineNumber mid = low + (high - low) / 2;
-        const FlowParagraph paragraph = flow(mid);
-        if (n < paragraph.first)
-            high = mid - 1;
-        else if (n >= paragraph.first + paragraph.lines)
-            low = mid + 1;
+LineNumber ManuscriptImage::FlowEndingAfter(LineNumber n) const {
+    LineNumber low = 1, high = flowCount_ + 1;
+    while (low < high) {
+        const LineNumber middle = low + (high - low) / 2;
+        const FlowParagraph paragraph = flow(middle);
+        if (paragraph.first + paragraph.lines <= n)
+            low = middle + 1;
         else
-            return mid;
+            high = middle;
     }
-    return 0;
+    return low;
 }
 
 std::string ManuscriptImage::Slot(std::size_t at, std::size_t room) const {

@@ -413,9 +413,20 @@ class ManuscriptImage {
     std::size_t LinkTableAt() const { return linkTable_; }
     // The paragraphs of flowing text, in line order; k from 1.
     LineNumber flowCount() const { return flowCount_; }
-    FlowParagraph flow(LineNumber k) const;
+    FlowParagraph flow(LineNumber k) const {
+        const std::size_t entry =
+            flowTable_ + large::kFlows + large::kFlowEntrySize * static_cast<std::size_t>(k - 1);
+        return {static_cast<LineNumber>(large::Long(image_, entry)),
+                static_cast<LineNumber>(large::Long(image_, entry + 4)), image_[entry + 8]};
+    }
     // The paragraph that holds line n: 0 when it is shown as written.
-    LineNumber FlowOf(LineNumber n) const;
+    LineNumber FlowOf(LineNumber n) const {
+        const LineNumber k = FlowEndingAfter(n);
+        return k <= flowCount_ && flow(k).first <= n ? k : 0;
+    }
+    // The first paragraph that ends behind line n, which holds it or follows
+    // it: flowCount() + 1 when there is none.
+    LineNumber FlowEndingAfter(LineNumber n) const;
     // Where the flow table starts, 0 when there is none.
     std::size_t FlowTableAt() const { return flowTable_; }
 

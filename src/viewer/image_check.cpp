@@ -172,21 +172,35 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
     return {};
 }
 
+// The fault of flowing paragraph k, named: its lines, where they are not
+// `placed` behind the paragraph before it, else its hanging indent.
+std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
+    const FlowParagraph paragraph = image.flow(k);
+    if (placed) return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
+    return Format(
+        "flowing paragraph %lld (lines %lld, %lld of them) is not behind the one before it "
+        "inside lines 1..%lld",
+        k, paragraph.first, paragraph.lines, image.lineCount());
+}
+
 // The paragraphs of flowing text: each of lines there are, in line order,
-// none overlapping another, its hanging indent within a line.
+// none overlapping another, its hanging indent within a line. Start-up reads
+// the table of a long manual, a paragraph every few lines, so the pass takes
+// the entries as they stand, a few steps each, and names a fault only once
+// it has found one.
 std::string CheckFlowTable(const ManuscriptImage& image) {
-    LineNumber after = 1;  // the first line the next paragraph may start at
-    for (LineNumber k = 1; k <= image.flowCount(); ++k) {
-        const FlowParagraph paragraph = image.flow(k);
-        if (paragraph.first < after || paragraph.lines < 1 ||
-            paragraph.lines > image.lineCount() - paragraph.first + 1)
-            return Format(
-                "flowing paragraph %lld (lines %lld, %lld of them) is not behind the "
-                "one before it inside lines 1..%lld",
-                k, paragraph.first, paragraph.lines, image.lineCount());
-        if (paragraph.hang >= kMaxLineWidth)
-            return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
-        after = paragraph.first + paragraph.lines;
+    if (image.FlowTableAt() == 0) return {};
+    const std::uint8_t* entry = image.bytes() + image.FlowTableAt() + large::kFlows;
+    const auto count = static_cast<std::uint64_t>(image.flowCount());
+    const auto end = static_cast<std::uint64_t>(image.lineCount()) + 1;
+    std::uint64_t after = 1;  // the first line the next paragraph may start at
+    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
+        // Each a long: their sum does not wrap.
+        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
+        const bool placed = first >= after && lines != 0 && first + lines <= end;
+        if (!placed || entry[8] >= kMaxLineWidth) [[unlikely]]
+            return FlowFault(image, static_cast<LineNumber>(k + 1), placed);
+        after = first + lines;
     }
     return {};
 }
@@ -693,31 +707,68 @@ std::string CheckLines(const ManuscriptImage& image) {
 // How often the walk over the line offsets says where it stands.
 constexpr LineNumber kLinesBetweenReleases = 1024;
 
-// The large form's line offsets rise from 0 and stay inside the stream: one
-// pass over the table, which the start-up can afford where it cannot read
-// the text. With ManuscriptImage::Line, which gives a line only the bytes up
-// to the next one's start, no line is read more than once in a walk over
-// them all, however the offsets were damaged.
-std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
-    const std::uint8_t* entry = image.LineOffsetTable();
-    const LineNumber count = image.lineCount();
-    PassedPages passed(release, entry, entry + large::kLongSize * static_cast<std::size_t>(count));
-    std::size_t previous = OffsetAt<large::kLongSize>(entry);
-    if (previous != 0)
-        return Format("line 1 starts at offset %lld, not at the start of the text stream",
-                      static_cast<long long>(previous));
-    for (LineNumber n = 2; n <= count; ++n) {
-        entry += large::kLongSize;
-        if (n % kLinesBetweenReleases == 0) passed.At(entry);
-        const std::size_t at = OffsetAt<large::kLongSize>(entry);
+// Four offsets of the large form's table at once.
+using Offsets = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kOffsetsAtOnce = sizeof(Offsets) / large::kLongSize;
+
+// Whether each of the `count` offsets from `entry` on lies below the one
+// behind it, four at a time: no lane keeps a fall.
+bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
+    Offsets falls{};
+    std::size_t k = 0;
+    for (; k + kOffsetsAtOnce <= count; k += kOffsetsAtOnce) {
+        Offsets here, next;
+        std::memcpy(&here, entry + large::kLongSize * k, sizeof here);
+        std::memcpy(&next, entry + large::kLongSize * (k + 1), sizeof next);
+        falls |= std::bit_cast<Offsets>(next <= here);
+    }
+    for (; k < count; ++k)
+        if (OffsetAt<large::kLongSize>(entry + large::kLongSize * (k + 1)) <=
+            OffsetAt<large::kLongSize>(entry + large::kLongSize * k))
+            return false;
+    return (falls[0] | falls[1] | falls[2] | falls[3]) == 0;
+}
+
+// The first of lines first + 1..last that does not start after the line in
+// front of it, named; empty where they all do.
+std::string FirstFall(const ManuscriptImage& image, LineNumber first, LineNumber last) {
+    for (LineNumber n = first + 1; n <= last; ++n) {
+        const std::size_t previous = image.lineOffsets(n - 1), at = image.lineOffsets(n);
         if (at <= previous)
             return Format("line %lld starts at offset %lld, not after line %lld (offset %lld)", n,
                           static_cast<long long>(at), n - 1, static_cast<long long>(previous));
-        previous = at;
     }
-    if (previous >= image.streamSize())
+    return {};
+}
+
+// The large form's line offsets rise from 0 and stay inside the stream: one
+// pass over the table, which the start-up can afford where it cannot read
+// the text, a block between releases at a time, whose offsets are compared
+// at once and walked one by one only to name a fault. With
+// ManuscriptImage::Line, which gives a line only the bytes up to the next
+// one's start, no line is read more than once in a walk over them all,
+// however the offsets were damaged.
+std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
+    const std::uint8_t* const table = image.LineOffsetTable();
+    const LineNumber count = image.lineCount();
+    PassedPages passed(release, table, table + large::kLongSize * static_cast<std::size_t>(count));
+    const std::size_t first = OffsetAt<large::kLongSize>(table);
+    if (first != 0)
+        return Format("line 1 starts at offset %lld, not at the start of the text stream",
+                      static_cast<long long>(first));
+    for (LineNumber n = 1; n < count;) {
+        const LineNumber last = std::min(n + kLinesBetweenReleases, count);
+        const std::uint8_t* const entry =
+            table + large::kLongSize * static_cast<std::size_t>(n - 1);
+        if (!OffsetsRise(entry, static_cast<std::size_t>(last - n)))
+            return FirstFall(image, n, last);
+        passed.At(table + large::kLongSize * static_cast<std::size_t>(last - 1));
+        n = last;
+    }
+    const std::size_t end = image.lineOffsets(count);
+    if (end >= image.streamSize())
         return Format("line %lld starts at offset %lld, outside the text stream", count,
-                      static_cast<long long>(previous));
+                      static_cast<long long>(end));
     return {};
 }
 

@@ -84,6 +84,9 @@ void Viewer::ViewerMain() {
 void Viewer::StartViewer() {
     saved_attr_ = services.display.TextAttr();
     EnterScreen();
+    // The first screen is drawn at the size there is now: a change of size
+    // before it (a manual that takes the terminal's width) needs no second.
+    services.display.AcknowledgeResize();
     colours.ChooseStartColours(services.command_line, services.exit);
 
     view.hOffset = 0;

@@ -105,6 +105,33 @@ TEST(PutChars, KeepAttributesAndPutAttrRunKeepsCharacters) {
         EXPECT_EQ(con.host.display.AttrAt(col, 3), attrs[col - 1]) << col;
 }
 
+// The console's writers mark the rows they write for the host, straight or
+// cell by cell as a snowy adapter is written.
+TEST(PutChars, WritersMarkTheRowsTheyWrite) {
+    for (const bool snow : {false, true}) {
+        SCOPED_TRACE(snow ? "cell by cell" : "straight");
+        Console con;
+        con.video.AvoidSnow = snow;
+        const std::uint8_t cells[] = {'a', 0x07, 'b', 0x07};
+        const struct {
+            std::function<void()> write;
+            int row;
+        } writes[] = {
+            {[&] { con.video.PutText(1, 3, 0x1F, "hello"); }, 3},
+            {[&] { con.video.PutChars(2, 5, "EL"); }, 5},
+            {[&] { con.video.PutAttrRun(4, 7, 0x4E, 2); }, 7},
+            {[&] { con.video.PutCells(1, 9, cells, 2); }, 9},
+            {[&] { con.video.WriteCellAt(con.video.OffsetOf(6, 11), 'c', 0x07); }, 11},
+        };
+        for (const auto& w : writes) {
+            con.host.display.ForgetChanges();
+            w.write();
+            for (int row = 1; row <= 25; ++row)
+                EXPECT_EQ(con.host.display.RowChanged(row), row == w.row) << "row " << row;
+        }
+    }
+}
+
 TEST(WriteText, CutsTheTextToOneScreenWidth) {
     Console con;
     con.video.WriteText(1, 1, 14, 1, std::string(100, 'x'));

@@ -141,6 +141,68 @@ TEST(DisplayConsole, PositionsOutsideTheWindowAreIgnored) {
     EXPECT_EQ(host.display.Window().y2, 14);
 }
 
+// The rows marked changed since the host last drew, by number.
+std::vector<int> ChangedRows(const Display& display) {
+    std::vector<int> rows;
+    for (int row = 1; row <= display.Rows(); ++row)
+        if (display.RowChanged(row)) rows.push_back(row);
+    return rows;
+}
+
+// Each writer marks the rows it writes; a scroll of whole rows takes the
+// marks along with the rows, one of part of the width marks its rows.
+TEST(DisplayChanges, WritersMarkTheirRowsAndScrollsMoveTheMarks) {
+    const struct {
+        const char* what;
+        void (*change)(Display&);
+        std::vector<int> rows;
+    } cases[] = {
+        {"text run on over a row's end",
+         [](Display& d) {
+             d.GotoXY(79, 4);
+             d.WriteText("abc");
+         },
+         {4, 5}},
+        {"a line deleted below a written row",
+         [](Display& d) {
+             d.GotoXY(1, 10);
+             d.WriteText("x");
+             d.GotoXY(1, 3);
+             d.DelLine();
+         },
+         {9, 25}},
+        {"a line inserted above a written row",
+         [](Display& d) {
+             d.GotoXY(1, 22);
+             d.WriteText("x");
+             d.GotoXY(1, 20);
+             d.InsLine();
+         },
+         {20, 23}},
+        {"a scroll of part of the width",
+         [](Display& d) {
+             d.SetWindow(10, 5, 14, 7);
+             d.DelLine();
+         },
+         {5, 6, 7}},
+        {"a link on cells", [](Display& d) { d.SetLink(3, 12, 4, "https://example.org/"); }, {12}},
+        {"a cluster", [](Display& d) { d.PutCluster(7, 2, "\xE4\xB8\xAD", 0x07); }, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessPlatform host;
+        EXPECT_EQ(ChangedRows(host.display).size(), 25u) << "a new screen is all changed";
+        host.display.ForgetChanges();
+        c.change(host.display);
+        EXPECT_EQ(ChangedRows(host.display), c.rows);
+    }
+    // Whoever takes the whole memory to write may change any row.
+    HeadlessPlatform host;
+    host.display.ForgetChanges();
+    host.display.VideoMemory()[0] = 'z';
+    EXPECT_EQ(ChangedRows(host.display).size(), 25u);
+}
+
 TEST(DisplayVideoBios, CursorPositionAndShape) {
     HeadlessPlatform host;
     host.display.SetCursorPosition(40, 12);

@@ -459,6 +459,18 @@ TEST(StartViewerTest, NormalisesTheTitles) {
     EXPECT_EQ(none.viewer.titleWidth, 0);
 }
 
+// The first screen is drawn at the size there is when the reader starts
+// (a manual that takes the terminal's width changes it just before): it
+// is not drawn a second time for that change.
+TEST(StartViewerTest, DrawsTheFirstScreenOnceAtTheSizeThereIs) {
+    ViewerRig rig(ImageBuilder().Lines(100));
+    rig.host.display.Resize(30);
+    ASSERT_TRUE(rig.Start());
+    EXPECT_FALSE(rig.host.display.ResizePending());
+    EXPECT_EQ(rig.view().screenRows, 30);
+    EXPECT_EQ(rig.Row(30).substr(0, 14), " L:   28  28% ");
+}
+
 TEST(StartViewerTest, TheDocumentsTitleBecomesTheTerminalsTitle) {
     ViewerRig rig(ImageBuilder().Title("A manual  ").Lines(3));
     ASSERT_TRUE(rig.Start());

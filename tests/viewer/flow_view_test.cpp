@@ -82,6 +82,24 @@ TEST(FlowView, PlacesLinesOnTheRowsOfTheirParagraphs) {
     EXPECT_EQ(flow.PlaceOf(3), (RowPlace{2, 0}));
 }
 
+// Each line's unit (its paragraph's first line, or itself) in any order of
+// asking: stepping on, stepping back, and jumping, across paragraphs that
+// touch, runs of lines between them, and both ends of the manual.
+TEST(FlowView, FindsTheUnitOfEveryLineHoweverItIsAsked) {
+    ImageBuilder manual;
+    for (int n = 1; n <= 10; ++n) manual.Line("line " + std::to_string(n));
+    manual.Flow(1, 2).Flow(3, 1).Flow(7, 2).Flow(10, 1);
+    const viewer::LineNumber unit[] = {0, 1, 1, 3, 4, 5, 6, 7, 7, 9, 10};
+    ViewerRig rig(manual);
+    viewer::FlowView& flow = rig.viewer.flow;
+    flow.UseColumns(80);
+    std::vector<viewer::LineNumber> asked;
+    for (viewer::LineNumber n = 1; n <= 10; ++n) asked.push_back(n);
+    for (viewer::LineNumber n = 10; n >= 1; --n) asked.push_back(n);
+    for (viewer::LineNumber n = 1; n <= 5; ++n) asked.insert(asked.end(), {n, 11 - n});
+    for (viewer::LineNumber n : asked) EXPECT_EQ(flow.PlaceOf(n).line, unit[n]) << "line " << n;
+}
+
 // The rows the text area shows from the top after a move, on a screen of
 // six rows (four of text, a page step of three).
 TEST(FlowView, MovesGoRowByRowAcrossParagraphs) {

@@ -137,6 +137,30 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
     }
 }
 
+// The start-up check takes the line offsets many at a time: a fall is named
+// wherever it stands, at the start, in the middle or at the end of a run of
+// them, and on either side of where one run ends and the next begins.
+TEST(LargeImage, TheStartUpCheckNamesAFallWhereverItStands) {
+    constexpr int kLines = 2100;
+    ImageBuilder b;
+    b.Large().Section("All");
+    for (int n = 1; n <= kLines; ++n) b.Line("line " + std::to_string(n));
+    const Bytes sound = b.Build();
+    ASSERT_EQ(CheckImageFrame(sound.data(), sound.size()), "");
+    const std::size_t offsets = viewer::large::kTables + 41 + 4;
+    for (const int n : {2, 3, 6, 8, 1024, 1025, 1026, 2048, 2049, 2050, kLines}) {
+        SCOPED_TRACE(n);
+        Bytes image = sound;
+        // Line n starts where line n - 1 does.
+        std::memcpy(&image[offsets + 4 * (n - 1)], &image[offsets + 4 * (n - 2)], 4);
+        const viewer::ManuscriptImage m(image.data(), image.size());
+        EXPECT_EQ(CheckImageFrame(image.data(), image.size()),
+                  "line " + std::to_string(n) + " starts at offset " +
+                      std::to_string(m.lineOffsets(n)) + ", not after line " +
+                      std::to_string(n - 1) + " (offset " + std::to_string(m.lineOffsets(n)) + ")");
+    }
+}
+
 // Where a line starts inside the one before, each is read up to the next
 // one's start: the line before, which then has no end of its own, shows
 // empty, and no byte is read for two lines (so that lines all starting in

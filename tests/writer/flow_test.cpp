@@ -107,6 +107,14 @@ TEST(FlowingText, TheCheckRefusesADamagedFlowTable) {
         {"empty", entries + 4, 0,
          "flowing paragraph 1 (lines 1, 0 of them) is not behind the one before it inside "
          "lines 1..4"},
+        {"before the first line", entries, 0,
+         "flowing paragraph 1 (lines 0, 2 of them) is not behind the one before it inside "
+         "lines 1..4"},
+        {"running past the last long", entries + 7, 0xFF,
+         "flowing paragraph 1 (lines 1, 4278190082 of them) is not behind the one before it "
+         "inside lines 1..4"},
+        {"hanging by a whole line", entries + viewer::large::kFlowEntrySize + 8, 255,
+         "flowing paragraph 2 hangs by 255 columns"},
         {"counting more than it holds", entries - 4, 3,
          "the large image's counts make 854 bytes, but it has 845"},
     };

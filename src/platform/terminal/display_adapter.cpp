@@ -22,6 +22,7 @@ void TerminalDisplayAdapter::PresentCells(Display& display) {
         if (!screen.NoticeShown()) PaintNotice(display);
     } else {
         screen.Draw(display, display.TakeScrolls());
+        display.ForgetChanges();
         screen.PlaceCursor(display.CursorColumn(), display.CursorRowOnScreen(),
                            display.CursorVisible());
     }

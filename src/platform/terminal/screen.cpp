@@ -129,11 +129,13 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     if (repainted) Repaint(cells);
     // A screen without clusters, and none shown, takes the road of bytes alone.
     with_clusters_ = rules_.utf8 && (display.HasGlyphs() || cluster_rows_ > 0);
+    compare_all_ = repainted;
     if (!repainted && !scrolls.empty()) {
         DrawBesideScrolls(scrolls, display);
-        for (const ScrollEvent& scroll : scrolls) ApplyScroll(scroll, cells);
+        for (const ScrollEvent& scroll : scrolls)
+            if (!ApplyScroll(scroll, cells)) compare_all_ = true;
     }
-    for (int row = 0; row < rows_; ++row) DrawRow(row, display);
+    for (int row = 0; row < rows_; ++row) DrawChangedRow(row, display);
     if (repainted) links_full_on_repaint_ = links_.UsedUp();
 }
 
@@ -152,7 +154,7 @@ void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
         for (int row = scroll.top - 1; row < scroll.bottom; ++row)
             scrolled[static_cast<std::size_t>(row)] = true;
     for (int row = 0; row < rows_; ++row)
-        if (!scrolled[static_cast<std::size_t>(row)]) DrawRow(row, display);
+        if (!scrolled[static_cast<std::size_t>(row)]) DrawChangedRow(row, display);
 }
 
 // The colours the rows a scroll uncovers are filled with: those the first
@@ -223,12 +225,13 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
 }
 
 // A scroll of whole rows reaches the terminal as its own scroll. A scroll
-// of part of the rows' width reaches it as changed cells.
-void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
-    if (scroll.left != 1 || scroll.right != cols_ || !out_->CanScroll()) return;
+// of part of the rows' width reaches it as changed cells: false then, as
+// the rows it moved differ from the terminal's, marked or not.
+bool TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
+    if (scroll.left != 1 || scroll.right != cols_ || !out_->CanScroll()) return false;
     const int top = scroll.top - 1, bottom = scroll.bottom - 1, height = bottom - top + 1;
     const int count = std::min(std::abs(scroll.lines), height);
-    if (count == 0 || count == height) return;
+    if (count == 0 || count == height) return true;
     // Some terminals fill with the pen's attributes too, whatever their
     // description says: the pen has none while they fill.
     const Look fill = out_->ErasesInPen() ? FillFor(scroll, cells) : out_->Pen();
@@ -242,6 +245,7 @@ void TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
         cluster_rows_ -= row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = 0;
     }
+    return true;
 }
 
 // The picture's rows top..bottom move up by `lines`, or down where it is
@@ -300,6 +304,13 @@ void TerminalScreen::AddLinks(int row, const Display& display, Look* want) {
     for (int col = 0; col < cols_; ++col)
         if (const std::string_view address = display.LinkAt(col + 1, row + 1); !address.empty())
             want[col].link = links_.CodeOf(address);
+}
+
+// A row the display has not changed since the last Draw, drawn then and
+// moved since only as the display moved it, shows what it holds.
+void TerminalScreen::DrawChangedRow(int row, const Display& display) {
+    if (compare_all_ || !row_drawn_[Slot(row)] || display.RowChanged(row + 1))
+        DrawRow(row, display);
 }
 
 void TerminalScreen::DrawRow(int row, const Display& display) {
@@ -411,6 +422,9 @@ int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last
     const Look& end = want[cols_ - 1];
     if (!IsBareBlank(end)) return cols_;
     if (!out_->ErasesInPen() && end.back != kDefaultColour) return cols_;
+    // Where the last changed cell is not among the blanks at the end, none
+    // of them changed: nothing to erase.
+    if (!IsBareBlank(want[last]) || want[last].back != end.back) return cols_;
     int run = cols_ - 1;
     while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
     const int changed = std::max(run, first);

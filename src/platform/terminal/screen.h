@@ -53,7 +53,9 @@ class TerminalScreen {
     // The terminal's size now; the next Draw repaints.
     void Resize(int rows, int cols);
     // Shows the display's rows of cells at the top left of the terminal,
-    // the scrolls done since the last Draw first. On a UTF-8 terminal the
+    // the scrolls done since the last Draw first. Only the rows the display
+    // marks changed are looked at, where the terminal scrolled as the
+    // display did. On a UTF-8 terminal the
     // cells show their clusters, a wide one over two columns; elsewhere the
     // code page 437 bytes that stand in for them.
     void Draw(const Display& display, const std::vector<ScrollEvent>& scrolls);
@@ -80,13 +82,14 @@ class TerminalScreen {
     Look CommonBlank(const std::uint8_t* cells) const;
     void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const Display& display);
     Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
-    void ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
+    bool ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
     void RotateRows(int top, int bottom, int lines);
     std::size_t RowBytes() const { return static_cast<std::size_t>(cols_) * 2; }
     Look* Shown(int row) { return &shown_[Slot(row) * cols_]; }
     std::uint8_t* Drawn(int row) { return &drawn_[Slot(row) * RowBytes()]; }
     std::size_t Slot(int row) const { return slots_[static_cast<std::size_t>(row)]; }
     void DrawRow(int row, const Display& display);
+    void DrawChangedRow(int row, const Display& display);
     template <bool kClusters>
     void DrawRowOf(int row, const Display& display);
     void AddClusters(int row, const Display& display, Look* want);
@@ -119,6 +122,7 @@ class TerminalScreen {
     std::vector<std::uint8_t> row_clusters_;  // by slot: 1 where it was drawn with clusters
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters
+    bool compare_all_ = false;                // this Draw looks at every row
     ClusterCodes clusters_;
     bool hyperlinks_ = false;
     LinkCodes links_;
