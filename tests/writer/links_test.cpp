@@ -219,14 +219,51 @@ TEST(SectionLinks, MarkdownLinksFindTheirHeadings) {
     EXPECT_NE(shallow.source.find("{link setup}c{/link}"), std::string::npos);
 }
 
-TEST(SectionLinks, AMarkdownLinkToNoHeadingIsReportedWhereItStands) {
+// A heading's anchor is made of its words as a web page shows them, and an
+// HTML anchor names the section of the heading it stands in or just before;
+// one in the text names the section it stands in.
+TEST(SectionLinks, MarkdownAnchorsAreFoundAsAWebPageFindsThem) {
+    const std::pair<const char*, viewer::LineNumber> cases[] = {
+        {"one-code-em-alt", 1}, {"linked", 2}, {"intro", 3}, {"1-introduction", 3},
+        {"block", 4},           {"inline", 4}, {"alone", 5},
+    };
+    std::string document = "# Tool\n\n";
+    for (const auto& [anchor, section] : cases)
+        document += "[" + std::string(anchor) + "](#" + anchor + ")\n";
+    document +=
+        "\n## One `code` *em* ![alt](i.png)\n\nx\n\n## [Linked](./other.md)\n\nx\n\n"
+        "## <a id=\"intro\">1.</a> Introduction\n\nx\n\n<a name=\"block\" />\n\n## Block\n\n"
+        "x <a id='inline'></a>in the text.\n\n<a id=\"alone\"></a>\n\n### Alone\n\ny\n";
     Imported imported;
     Diagnostics errors;
-    EXPECT_FALSE(
+    ASSERT_TRUE(ImportMarkdown(document, "m.md", 0, imported, errors));
+    for (const Diagnostic& warning : imported.warnings)
+        EXPECT_EQ(warning.message.find("anchor"), std::string::npos) << FormatDiagnostic(warning);
+    std::string failure;
+    const std::vector<std::uint8_t> bytes = MustBind(imported.source, failure);
+    ASSERT_EQ(failure, "") << imported.source;
+    const ManuscriptImage image(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(image.sectionCount(), 5);
+    ASSERT_EQ(image.linkCount(), static_cast<int>(std::size(cases)));
+    for (int k = 1; k <= image.linkCount(); ++k)
+        EXPECT_EQ(image.link(k).section, cases[k - 1].second) << cases[k - 1].first;
+}
+
+// A document is bound though one of its links names an anchor the import
+// cannot place: the link is a warning at its place and its words stay.
+TEST(SectionLinks, AMarkdownLinkToNoHeadingIsAWarningWhereItStands) {
+    Imported imported;
+    Diagnostics errors;
+    ASSERT_TRUE(
         ImportMarkdown("# T\n\n## A\n\nGo [there](#nowhere) now.\n", "m.md", 0, imported, errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(FormatDiagnostic(errors.kept()[0]), "m.md:5:5: no heading has the anchor #nowhere");
+    EXPECT_EQ(errors.size(), 0u);
+    ASSERT_EQ(imported.warnings.size(), 1u);
+    EXPECT_EQ(FormatDiagnostic(imported.warnings[0]),
+              "m.md:5:5: no heading has the anchor #nowhere; its words stay as text");
     EXPECT_NE(imported.source.find("Go there now."), std::string::npos);
+    std::string failure;
+    MustBind(imported.source, failure);
+    EXPECT_EQ(failure, "");
 }
 
 // The front block passes the author's lines on as they stand: letters there

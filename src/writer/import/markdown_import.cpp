@@ -130,7 +130,10 @@ class MarkdownLayout {
     // `all`.
     void FlushParagraph(bool all = true);
     void Heading(unsigned level);
-    void NameHeading(const Cells& heading, const Cells* title);
+    void NameHeading(const std::string& shown, const Cells* title);
+    void PlaceAnchor(const std::string& anchor);
+    void FindHtmlAnchors(std::string_view html);
+    void PlaceHtmlAnchors(bool before_heading);
     void NameLinks();
     void CodeBlock();
     void LayTable();
@@ -151,6 +154,14 @@ class MarkdownLayout {
         int line, column;
     };
     std::vector<HeadingLink> heading_links_;
+    // The anchors of HTML ("<a id>", "<a name>") that wait for the next
+    // heading, each with the count of lines written when it was found: a
+    // heading that follows before any line names its section by them.
+    std::vector<std::pair<std::string, int>> html_anchors_;
+    std::vector<std::string> heading_html_anchors_;
+    // The addresses put behind a heading's links, which its anchor leaves
+    // out as a web page's does: where each begins and ends in `inline_`.
+    std::vector<std::pair<std::size_t, std::size_t>> heading_addresses_;
     std::string section_name_;
     std::vector<std::size_t> line_starts_;
     int last_line_ = 0, last_column_ = 0;
@@ -189,6 +200,7 @@ void MarkdownLayout::Run(std::size_t body_at, bool has_title) {
     parser.text = OnText;
     md_parse(doc_.data() + body_at, static_cast<MD_SIZE>(doc_.size() - body_at), &parser, this);
     FlushParagraph();
+    PlaceHtmlAnchors(false);
     if (out_.HasLinks()) NameLinks();
     if (!has_title_) {
         // Without a top heading the file's name, "README", is the title.
@@ -256,6 +268,7 @@ void MarkdownLayout::EnterBlock(MD_BLOCKTYPE type, void* detail) {
             break;
         }
         case MD_BLOCK_H:
+            PlaceHtmlAnchors(true);
             in_heading_ = true;
             break;
         case MD_BLOCK_CODE:
@@ -408,7 +421,9 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
             if (target.rfind("mailto:", 0) == 0 && words == target.substr(7)) break;
             if (target.empty() || target == words || target[0] == '#') break;
             const Cell at = inline_.empty() ? Cell{} : inline_.back();
+            const std::size_t address = inline_.size();
             out_.AddText(" <" + target + ">", kPlain, at.line, at.column, inline_);
+            if (in_heading_) heading_addresses_.emplace_back(address, inline_.size());
             break;
         }
         default:
@@ -423,6 +438,7 @@ void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
     Locate(type == MD_TEXT_NULLCHAR ? text_end_ : text.data(), line, column);
     if (text.data() >= doc_.data() && text.data() < doc_.data() + doc_.size())
         text_end_ = text.data() + text.size();
+    if (in_html_ || type == MD_TEXT_HTML) FindHtmlAnchors(text);
     if (in_html_) {
         HtmlText(text, line, column);
         return;
@@ -647,13 +663,23 @@ void MarkdownLayout::FlushParagraph(bool all) {
 
 void MarkdownLayout::Heading(unsigned level) {
     Cells text;
-    for (const Cell& cell : inline_)
+    std::string shown;
+    auto address = heading_addresses_.begin();
+    for (std::size_t i = 0; i < inline_.size(); ++i) {
+        const Cell& cell = inline_[i];
         if (cell.ch != '\n') text.push_back(cell.ch == '\t' ? Cell{' ', kPlain, cell.line} : cell);
+        if (address != heading_addresses_.end() && i >= address->second) ++address;
+        const bool in_address =
+            address != heading_addresses_.end() && i >= address->first && i < address->second;
+        if (!in_address && cell.ch != '\n')
+            text::AppendUtf8(shown, cell.ch == '\t' ? U' ' : cell.ch);
+    }
+    heading_addresses_.clear();
     const int line = text.empty() ? 0 : text.front().line;
     inline_.clear();
     const bool starts_section =
         (level > 1 || has_title_) && level <= static_cast<unsigned>(heading_depth_);
-    if (!starts_section) NameHeading(text, nullptr);
+    if (!starts_section) NameHeading(shown, nullptr);
     if (level == 1 && !has_title_) {
         has_title_ = true;
         for (Cell& cell : text) cell.style = kPlain;
@@ -671,7 +697,7 @@ void MarkdownLayout::Heading(unsigned level) {
         static constexpr const char* kDirectives[] = {"section", "subsection", "subsubsection"};
         const Cells title = CutTitle(text, viewer::kSectionTitleLength, "section title", out_);
         out_.Directive(kDirectives[std::max(level, 2u) - 2], title, line);
-        NameHeading(text, &title);
+        NameHeading(shown, &title);
         section_lines_ = 0;
         need_gap_ = false;
         for (Cell& cell : text) cell.style = kBold;
@@ -686,37 +712,88 @@ void MarkdownLayout::Heading(unsigned level) {
     need_gap_ = true;
 }
 
-// A heading's anchor leads to the section it starts (`title` the section's
-// title as written) or stands in.
-void MarkdownLayout::NameHeading(const Cells& heading, const Cells* title) {
-    auto words = [](const Cells& cells) {
-        std::string utf8;
-        for (const Cell& cell : cells) text::AppendUtf8(utf8, cell.ch);
-        return utf8;
-    };
-    const std::string anchor = heading_anchors_.Add(words(heading));
+// A heading's anchor, made of its words as shown (`shown`), leads to the
+// section it starts (`title` the section's title as written) or stands in;
+// so do the HTML anchors in it or just before it.
+void MarkdownLayout::NameHeading(const std::string& shown, const Cells* title) {
+    const std::string anchor = heading_anchors_.Add(shown);
     if (title != nullptr) {
-        section_name_ = section_names_.Add(words(*title));
+        std::string words;
+        for (const Cell& cell : *title) text::AppendUtf8(words, cell.ch);
+        section_name_ = section_names_.Add(words);
         for (const std::string& before : anchors_before_sections_)
             section_of_anchor_.emplace(before, section_name_);
         anchors_before_sections_.clear();
     }
+    PlaceAnchor(anchor);
+    for (const std::string& html : heading_html_anchors_) PlaceAnchor(html);
+    heading_html_anchors_.clear();
+}
+
+// The anchor leads to the section that stands here; before the first one,
+// to the first.
+void MarkdownLayout::PlaceAnchor(const std::string& anchor) {
     if (section_name_.empty())
         anchors_before_sections_.push_back(anchor);
     else
         section_of_anchor_.emplace(anchor, section_name_);
 }
 
+// The names that "<a id=...>" and "<a name=...>" give in a piece of HTML.
+void MarkdownLayout::FindHtmlAnchors(std::string_view html) {
+    for (std::size_t at = html.find("<a"); at != std::string_view::npos;
+         at = html.find("<a", at + 2)) {
+        std::size_t end = html.find('>', at);
+        if (end == std::string_view::npos) end = html.size();
+        const std::string_view tag = html.substr(at + 2, end - at - 2);
+        if (tag.empty() || !std::isspace(static_cast<unsigned char>(tag[0]))) continue;
+        for (const std::string_view attribute : {"id=", "name="}) {
+            std::size_t is = tag.find(attribute);
+            while (is != std::string_view::npos &&
+                   !std::isspace(static_cast<unsigned char>(tag[is - 1])))
+                is = tag.find(attribute, is + 1);
+            if (is == std::string_view::npos) continue;
+            std::string_view value = tag.substr(is + attribute.size());
+            const char quote = value.empty() ? ' ' : value[0];
+            if (quote == '"' || quote == '\'') {
+                value = value.substr(1, value.find(quote, 1) - 1);
+            } else {
+                value = value.substr(0, value.find_first_of(" \t\r\n/"));
+            }
+            if (value.empty()) continue;
+            if (in_heading_)
+                heading_html_anchors_.emplace_back(value);
+            else
+                html_anchors_.emplace_back(std::string(value), emitted_);
+        }
+    }
+}
+
+// The HTML anchors found since the last heading: those with no line written
+// after them name the heading that comes (`before_heading`), the others the
+// section they stand in.
+void MarkdownLayout::PlaceHtmlAnchors(bool before_heading) {
+    for (const auto& [anchor, written] : html_anchors_) {
+        if (before_heading && written == emitted_)
+            heading_html_anchors_.push_back(anchor);
+        else
+            PlaceAnchor(anchor);
+    }
+    html_anchors_.clear();
+}
+
 // Each "{link #number}" written becomes "{link name}" of the section its
-// heading starts or stands in; a link to an anchor that no heading has is
-// reported where the document has it, and its words stay as text.
+// heading starts or stands in. A link to an anchor that no heading has is a
+// warning where the document has it, and its words stay as text: the
+// document still reads, as it does in a browser.
 void MarkdownLayout::NameLinks() {
     std::vector<const std::string*> names;
     for (const HeadingLink& link : heading_links_) {
         auto it = section_of_anchor_.find(link.anchor);
         names.push_back(it == section_of_anchor_.end() ? nullptr : &it->second);
         if (!names.back())
-            out_.Error(link.line, link.column, "no heading has the anchor #" + link.anchor);
+            out_.Warning(link.line, link.column,
+                         "no heading has the anchor #" + link.anchor + "; its words stay as text");
     }
     auto code_at = [](const std::string& text, std::size_t at) {
         std::size_t braces = 0;
