@@ -2,7 +2,7 @@
 // check of the line order) reads every page of what it passes; of a large
 // image that is megabytes the screen may never show again. The walk says
 // where it stands, and the pages it has passed are given back to the system
-// a stretch at a time, those just around its place kept.
+// a short stretch at a time.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +27,16 @@ class PassedPages {
     // The walk stands at `at`, forwards or backwards from where it stood.
     void At(const std::uint8_t* at);
 
-    // Given back in stretches of this many bytes, which also bounds what a
-    // walk keeps behind it.
-    static constexpr std::size_t kStretch = 64 * 1024;
-    // The bytes next to the walk's place, on the side it came from, that are
-    // kept: the lines a screen around its place shows.
-    static constexpr std::size_t kKept = 32 * 1024;
+    // Given back in stretches of this many bytes, which bounds what a walk
+    // holds behind it. Nothing is kept for the screen: a page given back
+    // comes again from the page cache when it is shown.
+    static constexpr std::size_t kStretch = 16 * 1024;
+    // The system maps the pages around a page it reads with it, as many as
+    // the page cache holds of a window this large (64 KB on Linux): a walk
+    // holds up to that much ahead of its place whatever it gives back, and
+    // a page it reads after a gap in the cache brings back some of those
+    // behind it.
+    static constexpr std::size_t kAround = 64 * 1024;
 
   private:
     PageRelease release_;

@@ -467,13 +467,13 @@ TEST(TextSearchTest, AScanGivesBackTheTextItPassed) {
             ASSERT_EQ(rig.recorder.paused_row, FailureRow("- Global search unsuccessful -"));
         else
             ASSERT_NE(rig.StatusRow().find(search::kNotFound), std::string::npos);
-        // Given back from the start up to a stretch behind the last checkpoint.
-        const std::size_t kept = viewer::PassedPages::kKept;
+        // Given back from the start up to at most a stretch behind the last
+        // checkpoint.
         const std::size_t last_checkpoint = rig.image.lineOffsets(kLines / 80 * 80);
         const auto first_kept =
             static_cast<std::size_t>(std::find(given.begin(), given.end(), false) - given.begin());
-        EXPECT_GE(first_kept, last_checkpoint - kept - viewer::PassedPages::kStretch);
-        EXPECT_LE(first_kept, last_checkpoint - kept);
+        EXPECT_GE(first_kept, last_checkpoint - viewer::PassedPages::kStretch);
+        EXPECT_LE(first_kept, last_checkpoint);
         EXPECT_EQ(static_cast<std::size_t>(std::count(given.begin(), given.end(), true)),
                   first_kept);
     }

@@ -1,7 +1,6 @@
-// A long walk through a large image gives back the pages it has passed: the
-// stretches it gives back cover what lies behind it, never its place and the
-// bytes just behind, and nothing of the image but the line offsets and the
-// text stream, which the reader never changes.
+// A long walk through a large image gives back the pages it has passed: all
+// but a short stretch behind it, never its place, and nothing of the image
+// but the line offsets and the text stream, which the reader never changes.
 #include "viewer/passed_pages.h"
 
 #include <gtest/gtest.h>
@@ -52,37 +51,82 @@ struct GivenBack {
     std::vector<std::pair<std::size_t, std::size_t>> parts;
 };
 
-TEST(PassedPages, GivesBackWhatAWalkPassedInEitherDirection) {
+TEST(PassedPages, HoldsAtMostAStretchBehindAWalkInEitherDirection) {
     constexpr std::size_t kSize = 1 << 20, kStep = 100;
+    constexpr std::size_t kHeld = PassedPages::kStretch + kStep;
     const std::vector<std::uint8_t> bytes(kSize);
     GivenBack given(bytes.data());
     PassedPages walk(given.Release(), bytes.data(), bytes.data() + kSize);
-    const std::size_t near = PassedPages::kKept;
 
     for (std::size_t at = 0; at < kSize; at += kStep) {
-        given.parts.clear();
+        const std::size_t before = given.parts.size();
         walk.At(bytes.data() + at);
-        for (const auto& [from, to] : given.parts) {
-            EXPECT_LE(to + near, at) << "forwards at " << at;
-            EXPECT_LT(from, to);
+        for (std::size_t k = before; k < given.parts.size(); ++k) {
+            EXPECT_LE(given.parts[k].second, at) << "forwards at " << at;
+            EXPECT_LT(given.parts[k].first, given.parts[k].second);
+        }
+        if (at > kHeld) {
+            ASSERT_TRUE(given.Covers(0, at - kHeld)) << "forwards at " << at;
         }
     }
-    given.parts.clear();
-    for (std::size_t at = kSize - kStep; at >= kStep; at -= kStep) {
-        walk.At(bytes.data() + at);
-        for (const auto& [from, to] : given.parts) EXPECT_GE(from, at + near) << "back at " << at;
+    GivenBack back(bytes.data());
+    PassedPages walk_back(back.Release(), bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = kSize; at >= kStep; at -= kStep) {
+        const std::size_t before = back.parts.size();
+        walk_back.At(bytes.data() + at);
+        for (std::size_t k = before; k < back.parts.size(); ++k)
+            EXPECT_GT(back.parts[k].first, at) << "back at " << at;
+        if (at + kHeld < kSize) {
+            ASSERT_TRUE(back.Covers(at + kHeld, kSize)) << "back at " << at;
+        }
     }
-    // Walked back to the start: what lies behind it was given back.
-    EXPECT_TRUE(given.Covers(near + PassedPages::kStretch + kStep, kSize / 2));
 
-    GivenBack forwards(bytes.data());
-    PassedPages again(forwards.Release(), bytes.data(), bytes.data() + kSize);
-    for (std::size_t at = 0; at < kSize; at += kStep) again.At(bytes.data() + at);
-    EXPECT_TRUE(forwards.Covers(0, kSize - near - PassedPages::kStretch - kStep));
-    forwards.parts.clear();
-    again.At(bytes.data() + kSize + 1);  // outside the bytes: nothing
-    again.At(bytes.data() + kSize / 2 - 1);
-    for (const auto& [from, to] : forwards.parts) EXPECT_GE(from, kSize / 2 - 1 + near);
+    // Outside the bytes: nothing; a turn gives back nothing of its place.
+    given.parts.clear();
+    walk.At(bytes.data() + kSize + 1);
+    EXPECT_TRUE(given.parts.empty());
+    walk.At(bytes.data() + kSize / 2);
+    for (const auto& [from, to] : given.parts) EXPECT_GT(from, kSize / 2);
+}
+
+// A page read after a gap in the page cache comes back with the pages the
+// cache holds around it, some behind the walk, given back before: the walk
+// gives them back again, so that what it holds stays near its place.
+TEST(PassedPages, GivesBackAgainThePagesBroughtBackBehindIt) {
+    constexpr std::size_t kSize = 1 << 20, kStep = 100, kAround = PassedPages::kAround;
+    constexpr std::size_t kHeld = kAround + PassedPages::kStretch + kStep;
+    const std::vector<std::uint8_t> bytes(kSize);
+    std::vector<bool> mapped(kSize, false);
+    const viewer::PageRelease release = [&](const std::uint8_t* data, std::size_t size) {
+        std::fill_n(mapped.begin() + (data - bytes.data()), size, false);
+    };
+    // Each step maps the whole window around the walk's place; nothing
+    // further than kAround from it is mapped again, so the bytes a step
+    // leaves a hold's length behind stay as they are.
+    auto step = [&](PassedPages& walk, std::size_t at) {
+        const std::size_t window = at / kAround * kAround;
+        std::fill_n(mapped.begin() + window, std::min(kAround, kSize - window), true);
+        walk.At(bytes.data() + at);
+    };
+    auto mapped_in = [&](std::size_t from, std::size_t to) {
+        return std::count(mapped.begin() + from, mapped.begin() + to, true);
+    };
+
+    PassedPages forwards(release, bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = 0; at < kSize; at += kStep) {
+        step(forwards, at);
+        if (at >= kHeld + kStep) {
+            ASSERT_EQ(mapped_in(at - kHeld - kStep, at - kHeld), 0) << at;
+        }
+    }
+    std::fill(mapped.begin(), mapped.end(), false);
+    PassedPages backwards(release, bytes.data(), bytes.data() + kSize);
+    for (std::size_t at = kSize - 1; at >= kStep; at -= kStep) {
+        step(backwards, at);
+        if (at + kHeld + kStep <= kSize) {
+            ASSERT_EQ(mapped_in(at + kHeld, at + kHeld + kStep), 0) << at;
+        }
+    }
 }
 
 // A large image of many lines, so that its tables and text span many pages.
@@ -99,7 +143,7 @@ TEST(PassedPages, TheImageGivesBackItsOffsetsAndTextOnly) {
     viewer::ManuscriptImage image(bytes.data(), bytes.size());
     const std::size_t offsets = static_cast<std::size_t>(image.LineOffsetTable() - bytes.data());
     const std::size_t stream = static_cast<std::size_t>(image.stream() - bytes.data());
-    const std::size_t tail = PassedPages::kKept + PassedPages::kStretch + 64;
+    const std::size_t tail = PassedPages::kStretch + 64;
 
     // The start-up check: the offsets only.
     GivenBack checked(bytes.data());
