@@ -57,7 +57,7 @@ bool WriteLines(const viewer::LineDecoder& decoder, viewer::LineNumber first,
             text = margin;
             viewer::AppendLineText(walk, false, text);
             // Form feeds and page-break marks say where the screen pages.
-            std::erase(text, static_cast<char>(viewer::kPageBreak));
+            std::erase(text, viewer::PageBreakInText(unicode));
             std::erase(text, static_cast<char>(viewer::kFormFeed));
         }
         AppendLine(text, unicode && !walk.IsBlock(), out);

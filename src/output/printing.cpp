@@ -1,5 +1,6 @@
 #include "output/printing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/text.h"
@@ -265,10 +266,19 @@ bool Printing::EndFullPage() {
 
 bool Printing::PrintLine(std::string_view text, OutputKind kind, viewer::LineNumber line) {
     if (text.data() != text_.data()) text_ = text;
-    if (context_.image.IsUnicode()) PlaceInCodePage();
-    for (const char c : text_) {
+    const bool unicode = context_.image.IsUnicode();
+    breaks_.clear();
+    if (unicode) PlaceInCodePage();
+    std::size_t next_break = 0;
+    for (std::size_t i = 0; i <= text_.size(); ++i) {
+        for (; next_break < breaks_.size() && breaks_[next_break] == i; ++next_break)
+            if (!PrintChar(viewer::kPageBreak, static_cast<int>(line))) return false;
+        if (i == text_.size()) break;
+        const char c = text_[i];
         const auto b = static_cast<std::uint8_t>(c);
-        if (kind == OutputKind::kBlock && b == viewer::kPageBreak)
+        // The tilde of a block line, or any of a Unicode manual's, is a
+        // character.
+        if ((kind == OutputKind::kBlock || unicode) && b == viewer::kPageBreak)
             Send(std::string_view(&c, 1));
         else if (!PrintChar(b, static_cast<int>(line)))
             return false;
@@ -328,7 +338,16 @@ bool Printing::PrintChar(std::uint8_t c, int line) {
 void Printing::PlaceInCodePage() {
     const Placements before = placed_;
     placed_text_.clear();
-    AppendInCodePage(text_, placed_text_, placed_);
+    // The page-break marks are no characters: each piece between them is
+    // placed, and the marks' places kept.
+    const char mark = viewer::PageBreakInText(true);
+    for (std::size_t from = 0;;) {
+        const std::size_t to = std::min(text_.find(mark, from), text_.size());
+        AppendInCodePage(std::string_view(text_).substr(from, to - from), placed_text_, placed_);
+        if (to == text_.size()) break;
+        breaks_.push_back(placed_text_.size());
+        from = to + 1;
+    }
     text_.swap(placed_text_);
     if (placed_.folded != before.folded || placed_.replaced != before.replaced)
         ShowPrintingBanner();

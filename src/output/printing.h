@@ -91,6 +91,8 @@ class Printing {
     viewer::LineNumber pageNumber_ = 1;  // as many as there are lines
     int linesOnPage_ = 0;
     std::string text_, placed_text_;
+    // In a Unicode manual's placed line, where its page-break marks stood.
+    std::vector<std::size_t> breaks_;
     Placements placed_;       // of a Unicode manual's characters, in this print
     bool cancelled_ = false;  // Esc during the print
     bool writeFailed_ = false;

@@ -107,7 +107,7 @@ void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, s
             out += '>';
         else if (b == viewer::kFormFeed)
             out += ' ';
-        else if (b == viewer::kPageBreak)
+        else if (c == viewer::PageBreakInText(coding == FileCoding::kUtf8))
             continue;
         else if (b < ' ' || b == kDelete)  // a picture in a line of UTF-8 too
             AppendPicture(b, coding, out);

@@ -345,6 +345,8 @@ void ComposeFlowRow(std::string_view text, bool utf8, const LineDecoder& decoder
         } else if (IsHighlightOn(byte) || IsHighlightOff(byte)) {
             text_attr = IsHighlightOn(byte) ? colours.HighlightAttr : colours.NormalAttr;
             row.attr = text_attr;
+        } else if (utf8 && byte == unicode::kPageBreakText) {
+            continue;
         } else if (utf8) {
             u.text += ch;
             u.attrs.push_back(row.attr);

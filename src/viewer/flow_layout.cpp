@@ -34,6 +34,12 @@ std::vector<Unit> Units(std::string_view text, bool utf8, int line) {
             ++at;
             continue;
         }
+        if (utf8 && byte == unicode::kPageBreakText) {
+            // In the text, but no column on screen.
+            units.push_back({text.substr(at, 1), 0, {line, ++place, 0, 0}});
+            ++at;
+            continue;
+        }
         const std::size_t end = utf8 ? text::NextGraphemeBoundary(text, at) : at + 1;
         const std::string_view unit = text.substr(at, end - at);
         units.push_back(

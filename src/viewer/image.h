@@ -293,8 +293,10 @@ struct FlowParagraph {
 // The Unicode form: the large form's layout with string slots of four bytes
 // a column, the limits in columns staying those of the other forms. In a
 // text line the byte 0xFF opens a run of characters outside ASCII in UTF-8,
-// which ends at the first byte below 0x80; outside a run every byte means
-// what it means in the other forms. Block lines hold code page 437 bytes.
+// which ends at the first byte below 0x80 or at the next 0xFF; outside a run every byte means
+// what it means in the other forms. The run byte right in front of a tilde
+// makes it a tilde shown as itself, where a tilde alone is the page-break
+// mark. Block lines hold code page 437 bytes.
 namespace unicode {
 inline constexpr char kMark[] = "\x02TOME utf-8 form";
 static_assert(sizeof kMark - 1 == large::kMarkSize);
@@ -304,10 +306,16 @@ inline constexpr large::Layout kLayout =
                    kBytesPerColumn* kSectionTitleLength, kBytesPerColumn* kInfoLineLength});
 static_assert(kLayout.tables == 2974 && kLayout.room.infoLine < 256);
 constexpr std::uint8_t kRunOpen = 0xFF;
-// Whether a byte belongs to a run: the run ends at the first that does not.
+// Whether a byte belongs to a run: the run ends at the first that does not,
+// a byte below 0x80 or the run byte, which UTF-8 never holds.
 constexpr bool InRun(std::uint8_t byte) {
-    return byte >= 0x80;
+    return byte >= 0x80 && byte != kRunOpen;
 }
+// Behind the run byte: the character shown as itself.
+constexpr std::uint8_t kShownTilde = '~';
+// The page-break mark in a line's text decoded to UTF-8, where a tilde is a
+// tilde: a byte that UTF-8 never holds.
+constexpr std::uint8_t kPageBreakText = 0xFF;
 }  // namespace unicode
 
 // The layout of a form other than the standard one.

@@ -125,6 +125,9 @@ void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
             case ItemKind::kHighlightOff:
                 if (keepCodes) text.Put(static_cast<char>(item.byte));
                 break;
+            case ItemKind::kPageBreak:
+                text.Put(static_cast<char>(walk.IsUnicode() ? unicode::kPageBreakText : item.byte));
+                break;
             default:
                 text.Put(static_cast<char>(item.byte));
                 break;

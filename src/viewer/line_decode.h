@@ -73,7 +73,9 @@ constexpr std::size_t kLongestLinePrefix =
 // Walks a coded line from its first byte to its end byte:
 //     for (LineWalk walk(image, n); !walk.AtEnd();) { LineItem item = walk.Next(); ... }
 // The raw marker is read over; a block line yields only runs. In a Unicode
-// image (`unicode`) the byte 0xFF of a text line opens a run of UTF-8.
+// image (`unicode`) the byte 0xFF of a text line opens a run of UTF-8, or,
+// right in front of a tilde, makes the tilde a character shown as itself:
+// a run whose bytes are that tilde.
 class LineWalk {
   public:
     LineWalk(const std::uint8_t* line, bool phraseCoding, bool unicode = false)
@@ -148,10 +150,13 @@ class LineWalk {
     };
     static HiddenPrefix FindHiddenPrefix(const std::uint8_t* text);
     // The run behind its opening byte, up to the first byte below 0x80: the
-    // line's end byte at the latest.
+    // line's end byte at the latest; or the tilde right behind it.
     void ReadRun(LineItem& item) {
         const std::size_t start = p_;
-        while (unicode::InRun(s_[p_])) ++p_;
+        if (s_[p_] == unicode::kShownTilde)
+            ++p_;
+        else
+            while (unicode::InRun(s_[p_])) ++p_;
         item.kind = ItemKind::kUnicode;
         item.phrase = std::string_view(reinterpret_cast<const char*>(s_ + start), p_ - start);
     }
@@ -220,9 +225,15 @@ std::int64_t LineWidth(const std::uint8_t* line, bool phraseCoding, int leftMarg
 // block line's runs with control characters as blanks; a text line's with
 // tabs as eight blanks, phrases as their letters and the highlight codes only
 // where keepCodes keeps them. In a Unicode image the text is UTF-8: a run's
-// bytes as they are, a block line's characters as UTF-8; a run counts its
-// columns against the 255, where every other byte counts one.
+// bytes as they are, a block line's characters as UTF-8, the page-break mark
+// as unicode::kPageBreakText; a run counts its columns against the 255, where
+// every other byte counts one.
 void AppendLineText(LineWalk& walk, bool keepCodes, std::string& out);
+
+// The byte that stands for the page-break mark in a text line's text.
+constexpr char PageBreakInText(bool unicode) {
+    return static_cast<char>(unicode ? unicode::kPageBreakText : kPageBreak);
+}
 
 class LineDecoder {
   public:

@@ -67,8 +67,10 @@ struct SourceLine {
     LineKind kind = LineKind::kText;
     // A text line: its characters and codes (tab, form feed, highlight
     // switches, page-break marks) as a text line holds them, before phrase
-    // coding and without a raw-line marker.
+    // coding and without a raw-line marker. In the Unicode form a tilde
+    // shown as itself is kShownTilde, which UTF-8 never holds.
     std::string text;
+    static constexpr char kShownTilde = '\xFF';
     // A block line: its runs; attr is used only with attributes.
     std::vector<viewer::BlockRun> runs;
     // A text line stored as a block line: the margin goes in front as blanks.

@@ -58,8 +58,9 @@ TEST(FileLineTest, AUnicodeManualIsWrittenInUtf8WithTheHostsLineEnds) {
         output::FileCoding coding;
         std::string bytes;
     } cases[] = {
-        {"\x06Grüße\x05 ~\x07\x0c", output::OutputKind::kText, output::FileCoding::kUtf8,
-         "<Grüße> •"
+        // In UTF-8 the page-break mark is the byte 0xFF, and a tilde a tilde.
+        {"\x06Grüße\x05 \xff~\x07\x0c", output::OutputKind::kText, output::FileCoding::kUtf8,
+         "<Grüße> ~•"
          " " +
              end},
         {std::string("\xc9\xcd\x07\x00", 4), output::OutputKind::kBlock, output::FileCoding::kUtf8,

@@ -214,7 +214,7 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
     // A character without a form of its own never stops a bind: it is
     // folded or shown as the mark, counted, and its place told; --strict
     // makes that an error.
-    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a ~ b** \u2014 c \u2603 {b}\n");
+    WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a \u2665 b** \u2014 c \u2603 {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
     EXPECT_NE(out_.find(", 1 character folded, 1 replaced; large form (for its flowing text)\n"),
               std::string::npos)

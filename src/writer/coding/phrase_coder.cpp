@@ -8,6 +8,7 @@
 
 #include "viewer/image.h"
 #include "viewer/phrase_table.h"
+#include "writer/manuscript.h"
 
 namespace tome::writer {
 
@@ -93,7 +94,18 @@ char PhraseCode(int k) {
 // Whether text[i] is a character beyond ASCII, a byte of UTF-8 in a Unicode
 // manuscript's line.
 bool InUtf8(std::string_view text, std::size_t i) {
-    return static_cast<unsigned char>(text[i]) >= 0x80;
+    return static_cast<unsigned char>(text[i]) >= 0x80 && text[i] != SourceLine::kShownTilde;
+}
+
+// A Unicode manuscript's character as its line holds it: a tilde shown as
+// itself behind the run byte.
+void AppendCharacter(char c, std::string& coded) {
+    if (c == SourceLine::kShownTilde) {
+        coded += static_cast<char>(viewer::unicode::kRunOpen);
+        coded += static_cast<char>(viewer::unicode::kShownTilde);
+    } else {
+        coded += c;
+    }
 }
 
 // The text as a Unicode image's line holds it: each stretch of UTF-8 opened
@@ -102,7 +114,7 @@ void AppendRuns(std::string_view text, std::string& coded) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1)))
             coded += static_cast<char>(viewer::unicode::kRunOpen);
-        coded += text[i];
+        AppendCharacter(text[i], coded);
     }
 }
 
@@ -121,6 +133,7 @@ void AppendOptimalPhraseCoding(std::string_view text, std::string& coded, bool r
     for (std::size_t i = n; i-- > 0;) {
         cost[i] = cost[i + 1] + 1;
         if (runs && InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1))) ++cost[i];
+        if (runs && text[i] == SourceLine::kShownTilde) ++cost[i];
         if (runs && i > 0 && InUtf8(text, i - 1)) continue;
         for (int k : PhrasesAt(text, i)) {
             const std::string_view phrase = Phrase(k);
@@ -135,7 +148,10 @@ void AppendOptimalPhraseCoding(std::string_view text, std::string& coded, bool r
         if (step[i] < 0) {
             if (runs && InUtf8(text, i) && (i == 0 || !InUtf8(text, i - 1)))
                 coded += static_cast<char>(viewer::unicode::kRunOpen);
-            coded += text[i++];
+            if (runs)
+                AppendCharacter(text[i++], coded);
+            else
+                coded += text[i++];
         } else {
             coded += PhraseCode(step[i]);
             i += Phrase(step[i]).size();

@@ -21,8 +21,9 @@ std::string GreedyPhraseCoding(std::string_view text);
 // when phrase_coding is on, or raw (marker 1, bytes as they are) when the
 // line needs bytes 127..254 as characters or begins with the character 1. In
 // a Unicode manuscript (`unicode`) the text is UTF-8, each stretch of it
-// beyond ASCII is opened by the run byte 0xFF, and only the byte 127 needs a
-// raw line.
+// beyond ASCII is opened by the run byte 0xFF, a tilde shown as itself
+// (SourceLine::kShownTilde) goes behind the run byte, and only the byte 127
+// needs a raw line.
 std::string CodeTextLine(std::string_view text, bool phrase_coding, bool unicode = false);
 // The same, appended to `coded`.
 void AppendTextLine(std::string_view text, bool phrase_coding, std::string& coded,

@@ -125,11 +125,14 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
         highlight = highlight || cells[i].style != kPlain;
         coloured = coloured || cells[i].style >= kStrike;
         lacking = lacking || (cells[i].ch >= 0x80 && text::UnicodeToCp437(cells[i].ch) < 0);
-        block = (tilde && highlight) || !FitsTextLine(cells[i]);
+        block = !FitsTextLine(cells[i]);
     }
+    // A text line shows a tilde among highlights only in the Unicode form,
+    // which a character that code page 437 lacks asks for.
+    block = block || (tilde && highlight && !lacking);
     // A block line holds code page 437 only: a line that needs one only for
     // its colours keeps its characters as a text line instead.
-    const bool drop_colours = coloured && !block && lacking && !tilde;
+    const bool drop_colours = coloured && !block && lacking;
     block = block || (coloured && !drop_colours);
     // The document asked for no program link and no screen-only line: such
     // a line is shown as written.

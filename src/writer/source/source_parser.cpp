@@ -656,17 +656,18 @@ void SourceParser::ParseTextLine(const LineInput& line, std::size_t from) {
     out.place = PlaceOf(line, from);
     bool ok = true;
     // A text line stores the tilde as its page-break mark, so a line that
-    // shows one becomes a block line; its places in the text are kept apart
+    // shows one becomes a block line, except in the Unicode form, which
+    // marks a tilde shown as itself; its places in the text are kept apart
     // from those of {page}.
     std::vector<std::size_t> tildes;
     std::size_t first_tilde = 0;
     for (std::size_t at = from; at < line.chars.size();) {
         if (line.chars[at] == '~') {
             if (tildes.empty()) first_tilde = at;
-            tildes.push_back(out.text.size());
+            if (!manuscript_.unicode) tildes.push_back(out.text.size());
             // Shown as itself, unlike a page-break mark, it takes a column.
             ColumnsSoFar(TextMode::kTextLine, out.text);
-            out.text += '~';
+            out.text += manuscript_.unicode ? SourceLine::kShownTilde : '~';
             ++counted_bytes_, ++columns_;
             ++at;
             continue;
@@ -729,13 +730,7 @@ void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
         const auto code = static_cast<std::uint8_t>(out.text[i]);
         const bool tilde = next_tilde < tildes.size() && tildes[next_tilde] == i;
         next_tilde += tilde ? 1 : 0;
-        if (manuscript_.unicode && code >= 0x80) {
-            // A block line holds code page 437: the character is placed there.
-            const text::Utf8Char c = text::DecodeUtf8Char(std::string_view(out.text).substr(i));
-            for (char placed : placements_.Place(c.ch, PlaceOf(line, at)))
-                AppendCells(out.runs, 0, static_cast<std::uint8_t>(placed), 1);
-            i += c.length - 1;
-        } else if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
+        if (viewer::IsHighlightOn(code) || viewer::IsHighlightOff(code)) {
             highlights = true;
         } else if (code == viewer::kPageBreak && !tilde) {
             page_marks = true;
