@@ -69,6 +69,35 @@ TEST(ImportedDocuments, AMarkdownManualReadsAndItsTildeIsFound) {
     EXPECT_EQ(session.CellAt(7, row).PcBack(), session.CellAt(7, row - 1).PcBack());
 }
 
+// A line that shows a tilde beside characters code page 437 lacks shows
+// every one of them, its highlight too, and search finds it.
+TEST(ImportedDocuments, ATildeLineShowsEveryCharacter) {
+    const BoundReader markdown(Fixture("tilde.md"), "tilde.md");
+    ASSERT_FALSE(markdown.path().empty()) << "tome-bind failed";
+    TerminalSession session(Reading(markdown.path()));
+    ASSERT_TRUE(session.WaitForText("Use")) << session.ScreenText();
+    session.Send("f");
+    ASSERT_TRUE(session.WaitForRow(25, "Text to find:")) << session.ScreenText();
+    session.Send("~/файл\r");
+    ASSERT_TRUE(session.WaitForRow(25, "<G>lobal or <L>ocal search? G")) << session.ScreenText();
+    session.Send("g");
+    ASSERT_TRUE(session.WaitForText("Run cat ~/файл now.")) << session.ScreenText();
+    ASSERT_TRUE(session.WaitForText("A bold ~ tilde — with “quotes”.")) << session.ScreenText();
+    int row = 2;
+    while (row < 25 && session.RowText(row).find("bold ~") == std::string::npos) ++row;
+    const int bold = static_cast<int>(session.RowText(row).find("bold")) + 1;
+    EXPECT_NE(session.CellAt(bold, row).PcFore(), session.CellAt(bold - 2, row).PcFore());
+
+    const BoundReader page(Fixture("keys.1"), "keys.1", "--from man");
+    ASSERT_FALSE(page.path().empty()) << "tome-bind failed";
+    TerminalSession man(Reading(page.path()));
+    ASSERT_TRUE(man.WaitForText("FILES")) << man.ScreenText();
+    man.SendKey("Down");
+    man.SendKey("Enter");
+    ASSERT_TRUE(man.WaitForText("The key is read from ~/.ssh/id_rsa “as is” — never copied."))
+        << man.ScreenText();
+}
+
 TEST(ImportedDocuments, AManPageReadsWithItsSections) {
     // Bound in code page 437: the page's dashes fold to hyphens.
     const BoundReader manual(Fixture("page.man"), "page.man", "--from man --code-page-437");

@@ -97,6 +97,37 @@ TEST(UnicodeImage, OnlyTheUnicodeFormReadsRuns) {
     }
 }
 
+// The run byte in front of a tilde makes it a character one column wide;
+// a tilde alone stays the page-break mark, which the UTF-8 text holds as
+// the byte 0xFF. A run ends at the next run byte.
+TEST(UnicodeImage, ATildeBehindTheRunByteIsACharacter) {
+    const std::string line = "a" + Utf8Run("~") + Utf8Run("é") + Utf8Run("~") + "~" + Utf8Run("語");
+    Bytes bytes =
+        ImageBuilder().Unicode().Line(line).Line(Coded("{3}") + Utf8Run("~") + "x").Build();
+    ASSERT_EQ(CheckImage(bytes.data(), bytes.size()), "");
+    ManuscriptImage image(bytes.data());
+    viewer::LineDecoder decoder(image);
+    EXPECT_EQ(decoder.LineText(1, false), "a~é~\xFF語");
+    EXPECT_EQ(viewer::LineWidth(image.Line(1), true, 0, true), 1 + 1 + 1 + 1 + 2);
+    EXPECT_EQ(decoder.LineText(2, true), "\x03~x");
+    EXPECT_FALSE(decoder.LineIsBlock);
+
+    std::string kinds;
+    for (LineWalk walk(image, 1); !walk.AtEnd();) {
+        const LineItem item = walk.Next();
+        kinds += item.kind == ItemKind::kUnicode     ? 'u'
+                 : item.kind == ItemKind::kPageBreak ? 'p'
+                                                     : 'c';
+    }
+    EXPECT_EQ(kinds, "cuuupu");
+
+    // The tilde lost: the run byte opens an empty run.
+    const std::size_t stream = bytes.size() - line.size() - 1 - 5;
+    const Bytes damaged = Put(bytes, stream + 2, "!");
+    EXPECT_EQ(CheckImage(damaged.data(), damaged.size()),
+              "line 1 holds an empty run of UTF-8 at byte 1");
+}
+
 // The line text stops at 255 columns, never inside a wide character, however
 // many bytes that takes.
 TEST(UnicodeImage, LineTextStopsAt255ColumnsOnAWholeCharacter) {

@@ -199,6 +199,37 @@ TEST_F(BindCommandTest, AUnicodeManualRoundTrips) {
     EXPECT_EQ(err_, Path("bad.txt") + ":2:3: the line is not valid UTF-8\n");
 }
 
+// A line that shows a tilde beside characters code page 437 lacks keeps
+// every one of them, with its highlights, and comes back byte for byte.
+TEST_F(BindCommandTest, ATildeLineKeepsEveryCharacter) {
+    struct {
+        const char* fixture;
+        const char* from;
+        const char* dumped;
+    } cases[] = {
+        {"keys.1", "man", "from {b}~/.ssh/id_rsa{/b} \u201Cas is\u201D \u2014 never copied.\n"},
+        {"tilde.md", "markdown", "A {b}bold ~ tilde{/b} \u2014 with \u201Cquotes\u201D.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string source = std::string(TOME_FIXTURES) + "/" + c.fixture;
+        ASSERT_EQ(Run({source, "--from", c.from, "-o", Path("first"), "--reader", self_}), 0)
+            << err_;
+        EXPECT_NE(out_.find("; Unicode form ("), std::string::npos) << out_;
+        EXPECT_EQ(out_.find("folded"), std::string::npos) << out_;
+        EXPECT_EQ(out_.find("replaced"), std::string::npos) << out_;
+        EXPECT_EQ(err_, "");
+        ASSERT_EQ(Run({"--extract", Path("first"), "-o", Path("image")}), 0) << err_;
+        ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("second"), "--reader", self_}), 0);
+        EXPECT_TRUE(ReadBytes(Path("second")) == ReadBytes(Path("first")));
+        ASSERT_EQ(Run({"--dump", Path("first"), "-o", Path("dumped.txt")}), 0) << err_;
+        const std::vector<std::uint8_t> dumped = ReadBytes(Path("dumped.txt"));
+        EXPECT_NE(std::string(dumped.begin(), dumped.end()).find(c.dumped), std::string::npos);
+        ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("third"), "--reader", self_}), 0) << err_;
+        EXPECT_TRUE(ReadBytes(Path("third")) == ReadBytes(Path("first")));
+    }
+}
+
 // The report on the standard output, the warnings on the standard error; a
 // document of another format is imported first and its places kept.
 TEST_F(BindCommandTest, ReportsWhatWasBound) {
