@@ -84,7 +84,8 @@ bool FoldedKeyFilter::MayHold(const std::uint8_t* line) const {
             if (!viewer::IsHighlightOn(b) && !viewer::IsHighlightOff(b)) last = 0;
             continue;
         }
-        if (!in_run && b == viewer::unicode::kRunOpen) {
+        // The run byte opens a run, and ends one that it stands behind.
+        if (b == viewer::unicode::kRunOpen) {
             in_run = true;
             continue;
         }

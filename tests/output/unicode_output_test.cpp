@@ -17,7 +17,8 @@ ImageBuilder Manual() {
     b.Unicode().Margin(2).Phrases(false);
     b.Line(UnicodeLine("Grüße \x06日本\x05 ŁÓDŹ"));
     b.Line(UnicodeLine("-C-только экран"));
-    b.Line(UnicodeLine("\x07 Ελληνικά~"));
+    b.Line(UnicodeLine("\x07 Ελληνικά~"));  // the tilde: the page-break mark
+    b.Line(UnicodeLine("home ") + "\xFF~/K" + UnicodeLine("öln"));  // a tilde shown as itself
     return b;
 }
 
@@ -27,8 +28,8 @@ TEST(UnicodeOutput, TheFileIsUtf8WithTheHostsLineEnds) {
     rig.PushSend('W', "out.txt");
     rig.Loop();
     const std::string end(platform::kHostLineEnd);
-    EXPECT_EQ(rig.files.contents["out.txt"],
-              end + end + "  Grüße <日本> ŁÓDŹ" + end + "  • Ελληνικά" + end);
+    EXPECT_EQ(rig.files.contents["out.txt"], end + end + "  Grüße <日本> ŁÓDŹ" + end +
+                                                 "  • Ελληνικά" + end + "  home ~/Köln" + end);
 }
 
 TEST(UnicodeOutput, ThePrinterGetsItsCodePage) {
@@ -44,6 +45,7 @@ TEST(UnicodeOutput, ThePrinterGetsItsCodePage) {
                        "F LODZ\r\n"),
               std::string::npos);
     EXPECT_NE(job.find("  \x07 \xfe\xfe\xfe\xfe\xfe\xfe\xfe\xe0\x0c"), std::string::npos);
+    EXPECT_NE(job.find("  home ~/K\x94ln\r\n"), std::string::npos);
     EXPECT_EQ(job.find("\xd1"), std::string::npos);  // nothing of the screen-only line
 }
 

@@ -21,31 +21,27 @@ namespace {
 
 std::vector<std::string> CodedLines() {
     return {
-        UnicodeLine("Das ÜBERMASS an Text"),
-        UnicodeLine("Die Straße, die STRAẞE"),
-        UnicodeLine("Η ΟΔΟΣ και η οδός"),
-        UnicodeLine("Он сказал ПРИВЕТ."),
+        UnicodeLine("Das ÜBERMASS an Text"), UnicodeLine("Die Straße, die STRAẞE"),
+        UnicodeLine("Η ΟΔΟΣ και η οδός"), UnicodeLine("Он сказал ПРИВЕТ."),
         UnicodeLine("東京タワーと日本語"),
         UnicodeLine("in İSTANBUL at 5 \u212A"),  // the Kelvin sign
-        UnicodeLine("ﬁle ﬆop"),
-        Coded("{1}") + UnicodeLine("raw Ñandú {200}"),
+        UnicodeLine("ﬁle ﬆop"), Coded("{1}") + UnicodeLine("raw Ñandú {200}"),
         Coded("{145}") + UnicodeLine("ОКНО{146}"),  // " the ", " with" where phrase-coded
         // "п" cut by a highlight code: the text still reads "привет".
-        Coded("{255}\xD0{6}{255}\xBF{5}") + UnicodeLine("ривет"),
-        UnicodeLine("a\tΩmega"),
+        Coded("{255}\xD0{6}{255}\xBF{5}") + UnicodeLine("ривет"), UnicodeLine("a\tΩmega"),
         Coded("{27}{31}A{10}"),  // a block line: always decoded
-        UnicodeLine("-C-screen only Жук"),
-        UnicodeLine("стр~ница{12}лист"),
+        UnicodeLine("-C-screen only Жук"), UnicodeLine("стр~ница{12}лист"),
         Coded("{255}\xD0\xBF{255}\xD0\xB8"),  // a 0xFF inside a run: "п", a bad byte, "и"
         UnicodeLine("plain words here"),
+        UnicodeLine("дом") + "\xFF~" + UnicodeLine("/ФАЙЛ"),  // a tilde shown as itself
     };
 }
 
 const char* const kKeys[] = {
-    "übermaß", "ÜBERMASS",  "ss",    "strasse", "οδοσ",     "ΟΔΌΣ",      "ς",
-    "привет",  "ПРИВЕТ",    "京",    "日本語",  "istanbul", "İ",         "k",
-    "FILE",    "st",        "ñandú", "NANDU",   "he ок",    "окно with", "  ωmeg",
-    "жук",     "~ница\flи", "пи",    "p",       "zzz",      "-C-S",      "a",
+    "übermaß", "ÜBERMASS", "ss",     "strasse",   "οδοσ",    "ΟΔΌΣ", "ς",         "привет",
+    "ПРИВЕТ",  "京",       "日本語", "istanbul",  "İ",       "k",    "FILE",      "st",
+    "ñandú",   "NANDU",    "he ок",  "окно with", "  ωmeg",  "жук",  "~ница\flи", "пи",
+    "p",       "zzz",      "-C-S",   "a",         "м~/файл",
 };
 
 TEST(FoldedKeyFilter, NeverRulesOutALineWhoseTextHoldsTheKey) {

@@ -36,7 +36,8 @@ const std::string kMixedScript =
     "@section 日本語のテキスト\n"
     "日本語the line: 漢字とかな、カタカナ。\n"
     "e\u0301 combining, ½ and ☺ as they are\n"
-    "{x01}raw line with 中文\n";
+    "{x01}raw line with 中文\n"
+    "Run {b}cat ~/файл{/b} now.{page}\n";
 
 TEST(UnicodeForm, KeepsEveryCharacterOfAMixedScriptSource) {
     std::string failure;
@@ -57,8 +58,10 @@ TEST(UnicodeForm, KeepsEveryCharacterOfAMixedScriptSource) {
         "日本語the line: 漢字とかな、カタカナ。",
         "e\u0301 combining, ½ and ☺ as they are",
         "\x01raw line with 中文",
+        "Run cat ~/файл now.\xFF",  // a tilde shown, then the page-break mark
     };
-    for (int n = 1; n <= 6; ++n) EXPECT_EQ(decoder.LineText(n, false), lines[n - 1]) << n;
+    EXPECT_EQ(m.lineCount(), 7);
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(decoder.LineText(n, false), lines[n - 1]) << n;
 }
 
 // The source the dump writes binds to the same bytes.
@@ -69,6 +72,7 @@ TEST(UnicodeForm, DumpedAndBoundAgainGivesTheSameImage) {
     std::string source, error;
     ASSERT_TRUE(DumpSource(image.data(), image.size(), source, error)) << error;
     EXPECT_NE(source.find("Это {b}жирный{/b} текст"), std::string::npos) << source;
+    EXPECT_NE(source.find("Run {b}cat ~/файл{/b} now.{page}\n"), std::string::npos) << source;
     EXPECT_EQ(BindUnicode(source, failure), image) << source;
     EXPECT_EQ(failure, "");
 }
@@ -84,7 +88,8 @@ TEST(UnicodeForm, TheWebPageShowsTheExactText) {
           // the status bar's arrows as arrows.
           "\"titleBar\":\"Руководство — 手册 ", "\u2191/\u2193",
           "<a href=\"#日本語のテキスト\">日本語のテキスト</a>", "日本語the line: 漢字とかな",
-          "<h1>Ελληνικά και English</h1>", "e\u0301 combining, ½ and ☺"})
+          "<h1>Ελληνικά και English</h1>", "e\u0301 combining, ½ and ☺",
+          "Run <b>cat ~/файл</b> now."})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }
 
@@ -101,6 +106,27 @@ TEST(UnicodeForm, PhrasesAndRunsReadBackAsTheText) {
             viewer::LineWalk walk(line, phrases, true);
             viewer::AppendLineText(walk, false, back);
             EXPECT_EQ(back, text);
+        }
+    }
+    // A tilde shown as itself beside runs and phrases; a tilde alone is the
+    // page-break mark, which the text reads as 0xFF.
+    struct {
+        std::string text, back;
+    } tildes[] = {
+        {"\xFFthe", "~the"},
+        {"日\xFFthe日", "日~the日"},
+        {"é\xFF\xFFü", "é~~ü"},
+        {"the~日\xFF", "the\xFF日~"},
+    };
+    for (const auto& t : tildes) {
+        SCOPED_TRACE(t.back);
+        for (const bool phrases : {true, false}) {
+            const std::string coded = CodeTextLine(t.text, phrases, true) + '\r';
+            const auto* line = reinterpret_cast<const std::uint8_t*>(coded.data());
+            std::string back;
+            viewer::LineWalk walk(line, phrases, true);
+            viewer::AppendLineText(walk, false, back);
+            EXPECT_EQ(back, t.back);
         }
     }
 }
