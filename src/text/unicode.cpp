@@ -175,10 +175,27 @@ std::string FoldCase(std::string_view text) {
     return folded;
 }
 
-std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
+namespace {
+
+// The cluster that starts at byte `at`, and with `kWidth` its width as
+// ClusterWidth gives it, measured on the way.
+template <bool kWidth>
+ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
+    const std::size_t start = at;
     Decoded first = DecodeAt(text, at);
     at += first.length;
-    if (!first.good) return at;
+    if (!first.good) return {at, kWidth ? ClusterWidth(text.substr(start, at - start)) : 0};
+    int width = 0;
+    char32_t base = 0;
+    auto measure = [&](char32_t ch) {
+        if (base == 0) {
+            width = CellWidth(ch);
+            if (width != 0) base = ch;
+        } else if (ch == kEmojiSelector && IsEmoji(base)) {
+            width = 2;
+        }
+    };
+    if constexpr (kWidth) measure(first.ch);
     GraphemeClass prev = ClassOf(first.ch);
     bool pictographic = prev == GraphemeClass::kExtendedPictographic;
     bool emoji_run = false;
@@ -200,8 +217,19 @@ std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
         odd_indicators = c == GraphemeClass::kRegionalIndicator && !odd_indicators;
         prev = c;
         at += next.length;
+        if constexpr (kWidth) measure(next.ch);
     }
-    return at;
+    return {at, width};
+}
+
+}  // namespace
+
+std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
+    return WalkCluster<false>(text, at).end;
+}
+
+ClusterExtent NextCluster(std::string_view text, std::size_t at) {
+    return WalkCluster<true>(text, at);
 }
 
 int ClusterWidth(std::string_view cluster) {

@@ -49,6 +49,14 @@ std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at);
 // emoji; -1 for a control character.
 int ClusterWidth(std::string_view cluster);
 
+// The end of the cluster at byte `at`, as NextGraphemeBoundary finds it, and
+// its width, as ClusterWidth gives it, in one walk over its characters.
+struct ClusterExtent {
+    std::size_t end;
+    int width;
+};
+ClusterExtent NextCluster(std::string_view text, std::size_t at);
+
 // The columns UTF-8 text takes on a terminal: the sum of its clusters'
 // widths, a control character counting as none.
 int TextColumns(std::string_view text);

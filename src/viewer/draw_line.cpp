@@ -235,12 +235,12 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     std::int64_t x = indent + 1 - static_cast<std::int64_t>(h_offset);
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        const std::size_t end = CharacterEnd(text, at);
-        const bool single = byte < 0x80 && end == at + 1;
-        const std::string_view cluster = text.substr(at, end - at);
+        const text::ClusterExtent extent = CharacterAt(text, at);
+        const bool single = byte < 0x80 && extent.end == at + 1;
+        const std::string_view cluster = text.substr(at, extent.end - at);
         const std::uint16_t attr = u.attrs[at];
-        at = end;
-        const int width = single ? 1 : text::ClusterWidth(cluster);
+        at = extent.end;
+        const int width = single ? 1 : extent.width;
         if (attr == UnicodeLine::kNoColumn || width <= 0) {
             row.Record(0);
             continue;

@@ -97,7 +97,10 @@ TEST(ClusterWidth, IsTheBasesWidthOrTheEmojiForms) {
         {"\u0301", 0},
         {"a\uFE0F", 1},
     };
-    for (auto [cluster, width] : cases) EXPECT_EQ(ClusterWidth(cluster), width) << cluster;
+    for (auto [cluster, width] : cases) {
+        EXPECT_EQ(ClusterWidth(cluster), width) << cluster;
+        EXPECT_EQ(NextCluster(cluster, 0).width, width) << cluster;
+    }
 }
 
 TEST(TextColumns, CountsClustersAndCutsNeverSplitOne) {
@@ -129,8 +132,15 @@ TEST(NextGraphemeBoundary, PassesUnicodesConformanceTest) {
                 AppendUtf8(text, static_cast<char32_t>(std::stoul(field, nullptr, 16)));
         }
         std::vector<std::size_t> found = {0};
-        for (std::size_t at = 0; at < text.size();)
-            found.push_back(at = NextGraphemeBoundary(text, at));
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = NextGraphemeBoundary(text, at);
+            // The walk that measures as it goes ends there too, with the
+            // cluster's width.
+            const ClusterExtent extent = NextCluster(text, at);
+            EXPECT_EQ(extent.end, end) << line;
+            EXPECT_EQ(extent.width, ClusterWidth(text.substr(at, end - at))) << line;
+            found.push_back(at = end);
+        }
         EXPECT_EQ(found, breaks) << line;
         ++tested;
     }
