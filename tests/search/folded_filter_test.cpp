@@ -31,7 +31,7 @@ std::vector<std::string> CodedLines() {
         Coded("{255}\xD0{6}{255}\xBF{5}") + UnicodeLine("ривет"), UnicodeLine("a\tΩmega"),
         Coded("{27}{31}A{10}"),  // a block line: always decoded
         UnicodeLine("-C-screen only Жук"), UnicodeLine("стр~ница{12}лист"),
-        Coded("{255}\xD0\xBF{255}\xD0\xB8"),  // a 0xFF inside a run: "п", a bad byte, "и"
+        Coded("{255}\xD0\xBF{255}\xD0\xB8"),  // a run byte ends the run before it: "п", then "и"
         UnicodeLine("plain words here"),
         UnicodeLine("дом") + "\xFF~" + UnicodeLine("/ФАЙЛ"),  // a tilde shown as itself
     };
