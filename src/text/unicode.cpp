@@ -177,6 +177,23 @@ std::string FoldCase(std::string_view text) {
 
 namespace {
 
+// A cluster's width, its characters added one by one: its base's, the first
+// character that takes any cell; two for an emoji a variation selector 16
+// asks to show as emoji.
+struct ClusterMeasure {
+    int width = 0;
+    char32_t base = 0;
+
+    void Add(char32_t ch) {
+        if (base == 0) {
+            width = CellWidth(ch);
+            if (width != 0) base = ch;
+        } else if (ch == kEmojiSelector && IsEmoji(base)) {
+            width = 2;
+        }
+    }
+};
+
 // The cluster that starts at byte `at`, and with `kWidth` its width as
 // ClusterWidth gives it, measured on the way.
 template <bool kWidth>
@@ -185,17 +202,8 @@ ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
     Decoded first = DecodeAt(text, at);
     at += first.length;
     if (!first.good) return {at, kWidth ? ClusterWidth(text.substr(start, at - start)) : 0};
-    int width = 0;
-    char32_t base = 0;
-    auto measure = [&](char32_t ch) {
-        if (base == 0) {
-            width = CellWidth(ch);
-            if (width != 0) base = ch;
-        } else if (ch == kEmojiSelector && IsEmoji(base)) {
-            width = 2;
-        }
-    };
-    if constexpr (kWidth) measure(first.ch);
+    ClusterMeasure measure;
+    if constexpr (kWidth) measure.Add(first.ch);
     GraphemeClass prev = ClassOf(first.ch);
     bool pictographic = prev == GraphemeClass::kExtendedPictographic;
     bool emoji_run = false;
@@ -217,9 +225,9 @@ ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
         odd_indicators = c == GraphemeClass::kRegionalIndicator && !odd_indicators;
         prev = c;
         at += next.length;
-        if constexpr (kWidth) measure(next.ch);
+        if constexpr (kWidth) measure.Add(next.ch);
     }
-    return {at, width};
+    return {at, measure.width};
 }
 
 }  // namespace
@@ -233,19 +241,13 @@ ClusterExtent NextCluster(std::string_view text, std::size_t at) {
 }
 
 int ClusterWidth(std::string_view cluster) {
-    int width = 0;
-    char32_t base = 0;
+    ClusterMeasure measure;
     for (std::size_t at = 0; at < cluster.size();) {
         const Decoded next = DecodeAt(cluster, at);
         at += next.length;
-        if (base == 0) {
-            width = CellWidth(next.ch);
-            if (width != 0) base = next.ch;
-        } else if (next.ch == kEmojiSelector && IsEmoji(base)) {
-            width = 2;
-        }
+        measure.Add(next.ch);
     }
-    return width;
+    return measure.width;
 }
 
 int TextColumns(std::string_view text) {
