@@ -76,18 +76,20 @@ void MovePlaneRows(CellOf cell, int top, int bottom, int x1, int x2, int lines) 
 
 }  // namespace
 
-// The code page 437 byte that is the same character, or -1; and the bytes
+// The code page 437 byte that is the same character, where one is; and the bytes
 // that stand in for it as the base of a cluster in one or two cells: its
 // code page 437 form or fold, padded with a blank.
 Display::Cp437Forms Display::FormsOf(char32_t ch) {
-    constexpr std::size_t kKept = 256;
-    if (forms_.empty()) forms_.resize(kKept);
-    Cp437Forms& forms = forms_[ch % kKept];
+    constexpr int kKeptBits = 11;
+    if (forms_.empty()) forms_.resize(std::size_t{1} << kKeptBits);
+    // Fibonacci hashing: the characters of a script, close together, spread
+    // over the whole store.
+    Cp437Forms& forms = forms_[(ch * 2654435761u) >> (32 - kKeptBits)];
     if (forms.ch == ch) return forms;
     forms.ch = ch;
     const int code = text::UnicodeToCp437(ch);
-    forms.exact =
-        code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch ? code : -1;
+    forms.has_exact = code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch;
+    forms.exact = forms.has_exact ? static_cast<std::uint8_t>(code) : 0;
     const std::string codes = text::PlaceInCp437(ch).codes;
     forms.stand_in[0] =
         codes.empty() ? text::kReplacementCode : static_cast<std::uint8_t>(codes[0]);
@@ -141,8 +143,8 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         base = text::DecodeUtf8Char(cluster);
     }
     const Cp437Forms forms = FormsOf(base.ch);
-    if (forms.exact >= 0 && base.length == cluster.size() && width == 1) {
-        PutCell(col, row, static_cast<std::uint8_t>(forms.exact), attr);
+    if (forms.has_exact && base.length == cluster.size() && width == 1) {
+        PutCell(col, row, forms.exact, attr);
         return;
     }
     // A cluster that takes no cell of its own (a control character, marks
@@ -157,11 +159,17 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         return;
     }
     const std::size_t cell = CellIndex(col, row);
-    ForgetGlyphs(cell, static_cast<std::size_t>(width));
     if (glyph_rows_.empty()) {
         glyph_rows_.resize(static_cast<std::size_t>(rows_));
         for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
     }
+    // A line is drawn over cells just cleared: cells that hold no cluster
+    // and no link have nothing to lose.
+    if (link_cells_ == 0 && GlyphOf(cell).kind == GlyphKind::kNone &&
+        (width == 1 || GlyphOf(cell + 1).kind == GlyphKind::kNone))
+        MarkChanged(cell, static_cast<std::size_t>(width));
+    else
+        ForgetGlyphs(cell, static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
         video_[(cell + i) * 2] = forms.stand_in[i];
         video_[(cell + i) * 2 + 1] = attr;

@@ -305,9 +305,11 @@ class Display {
     void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
     void ClearGlyph(std::size_t cell);
     void Restamp(std::size_t row) { glyph_rows_[row].stamp = ++last_stamp_; }
+    // Eight bytes, so that a text's many characters stay few pages.
     struct Cp437Forms {
         char32_t ch = 0xFFFFFFFF;  // none
-        int exact = -1;
+        bool has_exact = false;
+        std::uint8_t exact = 0;
         std::uint8_t stand_in[2] = {};
     };
     Cp437Forms FormsOf(char32_t ch);
@@ -340,8 +342,9 @@ class Display {
     std::vector<GlyphRow> glyph_rows_;
     int glyph_cells_ = 0;
     std::uint64_t last_stamp_ = 0;
-    // The code page 437 forms of the characters put last, by their low
-    // bits: a text's few scripts bring the same characters again and again.
+    // The code page 437 forms of the characters put last, by a hash of
+    // them: a text's scripts bring the same characters again and again, some
+    // hundreds of them in a text of several scripts.
     std::vector<Cp437Forms> forms_;
     // The link plane, an address number (from 1; 0 none) for each cell once
     // a link has been set; the addresses, each once, kept while any cell

@@ -63,6 +63,19 @@ class BlockSummary {
         }
     }
     bool AllOther(char32_t ch) const { return (ch >> kShift) < kBlocks && other_[ch >> kShift]; }
+    // Whether the UTF-8 character at byte `at` lies in a block of grapheme
+    // class Other, told by its first two bytes without decoding it: a
+    // character of two bytes has its block in its lead byte, one of three in
+    // its first two. False for a character of four bytes. A malformed start
+    // may give either answer: it ends a cluster all the same.
+    bool StartsAllOther(std::string_view text, std::size_t at) const {
+        static_assert(kShift == 7, "a block's number read from the bytes");
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead >= 0xC2 && lead <= 0xDF) return other_[(lead & 0x1F) >> 1];
+        if (lead < 0xE0 || lead > 0xEF || at + 1 == text.size()) return false;
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        return (second & 0xC0) == 0x80 && other_[(lead & 0x0F) << 5 | (second & 0x3F) >> 1];
+    }
     // The cells of every character of ch's block, or kMixed.
     int Width(char32_t ch) const {
         return (ch >> kShift) < kBlocks ? widths_[ch >> kShift] : kMixed;
@@ -213,6 +226,9 @@ ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
         // prepended character in a cluster.
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x20 && byte < 0x7F && prev != GraphemeClass::kPrepend) break;
+        // Nor does a character of class Other follow one in a cluster: the
+        // letters of most scripts end their clusters without a decode.
+        if (prev == GraphemeClass::kOther && Blocks().StartsAllOther(text, at)) break;
         const Decoded next = DecodeAt(text, at);
         if (!next.good) break;
         const GraphemeClass c = ClassOf(next.ch);

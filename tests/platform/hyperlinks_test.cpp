@@ -92,6 +92,14 @@ TEST(Hyperlinks, TheDisplayKeepsLinksWithTheirCellsUntilBytesAreWrittenOverThem)
     display.WriteText("123456");
     EXPECT_EQ(display.LinkAt(6, 2), "");
     EXPECT_EQ(display.LinkAt(7, 2), "https://example.org/");
+    // So does a cluster put over part of it, wide or narrow.
+    display.PutCluster(7, 2, "\u65E5", 0x07);
+    display.PutCluster(10, 2, "\u0416", 0x07);
+    EXPECT_EQ(display.LinkAt(7, 2), "");
+    EXPECT_EQ(display.LinkAt(8, 2), "");
+    EXPECT_EQ(display.LinkAt(9, 2), "https://example.org/");
+    EXPECT_EQ(display.LinkAt(10, 2), "");
+    EXPECT_EQ(display.LinkAt(11, 2), "https://example.org/");
     // A link to the row's end stops there.
     display.SetLink(78, 3, 10, "https://b/");
     EXPECT_EQ(display.LinkAt(80, 3), "https://b/");

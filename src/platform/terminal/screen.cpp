@@ -1,6 +1,7 @@
 #include "platform/terminal/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -149,7 +150,7 @@ void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
     if (!out_->ErasesInPen()) return;
     const Look fill = FillFor(scrolls.front(), cells);
     if (out_->FillPenCost(fill.fore, fill.back) == 0) return;
-    std::vector<bool> scrolled(static_cast<std::size_t>(rows_), false);
+    std::array<bool, kMaxScreenRows> scrolled{};
     for (const ScrollEvent& scroll : scrolls)
         for (int row = scroll.top - 1; row < scroll.bottom; ++row)
             scrolled[static_cast<std::size_t>(row)] = true;
