@@ -22,6 +22,10 @@ TEST(Utf8, DecodesGoodAndRefusesMalformedSequences) {
     } cases[] = {
         {"A", Utf8Char::kGood, 1, U'A'},
         {"\xC3\xA9x", Utf8Char::kGood, 2, U'é'},
+        {"\xC2\x80", Utf8Char::kGood, 2, 0x80},
+        {"\xE0\xA0\x80", Utf8Char::kGood, 3, 0x800},
+        {"\xED\x9F\xBF", Utf8Char::kGood, 3, 0xD7FF},  // below the surrogates
+        {"\xEE\x80\x80", Utf8Char::kGood, 3, 0xE000},  // above them
         {"\xE2\x96\x91", Utf8Char::kGood, 3, U'░'},
         {"\xEF\xBF\xBF", Utf8Char::kGood, 3, 0xFFFF},
         {"\xF0\x9F\x98\x80", Utf8Char::kGood, 4, U'😀'},
@@ -38,6 +42,10 @@ TEST(Utf8, DecodesGoodAndRefusesMalformedSequences) {
         {"\xFF", Utf8Char::kBad, 1, 0},
         {"\xE2\x96x", Utf8Char::kBad, 2, 0},  // cut short by an ASCII byte
         {"\xE2\x96", Utf8Char::kShort, 2, 0},
+        {"\xE4", Utf8Char::kShort, 1, 0},
+        {"\xC3", Utf8Char::kShort, 1, 0},
+        {"\xC3x", Utf8Char::kBad, 1, 0},
+        {"\xE4\xB8\xC3", Utf8Char::kBad, 2, 0},
         {"\xF0\x9F\x98", Utf8Char::kShort, 3, 0},
     };
     for (const auto& c : cases) {
