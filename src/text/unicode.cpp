@@ -94,7 +94,9 @@ const BlockSummary& Blocks() {
 }
 
 GraphemeClass ClassOf(char32_t ch) {
-    if (Blocks().AllOther(ch)) return GraphemeClass::kOther;
+    // Printable ASCII, the blank before a word of another script among it,
+    // shares its block with the controls.
+    if ((ch >= 0x20 && ch < 0x7F) || Blocks().AllOther(ch)) return GraphemeClass::kOther;
     const auto* range = FindRange(tables::kGraphemeClasses, tables::kGraphemeClassCount, ch);
     return range ? range->value : GraphemeClass::kOther;
 }

@@ -120,7 +120,7 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     }
     if (bright_backgrounds != rules_.bright_backgrounds) {
         rules_.bright_backgrounds = bright_backgrounds;
-        row_drawn_.assign(row_drawn_.size(), false);
+        row_drawn_.assign(row_drawn_.size(), 0);
     }
     // The links' codes are given out afresh with a repaint; a screen with
     // more addresses than codes fills them again at once, and keeps the
@@ -185,7 +185,7 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
     want_.resize(static_cast<std::size_t>(cols_));
     drawn_.assign(static_cast<std::size_t>(rows_) * RowBytes(), 0);
     drawn_stamps_.assign(static_cast<std::size_t>(rows_), 0);
-    row_drawn_.assign(static_cast<std::size_t>(rows_), false);
+    row_drawn_.assign(static_cast<std::size_t>(rows_), 0);
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
     cluster_rows_ = 0;
     clusters_.Clear();
@@ -242,7 +242,7 @@ bool TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
     for (int row = uncovered; row < uncovered + count; ++row) {
         std::fill_n(Shown(row), cols_, out_->Erased());
-        row_drawn_[Slot(row)] = false;
+        row_drawn_[Slot(row)] = 0;
         cluster_rows_ -= row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = 0;
     }

@@ -118,7 +118,7 @@ class TerminalScreen {
     std::vector<Look> want_;                   // a row's looks as the display has them
     std::vector<std::uint8_t> drawn_;          // the cells last drawn
     std::vector<std::uint64_t> drawn_stamps_;  // by slot: the glyph stamp of the row last drawn
-    std::vector<bool> row_drawn_;  // by slot: its look on the terminal is that of `drawn_`
+    std::vector<std::uint8_t> row_drawn_;  // by slot: 1 where its look on the terminal is `drawn_`
     std::vector<std::uint8_t> row_clusters_;  // by slot: 1 where it was drawn with clusters
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters
