@@ -7,12 +7,10 @@
 # callgrind: the built-in guide (the standard form) at 80 columns, the
 # README imported (flowing text) at 200 columns and a manual in many
 # scripts; each opens a section, scrolls, pages, goes to the end and back,
-# searches, opens the menu and sends the whole manual to a file. First of
-# all come the functions a manual without sections runs up to its first
-# screen (the prose of the benches), so that a start-up touches few blocks;
-# and beside each string function of the C library come the variants this
-# processor takes, which valgrind's processor does not offer. Needs valgrind
-# and gdb; run it again when the reader's code has changed much.
+# searches, opens the menu and sends the whole manual to a file. Beside
+# each string function of the C library come the variants this processor
+# takes, which valgrind's processor does not offer. Needs valgrind and gdb;
+# run it again when the reader's code has changed much.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
@@ -42,20 +40,6 @@ keys() {
     k '\033' 2; k '\033' 2; k 'q' 2; k 'y' 3
 }
 
-# The prose as a manual without sections: ASCII, none of the characters
-# the source format gives a meaning.
-{
-    echo "@title Prose"
-    LC_ALL=C tr -cd '\11\12\40-\172\174\175' <"$root/bench/prose/xz-utils-docs.txt" | sed 's/^@/@@/'
-} >"$work/prose.txt"
-"$build/tome-bind" --reader "$build/reader/tome-unbound" "$work/prose.txt" -o "$work/prose" >/dev/null
-
-# Its start-up, cut at the first write: the first part holds what ran
-# before the first screen went out.
-keys | script -q -c "stty rows 25 cols 80; TERM=xterm-256color valgrind --tool=callgrind \
-    --demangle=no --dump-before=write --callgrind-out-file=$work/start $work/prose" \
-    /dev/null >/dev/null 2>&1 || true
-
 session() {  # number program columns
     keys | script -q -c "stty rows 25 cols $3; TERM=xterm-256color valgrind --tool=callgrind \
         --demangle=no --callgrind-out-file=$work/calls.$1 $2" /dev/null >/dev/null 2>&1 || true
@@ -76,7 +60,7 @@ eval gdb -batch -ex "'break main'" -ex "'run --version'" "$irelative" "$build/to
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
-    cat "$work"/start.1 "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 |
+    cat "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 |
         sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | grep -v '^0x' |
         awk -v variants="$work/variants" '
             BEGIN { while ((getline name <variants) > 0) { base = name; sub(/_(sse|ssse|avx|evex).*/, "", base); picked[base] = picked[base] " " name } }
