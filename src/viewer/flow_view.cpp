@@ -20,6 +20,7 @@ bool FlowView::UseColumns(int columns) {
     if (width == width_) return false;
     width_ = width;
     laid_.clear();
+    last_ = nullptr;
     return true;
 }
 
@@ -80,15 +81,24 @@ void FlowView::FindUnit(LineNumber line, LineNumber k) {
     found_ = {before.first + before.lines, end, 0, k};
 }
 
-const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
-    if (const auto found = laid_.find(k); found != laid_.end()) return found->second;
-    if (laid_.size() >= kKeptParagraphs) laid_.clear();
+FlowRows FlowView::LayOut(LineNumber k, bool places) {
     const FlowParagraph paragraph = image_.flow(k);
     FlowText text{{}, paragraph.hang, image_.IsUnicode()};
     for (LineNumber n = paragraph.first; n < paragraph.first + paragraph.lines; ++n)
         text.lines.push_back(LineTextWithColours(n));
-    FlowRows rows = LayOutFlowRows(text, width_);
-    return laid_[k] = Laid{std::move(rows.rows), std::move(rows.lineRows), std::move(rows.places)};
+    return LayOutFlowRows(text, width_, places);
+}
+
+const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
+    if (last_ && lastK_ == k) return *last_;
+    auto found = laid_.find(k);
+    if (found == laid_.end()) {
+        if (laid_.size() >= kKeptParagraphs) laid_.clear();
+        found = laid_.emplace(k, LayOut(k, false)).first;
+    }
+    lastK_ = k;
+    last_ = &found->second;
+    return *last_;
 }
 
 RowPlace FlowView::PlaceOf(LineNumber line) {
@@ -105,8 +115,8 @@ LineNumber FlowView::LineAt(RowPlace place) {
     // The line of the row's first character; for a row without one, the
     // last line that starts on or above it.
     const auto row = static_cast<std::size_t>(place.row);
-    if (row < laid.places.size() && !laid.places[row].empty())
-        return place.line + static_cast<LineNumber>(laid.places[row].front().line);
+    if (row < laid.rowLines.size() && laid.rowLines[row] >= 0)
+        return place.line + static_cast<LineNumber>(laid.rowLines[row]);
     const std::vector<int>& starts = laid.lineRows;
     const auto after = std::upper_bound(starts.begin(), starts.end(), place.row);
     return place.line +
@@ -183,7 +193,9 @@ const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
     static const std::vector<FlowChar> none;
     const LineNumber k = FlowOf(place.line);
     if (k == 0) return none;
-    const Laid& laid = Paragraph(k);
+    Paragraph(k);
+    Laid& laid = *last_;
+    if (laid.places.empty()) laid.places = LayOut(k, true).places;
     const auto row = static_cast<std::size_t>(place.row);
     return row < laid.places.size() ? laid.places[row] : none;
 }
@@ -193,8 +205,11 @@ std::vector<FlowView::RowLink> FlowView::LinksOn(RowPlace place) {
     const LineNumber k = FlowOf(place.line);
     if (k == 0 || image_.linkCount() == 0) return shown;
     const FlowParagraph paragraph = image_.flow(k);
+    const LineNumber first = image_.FirstLinkFrom(paragraph.first);
+    if (first > image_.linkCount() || image_.link(first).line >= paragraph.first + paragraph.lines)
+        return shown;
     const std::vector<FlowChar>& chars = CharsOn(place);
-    for (LineNumber n = image_.FirstLinkFrom(paragraph.first); n <= image_.linkCount(); ++n) {
+    for (LineNumber n = first; n <= image_.linkCount(); ++n) {
         const LineLink link = image_.link(n);
         if (link.line >= paragraph.first + paragraph.lines) break;
         RowLink row{n, std::vector<int>(static_cast<std::size_t>(std::max(link.length, 0)), 0)};

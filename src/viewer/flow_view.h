@@ -77,12 +77,11 @@ class FlowView {
     const std::vector<FlowChar>& CharsOn(RowPlace place);
 
   private:
-    struct Laid {
-        std::vector<std::string> rows;
-        std::vector<int> lineRows;
-        std::vector<std::vector<FlowChar>> places;
-    };
+    // A paragraph's rows; the places of its characters only once asked for,
+    // since drawing and moving need none.
+    using Laid = FlowRows;
     std::string LineTextWithColours(LineNumber n);
+    FlowRows LayOut(LineNumber k, bool places);
     // The paragraph that holds `line`, 0 for none: the image's search,
     // remembered for the unit last asked about, since a walk over the rows
     // asks about the same unit row after row, and then about the unit beside
@@ -102,6 +101,9 @@ class FlowView {
     // The paragraphs laid out lately, by number; emptied when it grows past
     // a screenful of pages, so that only the text around the view is kept.
     std::unordered_map<LineNumber, Laid> laid_;
+    // The paragraph asked for last, since a walk asks about it row by row.
+    LineNumber lastK_ = 0;
+    Laid* last_ = nullptr;
     // The lines first..end-1 are paragraph k, or lines shown as written (k
     // 0); `next` is the paragraph behind them.
     struct Found {
