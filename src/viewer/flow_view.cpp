@@ -10,7 +10,7 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr std::size_t kKeptParagraphs = 512;
+constexpr std::size_t kKeptParagraphs = 512;  // a power of two
 
 }  // namespace
 
@@ -20,7 +20,6 @@ bool FlowView::UseColumns(int columns) {
     if (width == width_) return false;
     width_ = width;
     laid_.clear();
-    last_ = nullptr;
     return true;
 }
 
@@ -89,16 +88,14 @@ FlowRows FlowView::LayOut(LineNumber k, bool places) {
     return LayOutFlowRows(text, width_, places);
 }
 
-const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
-    if (last_ && lastK_ == k) return *last_;
-    auto found = laid_.find(k);
-    if (found == laid_.end()) {
-        if (laid_.size() >= kKeptParagraphs) laid_.clear();
-        found = laid_.emplace(k, LayOut(k, false)).first;
+FlowView::Laid& FlowView::Paragraph(LineNumber k) {
+    if (laid_.empty()) laid_.resize(kKeptParagraphs);
+    Slot& slot = laid_[static_cast<std::size_t>(k) & (kKeptParagraphs - 1)];
+    if (slot.k != k) {
+        slot.laid = LayOut(k, false);
+        slot.k = k;
     }
-    lastK_ = k;
-    last_ = &found->second;
-    return *last_;
+    return slot.laid;
 }
 
 RowPlace FlowView::PlaceOf(LineNumber line) {
@@ -193,8 +190,7 @@ const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
     static const std::vector<FlowChar> none;
     const LineNumber k = FlowOf(place.line);
     if (k == 0) return none;
-    Paragraph(k);
-    Laid& laid = *last_;
+    Laid& laid = Paragraph(k);
     if (laid.places.empty()) laid.places = LayOut(k, true).places;
     const auto row = static_cast<std::size_t>(place.row);
     return row < laid.places.size() ? laid.places[row] : none;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "viewer/flow_layout.h"
@@ -92,18 +91,20 @@ class FlowView {
     // behind it.
     void FindUnit(LineNumber line, LineNumber k);
     // The paragraph k laid out, from the cache.
-    const Laid& Paragraph(LineNumber k);
+    Laid& Paragraph(LineNumber k);
 
     const ManuscriptImage& image_;
     LineDecoder& decoder_;
     int cap_ = kDefaultTextWidth;
     int width_ = 0;
-    // The paragraphs laid out lately, by number; emptied when it grows past
-    // a screenful of pages, so that only the text around the view is kept.
-    std::unordered_map<LineNumber, Laid> laid_;
-    // The paragraph asked for last, since a walk asks about it row by row.
-    LineNumber lastK_ = 0;
-    Laid* last_ = nullptr;
+    // The paragraphs laid out lately: paragraph k in slot k modulo the
+    // slots, so that the paragraphs around the view, whose numbers follow
+    // one another, each keep theirs, and finding one is one look.
+    struct Slot {
+        LineNumber k = 0;
+        Laid laid;
+    };
+    std::vector<Slot> laid_;
     // The lines first..end-1 are paragraph k, or lines shown as written (k
     // 0); `next` is the paragraph behind them.
     struct Found {
