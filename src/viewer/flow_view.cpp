@@ -92,10 +92,11 @@ FlowView::Laid& FlowView::Paragraph(LineNumber k) {
     if (laid_.empty()) laid_.resize(kKeptParagraphs);
     Slot& slot = laid_[static_cast<std::size_t>(k) & (kKeptParagraphs - 1)];
     if (slot.k != k) {
-        slot.laid = LayOut(k, false);
+        if (!slot.laid) slot.laid = std::make_unique<Laid>();
+        *slot.laid = LayOut(k, false);
         slot.k = k;
     }
-    return slot.laid;
+    return *slot.laid;
 }
 
 RowPlace FlowView::PlaceOf(LineNumber line) {

@@ -3,6 +3,7 @@
 // around the view.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ class FlowView {
     // one another, each keep theirs, and finding one is one look.
     struct Slot {
         LineNumber k = 0;
-        Laid laid;
+        std::unique_ptr<Laid> laid;  // small slots: few pages to start with
     };
     std::vector<Slot> laid_;
     // The lines first..end-1 are paragraph k, or lines shown as written (k
