@@ -73,10 +73,26 @@ class LineReader {
     // The next word, the blanks in front of it passed over; false at the end.
     bool NextWord(Word& word) {
         Unit unit;
-        while (!AtEnd() && IsBlank(unit = Peek())) Take(unit);
+        for (;;) {
+            if (PlainBlankAt(at_)) {
+                ++at_;
+                ++place_;
+            } else if (!AtEnd() && IsBlank(unit = Peek())) {
+                Take(unit);
+            } else {
+                break;
+            }
+        }
         if (AtEnd()) return false;
         word = {at_, at_, 0, place_, false};
-        while (!AtEnd() && !IsBlank(unit = Peek())) {
+        while (!AtEnd()) {
+            if (const int run = AsciiRun(); run > 0) {
+                at_ += static_cast<std::size_t>(run);
+                place_ += run;
+                word.columns += run;
+                continue;
+            }
+            if (PlainBlankAt(at_) || IsBlank(unit = Peek())) break;
             Take(unit);
             word.columns += unit.columns;
             word.codes = word.codes || unit.code;
@@ -86,6 +102,24 @@ class LineReader {
     }
 
   private:
+    // The printable ASCII from here up to a blank: characters of a column
+    // each, but for one that a mark behind it may join in a cluster.
+    int AsciiRun() const {
+        std::size_t end = at_;
+        while (end < text_.size() && static_cast<std::uint8_t>(text_[end]) > ' ' &&
+               static_cast<std::uint8_t>(text_[end]) < 0x7f)
+            ++end;
+        if (utf8_ && end > at_ && end < text_.size() &&
+            static_cast<std::uint8_t>(text_[end]) >= 0x80)
+            --end;
+        return static_cast<int>(end - at_);
+    }
+    // A blank that no mark behind it joins, seen without reading a unit.
+    bool PlainBlankAt(std::size_t at) const {
+        return at < text_.size() && text_[at] == ' ' &&
+               (!utf8_ || at + 1 == text_.size() ||
+                static_cast<std::uint8_t>(text_[at + 1]) < 0x80);
+    }
     bool IsBlank(const Unit& unit) const {
         return text_[unit.begin] == ' ' && unit.end == unit.begin + 1;
     }
@@ -110,7 +144,9 @@ class RowFiller {
           hang_(hang),
           utf8_(utf8),
           prefix_(std::move(prefix)),
-          keep_places_(places) {}
+          keep_places_(places) {
+        ReserveRow();
+    }
 
     // A unit of the first line's hang, which begins the first row.
     void PutPrefixUnit(std::string_view text, const Unit& unit, int place) {
@@ -203,8 +239,14 @@ class RowFiller {
         if (keep_places_) places_.push_back(std::move(row_places_));
         row_places_.clear();
         row_ = prefix_ + attr_;
+        ReserveRow();
         if (open_ != 0) row_ += open_;
         used_ = 0;
+    }
+    // Room for a row of single bytes and its codes at once, rather than
+    // growing as the words come.
+    void ReserveRow() {
+        row_.reserve(prefix_.size() + attr_.size() + static_cast<std::size_t>(room_) + 8);
     }
 
     int room_;

@@ -40,6 +40,10 @@ TEST(FlowLayout, FillsRowsWithWholeWordsUnderTheHang) {
          6,
          {"\u65e5\u672c\u8a9e", "\u30c6\u30ad\u30b9", "\u30c8"}},
         {"a cluster stays whole", {{"e\u0301e\u0301 x"}, 0, true}, 2, {"e\u0301e\u0301", "x"}},
+        {"a blank with a mark on it is no break",
+         {{"a \u0301b c"}, 0, true},
+         3,
+         {"a \u0301b", "c"}},
         // A highlight goes on across the break, closed and opened again.
         {"a highlight on two rows",
          {{"\x06"
