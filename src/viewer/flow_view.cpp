@@ -43,41 +43,43 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
 }
 
 LineNumber FlowView::FlowOf(LineNumber line) {
-    if (found_.Holds(line)) return found_.k;
-    if (kept_.Holds(line)) {
-        std::swap(found_, kept_);
-        stepped_ = false;
-        return found_.k;
+    for (auto unit = found_.begin(); unit != found_.end(); ++unit) {
+        if (unit->Holds(line)) {
+            std::rotate(found_.begin(), unit, unit + 1);
+            return found_.front().k;
+        }
     }
-    const Found from = found_;
-    const bool step = line == found_.end || line == found_.first - 1;
-    if (line == found_.end) {
-        FindUnit(line, found_.next);
-    } else if (line == found_.first - 1) {
-        // The line is in the paragraph in front where that one ends on it.
-        LineNumber k = found_.k != 0 ? found_.k : found_.next;
-        if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
-        FindUnit(line, k);
-    } else {
-        FindUnit(line, image_.FlowEndingAfter(line));
-    }
-    if (!step || !stepped_) kept_ = from;
-    stepped_ = step;
-    return found_.k;
+    Found unit;
+    const auto beside = std::find_if(found_.begin(), found_.end(), [line](const Found& f) {
+        return line == f.end || line == f.first - 1;
+    });
+    if (beside != found_.end())
+        unit = StepFrom(*beside, line);
+    else
+        unit = UnitOf(line, image_.FlowEndingAfter(line));
+    std::move_backward(found_.begin(), found_.end() - 1, found_.end());
+    found_.front() = unit;
+    return unit.k;
 }
 
-void FlowView::FindUnit(LineNumber line, LineNumber k) {
+FlowView::Found FlowView::StepFrom(const Found& beside, LineNumber line) const {
+    if (line == beside.end) return UnitOf(line, beside.next);
+    // The line is in the paragraph in front where that one ends on it.
+    LineNumber k = beside.k != 0 ? beside.k : beside.next;
+    if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
+    return UnitOf(line, k);
+}
+
+FlowView::Found FlowView::UnitOf(LineNumber line, LineNumber k) const {
     LineNumber end = image_.lineCount() + 1;
     if (k <= image_.flowCount()) {
         const FlowParagraph paragraph = image_.flow(k);
-        if (paragraph.first <= line) {
-            found_ = {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
-            return;
-        }
+        if (paragraph.first <= line)
+            return {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
         end = paragraph.first;
     }
     const FlowParagraph before = k > 1 ? image_.flow(k - 1) : FlowParagraph{1, 0, 0};
-    found_ = {before.first + before.lines, end, 0, k};
+    return {before.first + before.lines, end, 0, k};
 }
 
 FlowRows FlowView::LayOut(LineNumber k, bool places) {

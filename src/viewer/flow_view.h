@@ -3,6 +3,7 @@
 // around the view.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,14 +84,22 @@ class FlowView {
     std::string LineTextWithColours(LineNumber n);
     FlowRows LayOut(LineNumber k, bool places);
     // The paragraph that holds `line`, 0 for none: the image's search,
-    // remembered for the unit last asked about, since a walk over the rows
-    // asks about the same unit row after row, and then about the unit beside
-    // it; and for the unit a walk set out from, since the page asks by turns
-    // about the top of the screen and about its bottom.
+    // remembered for the units asked about lately, since a walk over the
+    // rows asks about the same unit row after row, and then about the unit
+    // beside it, and a line down asks by turns about the top of the screen
+    // and about its bottom, each of which may step into the unit beside it.
     LineNumber FlowOf(LineNumber line);
-    // Remembers the unit of `line`, where paragraph k is the first that ends
-    // behind it.
-    void FindUnit(LineNumber line, LineNumber k);
+    // The lines first..end-1 are paragraph k, or lines shown as written (k
+    // 0); `next` is the paragraph behind them.
+    struct Found {
+        LineNumber first = 0, end = 0, k = 0, next = 1;
+        bool Holds(LineNumber line) const { return line >= first && line < end; }
+    };
+    // The unit of `line`, where paragraph k is the first that ends behind it.
+    Found UnitOf(LineNumber line, LineNumber k) const;
+    // The unit of `line`, which lies right behind or right in front of
+    // `beside`.
+    Found StepFrom(const Found& beside, LineNumber line) const;
     // The paragraph k laid out, from the cache.
     Laid& Paragraph(LineNumber k);
 
@@ -106,13 +115,8 @@ class FlowView {
         std::unique_ptr<Laid> laid;  // small slots: few pages to start with
     };
     std::vector<Slot> laid_;
-    // The lines first..end-1 are paragraph k, or lines shown as written (k
-    // 0); `next` is the paragraph behind them.
-    struct Found {
-        LineNumber first = 0, end = 0, k = 0, next = 1;
-        bool Holds(LineNumber line) const { return line >= first && line < end; }
-    } found_, kept_;
-    bool stepped_ = false;  // found_ was reached by a step from the unit beside
+    // The units asked about lately, the last asked first.
+    std::array<Found, 4> found_{};
 };
 
 }  // namespace tome::viewer
