@@ -148,6 +148,15 @@ class RowFiller {
         ReserveRow();
     }
 
+    // Room for the rows of `bytes` of text from `lines` lines, at one row
+    // per room's worth of bytes: a paragraph's vectors are made once.
+    void Expect(std::size_t lines, std::size_t bytes) {
+        const std::size_t rows = bytes / static_cast<std::size_t>(room_) + 2;
+        rows_.reserve(rows);
+        row_lines_.reserve(rows);
+        line_rows_.reserve(lines);
+    }
+
     // A unit of the first line's hang, which begins the first row.
     void PutPrefixUnit(std::string_view text, const Unit& unit, int place) {
         const std::string_view bytes = text.substr(unit.begin, unit.end - unit.begin);
@@ -300,6 +309,9 @@ FlowRows LayOutFlowRows(const FlowText& paragraph, int width, bool places) {
                    count > 1 ? Prefix(line_text(1), utf8, hang)
                              : std::string(static_cast<std::size_t>(hang), ' '),
                    places);
+    std::size_t bytes = 0;
+    for (const std::string& line : paragraph.lines) bytes += line.size() + 1;
+    rows.Expect(count, bytes);
     const std::string_view first = line_text(0);
     LineReader reader(first, utf8);
     reader.ReadHang(hang,

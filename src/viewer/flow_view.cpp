@@ -15,6 +15,10 @@ constexpr std::size_t kKeptParagraphs = 512;  // a power of two
 }  // namespace
 
 bool FlowView::UseColumns(int columns) {
+    // The page asks on every move: the same columns need no look at the
+    // image's margin.
+    if (columns == columns_) return false;
+    columns_ = columns;
     const int room = std::max(columns - image_.leftMargin(), 1);
     const int width = cap_ > 0 ? std::min(cap_, room) : room;
     if (width == width_) return false;
@@ -85,6 +89,7 @@ FlowView::Found FlowView::UnitOf(LineNumber line, LineNumber k) const {
 FlowRows FlowView::LayOut(LineNumber k, bool places) {
     const FlowParagraph paragraph = image_.flow(k);
     FlowText text{{}, paragraph.hang, image_.IsUnicode()};
+    text.lines.reserve(static_cast<std::size_t>(paragraph.lines));
     for (LineNumber n = paragraph.first; n < paragraph.first + paragraph.lines; ++n)
         text.lines.push_back(LineTextWithColours(n));
     return LayOutFlowRows(text, width_, places);
@@ -104,7 +109,7 @@ FlowView::Laid& FlowView::Paragraph(LineNumber k) {
 RowPlace FlowView::PlaceOf(LineNumber line) {
     const LineNumber k = FlowOf(line);
     if (k == 0) return {line, 0};
-    const LineNumber first = image_.flow(k).first;
+    const LineNumber first = found_.front().first;
     return {first, Paragraph(k).lineRows[line - first]};
 }
 
@@ -139,7 +144,7 @@ bool FlowView::Next(RowPlace& place) {
         return true;
     }
     const LineNumber k = FlowOf(place.line);
-    const LineNumber next = place.line + (k == 0 ? 1 : image_.flow(k).lines);
+    const LineNumber next = k == 0 ? place.line + 1 : found_.front().end;
     if (next > image_.lineCount()) return false;
     place = {next, 0};
     return true;

@@ -34,7 +34,10 @@ class FlowView {
 
     // Whether the manual has flowing text: without it nothing here is used.
     bool Flowing() const { return image_.flowCount() > 0; }
-    void SetCap(int cap) { cap_ = cap; }
+    void SetCap(int cap) {
+        cap_ = cap;
+        columns_ = 0;
+    }
     // The text width that `columns` screen columns leave beside the margin,
     // up to the cap; the layout is made anew when it changes (true then).
     bool UseColumns(int columns);
@@ -83,11 +86,12 @@ class FlowView {
     using Laid = FlowRows;
     std::string LineTextWithColours(LineNumber n);
     FlowRows LayOut(LineNumber k, bool places);
-    // The paragraph that holds `line`, 0 for none: the image's search,
-    // remembered for the units asked about lately, since a walk over the
-    // rows asks about the same unit row after row, and then about the unit
-    // beside it, and a line down asks by turns about the top of the screen
-    // and about its bottom, each of which may step into the unit beside it.
+    // The paragraph that holds `line`, 0 for none, with its unit put first
+    // among those remembered. The image's search is remembered for the units
+    // asked about lately, since a walk over the rows asks about the same
+    // unit row after row, and then about the unit beside it, and a line down
+    // asks by turns about the top of the screen and about its bottom, each
+    // of which may step into the unit beside it.
     LineNumber FlowOf(LineNumber line);
     // The lines first..end-1 are paragraph k, or lines shown as written (k
     // 0); `next` is the paragraph behind them.
@@ -107,6 +111,7 @@ class FlowView {
     LineDecoder& decoder_;
     int cap_ = kDefaultTextWidth;
     int width_ = 0;
+    int columns_ = 0;  // the screen columns width_ was found for
     // The paragraphs laid out lately: paragraph k in slot k modulo the
     // slots, so that the paragraphs around the view, whose numbers follow
     // one another, each keep theirs, and finding one is one look.
