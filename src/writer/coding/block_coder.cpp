@@ -66,12 +66,9 @@ void AppendClusterCells(std::vector<viewer::BlockRun>& runs, std::uint8_t attr,
     const int code = lone == static_cast<char32_t>(-1) ? -1 : text::UnicodeToCp437(lone);
     if (code > 0 && code != viewer::unicode::kClusterRun)
         return AppendCells(runs, attr, static_cast<std::uint8_t>(code), count);
-    std::string held;
-    if (text::ClusterWidth(cluster) <= 0) {
-        held = " ";
-        held += cluster;
-        cluster = held;
-    }
+    std::string held(cluster);
+    if (text::ClusterWidth(cluster) <= 0) held.insert(held.begin(), ' ');
+    cluster = held;
     // The length byte counts at most 255 bytes: a longer cluster keeps the
     // characters that fit.
     std::size_t fits = 0;
