@@ -28,7 +28,10 @@ run() {
             "$build/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"
     else
         echo "fuzz $name: FOUND A FAULT (log: $build/logs/$name.log)"
-        tail -n 40 "$build/logs/$name.log"
+        # The report from its first line, with the stack, and the run's end.
+        sed -n '/^==[0-9]*==ERROR\|^fuzz: \|deadly signal/,/^SUMMARY/p' "$build/logs/$name.log" |
+            head -n 60
+        tail -n 8 "$build/logs/$name.log"
         return 1
     fi
 }

@@ -74,7 +74,12 @@ class MarkdownLayout {
   public:
     MarkdownLayout(std::string_view doc, int width, int margin, int heading_depth,
                    ImportWriter& out)
-        : doc_(doc), width_(width), margin_(margin), heading_depth_(heading_depth), out_(out) {
+        : copy_(doc),
+          doc_(copy_),
+          width_(width),
+          margin_(margin),
+          heading_depth_(heading_depth),
+          out_(out) {
         line_starts_.push_back(0);
         for (std::size_t i = 0; i < doc.size(); ++i)
             if (doc[i] == '\n') line_starts_.push_back(i + 1);
@@ -139,6 +144,10 @@ class MarkdownLayout {
     void LayTable();
     void Rule();
 
+    // The parser reads the document from a copy of its own: the parser has
+    // been seen to read a byte past the end of what it is given, and a copy
+    // ends in a zero byte where the caller's bytes may simply stop.
+    std::string copy_;
     std::string_view doc_;
     int width_;
     int margin_;
@@ -432,6 +441,10 @@ void MarkdownLayout::LeaveSpan(MD_SPANTYPE type) {
 }
 
 void MarkdownLayout::Text(MD_TEXTTYPE type, std::string_view text) {
+    // Text the parser hands over from the document stays inside it.
+    const char* const end = doc_.data() + doc_.size();
+    if (text.data() >= doc_.data() && text.data() <= end)
+        text = text.substr(0, std::min<std::size_t>(text.size(), end - text.data()));
     int line = 0, column = 0;
     // The parser hands the zero character over as text of its own; it stood
     // where the text before it ended.
