@@ -37,7 +37,9 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
         const BlockRun run = walk.Next().run;
         text += {kAttrMark, kAttrSet, static_cast<char>(run.attr)};
         const std::uint8_t ch = run.ch < 32 ? ' ' : run.ch;
-        if (ch < 0x80 || !image_.IsUnicode())
+        if (!run.cluster.empty())
+            for (int k = 0; k < run.count; ++k) text += run.cluster;
+        else if (ch < 0x80 || !image_.IsUnicode())
             text.append(run.count, static_cast<char>(ch));
         else
             for (int k = 0; k < run.count; ++k) text::AppendUtf8(text, text::Cp437ToUnicode(ch));
