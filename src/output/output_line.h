@@ -21,13 +21,14 @@ enum class OutputKind { kScreenOnly, kText, kBlock };
 enum class BlockGlyphs { kBlank, kKept };
 
 // Decodes line n into text: the margin text (a text line's only) and the
-// line, cut to 255 characters together (a Unicode manual's line text to 255
-// columns of UTF-8, but for a block line's glyphs kept as they are); text is
-// left empty for a screen-only line.
+// line, cut to 255 characters together (a Unicode manual's to 255 columns
+// of UTF-8); text is left empty for a screen-only line.
 OutputKind OutputLine(const viewer::LineDecoder& decoder, int n, BlockGlyphs glyphs,
                       std::string& text);
 
-// Appends a block line's characters, every glyph as the screen shows it.
+// Appends a block line's characters, every glyph as the screen shows it:
+// code page 437 bytes, or in a Unicode manual UTF-8 (a glyph as the
+// character it shows, a cluster as itself).
 void AppendBlockGlyphs(viewer::LineWalk& walk, std::string& text);
 
 }  // namespace tome::output

@@ -12,7 +12,7 @@ constexpr std::size_t kPieceSize = 65536;
 
 // A control code stands for the glyph it shows on screen, so that nothing
 // written is taken for a control by a terminal. In `utf8` text (a Unicode
-// manual's text lines and titles) the bytes above 127 are UTF-8 already.
+// manual's lines and titles) the bytes above 127 are UTF-8 already.
 void AppendLine(std::string_view text, bool utf8, std::string& out) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     for (const char c : text) {
@@ -60,7 +60,7 @@ bool WriteLines(const viewer::LineDecoder& decoder, viewer::LineNumber first,
             std::erase(text, viewer::PageBreakInText(unicode));
             std::erase(text, static_cast<char>(viewer::kFormFeed));
         }
-        AppendLine(text, unicode && !walk.IsBlock(), out);
+        AppendLine(text, unicode, out);
         if (out.size() >= kPieceSize) {
             if (!sink(out)) return false;
             out.clear();

@@ -99,7 +99,9 @@ std::string_view FileLineEnd(FileCoding coding) {
 void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, std::string& out) {
     for (const char c : text) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (kind == OutputKind::kBlock)
+        if (kind == OutputKind::kBlock && coding == FileCoding::kUtf8)
+            out += c;  // the characters the screen shows, in UTF-8 already
+        else if (kind == OutputKind::kBlock)
             AppendPicture(BreaksFileLine(b) ? ' ' : b, coding, out);
         else if (viewer::IsHighlightOn(b))
             out += '<';

@@ -18,8 +18,9 @@ constexpr std::size_t kFileBufferSize = 1024;
 enum class FileCoding { kCodePage, kUtf8 };
 
 // Appends the file bytes of one output line, line end included. A block
-// line's characters are pictures and are written as they are, in UTF-8 as
-// the characters the screen shows for them.
+// line's characters are pictures and are written as they are: code page 437
+// bytes, or in UTF-8 the characters the screen shows, as AppendBlockGlyphs
+// gives them.
 void AppendFileLine(std::string_view text, OutputKind kind, FileCoding coding, std::string& out);
 std::string_view FileLineEnd(FileCoding coding);
 

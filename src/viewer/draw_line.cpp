@@ -271,6 +271,42 @@ void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int 
     if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
 }
 
+// A Unicode manual's block line, copy by copy from column 1, scrolled by
+// h_offset: a cell shows only where all its columns do, right of the left
+// edge mark; a copy that does not fit left of the last column cuts the
+// line, with the right edge mark where `mark_cut` asks for it. A cluster
+// run's copies are left in `u`.
+void ComposeUnicodeBlock(LineWalk& line, std::uint8_t normal, int h_offset, bool mark_cut,
+                         UnicodeLine& u, Row& row) {
+    row.c = 1;
+    row.BlankRest();
+    const int first_col = h_offset > 0 ? 2 : 1;
+    std::int64_t x = 1 - static_cast<std::int64_t>(h_offset);
+    bool cut = false;
+    while (!line.AtEnd()) {
+        const BlockRun run = line.Next().run;
+        const std::uint8_t attr = line.BlockHasAttrs() ? run.attr : normal;
+        for (int k = 0; k < run.count; ++k, x += run.width) {
+            cut = cut || x + run.width - 1 > row.last;
+            if (x < first_col || x + run.width - 1 > row.last) {
+                row.Record(0);
+                continue;
+            }
+            const int col = static_cast<int>(x);
+            if (run.cluster.empty()) {
+                row.Put(col, attr, run.ch);
+                row.Record(col);
+                continue;
+            }
+            row.Fill(col, attr, ' ', run.width);
+            u.placed.push_back({col, attr, run.cluster, run.width});
+            row.Record(col, run.width);
+        }
+    }
+    if (cut && mark_cut) CutAtRightEdge(u, row, row.attr);
+    if (h_offset > 0) row.Mark(1, kLeftEdgeMark);
+}
+
 // Makes the row's cells for line n, as drawn over the whole row, and sets
 // the decoder's line-kind flags. A Unicode manual's text line leaves the
 // characters that need more than a byte cell in `unicode`.
@@ -287,6 +323,8 @@ void ComposeLine(LineDecoder& decoder, const Colours& colours, int h_offset, boo
     decoder.SetLineKind(line);
     if (image.IsUnicode() && !line.IsBlock())
         return ComposeUnicodeLine(line, colours, image.leftMargin(), h_offset, unicode, row);
+    if (image.IsUnicode())
+        return ComposeUnicodeBlock(line, normal, h_offset, mark_blocks, unicode, row);
     int indent = 0;
     if (!line.IsBlock()) {
         // The hidden prefix takes no column.

@@ -52,14 +52,17 @@ struct FlowChar {
 };
 
 // The rows; for each of the paragraph's lines the row that holds its first
-// word (the row where the text stood, for a line without words); and for
-// each row the characters of the lines on it, in order (the blanks between
-// words and the hang of the rows after the first stand for none).
+// word (the row where the text stood, for a line without words); for each
+// row the line of its first character (-1 for a row without one); and, where
+// `places` asks for them, for each row the characters of the lines on it, in
+// order (the blanks between words and the hang of the rows after the first
+// stand for none).
 struct FlowRows {
     std::vector<std::string> rows;
     std::vector<int> lineRows;
+    std::vector<int> rowLines;
     std::vector<std::vector<FlowChar>> places;
 };
-FlowRows LayOutFlowRows(const FlowText& paragraph, int width);
+FlowRows LayOutFlowRows(const FlowText& paragraph, int width, bool places);
 
 }  // namespace tome::viewer

@@ -10,11 +10,15 @@ namespace tome::viewer {
 
 namespace {
 
-constexpr std::size_t kKeptParagraphs = 512;
+constexpr std::size_t kKeptParagraphs = 512;  // a power of two
 
 }  // namespace
 
 bool FlowView::UseColumns(int columns) {
+    // The page asks on every move: the same columns need no look at the
+    // image's margin.
+    if (columns == columns_) return false;
+    columns_ = columns;
     const int room = std::max(columns - image_.leftMargin(), 1);
     const int width = cap_ > 0 ? std::min(cap_, room) : room;
     if (width == width_) return false;
@@ -33,7 +37,9 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
         const BlockRun run = walk.Next().run;
         text += {kAttrMark, kAttrSet, static_cast<char>(run.attr)};
         const std::uint8_t ch = run.ch < 32 ? ' ' : run.ch;
-        if (ch < 0x80 || !image_.IsUnicode())
+        if (!run.cluster.empty())
+            for (int k = 0; k < run.count; ++k) text += run.cluster;
+        else if (ch < 0x80 || !image_.IsUnicode())
             text.append(run.count, static_cast<char>(ch));
         else
             for (int k = 0; k < run.count; ++k) text::AppendUtf8(text, text::Cp437ToUnicode(ch));
@@ -43,58 +49,69 @@ std::string FlowView::LineTextWithColours(LineNumber n) {
 }
 
 LineNumber FlowView::FlowOf(LineNumber line) {
-    if (found_.Holds(line)) return found_.k;
-    if (kept_.Holds(line)) {
-        std::swap(found_, kept_);
-        stepped_ = false;
-        return found_.k;
+    for (auto unit = found_.begin(); unit != found_.end(); ++unit) {
+        if (unit->Holds(line)) {
+            std::rotate(found_.begin(), unit, unit + 1);
+            return found_.front().k;
+        }
     }
-    const Found from = found_;
-    const bool step = line == found_.end || line == found_.first - 1;
-    if (line == found_.end) {
-        FindUnit(line, found_.next);
-    } else if (line == found_.first - 1) {
-        // The line is in the paragraph in front where that one ends on it.
-        LineNumber k = found_.k != 0 ? found_.k : found_.next;
-        if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
-        FindUnit(line, k);
-    } else {
-        FindUnit(line, image_.FlowEndingAfter(line));
-    }
-    if (!step || !stepped_) kept_ = from;
-    stepped_ = step;
-    return found_.k;
+    Found unit;
+    const auto beside = std::find_if(found_.begin(), found_.end(), [line](const Found& f) {
+        return line == f.end || line == f.first - 1;
+    });
+    if (beside != found_.end())
+        unit = StepFrom(*beside, line);
+    else
+        unit = UnitOf(line, image_.FlowEndingAfter(line));
+    std::move_backward(found_.begin(), found_.end() - 1, found_.end());
+    found_.front() = unit;
+    return unit.k;
 }
 
-void FlowView::FindUnit(LineNumber line, LineNumber k) {
+FlowView::Found FlowView::StepFrom(const Found& beside, LineNumber line) const {
+    if (line == beside.end) return UnitOf(line, beside.next);
+    // The line is in the paragraph in front where that one ends on it.
+    LineNumber k = beside.k != 0 ? beside.k : beside.next;
+    if (k > 1 && image_.flow(k - 1).first + image_.flow(k - 1).lines > line) --k;
+    return UnitOf(line, k);
+}
+
+FlowView::Found FlowView::UnitOf(LineNumber line, LineNumber k) const {
     LineNumber end = image_.lineCount() + 1;
     if (k <= image_.flowCount()) {
         const FlowParagraph paragraph = image_.flow(k);
-        if (paragraph.first <= line) {
-            found_ = {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
-            return;
-        }
+        if (paragraph.first <= line)
+            return {paragraph.first, paragraph.first + paragraph.lines, k, k + 1};
         end = paragraph.first;
     }
     const FlowParagraph before = k > 1 ? image_.flow(k - 1) : FlowParagraph{1, 0, 0};
-    found_ = {before.first + before.lines, end, 0, k};
+    return {before.first + before.lines, end, 0, k};
 }
 
-const FlowView::Laid& FlowView::Paragraph(LineNumber k) {
-    if (const auto found = laid_.find(k); found != laid_.end()) return found->second;
-    if (laid_.size() >= kKeptParagraphs) laid_.clear();
+FlowRows FlowView::LayOut(LineNumber k, bool places) {
     const FlowParagraph paragraph = image_.flow(k);
     FlowText text{{}, paragraph.hang, image_.IsUnicode()};
+    text.lines.reserve(static_cast<std::size_t>(paragraph.lines));
     for (LineNumber n = paragraph.first; n < paragraph.first + paragraph.lines; ++n)
         text.lines.push_back(LineTextWithColours(n));
-    FlowRows rows = LayOutFlowRows(text, width_);
-    return laid_[k] = Laid{std::move(rows.rows), std::move(rows.lineRows), std::move(rows.places)};
+    return LayOutFlowRows(text, width_, places);
+}
+
+FlowView::Laid& FlowView::Paragraph(LineNumber k) {
+    if (laid_.empty()) laid_.resize(kKeptParagraphs);
+    Slot& slot = laid_[static_cast<std::size_t>(k) & (kKeptParagraphs - 1)];
+    if (slot.k != k) {
+        if (!slot.laid) slot.laid = std::make_unique<Laid>();
+        *slot.laid = LayOut(k, false);
+        slot.k = k;
+    }
+    return *slot.laid;
 }
 
 RowPlace FlowView::PlaceOf(LineNumber line) {
     const LineNumber k = FlowOf(line);
     if (k == 0) return {line, 0};
-    const LineNumber first = image_.flow(k).first;
+    const LineNumber first = found_.front().first;
     return {first, Paragraph(k).lineRows[line - first]};
 }
 
@@ -105,8 +122,8 @@ LineNumber FlowView::LineAt(RowPlace place) {
     // The line of the row's first character; for a row without one, the
     // last line that starts on or above it.
     const auto row = static_cast<std::size_t>(place.row);
-    if (row < laid.places.size() && !laid.places[row].empty())
-        return place.line + static_cast<LineNumber>(laid.places[row].front().line);
+    if (row < laid.rowLines.size() && laid.rowLines[row] >= 0)
+        return place.line + static_cast<LineNumber>(laid.rowLines[row]);
     const std::vector<int>& starts = laid.lineRows;
     const auto after = std::upper_bound(starts.begin(), starts.end(), place.row);
     return place.line +
@@ -129,7 +146,7 @@ bool FlowView::Next(RowPlace& place) {
         return true;
     }
     const LineNumber k = FlowOf(place.line);
-    const LineNumber next = place.line + (k == 0 ? 1 : image_.flow(k).lines);
+    const LineNumber next = k == 0 ? place.line + 1 : found_.front().end;
     if (next > image_.lineCount()) return false;
     place = {next, 0};
     return true;
@@ -183,7 +200,8 @@ const std::vector<FlowChar>& FlowView::CharsOn(RowPlace place) {
     static const std::vector<FlowChar> none;
     const LineNumber k = FlowOf(place.line);
     if (k == 0) return none;
-    const Laid& laid = Paragraph(k);
+    Laid& laid = Paragraph(k);
+    if (laid.places.empty()) laid.places = LayOut(k, true).places;
     const auto row = static_cast<std::size_t>(place.row);
     return row < laid.places.size() ? laid.places[row] : none;
 }
@@ -193,8 +211,11 @@ std::vector<FlowView::RowLink> FlowView::LinksOn(RowPlace place) {
     const LineNumber k = FlowOf(place.line);
     if (k == 0 || image_.linkCount() == 0) return shown;
     const FlowParagraph paragraph = image_.flow(k);
+    const LineNumber first = image_.FirstLinkFrom(paragraph.first);
+    if (first > image_.linkCount() || image_.link(first).line >= paragraph.first + paragraph.lines)
+        return shown;
     const std::vector<FlowChar>& chars = CharsOn(place);
-    for (LineNumber n = image_.FirstLinkFrom(paragraph.first); n <= image_.linkCount(); ++n) {
+    for (LineNumber n = first; n <= image_.linkCount(); ++n) {
         const LineLink link = image_.link(n);
         if (link.line >= paragraph.first + paragraph.lines) break;
         RowLink row{n, std::vector<int>(static_cast<std::size_t>(std::max(link.length, 0)), 0)};

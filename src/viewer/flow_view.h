@@ -3,8 +3,9 @@
 // around the view.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "viewer/flow_layout.h"
@@ -33,7 +34,10 @@ class FlowView {
 
     // Whether the manual has flowing text: without it nothing here is used.
     bool Flowing() const { return image_.flowCount() > 0; }
-    void SetCap(int cap) { cap_ = cap; }
+    void SetCap(int cap) {
+        cap_ = cap;
+        columns_ = 0;
+    }
     // The text width that `columns` screen columns leave beside the margin,
     // up to the cap; the layout is made anew when it changes (true then).
     bool UseColumns(int columns);
@@ -77,38 +81,47 @@ class FlowView {
     const std::vector<FlowChar>& CharsOn(RowPlace place);
 
   private:
-    struct Laid {
-        std::vector<std::string> rows;
-        std::vector<int> lineRows;
-        std::vector<std::vector<FlowChar>> places;
-    };
+    // A paragraph's rows; the places of its characters only once asked for,
+    // since drawing and moving need none.
+    using Laid = FlowRows;
     std::string LineTextWithColours(LineNumber n);
-    // The paragraph that holds `line`, 0 for none: the image's search,
-    // remembered for the unit last asked about, since a walk over the rows
-    // asks about the same unit row after row, and then about the unit beside
-    // it; and for the unit a walk set out from, since the page asks by turns
-    // about the top of the screen and about its bottom.
+    FlowRows LayOut(LineNumber k, bool places);
+    // The paragraph that holds `line`, 0 for none, with its unit put first
+    // among those remembered. The image's search is remembered for the units
+    // asked about lately, since a walk over the rows asks about the same
+    // unit row after row, and then about the unit beside it, and a line down
+    // asks by turns about the top of the screen and about its bottom, each
+    // of which may step into the unit beside it.
     LineNumber FlowOf(LineNumber line);
-    // Remembers the unit of `line`, where paragraph k is the first that ends
-    // behind it.
-    void FindUnit(LineNumber line, LineNumber k);
-    // The paragraph k laid out, from the cache.
-    const Laid& Paragraph(LineNumber k);
-
-    const ManuscriptImage& image_;
-    LineDecoder& decoder_;
-    int cap_ = kDefaultTextWidth;
-    int width_ = 0;
-    // The paragraphs laid out lately, by number; emptied when it grows past
-    // a screenful of pages, so that only the text around the view is kept.
-    std::unordered_map<LineNumber, Laid> laid_;
     // The lines first..end-1 are paragraph k, or lines shown as written (k
     // 0); `next` is the paragraph behind them.
     struct Found {
         LineNumber first = 0, end = 0, k = 0, next = 1;
         bool Holds(LineNumber line) const { return line >= first && line < end; }
-    } found_, kept_;
-    bool stepped_ = false;  // found_ was reached by a step from the unit beside
+    };
+    // The unit of `line`, where paragraph k is the first that ends behind it.
+    Found UnitOf(LineNumber line, LineNumber k) const;
+    // The unit of `line`, which lies right behind or right in front of
+    // `beside`.
+    Found StepFrom(const Found& beside, LineNumber line) const;
+    // The paragraph k laid out, from the cache.
+    Laid& Paragraph(LineNumber k);
+
+    const ManuscriptImage& image_;
+    LineDecoder& decoder_;
+    int cap_ = kDefaultTextWidth;
+    int width_ = 0;
+    int columns_ = 0;  // the screen columns width_ was found for
+    // The paragraphs laid out lately: paragraph k in slot k modulo the
+    // slots, so that the paragraphs around the view, whose numbers follow
+    // one another, each keep theirs, and finding one is one look.
+    struct Slot {
+        LineNumber k = 0;
+        std::unique_ptr<Laid> laid;  // small slots: few pages to start with
+    };
+    std::vector<Slot> laid_;
+    // The units asked about lately, the last asked first.
+    std::array<Found, 4> found_{};
 };
 
 }  // namespace tome::viewer

@@ -296,7 +296,9 @@ struct FlowParagraph {
 // which ends at the first byte below 0x80 or at the next 0xFF; outside a run every byte means
 // what it means in the other forms. The run byte right in front of a tilde
 // makes it a tilde shown as itself, where a tilde alone is the page-break
-// mark. Block lines hold code page 437 bytes.
+// mark. A block run's character byte 0xFF stands for one grapheme cluster
+// in UTF-8: a length byte (escaped as a run byte is), the cluster's bytes,
+// then the count; every other character byte is code page 437.
 namespace unicode {
 inline constexpr char kMark[] = "\x02TOME utf-8 form";
 static_assert(sizeof kMark - 1 == large::kMarkSize);
@@ -316,6 +318,8 @@ constexpr std::uint8_t kShownTilde = '~';
 // The page-break mark in a line's text decoded to UTF-8, where a tilde is a
 // tilde: a byte that UTF-8 never holds.
 constexpr std::uint8_t kPageBreakText = 0xFF;
+// A block run's character byte that a cluster in UTF-8 follows.
+constexpr std::uint8_t kClusterRun = 0xFF;
 }  // namespace unicode
 
 // The layout of a form other than the standard one.

@@ -339,12 +339,31 @@ std::uint64_t LineColumns(const std::uint8_t* p, const std::uint8_t* end, const 
     return columns + SumOfLanes(in[0] & keep[0], in[1] & keep[1]);
 }
 
-// A block line's width by its runs, which must not be cut by the line's end.
-std::string CheckBlockLine(LineWalk& walk, LineNumber n) {
+// What is wrong with a block run's cluster, in a Unicode image: it must be
+// one grapheme cluster of sound UTF-8 without a control character, one or
+// two columns wide.
+const char* ClusterFault(std::string_view cluster) {
+    if (cluster.empty()) return "an empty cluster";
+    if (Utf8Fault(cluster) >= 0) return "bad UTF-8 or a control character";
+    if (text::NextGraphemeBoundary(cluster, 0) != cluster.size()) return "more than one cluster";
+    if (text::ClusterWidth(cluster) <= 0) return "a cluster without width";
+    return nullptr;
+}
+
+// A block line's width by its runs, which must not be cut by the line's end;
+// in a Unicode image every cluster run sound.
+std::string CheckBlockLine(LineWalk& walk, const std::uint8_t* line, LineNumber n) {
     int width = 0;
     while (!walk.AtEnd()) {
         const LineItem item = walk.Next();
         if (item.run.cut) return Format("line %lld ends inside a block run", n);
+        if (walk.IsUnicode() && item.run.ch == unicode::kClusterRun) {
+            if (const char* fault = ClusterFault(item.run.cluster))
+                return Format("line %lld holds a block run of ", n) + fault +
+                       Format(
+                           " at byte %lld",
+                           reinterpret_cast<const std::uint8_t*>(item.run.cluster.data()) - line);
+        }
         width += ItemColumns(item);
         if (width > kMaxLineWidth) break;
     }
@@ -387,8 +406,8 @@ std::string CheckUnicodeLine(LineWalk& walk, const std::uint8_t* line, LineNumbe
     const bool raw = LineWalk::IsRawLine(line, phrase_coding);
     if (LineWalk::IsBlockMark(line[raw])) {
         if (raw) return Format("line %lld is marked raw but continues as a block line", n);
-        LineWalk walk(line, phrase_coding);
-        return CheckBlockLine(walk, n);
+        LineWalk walk(line, phrase_coding, unicode);
+        return CheckBlockLine(walk, line, n);
     }
     if (unicode) {
         LineWalk walk(line, phrase_coding, true);

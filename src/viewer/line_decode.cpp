@@ -48,6 +48,19 @@ std::size_t ReadRunByte(const std::uint8_t* stream, std::size_t p, std::uint8_t&
     return p + 3;
 }
 
+// A cluster run's length byte and cluster, up to the line's end byte at
+// the latest.
+std::size_t ReadCluster(const std::uint8_t* stream, std::size_t p, BlockRun& run) {
+    std::uint8_t length = 0;
+    p = ReadRunByte(stream, p, length, run.cut);
+    const std::size_t start = p;
+    while (p - start < length && stream[p] != kLineEnd) ++p;
+    run.cut = run.cut || p - start < length;
+    run.cluster = std::string_view(reinterpret_cast<const char*>(stream + start), p - start);
+    run.width = text::ClusterWidth(run.cluster) == 2 ? 2 : 1;
+    return p;
+}
+
 // Collects decoded characters up to the 255-character limit, into the end
 // of `out`. A run of UTF-8 counts its columns against the limit and is cut
 // between clusters.
@@ -93,7 +106,9 @@ void DecodeRuns(LineWalk& walk, TextSink& text) {
     std::string utf8;
     while (!walk.AtEnd() && !text.full()) {
         const BlockRun run = walk.Next().run;
-        if (run.ch < 32)
+        if (!run.cluster.empty())
+            for (int k = 0; k < run.count && !text.full(); ++k) text.PutUtf8(run.cluster);
+        else if (run.ch < 32)
             text.Put(' ', run.count);
         else if (run.ch < 0x80 || !walk.IsUnicode())
             text.Put(static_cast<char>(run.ch), run.count);
@@ -137,10 +152,12 @@ void DecodeText(LineWalk& walk, bool keepCodes, TextSink& text) {
 
 }  // namespace
 
-std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run) {
+std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run,
+                         bool unicode) {
     run = BlockRun{};
     if (with_attr) p = ReadRunByte(stream, p, run.attr, run.cut);
     p = ReadRunByte(stream, p, run.ch, run.cut);
+    if (unicode && run.ch == unicode::kClusterRun && !run.cut) p = ReadCluster(stream, p, run);
     return ReadRunByte(stream, p, run.count, run.cut);
 }
 

@@ -25,13 +25,26 @@ struct BlockRun {
     std::uint8_t ch = 0;
     std::uint8_t count = 0;
     bool cut = false;  // the line end came before the run's last byte
+    // In a Unicode image a run whose ch is unicode::kClusterRun repeats
+    // this grapheme cluster, `width` columns each (1 or 2).
+    std::uint8_t width = 1;
+    std::string_view cluster = {};
 };
+
+// The columns a run takes on screen.
+constexpr int RunColumns(const BlockRun& run) {
+    return run.count * run.width;
+}
 
 // Reads one run at stream position p (escapes 0 0 digit count three bytes);
 // returns the position after it. Never reads past the line's end byte: a run
 // cut short by the line end stops there (the missing bytes read as 0, and
-// cut is set); the 13 is not consumed, even where an escape digit is due.
-std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run);
+// cut is set); the 13 is not consumed, even where an escape digit is due. In
+// a Unicode image (`unicode`) a cluster run's cluster is a view of the
+// stream; a width other than 2 reads as 1, as the image check allows only
+// those.
+std::size_t ReadBlockRun(const std::uint8_t* stream, std::size_t p, bool with_attr, BlockRun& run,
+                         bool unicode = false);
 
 // What a coded line holds, in order: the one reader of a coded line.
 enum class ItemKind : std::uint8_t {
@@ -127,7 +140,7 @@ class LineWalk {
         LineItem item;
         if (block_) {
             item.kind = ItemKind::kRun;
-            p_ = ReadBlockRun(s_, p_, with_attr_, item.run);
+            p_ = ReadBlockRun(s_, p_, with_attr_, item.run, unicode_);
             return item;
         }
         item.hidden = Hidden();
@@ -203,7 +216,7 @@ constexpr int ByteColumns(std::uint8_t byte, bool phrase_codes) {
 // line's text (highlight codes left out): a run of UTF-8 takes its
 // clusters' columns and stands for its bytes.
 inline int ItemColumns(const LineItem& item) {
-    if (item.kind == ItemKind::kRun) return item.run.count;
+    if (item.kind == ItemKind::kRun) return RunColumns(item.run);
     if (item.kind == ItemKind::kUnicode) return text::TextColumns(item.phrase);
     return ByteColumns(item.byte, item.kind == ItemKind::kPhrase);
 }
@@ -214,7 +227,7 @@ inline int ItemTextLength(const LineItem& item) {
 
 // The columns a coded line takes on screen, from its first byte up to its end
 // byte: the margin for a text line, eight for a tab, a phrase's length for a
-// phrase code, a run's count for a block run, nothing for the raw marker, the
+// phrase code, a run's count times its width for a block run, nothing for the raw marker, the
 // highlight codes and the tilde, a run of UTF-8's columns in a Unicode image
 // (`unicode`), one for any other byte. Counted in 64 bits, so that a damaged
 // line of any length is measured whole.

@@ -165,9 +165,21 @@ int Page::ScreenRowOf(LineNumber line) {
 
 LineNumber Page::BottomLine() {
     if (!Layout()) return view_.topLine + view_.PageStep();
-    RowPlace place = TopPlace();
-    const int missing = view_.PageStep() - flow_->Forward(place, view_.PageStep());
+    RowPlace place;
+    const int missing = WalkToBottom(place);
     return flow_->LineAt(place) + static_cast<LineNumber>(missing);
+}
+
+int Page::WalkToBottom(RowPlace& place) {
+    place = TopPlace();
+    const int step = view_.PageStep();
+    if (!bottom_.Holds(place, flow_->TextWidth(), step)) {
+        const RowPlace top = place;
+        const int missing = step - flow_->Forward(place, step);
+        bottom_ = {top, flow_->TextWidth(), step, place, missing};
+    }
+    place = bottom_.place;
+    return bottom_.missing;
 }
 
 bool Page::PlaceOnRow(int r, RowPlace& place) {
@@ -232,8 +244,7 @@ void Page::DrawFlowPage() {
 }
 
 bool Page::BottomPlace(RowPlace& place) {
-    place = TopPlace();
-    return flow_->Forward(place, view_.PageStep()) == view_.PageStep();
+    return WalkToBottom(place) == 0;
 }
 
 void Page::FlowLineDown() {
@@ -243,7 +254,8 @@ void Page::FlowLineDown() {
     RowPlace top = TopPlace();
     flow_->Next(top);
     SetTopPlace(top);
-    // The row that came in is the new bottom row: no second walk to it.
+    // The row that came in is the new bottom row: no walk to it.
+    bottom_ = {TopPlace(), flow_->TextWidth(), view_.PageStep(), bottom, 0};
     view_.laidOutBottom = flow_->LineAt(bottom);
     if (scrolled)
         DrawRow(bottom, view_.LastTextRow());

@@ -136,6 +136,9 @@ class Page {
     // The row on the bottom row of the text area, false when the text ends
     // above it.
     bool BottomPlace(RowPlace& place);
+    // The row a page step below the top row, or the last row where the text
+    // ends first; the rows it falls short.
+    int WalkToBottom(RowPlace& place);
     void FlowLineDown();
     void FlowLineUp();
     void FlowPageDown();
@@ -155,6 +158,18 @@ class Page {
     LineDrawer& drawer_;
     ViewState& view_;
     FlowView* flow_;
+    // The last walk to the bottom row: a line down asks for it on every
+    // key, and a walk of a screenful of rows costs more than the key's own
+    // work. It holds for the top row, width and page step it was made at.
+    struct Bottom {
+        RowPlace top;
+        int width = 0, step = 0;
+        RowPlace place;
+        int missing = 0;
+        bool Holds(RowPlace at, int at_width, int at_step) const {
+            return top == at && width == at_width && step == at_step;
+        }
+    } bottom_;
 };
 
 }  // namespace tome::viewer

@@ -2,8 +2,22 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
+
+#include "text/unicode.h"
 
 namespace tome::writer {
+
+namespace {
+
+struct ClusterHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view cluster) const {
+        return std::hash<std::string_view>{}(cluster);
+    }
+};
+
+}  // namespace
 
 void Diagnostics::push_back(Diagnostic diagnostic) {
     ++count_;
@@ -49,9 +63,15 @@ void LineStore::push_back(const SourceLine& line) {
         // still fails them.
         bytes_.append(line.text, 0, std::min<std::size_t>(line.text.size(), UINT32_MAX));
     } else {
-        for (const viewer::BlockRun& run : line.runs)
+        // A run of the cluster byte holds its cluster's length (0: none)
+        // and bytes behind it.
+        for (const viewer::BlockRun& run : line.runs) {
             bytes_.append({static_cast<char>(run.attr), static_cast<char>(run.ch),
                            static_cast<char>(run.count)});
+            if (run.ch != viewer::unicode::kClusterRun) continue;
+            bytes_ += static_cast<char>(run.cluster.size());
+            bytes_ += run.cluster;
+        }
     }
     records_.push_back(record);
 }
@@ -80,14 +100,29 @@ SourceLine LineStore::operator[](std::size_t i) const {
         line.text = text(i);
         return line;
     }
-    const std::size_t runs = ByteCount(i) / 3;
-    line.runs.reserve(runs);
-    for (std::size_t k = 0; k < runs; ++k) {
-        const auto* run =
-            reinterpret_cast<const std::uint8_t*>(bytes_.data() + records_[i].at + 3 * k);
+    const auto* run = reinterpret_cast<const std::uint8_t*>(bytes_.data() + records_[i].at);
+    const std::uint8_t* const end = run + ByteCount(i);
+    line.runs.reserve(ByteCount(i) / 3);
+    while (run < end) {
         line.runs.push_back({run[0], run[1], run[2]});
+        run += 3;
+        if (line.runs.back().ch != viewer::unicode::kClusterRun) continue;
+        const std::string_view cluster(reinterpret_cast<const char*>(run + 1), run[0]);
+        run += 1 + cluster.size();
+        if (cluster.empty()) continue;
+        line.runs.back().cluster = KeepCluster(cluster);
+        line.runs.back().width =
+            static_cast<std::uint8_t>(text::ClusterWidth(cluster) == 2 ? 2 : 1);
     }
     return line;
+}
+
+std::string_view KeepCluster(std::string_view cluster) {
+    // Each cluster lives in a node of its own, which never moves.
+    static std::unordered_set<std::string, ClusterHash, std::equal_to<>> kept;
+    auto it = kept.find(cluster);
+    if (it == kept.end()) it = kept.emplace(cluster).first;
+    return *it;
 }
 
 }  // namespace tome::writer

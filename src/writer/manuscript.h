@@ -63,6 +63,14 @@ struct Number {
 
 enum class LineKind : std::uint8_t { kText, kBlockPlain, kBlockWithAttrs };
 
+// The most bytes of a block run's cluster: what its length byte counts.
+constexpr std::size_t kMaxClusterBytes = 255;
+
+// The one copy of a block run's cluster, kept while tome-bind runs: a run
+// holds a view of its cluster, so that runs copy as cheaply as bytes. A
+// manual holds few distinct clusters.
+std::string_view KeepCluster(std::string_view cluster);
+
 struct SourceLine {
     LineKind kind = LineKind::kText;
     // A text line: its characters and codes (tab, form feed, highlight
@@ -71,7 +79,8 @@ struct SourceLine {
     // shown as itself is kShownTilde, which UTF-8 never holds.
     std::string text;
     static constexpr char kShownTilde = '\xFF';
-    // A block line: its runs; attr is used only with attributes.
+    // A block line: its runs; attr is used only with attributes; a
+    // cluster is one KeepCluster holds.
     std::vector<viewer::BlockRun> runs;
     // A text line stored as a block line: the margin goes in front as blanks.
     bool margin_blanks = false;
@@ -174,10 +183,10 @@ struct Manuscript {
     bool phrase_coding = true;
     // The texts hold UTF-8 (a text line: ASCII, its codes and characters
     // beyond ASCII as UTF-8), for the Unicode form; block lines hold code
-    // page 437 bytes in either case.
+    // page 437 bytes and, in the Unicode form, clusters for the rest.
     bool unicode = false;
-    // The characters of texts (titles and text lines, not block lines) that
-    // code page 437 lacks: kept as UTF-8, or else folded or replaced.
+    // The characters of texts and block lines that code page 437 lacks:
+    // kept as UTF-8, or else folded or replaced.
     int beyond_code_page = 0;
     // Set before the source is read in code page 437: the reading stops at
     // the first such character, as the source is then read again in UTF-8.

@@ -225,6 +225,66 @@ TEST(ImportedDocuments, NoImportMakesAProgramLinkOrAScreenOnlyLine) {
     }
 }
 
+// ANSI art in UTF-8 keeps every character in the reader: scripts, emoji,
+// marks and the block and braille characters code page 437 lacks, cell for
+// cell and in their colours; scrolled sideways, a wide character is never
+// split; a search finds its words, and the plain text holds them.
+TEST(ImportedDocuments, Utf8ArtShowsEveryCharacter) {
+    const tome::testing::TempDir dir("tome-art");
+    ASSERT_FALSE(dir.path().empty());
+    dir.Make("art.ans", Fixture("unicode-art.ans"));
+    const BoundReader manual("@title Art\n@ansi " + dir.Path("art.ans") + "\n", "art.txt");
+    ASSERT_FALSE(manual.path().empty()) << "tome-bind failed";
+    const std::string plain = PlainOutput(manual.path());
+    EXPECT_NE(plain.find("\u2554\u2550\u2550 \u65E5\u672C\u8A9E \u2550\u2550\u2557\n"),
+              std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find("\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F642 e\u0301 "),
+              std::string::npos)
+        << plain;
+
+    TerminalSession session(Reading(manual.path()));
+    ASSERT_TRUE(session.WaitForText("\u65E5")) << session.ScreenText();
+    session.Settle();
+    const struct {
+        int col, row, count;
+        std::string cells;
+    } shown[] = {
+        {1, 2, 15, "\u2554|\u2550|\u2550| |\u65E5|~|\u672C|~|\u8A9E|~| |\u2550|\u2550|\u2557| |"},
+        {1, 3, 20,
+         "\u2596|\u2597|\u2598|\u2599|\u259A|\u259B|\u259C|\u259D|\u259E|\u259F| "
+         "|\u2801|\u2803|\u2807|\u2847|\u28FF| |\u2580|\u2584| |"},
+        {1, 4, 11, "\u041F|\u0440|\u0438|\u0432|\u0435|\u0442| |\U0001F642|~| |e\u0301|"},
+        {1, 5, 5, "\u2591|\u2592|\u2593|\u2588|\u2500|"},
+        {78, 5, 3, "\u2500|\u2500| |"},  // the wide character did not fit in the row
+        {1, 6, 3, "\u6F22|~| |"},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(session.CellsText(s.col, s.row, s.count), s.cells) << session.ScreenText();
+    const Cell wide = session.CellAt(5, 2);
+    EXPECT_EQ(wide.width, 2);
+    EXPECT_EQ(wide.PcFore(), 14);
+    EXPECT_EQ(wide.PcBack(), 1);
+    EXPECT_EQ(session.CellAt(1, 3).PcFore(), 3);
+
+    // Four columns sideways: the first wide character is cut, and leaves
+    // blank the half that would still show.
+    for (int k = 0; k < 4; ++k) session.SendKey("Right");
+    ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(3, 2).text == "\u672C"; }))
+        << session.ScreenText();
+    EXPECT_EQ(session.CellsText(1, 2, 8), "\u00AB| |\u672C|~|\u8A9E|~| |\u2550|");
+    EXPECT_EQ(session.CellsText(1, 6, 3), "\u00AB| | |");
+    for (int k = 0; k < 4; ++k) session.SendKey("Left");
+
+    const Cell before = session.CellAt(1, 4);
+    session.Send("/\u043F\u0440\u0438\u0432\u0435\u0442\r");
+    ASSERT_TRUE(session.WaitFor([&] { return session.CellAt(1, 4).PcBack() != before.PcBack(); }))
+        << session.ScreenText();
+    EXPECT_NE(session.CellAt(6, 4).PcBack(), before.PcBack());
+    EXPECT_EQ(session.CellAt(7, 4).PcBack(), before.PcBack());
+    EXPECT_EQ(session.CellsText(1, 4, 2), "\u041F|\u0440|");
+}
+
 // The guide's tables of codes: a row whose source doubles a brace lines up
 // with the rows under it on the screen.
 TEST(Guide, CodeRowsLineUpOnScreen) {

@@ -19,18 +19,6 @@ SessionOptions UnicodeDemo() {
     return options;
 }
 
-// `count` cells of a row from `col`, each as its text and a '|', the second
-// cell of a wide character as '~'.
-std::string Cells(const TerminalSession& session, int col, int row, int count) {
-    std::string cells;
-    for (int c = col; c < col + count; ++c) {
-        const Cell cell = session.CellAt(c, row);
-        cells += cell.text.empty() ? "~" : cell.text;
-        cells += '|';
-    }
-    return cells;
-}
-
 struct Expected {
     int col, row, count;
     std::string cells;
@@ -38,8 +26,8 @@ struct Expected {
 
 void ExpectCells(const TerminalSession& session, const std::vector<Expected>& expected) {
     for (const Expected& e : expected)
-        EXPECT_EQ(Cells(session, e.col, e.row, e.count), e.cells) << "row " << e.row << "\n"
-                                                                  << session.ScreenText();
+        EXPECT_EQ(session.CellsText(e.col, e.row, e.count), e.cells) << "row " << e.row << "\n"
+                                                                     << session.ScreenText();
 }
 
 TEST(UnicodeCells, MixedScriptsWideAndCutCharactersReachAUtf8Terminal) {

@@ -12,24 +12,34 @@
 #include "writer/coding/image_writer.h"
 #include "writer/source/ansi_import.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// The art imported into a manuscript of either form.
+void ImportInto(std::string_view art, bool unicode) {
     using namespace tome::writer;
-    const std::string_view art(reinterpret_cast<const char*>(data), size);
     Manuscript manuscript;
+    manuscript.unicode = unicode;
     Diagnostics errors;
     CharacterPlacements placements;
-    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript.lines, errors,
-                       placements)) {
+    if (!ImportAnsiArt(art, "fuzz.ans", Place{"fuzz.txt", 1, 1}, manuscript, errors, placements)) {
         if (errors.size() == 0) tome::fuzz::Fail("art refused without a message");
-        return 0;
+        return;
     }
     std::vector<std::uint8_t> image;
     if (!BuildImage(manuscript, image, errors)) {
         if (errors.size() == 0) tome::fuzz::Fail("imported art refused without a message");
-        return 0;
+        return;
     }
     if (!tome::viewer::CheckImage(image.data(), image.size()).empty())
         tome::fuzz::Fail("imported art makes an image the reader refuses");
     tome::fuzz::DecodeEveryLine(image.data(), image.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view art(reinterpret_cast<const char*>(data), size);
+    ImportInto(art, false);
+    ImportInto(art, true);
     return 0;
 }

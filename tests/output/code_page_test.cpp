@@ -63,8 +63,8 @@ TEST(FileLineTest, AUnicodeManualIsWrittenInUtf8WithTheHostsLineEnds) {
          "<Grüße> ~•"
          " " +
              end},
-        {std::string("\xc9\xcd\x07\x00", 4), output::OutputKind::kBlock, output::FileCoding::kUtf8,
-         std::string("╔═• ") + end},
+        // A block line's characters come in UTF-8 already, a cluster as any.
+        {"╔═•日 ", output::OutputKind::kBlock, output::FileCoding::kUtf8, "╔═•日 " + end},
         // The code page form keeps its bytes and CR LF.
         {"\x06\x81\x05~\x07", output::OutputKind::kText, output::FileCoding::kCodePage,
          "<\x81>\x07\r\n"},

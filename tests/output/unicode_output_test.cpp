@@ -19,6 +19,8 @@ ImageBuilder Manual() {
     b.Line(UnicodeLine("-C-только экран"));
     b.Line(UnicodeLine("\x07 Ελληνικά~"));  // the tilde: the page-break mark
     b.Line(UnicodeLine("home ") + "\xFF~/K" + UnicodeLine("öln"));  // a tilde shown as itself
+    // A block line: a cluster run between code page 437 glyphs.
+    b.Line(Coded("{27}{7}{1}{1}{30}{255}{3}日{2}{7}{255}{2}Я{1}{7}{177}{1}"));
     return b;
 }
 
@@ -29,7 +31,8 @@ TEST(UnicodeOutput, TheFileIsUtf8WithTheHostsLineEnds) {
     rig.Loop();
     const std::string end(platform::kHostLineEnd);
     EXPECT_EQ(rig.files.contents["out.txt"], end + end + "  Grüße <日本> ŁÓDŹ" + end +
-                                                 "  • Ελληνικά" + end + "  home ~/Köln" + end);
+                                                 "  • Ελληνικά" + end + "  home ~/Köln" + end +
+                                                 "☺日日Я▒" + end);
 }
 
 TEST(UnicodeOutput, ThePrinterGetsItsCodePage) {
@@ -46,6 +49,7 @@ TEST(UnicodeOutput, ThePrinterGetsItsCodePage) {
               std::string::npos);
     EXPECT_NE(job.find("  \x07 \xfe\xfe\xfe\xfe\xfe\xfe\xfe\xe0\x0c"), std::string::npos);
     EXPECT_NE(job.find("  home ~/K\x94ln\r\n"), std::string::npos);
+    EXPECT_NE(job.find(" \xfe\xfe\xfe\xb1\r\n"), std::string::npos);
     EXPECT_EQ(job.find("\xd1"), std::string::npos);  // nothing of the screen-only line
 }
 

@@ -151,5 +151,31 @@ TEST(FlowView, ALineLandsOnTheRowWhereItStarts) {
     EXPECT_EQ(rig.view().BottomLine(), 7u);
 }
 
+// More paragraphs than the view keeps laid out: walked down and back up,
+// each row still reads as its own paragraph's, where a paragraph laid out
+// later has taken the place of one laid out before.
+TEST(FlowView, ParagraphsLaidOutAgainReadAsTheirOwn) {
+    constexpr int kParagraphs = 1100;
+    ImageBuilder manual;
+    for (int n = 1; n <= kParagraphs; ++n) manual.Line("p" + std::to_string(n) + " aaaaa");
+    for (int n = 1; n <= kParagraphs; ++n) manual.Flow(n, 1);
+    ViewerRig rig(manual);
+    viewer::FlowView& flow = rig.viewer.flow;
+    flow.SetCap(6);
+    flow.UseColumns(80);
+    std::vector<viewer::LineNumber> asked;
+    for (viewer::LineNumber n = 1; n <= kParagraphs; ++n) asked.push_back(n);
+    for (viewer::LineNumber n = kParagraphs; n >= 1; n -= 7) asked.push_back(n);
+    for (const viewer::LineNumber n : asked) {
+        ASSERT_EQ(flow.PlaceOf(n), (RowPlace{n, 0}));
+        ASSERT_EQ(flow.Rows(n), 2) << n;
+        EXPECT_EQ(*flow.RowText({n, 0}), "p" + std::to_string(n)) << n;
+        EXPECT_EQ(*flow.RowText({n, 1}), "aaaaa") << n;
+        EXPECT_EQ(flow.CharsOn({n, 1}).front().place,
+                  static_cast<int>(std::to_string(n).size()) + 3)
+            << n;
+    }
+}
+
 }  // namespace
 }  // namespace tome::testing

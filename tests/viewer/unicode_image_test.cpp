@@ -194,5 +194,55 @@ TEST(UnicodeImage, TheCheckNamesTheFault) {
     }
 }
 
+// A block run of the cluster byte holds one grapheme cluster: a wide one
+// takes two columns a copy; the code page 437 bytes around it stay.
+TEST(UnicodeImage, ABlockRunHoldsACluster) {
+    const std::string line = Coded("{27}{30}{255}{3}日{2}{7}{177}{1}{7}{255}{3}e\u0301{1}");
+    Bytes bytes = ImageBuilder().Unicode().Line(line).Build();
+    ASSERT_EQ(CheckImage(bytes.data(), bytes.size()), "");
+    ManuscriptImage image(bytes.data());
+    viewer::LineDecoder decoder(image);
+    EXPECT_EQ(decoder.LineText(1, false), "日日▒e\u0301");
+    EXPECT_TRUE(decoder.LineIsBlock);
+    EXPECT_EQ(viewer::LineWidth(image.Line(1), true, 2, true), 2 * 2 + 1 + 1);
+    LineWalk walk(image, 1);
+    const viewer::BlockRun wide = walk.Next().run;
+    EXPECT_EQ(wide.cluster, "日");
+    EXPECT_EQ(wide.width, 2);
+    EXPECT_EQ(wide.count, 2);
+    EXPECT_EQ(walk.Next().run.ch, 177);
+    EXPECT_EQ(walk.Next().run.cluster, "e\u0301");
+    EXPECT_TRUE(walk.AtEnd());
+}
+
+TEST(UnicodeImage, TheCheckNamesADamagedClusterRun) {
+    const struct {
+        const char* name;
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"a length past the line's end", "{27}{7}{255}{9}日{1}", "line 1 ends inside a block run"},
+        {"no cluster", "{27}{7}{255}{0}{1}",
+         "line 1 holds a block run of an empty cluster at byte 4"},
+        {"bad UTF-8", "{27}{7}{255}{2}{195}({1}",
+         "line 1 holds a block run of bad UTF-8 or a control character at byte 4"},
+        {"a control character", "{0}{255}{2}{194}{155}{1}",
+         "line 1 holds a block run of bad UTF-8 or a control character at byte 3"},
+        {"two clusters", "{27}{7}{255}{2}ab{1}",
+         "line 1 holds a block run of more than one cluster at byte 4"},
+        {"a mark alone", "{27}{7}{255}{2}\u0301{1}",
+         "line 1 holds a block run of a cluster without width at byte 4"},
+        {"too wide", "{27}{7}{255}{3}日{128}", "line 1 is 256 columns wide, above 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = ImageBuilder().Unicode().Line(Coded(c.line)).Build();
+        EXPECT_EQ(CheckImage(bytes.data(), bytes.size()), c.message);
+        // The reader never reads past the line, whatever the run holds.
+        ManuscriptImage image(bytes.data());
+        viewer::LineDecoder(image).LineText(1, false);
+    }
+}
+
 }  // namespace
 }  // namespace tome::testing

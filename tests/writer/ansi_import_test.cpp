@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "text/cp437.h"
+#include "text/utf8.h"
+
 namespace tome::writer {
 namespace {
 
 using Runs = std::vector<viewer::BlockRun>;
 
 std::vector<Runs> Import(const std::string& art, Diagnostics& errors,
-                         CharacterPlacements* placements = nullptr) {
-    LineStore lines;
+                         CharacterPlacements* placements = nullptr, Manuscript* into = nullptr) {
+    Manuscript own_manuscript;
+    Manuscript& manuscript = into ? *into : own_manuscript;
     CharacterPlacements own;
-    ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, lines, errors, placements ? *placements : own);
+    ImportAnsiArt(art, "art.ans", {"m.txt", 3, 1}, manuscript, errors,
+                  placements ? *placements : own);
     std::vector<Runs> rows;
-    for (const SourceLine& line : lines) {
+    for (const SourceLine& line : manuscript.lines) {
         EXPECT_EQ(line.kind, LineKind::kBlockWithAttrs);
         EXPECT_EQ(line.place.line, 3);
         rows.push_back(line.runs);
@@ -107,6 +115,55 @@ TEST(AnsiImport, Utf8ArtKeepsItsColumns) {
               "art.ans:2:2: '\u20AC' (U+20AC) has no one-cell code page 437 form; shown as "
               "\u25A0");
     EXPECT_EQ(placements.warnings()[1].place.column, 3);
+}
+
+// A row's characters in UTF-8, and the columns they take.
+std::pair<std::string, int> Shown(const Runs& row) {
+    std::string text;
+    int columns = 0;
+    for (const viewer::BlockRun& run : row) {
+        std::string cell(run.cluster);
+        if (cell.empty()) text::AppendUtf8(cell, text::Cp437ToUnicode(run.ch));
+        for (int k = 0; k < run.count; ++k) text += cell;
+        columns += viewer::RunColumns(run);
+    }
+    return {text, columns};
+}
+
+// In a manuscript of the Unicode form, art in UTF-8 keeps every grapheme
+// cluster a cell of its own: scripts, emoji, marks, flags and the block
+// and braille characters that code page 437 lacks; a wide one takes two
+// columns, and one that does not fit in the row starts the next.
+TEST(AnsiImport, Utf8ArtKeepsEveryCharacterInTheUnicodeForm) {
+    std::ifstream in(std::string(TOME_FIXTURES) + "/unicode-art.ans", std::ios::binary);
+    const std::string art{std::istreambuf_iterator<char>(in), {}};
+    Manuscript manuscript;
+    manuscript.unicode = true;
+    Diagnostics errors;
+    CharacterPlacements placements;
+    const auto rows = Import(art, errors, &placements, &manuscript);
+    EXPECT_EQ(errors.size(), 0u);
+    EXPECT_EQ(placements.folded(), 0);
+    EXPECT_EQ(placements.replaced(), 0);
+    EXPECT_EQ(manuscript.beyond_code_page, 29);
+    std::string rule;
+    for (int k = 0; k < 75; ++k) rule += "\u2500";
+    const std::pair<std::string, int> shown[] = {
+        {"\u2554\u2550\u2550 \u65E5\u672C\u8A9E \u2550\u2550\u2557", 14},
+        {"\u2596\u2597\u2598\u2599\u259A\u259B\u259C\u259D\u259E\u259F "
+         "\u2801\u2803\u2807\u2847\u28FF \u2580\u2584",
+         19},
+        {"\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F642 e\u0301 \U0001F44D\U0001F3FD "
+         "\U0001F1EB\U0001F1F7",
+         17},
+        {"\u2591\u2592\u2593\u2588" + rule, 79},
+        {"\u6F22", 2},
+    };
+    ASSERT_EQ(rows.size(), std::size(shown));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(Shown(rows[i]), shown[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(rows[0][0].attr, 0x1E);
 }
 
 TEST(AnsiImport, UnsupportedSequencesAreErrorsAtTheirPlace) {

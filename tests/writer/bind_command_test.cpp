@@ -199,6 +199,38 @@ TEST_F(BindCommandTest, AUnicodeManualRoundTrips) {
     EXPECT_EQ(err_, Path("bad.txt") + ":2:3: the line is not valid UTF-8\n");
 }
 
+// Block lines of the Unicode form keep every character: ANSI art in UTF-8
+// and the source's own block lines, with wide characters, marks, flags,
+// a cluster whose length is the line end's byte and the code page 437 byte
+// that marks a cluster; they come back byte for byte.
+TEST_F(BindCommandTest, UnicodeBlockLinesRoundTrip) {
+    const std::string marks = "e\u0301\u0301\u0301\u0301\u0301\u0301";  // 13 bytes
+    WriteBytes(Path("m.txt"), "@title Art\n@ansi " + std::string(TOME_FIXTURES) +
+                                  "/unicode-art.ans\n@block {2/0}a{5*\u65E5}b " + marks +
+                                  " {xFF}{1*\U0001F1EB}\U0001F1EB\U0001F1F7\n");
+    ASSERT_EQ(Run({Path("m.txt"), "-o", Path("first"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find(": 6 lines, 0 sections, "), std::string::npos) << out_;
+    EXPECT_NE(out_.find("; Unicode form (39 characters without a code page 437 form)"),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(err_, "");
+    ASSERT_EQ(Run({"--extract", Path("first"), "-o", Path("image")}), 0) << err_;
+    ASSERT_EQ(Run({"--image", Path("image"), "-o", Path("second"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("second")) == ReadBytes(Path("first")));
+    ASSERT_EQ(Run({"--dump", Path("first"), "-o", Path("dumped.txt")}), 0) << err_;
+    const std::vector<std::uint8_t> dumped = ReadBytes(Path("dumped.txt"));
+    const std::string source(dumped.begin(), dumped.end());
+    for (const std::string& line : std::vector<std::string>{
+             "@block {7/0}\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F642 e\u0301 "
+             "\U0001F44D\U0001F3FD \U0001F1EB\U0001F1F7\n",
+             "@block {7/0}\u6F22\n",
+             // A flag's first half alone stays apart from the flag behind it.
+             "@block {2/0}a{5*\u65E5}b " + marks + " \u00A0\U0001F1EB{1*\U0001F1EB\U0001F1F7}\n"})
+        EXPECT_NE(source.find(line), std::string::npos) << source;
+    ASSERT_EQ(Run({Path("dumped.txt"), "-o", Path("third"), "--reader", self_}), 0) << err_;
+    EXPECT_TRUE(ReadBytes(Path("third")) == ReadBytes(Path("first")));
+}
+
 // A line that shows a tilde beside characters code page 437 lacks keeps
 // every one of them, with its highlights, and comes back byte for byte.
 TEST_F(BindCommandTest, ATildeLineKeepsEveryCharacter) {
@@ -242,11 +274,17 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                         ":3:6: warning: the tilde makes this a block line: its highlights are "
                         "dropped\n");
 
-    // A character without a form of its own never stops a bind: it is
-    // folded or shown as the mark, counted, and its place told; --strict
-    // makes that an error.
+    // In code page 437 a character without a form of its own never stops a
+    // bind: it is folded or shown as the mark, counted, and its place told;
+    // --strict makes that an error. (The heart makes the line a block line,
+    // which the Unicode form keeps whole too.)
     WriteBytes(Path("m.md"), "# T\n\n## S\n\n**a \u2665 b** \u2014 c \u2603 {b}\n");
     ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_}), 0) << err_;
+    EXPECT_NE(out_.find("; Unicode form (2 characters without a code page 437 form)\n"),
+              std::string::npos)
+        << out_;
+    ASSERT_EQ(Run({Path("m.md"), "-o", Path("out"), "--reader", self_, "--code-page-437"}), 0)
+        << err_;
     EXPECT_NE(out_.find(", 1 character folded, 1 replaced; large form (for its flowing text)\n"),
               std::string::npos)
         << out_;
@@ -256,7 +294,9 @@ TEST_F(BindCommandTest, ReportsWhatWasBound) {
                         Path("m.md") +
                         ":5:15: warning: '\u2603' (U+2603) has no code page 437 form; shown as "
                         "\u25A0\n");
-    EXPECT_EQ(Run({Path("m.md"), "-o", Path("strict"), "--reader", self_, "--strict"}), 1);
+    EXPECT_EQ(
+        Run({Path("m.md"), "-o", Path("strict"), "--reader", self_, "--strict", "--code-page-437"}),
+        1);
     EXPECT_EQ(err_, Path("m.md") + ":5:11: '\u2014' (U+2014) has no code page 437 form; " +
                         "written as '--'\n" + Path("m.md") +
                         ":5:15: '\u2603' (U+2603) has no code page 437 form; shown as \u25A0\n");

@@ -445,10 +445,9 @@ using SourceParse = std::function<bool(Manuscript&, Diagnostics&, CharacterPlace
 // Parses the source in code page 437, as a manuscript that fits it was
 // always bound, unless its texts hold characters code page 437 lacks and
 // --code-page-437 does not ask for the fold: then in UTF-8, for the Unicode
-// form, where that keeps them (a tilde makes a block line, which keeps only
-// code page 437). `placements` counts the characters folded or replaced in
-// the manuscript kept; `kept` those the Unicode form keeps. Returns whether
-// the source parsed without errors.
+// form, where that keeps them. `placements` counts the characters folded
+// or replaced in the manuscript kept; `kept` those the Unicode form keeps.
+// Returns whether the source parsed without errors.
 bool ParseInEitherForm(const Options& options, const SourceParse& parse, Manuscript& manuscript,
                        Diagnostics& errors, CharacterPlacements& placements, int& kept) {
     const Diagnostics before = errors;

@@ -386,8 +386,8 @@ void AppendBlockLine(LineWalk& walk, std::array<bool, 256>& used, std::string& o
             open = true;
             open_attr = attr;
         }
-        std::string ch;
-        AppendChar(ch, run.ch);
+        std::string ch(run.cluster);
+        if (ch.empty()) AppendChar(ch, run.ch);
         std::string text;
         for (int k = 0; k < run.count; ++k) text += ch;
         AppendHtml(out, text);

@@ -301,7 +301,7 @@
     return line.cl;
   }
 
-  // Where the characters of a Unicode manual's text line stand, scrolled
+  // Where the characters of a Unicode manual's line stand, scrolled
   // by h, as the reader lays them out: a character shows only where all its
   // cells do, right of the left mark; one that crosses the last column cuts
   // the line, and the one that ends there leaves for the right mark.
@@ -331,8 +331,9 @@
     var a = attrs(), c = cells[row - 1], placed = layOut(line, st.h);
     for (var i = 0; i < COLS; i++) { c.ch[i] = ' '; c.at[i] = a[0]; }
     placed.shown.forEach(function (p) { setCell(c, p.col - 1, p.ch.ch, look(p.ch.attr), p.ch.w); });
-    if (placed.gone) put(placed.gone.col, row, look(placed.gone.ch.attr), pad('', placed.gone.ch.w));
-    if (placed.cut) put(COLS, row, look(placed.cut.attr), '\u00bb');
+    // A block line is cut off without the mark.
+    if (placed.gone && !line.block) put(placed.gone.col, row, look(placed.gone.ch.attr), pad('', placed.gone.ch.w));
+    if (placed.cut && !line.block) put(COLS, row, look(placed.cut.attr), '\u00bb');
     if (st.h > 0) put(1, row, line.endHl ? a[1] : a[0], '\u00ab');
   }
 
@@ -341,7 +342,7 @@
     var line = getLine(n);
     if (!line) { blankRow(row, normal); return; }
     var h = st.h, chars = line.chars, len = chars.length;
-    if (D.unicode && !line.block) { drawUnicodeLine(line, row); return; }
+    if (D.unicode) { drawUnicodeLine(line, row); return; }
     var attrAt = function (i) { return look(line.attrs[i]); };
     var last = line.block || !line.endHl ? normal : high;
     var c = cells[row - 1];
@@ -708,7 +709,7 @@
   // The cells that show a hit's characters, where the screen shows them.
   function paintHit(n, row, at, length) {
     var line = getLine(n), span = hitSpan(n, at, length);
-    if (D.unicode && !line.block) {
+    if (D.unicode) {
       var first = span.first - line.prefix.length, end = span.end - line.prefix.length;
       layOut(line, st.h).shown.forEach(function (p) {
         if (p.ch.at >= first && p.ch.at < end) recolour(p.col, row, D.hitAttr, p.ch.w);

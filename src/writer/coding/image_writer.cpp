@@ -175,10 +175,15 @@ void ImageLayout::CodeLine(std::size_t n, std::string& coded) const {
     std::vector<BlockRun> indented;
     if (line.margin_blanks && m_.left_margin.value > 0) {
         AppendCells(indented, 0, ' ', m_.left_margin.value);
-        for (const BlockRun& run : line.runs) AppendCells(indented, 0, run.ch, run.count);
+        for (const BlockRun& run : line.runs) {
+            if (run.cluster.empty())
+                AppendCells(indented, 0, run.ch, run.count);
+            else
+                AppendClusterCells(indented, 0, run.cluster, run.count);
+        }
         runs = &indented;
     }
-    coded += CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs);
+    coded += CodeBlockLine(*runs, line.kind == LineKind::kBlockWithAttrs, m_.unicode);
 }
 
 void ImageLayout::CodeLines() {

@@ -130,8 +130,9 @@ void ImportWriter::TextLine(const Cells& cells, int line) {
     // A text line shows a tilde among highlights only in the Unicode form,
     // which a character that code page 437 lacks asks for.
     block = block || (tilde && highlight && !lacking);
-    // A block line holds code page 437 only: a line that needs one only for
-    // its colours keeps its characters as a text line instead.
+    // A line that needs a block line only for its colours and holds a
+    // character code page 437 lacks stays a text line without them, which
+    // keeps its links and highlights.
     const bool drop_colours = coloured && !block && lacking;
     block = block || (coloured && !drop_colours);
     // The document asked for no program link and no screen-only line: such

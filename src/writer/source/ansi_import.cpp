@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "writer/coding/block_coder.h"
@@ -16,6 +17,7 @@ constexpr char kEscape = 27;
 constexpr char kEndOfArt = 26;             // a SAUCE record may follow it
 constexpr std::uint8_t kBlankAttr = 0x07;  // cells the cursor moved over
 constexpr int kTabWidth = 8;
+constexpr char kDelete = 0x7F;  // shown as its code page 437 glyph, as a control below 32 is
 // The box-drawing and block characters, by which art in UTF-8 is known.
 constexpr char32_t kFirstDrawing = 0x2500, kLastDrawing = 0x259F;
 
@@ -39,10 +41,17 @@ class ArtReader {
     ArtReader(const std::string& file, const Place& from, LineStore& lines, Diagnostics& errors)
         : file_(file), from_(from), lines_(lines), errors_(errors) {}
 
+    // Reads code page 437 bytes, or after KeepClusters UTF-8 for the
+    // Unicode form, each grapheme cluster a cell.
     bool Read(std::string_view art);
+    void KeepClusters(Manuscript& manuscript, CharacterPlacements& placements) {
+        utf8_ = &manuscript;
+        placements_ = &placements;
+    }
 
   private:
     void Put(std::uint8_t attr, std::uint8_t ch);
+    void PutCluster(std::string_view cluster);
     void EndRow();
     void Forward(int count);
     void SelectGraphics(std::string_view params);
@@ -64,6 +73,9 @@ class ArtReader {
     int column_ = 0;  // cells in the row so far
     int line_number_ = 1;
     std::size_t line_start_ = 0;
+    Manuscript* utf8_ = nullptr;  // counts the characters code page 437 lacks
+    CharacterPlacements* placements_ = nullptr;
+    std::size_t at_ = 0;  // where the cluster being put starts
 };
 
 void ArtReader::Put(std::uint8_t attr, std::uint8_t ch) {
@@ -72,6 +84,25 @@ void ArtReader::Put(std::uint8_t attr, std::uint8_t ch) {
     if (column_ == kArtWidth) EndRow();
     AppendCells(row_, attr, ch, 1);
     ++column_;
+}
+
+void ArtReader::PutCluster(std::string_view cluster) {
+    const text::Utf8Char first = text::DecodeUtf8Char(cluster);
+    if (text::CellWidth(first.ch) < 0) {
+        const Place place{file_, line_number_, static_cast<int>(at_ - line_start_) + 1};
+        Put(pen_.Attr(),
+            static_cast<std::uint8_t>(placements_->Replace(
+                "control character " + CodePointName(first.ch) + " cannot stand in a manuscript",
+                place)[0]));
+        return;
+    }
+    const bool lone = first.length == cluster.size();
+    if (!lone || text::UnicodeToCp437(first.ch) < 0) ++utf8_->beyond_code_page;
+    // A wide character that does not fit in the row goes to the next.
+    const int width = text::ClusterWidth(cluster) == 2 ? 2 : 1;
+    if (column_ + width > kArtWidth) EndRow();
+    AppendClusterCells(row_, pen_.Attr(), cluster, 1);
+    column_ += width;
 }
 
 void ArtReader::EndRow() {
@@ -183,6 +214,12 @@ bool ArtReader::Read(std::string_view art) {
             line_start_ = at + 1;
         } else if (c == '\t') {
             Forward(kTabWidth - column_ % kTabWidth);
+        } else if (utf8_ && static_cast<std::uint8_t>(c) >= ' ' && c != kDelete) {
+            at_ = at;
+            const std::size_t end = text::NextGraphemeBoundary(art, at);
+            PutCluster(art.substr(at, end - at));
+            at = end;
+            continue;
         } else if (c != '\r') {
             Put(pen_.Attr(), static_cast<std::uint8_t>(c));
         }
@@ -228,10 +265,14 @@ bool IsUtf8Art(std::string_view art) {
 }
 
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   LineStore& lines, Diagnostics& errors, CharacterPlacements& placements) {
-    ArtReader reader(file, from, lines, errors);
+                   Manuscript& manuscript, Diagnostics& errors, CharacterPlacements& placements) {
+    ArtReader reader(file, from, manuscript.lines, errors);
     std::u32string chars;
     if (!DecodeDrawing(art, chars)) return reader.Read(art);
+    if (manuscript.unicode) {
+        reader.KeepClusters(manuscript, placements);
+        return reader.Read(art.substr(0, art.find(kEndOfArt)));
+    }
     // One byte a character, so that the art's columns stay as they were.
     std::string cells;
     int line = 1, column = 1;
@@ -244,6 +285,7 @@ bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& f
         }
         const Place place{file, line, column};
         text::Cp437Place placed = text::PlaceInCp437(ch);
+        if (placed.fit != text::Cp437Place::kExact) ++manuscript.beyond_code_page;
         cells += placed.codes.size() == 1 ? placements.Place(ch, std::move(placed), place)
                                           : placements.Replace(OneCellMissing(ch), place);
     }

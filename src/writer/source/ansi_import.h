@@ -17,12 +17,15 @@ namespace tome::writer {
 // end mark, with at least one box-drawing or block character.
 bool IsUtf8Art(std::string_view art);
 
-// Appends the rows of `art` to `lines`, each placed at `from` (the directive
-// that imported it). Errors name `file` with the row and column of the art.
-// Art in UTF-8 is turned into code page 437 first, a character without a
-// one-cell form there shown as the replacement mark and counted in
-// `placements`. Returns false when there were errors.
+// Appends the rows of `art` to the manuscript's lines, each placed at
+// `from` (the directive that imported it). Errors name `file` with the row
+// and column of the art. Art in UTF-8 keeps every grapheme cluster in a
+// manuscript of the Unicode form, a wide one taking two columns; otherwise
+// it is turned into code page 437, a character without a one-cell form
+// there shown as the replacement mark and counted in `placements`. Either
+// way the characters code page 437 lacks are counted in the manuscript's
+// beyond_code_page. Returns false when there were errors.
 bool ImportAnsiArt(std::string_view art, const std::string& file, const Place& from,
-                   LineStore& lines, Diagnostics& errors, CharacterPlacements& placements);
+                   Manuscript& manuscript, Diagnostics& errors, CharacterPlacements& placements);
 
 }  // namespace tome::writer

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/cp437.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 #include "viewer/image.h"
 #include "viewer/line_characters.h"
@@ -212,9 +213,45 @@ void AppendRun(std::string& out, const BlockRun& run) {
     out += "}";
 }
 
+// The characters a cell of a Unicode image's block run shows.
+std::string CellText(const BlockRun& run) {
+    if (!run.cluster.empty()) return std::string(run.cluster);
+    std::string text;
+    text::AppendUtf8(text, text::Cp437ToUnicode(run.ch));
+    return text;
+}
+
+// A run of a Unicode image's block line. The source gathers a block line's
+// characters into grapheme clusters, a cell each, so a cell that would join
+// the one written before it (`before`, empty after a code) is written as a
+// code of its own.
+void AppendUnicodeRun(std::string& out, const BlockRun& run, std::string& before) {
+    const std::string text = CellText(run);
+    const bool byte = run.cluster.empty();
+    if (run.count >= kShortestRepeat) {
+        const bool coded = byte && (run.ch == '{' || run.ch == '}' || NeedsByteCode(run.ch));
+        out += '{' + std::to_string(run.count) + '*' + (coded ? ByteCode(run.ch) : text) + '}';
+        before.clear();
+        return;
+    }
+    for (int i = 0; i < run.count; ++i) {
+        const bool joins =
+            !before.empty() && text::NextGraphemeBoundary(before + text, 0) != before.size();
+        if ((byte && NeedsByteCode(run.ch)) || joins) {
+            out += byte ? '{' + ByteCode(run.ch) + '}' : "{1*" + text + '}';
+            before.clear();
+            continue;
+        }
+        if (text.starts_with('{')) out += '{';
+        out += text;
+        before = text;
+    }
+}
+
 void AppendBlockLine(std::string& out, LineWalk& walk) {
     const bool with_attrs = walk.BlockHasAttrs();
     std::string body;
+    std::string before;  // the last cell written as its characters
     int attr = -1;
     while (!walk.AtEnd()) {
         const BlockRun run = walk.Next().run;
@@ -222,8 +259,12 @@ void AppendBlockLine(std::string& out, LineWalk& walk) {
         if (with_attrs && run.attr != attr) {
             attr = run.attr;
             body += '{' + std::to_string(attr & 15) + '/' + std::to_string(attr >> 4) + '}';
+            before.clear();
         }
-        AppendRun(body, run);
+        if (walk.IsUnicode())
+            AppendUnicodeRun(body, run, before);
+        else
+            AppendRun(body, run);
     }
     // A block line with attributes and no runs still needs a colour to say so.
     if (with_attrs && attr < 0) body += "{7/0}";

@@ -173,6 +173,13 @@ int TextCharacters(std::string_view bytes, bool utf8) {
     return count;
 }
 
+// Whether characters make one grapheme cluster.
+bool IsOneCluster(std::u32string_view chars) {
+    std::string utf8;
+    for (char32_t ch : chars) text::AppendUtf8(utf8, ch);
+    return !utf8.empty() && text::NextGraphemeBoundary(utf8, 0) == utf8.size();
+}
+
 // Empties a text and gives its memory back: a refused line costs no more
 // than an empty one, however long it was.
 void Release(std::string& text) {
@@ -227,6 +234,14 @@ class SourceParser {
     bool ReadCode(const LineInput& line, std::size_t& at, TextMode mode, std::string& bytes);
     bool ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name);
     bool MapCharacter(const LineInput& line, std::size_t at, TextMode mode, std::string& codes);
+    // Cells of a code page 437 byte written by its code.
+    void AppendByteCells(std::uint8_t code, int count);
+    // A repeat of a cluster, in the Unicode form: `what`, which starts at
+    // `at`.
+    bool RepeatCluster(const LineInput& line, std::size_t at, int count, std::u32string_view what);
+    // Adds the clusters of a block line's UTF-8 to its cells: all of them,
+    // or all but the last, which the next character may still join.
+    void PutClusters(std::string& pending, bool all);
 
     const std::string& file_;
     Manuscript& manuscript_;
@@ -464,10 +479,9 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
     }
     if (ch < 0x7F) {
         codes = std::string(1, static_cast<char>(ch));
-    } else if (!manuscript_.unicode || mode == TextMode::kBlockLine) {
+    } else if (!manuscript_.unicode) {
         text::Cp437Place placed = text::PlaceInCp437(ch);
-        if (placed.fit != text::Cp437Place::kExact && mode != TextMode::kBlockLine)
-            ++manuscript_.beyond_code_page;
+        if (placed.fit != text::Cp437Place::kExact) ++manuscript_.beyond_code_page;
         codes = placements_.Place(ch, std::move(placed), PlaceOf(line, at));
     } else {
         // In UTF-8 a character stands as itself, a control character as the
@@ -496,7 +510,7 @@ bool SourceParser::MapCharacter(const LineInput& line, std::size_t at, TextMode 
 int SourceParser::ColumnsSoFar(TextMode mode, const std::string& bytes) {
     if (mode == TextMode::kBlockLine) {
         for (; counted_runs_ < runs_.size(); ++counted_runs_)
-            columns_ += runs_[counted_runs_].count;
+            columns_ += viewer::RunColumns(runs_[counted_runs_]);
         return columns_;
     }
     // Phrases are coded later, so a code here is a character of its own;
@@ -601,7 +615,7 @@ bool SourceParser::ReadCode(const LineInput& line, std::size_t& at, TextMode mod
 bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32string_view name) {
     std::uint8_t value = 0;
     if (ReadByteCode(name, value)) {
-        AppendCells(runs_, attr_, value, 1);
+        AppendByteCells(value, 1);
         return true;
     }
     const std::size_t slash = name.find('/');
@@ -623,6 +637,8 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
             Error(line, at, "a repeat is written {count*character}, the count 1 or more");
             return false;
         }
+        if (manuscript_.unicode && !ReadByteCode(what, value))
+            return RepeatCluster(line, at + 2 + star, a, what);
         if (what.size() == 1) {
             std::string codes;
             if (!MapCharacter(line, at + 2 + star, TextMode::kBlockLine, codes)) return false;
@@ -633,12 +649,14 @@ bool SourceParser::ReadBlockCode(const LineInput& line, std::size_t at, std::u32
             }
             value = static_cast<std::uint8_t>(codes[0]);
         } else if (!ReadByteCode(what, value)) {
+            // One cluster of several characters asks for the Unicode form.
+            if (IsOneCluster(what)) ++manuscript_.beyond_code_page;
             Error(line, at,
                   "a repeat is written {count*character}, the character one "
                   "character or xHH");
             return false;
         }
-        AppendCells(runs_, attr_, value, a);
+        AppendByteCells(value, a);
         return true;
     }
     std::string shown;
@@ -754,22 +772,71 @@ void SourceParser::StoreAsBlockLine(const LineInput& line, std::size_t at,
     out.margin_blanks = true;
 }
 
+void SourceParser::AppendByteCells(std::uint8_t code, int count) {
+    // In the Unicode form the byte 255 marks a cluster: its no-break space
+    // is one, as where the character itself is written.
+    if (manuscript_.unicode && code == viewer::unicode::kClusterRun)
+        AppendClusterCells(runs_, attr_, "\u00A0", count);
+    else
+        AppendCells(runs_, attr_, code, count);
+}
+
+bool SourceParser::RepeatCluster(const LineInput& line, std::size_t at, int count,
+                                 std::u32string_view what) {
+    std::string cluster;
+    for (std::size_t i = 0; i < what.size(); ++i) {
+        std::string codes;
+        if (!MapCharacter(line, at + i, TextMode::kBlockLine, codes)) return false;
+        cluster += codes;
+    }
+    if (!IsOneCluster(what)) {
+        Error(line, at,
+              "a repeat is written {count*character}, the character one character (one "
+              "cluster, with its marks) or xHH");
+        return false;
+    }
+    AppendClusterCells(runs_, attr_, cluster, count);
+    return true;
+}
+
+void SourceParser::PutClusters(std::string& pending, bool all) {
+    std::size_t at = 0;
+    while (at < pending.size()) {
+        const std::size_t end = text::NextGraphemeBoundary(pending, at);
+        // The last cluster may still take the marks that follow it.
+        if (end == pending.size() && !all) break;
+        AppendClusterCells(runs_, attr_, std::string_view(pending).substr(at, end - at), 1);
+        at = end;
+    }
+    pending.erase(0, at);
+}
+
 void SourceParser::ParseBlockLine(const LineInput& line, std::size_t from) {
     runs_.clear();
     StartColumns();
     attr_ = kDefaultBlockAttr;
     with_attrs_ = false;
     bool ok = true;
-    for (std::size_t at = from; at < line.chars.size();) {
+    // In the Unicode form the characters gather into grapheme clusters, a
+    // cell each, until a code or a tab.
+    std::string pending;
+    const std::u32string& c = line.chars;
+    for (std::size_t at = from; at < c.size();) {
+        const bool code = c[at] == '{' && !(at + 1 < c.size() && c[at + 1] == '{');
+        if (manuscript_.unicode && (code || c[at] == '\t')) PutClusters(pending, true);
         // A code adds its cells itself; a character, or the blanks of a tab,
         // come back in `some`.
         std::string some;
-        if (ReadPiece(line, at, TextMode::kBlockLine, some)) {
-            for (char code : some) AppendCells(runs_, attr_, static_cast<std::uint8_t>(code), 1);
-        } else {
+        if (!ReadPiece(line, at, TextMode::kBlockLine, some)) {
             ok = false;
+        } else if (manuscript_.unicode) {
+            pending += some;
+            PutClusters(pending, false);
+        } else {
+            for (char one : some) AppendCells(runs_, attr_, static_cast<std::uint8_t>(one), 1);
         }
     }
+    PutClusters(pending, true);
     SourceLine out;
     out.kind = with_attrs_ ? LineKind::kBlockWithAttrs : LineKind::kBlockPlain;
     // A refused line keeps its place, as a text line does, and no cells.
@@ -834,7 +901,7 @@ void SourceParser::ImportArt(const LineInput& line, std::size_t from) {
     }
     manuscript_.art_files.push_back(path.string());
     ImportAnsiArt(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
-                  path.string(), PlaceOf(line, 0), manuscript_.lines, errors_, placements_);
+                  path.string(), PlaceOf(line, 0), manuscript_, errors_, placements_);
 }
 
 }  // namespace

@@ -391,6 +391,16 @@ std::string TerminalSession::RowText(int row) const {
     return text;
 }
 
+std::string TerminalSession::CellsText(int col, int row, int count) const {
+    std::string cells;
+    for (int c = col; c < col + count; ++c) {
+        const Cell cell = CellAt(c, row);
+        cells += cell.text.empty() ? "~" : cell.text;
+        cells += '|';
+    }
+    return cells;
+}
+
 std::string TerminalSession::ScreenText() const {
     std::string text;
     for (int row = 1; row <= rows_; ++row) {

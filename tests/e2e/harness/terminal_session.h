@@ -132,7 +132,10 @@ class TerminalSession {
     int Cols() const { return cols_; }
     Cell CellAt(int col, int row) const;
     std::string RowText(int row) const;  // UTF-8, without trailing blanks
-    std::string ScreenText() const;      // every row, numbered, for failure messages
+    // `count` cells of a row from `col`, each as its text and a '|', the
+    // second cell of a wide character as '~'.
+    std::string CellsText(int col, int row, int count) const;
+    std::string ScreenText() const;  // every row, numbered, for failure messages
     bool AltScreen() const { return modes_.alt_screen; }
     bool CursorVisible() const { return modes_.cursor_visible; }
     int CursorCol() const;
