@@ -7,8 +7,9 @@ packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-
           clang libclang-rt-dev
           # the reader is linked by lld, which lays out its code in the order given
           lld
-          # bench/hot_functions.sh runs the reader under callgrind
-          valgrind
+          # bench/hot_functions.sh runs the reader under callgrind, and reads
+          # the string functions this processor takes with gdb
+          valgrind gdb
           # the text layer's Unicode tables are written from these at build time
           python3 unicode-data
           lintian
