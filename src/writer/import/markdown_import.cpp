@@ -144,9 +144,10 @@ class MarkdownLayout {
     void LayTable();
     void Rule();
 
-    // The parser reads the document from a copy of its own: the parser has
-    // been seen to read a byte past the end of what it is given, and a copy
-    // ends in a zero byte where the caller's bytes may simply stop.
+    // The parser reads the document from a copy of its own: a read past
+    // the end of what it is given (faults of that kind have been mended in
+    // its releases) then finds a zero byte, where the caller's bytes may
+    // simply stop.
     std::string copy_;
     std::string_view doc_;
     int width_;
