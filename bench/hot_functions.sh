@@ -3,10 +3,10 @@
 # typical session, which the reader's static link lays out first and side by
 # side (see cmake/programs.cmake). The kernel maps a program's code in blocks
 # of 64 KB or more around each page it runs, so the fewer blocks the code
-# that runs spans, the less memory the reader holds. Three sessions under
+# that runs spans, the less memory the reader holds. Four sessions under
 # callgrind: the built-in guide (the standard form) at 80 columns, the
-# README imported (flowing text) at 200 columns and a manual in many
-# scripts; each opens a section, scrolls, pages, goes to the end and back,
+# README imported (flowing text) at 200 columns, a manual in many scripts
+# and a manual too large for the standard form; each opens a section, scrolls, pages, goes to the end and back,
 # searches, opens the menu and sends the whole manual to a file. Beside
 # each string function of the C library come the variants this processor
 # takes, which valgrind's processor does not offer. Needs valgrind and gdb;
@@ -23,6 +23,17 @@ trap 'rm -rf "$work"' EXIT
     -o "$work/flowing" >/dev/null
 "$build/tome-bind" --reader "$build/reader/tome-unbound" \
     "$root/tests/web/fixtures/mixed-scripts.txt" -o "$work/scripts" >/dev/null
+# A manual too large for the standard form: 2 MB of prose, a section every
+# 1000 lines, whose walks (the end, a search through all of it, the whole
+# manual sent) give pages back as they go.
+awk 'BEGIN {
+    print "@title A large manual"
+    for (i = 0; i < 30000; ++i) {
+        if (i % 1000 == 0) print "@section Part " i / 1000 + 1
+        printf "Line %d of the large manual, words enough to fill a row of the text.\n", i
+    } }' >"$work/large.src"
+"$build/tome-bind" --reader "$build/reader/tome-unbound" "$work/large.src" \
+    -o "$work/large" >/dev/null
 
 # The keys of a session, each after a pause long enough for the reader under
 # callgrind to have drawn the last.
@@ -48,6 +59,7 @@ session() {  # number program columns
 session 1 "$build/tome" 80
 session 2 "$work/flowing" 200
 session 3 "$work/scripts" 80
+session 4 "$work/large" 80
 
 # The string functions' variants the C library of the reader picks on this
 # processor, read from the reader's table of them once it has started.
@@ -60,7 +72,7 @@ eval gdb -batch -ex "'break main'" -ex "'run --version'" "$irelative" "$build/to
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
-    cat "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 |
+    cat "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 "$work"/calls.4 |
         sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | grep -v '^0x' |
         awk -v variants="$work/variants" '
             BEGIN { while ((getline name <variants) > 0) { base = name; sub(/_(sse|ssse|avx|evex).*/, "", base); picked[base] = picked[base] " " name } }
