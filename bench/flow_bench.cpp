@@ -75,7 +75,7 @@ double Reach(TerminalSession& s, Screens& screens, Clock::time_point start, cons
     }
     const std::string& want = screens.seen.at(screens.next++);
     if (!s.WaitFor([&] { return s.ScreenText() == want; }, 60000)) Fail(what, s);
-    return Milliseconds(Clock::now() - start);
+    return Milliseconds(s.LastOutputAt() - start);
 }
 
 double ResizeMs(TerminalSession& s, Screens& screens, int cols, const char* what) {
@@ -114,7 +114,7 @@ double StartUpMs(Subject subject, const Screens& screens, int cols) {
     const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return s.ScreenText() == want; })) Fail("first screen", s);
-    const double ms = Milliseconds(Clock::now() - start);
+    const double ms = Milliseconds(s.LastOutputAt() - start);
     s.Send("q");
     s.WaitForExit();
     return ms;

@@ -181,7 +181,7 @@ Round RunRound(bool ours, const Manual& m, bool full) {
                    s.RowText(kRows - 1) == last_line;
         }))
         Fail("no first screen", s);
-    r.startup_ms = Milliseconds(Clock::now() - start);
+    r.startup_ms = Milliseconds(s.LastOutputAt() - start);
     if (!full) return r;
     r.keys_ms = KeysPanelMs(ours, s, subject.first_text_row, first_line);
 

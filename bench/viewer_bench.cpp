@@ -111,7 +111,7 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    f.startup_ms.push_back(Milliseconds(Clock::now() - start));
+    f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
 
     s.Settle();
     const double cpu = CpuMilliseconds(s.Pid());
@@ -153,7 +153,7 @@ void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    startup_ms.push_back(Milliseconds(Clock::now() - start));
+    startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
     s.Send("q");
     s.WaitForExit();
 }

@@ -271,6 +271,7 @@ void TerminalSession::Pump(int timeout_ms) {
     for (;;) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
+        last_output_at_ = std::chrono::steady_clock::now();
         output_.append(buffer, static_cast<std::size_t>(n));
         Feed();
         if (poll(&ready, 1, 0) <= 0) return;

@@ -25,6 +25,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -144,6 +145,9 @@ class TerminalSession {
     // --- The terminal.
     void Resize(int rows, int cols);  // the program gets SIGWINCH
     std::size_t BytesReceived() const { return output_.size(); }
+    // When the last output was read: for timing what the program wrote apart
+    // from the emulator's and the condition's own work on it.
+    std::chrono::steady_clock::time_point LastOutputAt() const { return last_output_at_; }
     const std::string& Output() const { return output_; }  // every byte the program wrote
     // Every hyperlink the program wrote, in order; one still open when the
     // output ended is not among them.
@@ -168,6 +172,7 @@ class TerminalSession {
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string output_;
+    std::chrono::steady_clock::time_point last_output_at_;
     ScreenModes modes_;
     std::size_t fed_ = 0;  // the bytes of output_ the emulator has had
     // The hyperlinks, which the emulator does not keep: the one open and
