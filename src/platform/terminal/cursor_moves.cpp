@@ -74,24 +74,19 @@ int CursorMoves::Cost(int row, int col) const {
 }
 
 CursorMoves::Move CursorMoves::WeighMove(int row, int col) const {
-    for (const WeighedMove& weighed : weighed_)
-        if (weighed.from_row == place_.row && weighed.from_col == place_.col &&
-            weighed.row == row && weighed.col == col &&
-            weighed.region_known == place_.region_known &&
-            weighed.region_top == place_.region_top &&
-            weighed.region_bottom == place_.region_bottom && weighed.rows == place_.rows)
-            return weighed.move;
-    WeighedMove& weighed = weighed_[next_weighed_];
-    next_weighed_ = (next_weighed_ + 1) % std::size(weighed_);
-    weighed = {place_.row,
-               place_.col,
-               row,
-               col,
-               place_.region_known,
-               place_.region_top,
-               place_.region_bottom,
-               place_.rows,
-               WeighMoveAnew(row, col)};
+    const Bounds bounds{place_.region_known, place_.region_top, place_.region_bottom, place_.rows};
+    if (!(bounds == weighed_bounds_)) {
+        weighed_.fill({});
+        weighed_bounds_ = bounds;
+    }
+    // Each of the four fits in 16 bits: a terminal's rows and columns are
+    // fewer than 65535, and -1 stands apart from them.
+    auto bits = [](int n) { return std::uint64_t{static_cast<std::uint16_t>(n)}; };
+    const std::uint64_t key =
+        bits(place_.row) << 48 | bits(place_.col) << 32 | bits(row) << 16 | bits(col);
+    constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15u;
+    WeighedMove& weighed = weighed_[(key * kGolden) >> (64 - kWeighedBits)];
+    if (weighed.key != key) weighed = {key, WeighMoveAnew(row, col)};
     return weighed.move;
 }
 

@@ -6,6 +6,7 @@
 // kept.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,16 +75,22 @@ class CursorMoves {
     int least_move_right_ = 0;
     static constexpr std::size_t kKeptMoves = 128;
     mutable std::unique_ptr<KeptParam[]> kept_moves_;
-    // The last moves weighed, with what they were weighed from: a move is
-    // mostly weighed for its cost and then again to be sent.
-    struct WeighedMove {
-        int from_row = -2, from_col = 0, row = 0, col = 0;
+    // The moves weighed, by where from and where to, for the bounds they
+    // were weighed in: a move is mostly weighed for its cost and then again
+    // to be sent, and a key's moves are mostly the last key's.
+    struct Bounds {
         bool region_known = false;
         int region_top = 0, region_bottom = 0, rows = 0;
+        bool operator==(const Bounds&) const = default;
+    };
+    static constexpr std::uint64_t kNoMove = ~std::uint64_t{0};
+    struct WeighedMove {
+        std::uint64_t key = kNoMove;
         Move move;
     };
-    mutable WeighedMove weighed_[2];
-    mutable std::size_t next_weighed_ = 0;
+    static constexpr int kWeighedBits = 6;
+    mutable Bounds weighed_bounds_;
+    mutable std::array<WeighedMove, std::size_t{1} << kWeighedBits> weighed_;
 };
 
 }  // namespace tome::platform

@@ -2,6 +2,7 @@
 // terminal colours and its attributes.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -115,16 +116,40 @@ class CellLooks {
             // A run of cells in one attribute.
             const std::uint8_t attr = cells[i * 2 + 1];
             if (attr != attr_) Learn(attr);
+            const int end = RunEnd(cells, i, count, attr);
             const std::uint64_t colours = colours_;
-            const bool hidden = hidden_;
-            do {
-                const std::uint64_t word = colours | glyphs_.part[hidden ? ' ' : cells[i * 2]];
-                std::memcpy(static_cast<void*>(looks + i), &word, sizeof word);  // one store
-            } while (++i < count && cells[i * 2 + 1] == attr);
+            if (hidden_) {
+                for (; i < end; ++i) Store(looks + i, colours | glyphs_.part[' ']);
+                continue;
+            }
+            // Four at a time: each look is a load, an or and a store.
+            for (; i + 4 <= end; i += 4) {
+                Store(looks + i, colours | glyphs_.part[cells[i * 2]]);
+                Store(looks + i + 1, colours | glyphs_.part[cells[i * 2 + 2]]);
+                Store(looks + i + 2, colours | glyphs_.part[cells[i * 2 + 4]]);
+                Store(looks + i + 3, colours | glyphs_.part[cells[i * 2 + 6]]);
+            }
+            for (; i < end; ++i) Store(looks + i, colours | glyphs_.part[cells[i * 2]]);
         }
     }
 
   private:
+    // Where the run of cells in `attr` from `i` ends: four cells' attributes
+    // are compared in one word.
+    static int RunEnd(const std::uint8_t* cells, int i, int count, std::uint8_t attr) {
+        constexpr std::uint64_t kAttrBytes = std::bit_cast<std::uint64_t>(
+            std::array<std::uint8_t, 8>{0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF});
+        const std::uint64_t same = kAttrBytes & (attr * 0x0101010101010101u);
+        for (std::uint64_t four; i + 4 <= count; i += 4) {
+            std::memcpy(&four, cells + i * 2, sizeof four);
+            if ((four & kAttrBytes) != same) break;
+        }
+        while (i < count && cells[i * 2 + 1] == attr) ++i;
+        return i;
+    }
+    static void Store(Look* look, std::uint64_t word) {
+        std::memcpy(static_cast<void*>(look), &word, sizeof word);  // one store
+    }
     std::uint64_t Word(std::uint8_t code, std::uint8_t attr) {
         if (attr != attr_) Learn(attr);
         return colours_ | glyphs_.part[hidden_ ? ' ' : code];

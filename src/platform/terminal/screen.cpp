@@ -258,6 +258,33 @@ void TerminalScreen::RotateRows(int top, int bottom, int lines) {
 
 namespace {
 
+// The first and the last cell in which two rows of cells differ; first
+// past last where none does.
+struct CellSpan {
+    int first, last;
+};
+CellSpan ChangedCells(const std::uint8_t* a, const std::uint8_t* b, int columns) {
+    // Four cells are compared in one word.
+    constexpr int kFour = 4;
+    auto same_four = [a, b](int col) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + col * 2, sizeof x);
+        std::memcpy(&y, b + col * 2, sizeof y);
+        return x == y;
+    };
+    auto same_one = [a, b](int col) {
+        return a[col * 2] == b[col * 2] && a[col * 2 + 1] == b[col * 2 + 1];
+    };
+    int first = 0;
+    while (first + kFour <= columns && same_four(first)) first += kFour;
+    while (first < columns && same_one(first)) ++first;
+    if (first == columns) return {columns, columns - 1};
+    int last = columns - 1;
+    while (last - kFour >= first && same_four(last - kFour + 1)) last -= kFour;
+    while (same_one(last)) --last;
+    return {first, last};
+}
+
 // Writing over one half of a wide glyph blanks the other on the terminal:
 // where that half is not written anyway, what it shows is not known.
 void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
@@ -330,9 +357,17 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
     const bool links = hyperlinks_ && display.RowHasLinks(row + 1);
     const std::uint64_t stamp = display.GlyphStamp(row + 1);
-    if (row_drawn_[Slot(row)] && !links && drawn_stamps_[Slot(row)] == stamp &&
-        std::memcmp(drawn, cells, RowBytes()) == 0)
-        return;
+    int first = 0, last = cols_ - 1;
+    if (row_drawn_[Slot(row)] && !links && drawn_stamps_[Slot(row)] == stamp) {
+        const CellSpan changed = ChangedCells(drawn, cells, cols_);
+        if (changed.first > changed.last) return;
+        // Cells whose bytes did not change show what they hold, unless a
+        // cluster beside them may have spoilt them.
+        if (!(kClusters && (clusters || row_clusters_[Slot(row)]))) {
+            first = changed.first;
+            last = changed.last;
+        }
+    }
     // Each look is made in place: a row of default looks first would be
     // written twice.
     Look* const want = want_.data();
@@ -343,7 +378,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         if (clusters || row_clusters_[Slot(row)]) ForgetBrokenHalves(want, have, cols_);
     }
     if (links) AddLinks(row, display, want);
-    int first = 0, last = cols_ - 1;
+    // The last column is the one a put may leave unwritten (where the
+    // terminal would scroll): it is tried again whenever the row changes.
+    if (!LookAlike(want[cols_ - 1], have[cols_ - 1])) last = cols_ - 1;
     while (first <= last && LookAlike(want[first], have[first])) ++first;
     while (last >= first && LookAlike(want[last], have[last])) --last;
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;
@@ -490,9 +527,10 @@ void TerminalScreen::MoveAlong(int row, int col, const Look* want, Look* have) {
 // is; -1 when they need another pen or are too many to pay.
 int TerminalScreen::RewriteCost(const Look* want, int start, int col) const {
     if (col - start > kMaxRewrite) return -1;
+    const TerminalOutput::PlainCells plain = out_->Plain();
     int bytes = 0;
     for (int c = start; c < col; ++c) {
-        const int cost = out_->PlainPutCost(want[c]);
+        const int cost = plain.Of(want[c]) ? 1 : out_->PlainPutCost(want[c]);
         if (cost < 0) return -1;
         bytes += cost;
     }
