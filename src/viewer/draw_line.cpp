@@ -1,6 +1,8 @@
 #include "viewer/draw_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "text/unicode.h"
@@ -38,8 +40,14 @@ struct Row {
         cell[0] = ch;
         cell[1] = put_attr;
     }
+    // Cell by cell as two-byte stores of one pattern, which the compiler
+    // turns into wide ones.
     void Fill(int col, std::uint8_t fill_attr, std::uint8_t ch, int count) {
-        for (int i = 0; i < count; ++i) Put(col + i, fill_attr, ch);
+        const std::uint8_t pair[2] = {ch, fill_attr};
+        std::uint16_t cell;
+        std::memcpy(&cell, pair, sizeof cell);
+        std::uint8_t* at = &cells[static_cast<std::size_t>(col - 1) * 2];
+        for (int i = 0; i < count; ++i) std::memcpy(at + i * 2, &cell, sizeof cell);
     }
     void Mark(int col, std::uint8_t ch) { Put(col, attr, ch); }
     void Advance(int columns) { c = std::min(c + columns, last + 1); }
@@ -421,8 +429,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     const ManuscriptImage& image = decoder_.image();
     LineNumber link = image.linkCount() > 0 ? image.FirstLinkFrom(n) : 0;
     const bool has_links = link > 0 && link <= image.linkCount() && image.link(link).line == n;
-    DrawnColumns own;
-    if (has_links && !drawn) drawn = &own;
+    if (has_links && !drawn) drawn = &links_record_;
     if (drawn) {
         drawn->column.fill(0);
         drawn->width.fill(0);

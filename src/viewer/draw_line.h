@@ -84,7 +84,8 @@ class LineDrawer {
     const Colours& colours_;
     const ViewState* view_;
     bool markCutBlocks_ = false;
-    UnicodeLine unicode_;  // reused from line to line
+    UnicodeLine unicode_;        // reused from line to line
+    DrawnColumns links_record_;  // where a line's links are placed, when no record is asked for
 };
 
 }  // namespace tome::viewer

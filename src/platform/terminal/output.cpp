@@ -212,8 +212,8 @@ bool TerminalOutput::PutCluster(const Look& look) {
 void TerminalOutput::PutPlain(const Look* looks, int count) {
     const std::size_t at = out_.size();
     out_.resize(at + static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out_[at + static_cast<std::size_t>(i)] = static_cast<char>(looks[i].ch);
+    char* bytes = out_.data() + at;
+    for (int i = 0; i < count; ++i) bytes[i] = static_cast<char>(looks[i].ch);
     cursor_.col += count;
 }
 
