@@ -90,6 +90,17 @@ struct Row {
         Put(c++, attr, ch == kFormFeed ? ' ' : ch);
         return true;
     }
+    // Characters of text, as PutChar puts them one by one: where no record
+    // is kept and they all fit, without its checks for each.
+    bool PutText(std::string_view text) {
+        if (drawn || c + static_cast<int>(text.size()) - 1 > last) {
+            for (char ch : text)
+                if (!PutChar(static_cast<std::uint8_t>(ch))) return false;
+            return true;
+        }
+        for (char ch : text) Put(c++, attr, ch == kFormFeed ? ' ' : static_cast<std::uint8_t>(ch));
+        return true;
+    }
 };
 
 // Reads over the part of the line scrolled off to the left and returns its
@@ -161,9 +172,7 @@ void DrawText(LineWalk& line, Row& row, const Colours& colours) {
                 row.Advance(kTabWidth);
                 break;
             case ItemKind::kPhrase:
-                // A phrase shows as its letters would.
-                for (char ch : item.phrase)
-                    if (!row.PutChar(static_cast<std::uint8_t>(ch))) return;
+                if (!row.PutText(item.phrase)) return;
                 break;
             case ItemKind::kPageBreak:
                 row.Pass(1);

@@ -47,12 +47,22 @@ class PlainLength {
                 ++length;
                 n = -n;
             }
-            for (++length; n >= 10; n /= 10) ++length;
+            length += Digits(n);
         }
         return length;
     }
 
   private:
+    // Compared rather than divided: the numbers are mostly rows and columns.
+    static int Digits(long long n) {
+        if (n < 10) return 1;
+        if (n < 100) return 2;
+        if (n < 1000) return 3;
+        int digits = 4;
+        for (n /= 1000; n >= 10; n /= 10) ++digits;
+        return digits;
+    }
+
     bool known_ = false;
     int bytes_ = 0;  // besides the numbers
     // The numbers written: which parameter, and by how much it was raised

@@ -223,8 +223,11 @@ int KeyDecoder::MillisecondsToExpiry(std::uint64_t now_ms) const {
 }
 
 std::uint8_t KeyDecoder::TakeKey() {
-    const KeyByte key = keys_.front();
-    keys_.pop_front();
+    const KeyByte key = keys_[next_key_++];
+    if (next_key_ == keys_.size()) {
+        keys_.clear();
+        next_key_ = 0;
+    }
     last_character_ = key.ch;
     return key.code;
 }

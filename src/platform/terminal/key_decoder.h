@@ -14,9 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc_keys.h"
 
@@ -43,7 +43,7 @@ class KeyDecoder {
     // Milliseconds until Expire would act; -1 when nothing is held back.
     int MillisecondsToExpiry(std::uint64_t now_ms) const;
 
-    bool HasKey() const { return !keys_.empty(); }
+    bool HasKey() const { return next_key_ < keys_.size(); }
     std::uint8_t TakeKey();
     // The character typed with the byte last taken; 0 for a special key.
     char32_t LastCharacter() const { return last_character_; }
@@ -51,6 +51,7 @@ class KeyDecoder {
     void Clear() {
         held_.clear();
         keys_.clear();
+        next_key_ = 0;
         skipping_sequence_ = false;
     }
 
@@ -70,7 +71,10 @@ class KeyDecoder {
     std::string held_;
     bool skipping_sequence_ = false;  // the rest of an over-long sequence is dropped
     std::uint64_t last_byte_ms_ = 0;
-    std::deque<KeyByte> keys_;
+    // The keys decoded, taken from `next_key_` on; emptied once all are
+    // taken, so that its room serves again.
+    std::vector<KeyByte> keys_;
+    std::size_t next_key_ = 0;
     char32_t last_character_ = 0;
 };
 

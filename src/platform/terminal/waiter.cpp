@@ -43,6 +43,7 @@ std::uint64_t MonotonicMilliseconds() {
 // A signal may change what the terminal holds (a stop lets the shell read
 // it): input seen before is looked for again.
 std::vector<TerminalEvent> TerminalWaiter::TakeEvents() {
+    if (!terminal_signals::Pending()) return {};
     std::vector<TerminalEvent> events;
     for (int sig : terminal_signals::TakeSignals()) events.push_back(EventFor(sig));
     if (!events.empty()) tty_ready_ = false;
