@@ -105,13 +105,12 @@ int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std:
 }
 
 void RunRound(const Subject& subject, const std::vector<std::string>& text, Figures& f) {
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
+    f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
 
     s.Settle();
     const double cpu = CpuMilliseconds(s.Pid());
@@ -147,13 +146,12 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
 // The start-up alone: until the first full screen, then q.
 void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
                 std::vector<double>& startup_ms) {
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
+    startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
     s.Send("q");
     s.WaitForExit();
 }
