@@ -115,6 +115,40 @@ TEST(TerminalOutput, AMoveCostsWhatItSends) {
     }
 }
 
+// Moves once weighed are kept by where from and where to: one kept from
+// another scroll region (where a line feed or a move up would stop or
+// scroll elsewhere) is not taken. Each move is sent as by an output that
+// has weighed nothing before, the regions visited in turn.
+TEST(TerminalOutput, AMoveIsWeighedForTheRegionItIsMadeIn) {
+    const int places[][2] = {{4, 0}, {5, 10}, {21, 3}, {22, 0}, {23, 79}, {24, 0}};
+    for (std::size_t t = 0; t < kBuiltinTerminalCount; ++t) {
+        const char* name = kBuiltinTerminals[t].name;
+        const auto terminfo = TerminfoSession::Builtin(name);
+        ASSERT_NE(terminfo, nullptr);
+        const auto warm = TerminalOutput::Open(*terminfo, true, false);
+        warm->Resize(25, 80);
+        // The region: 0 not known, 1 whole, 2 rows 5-22.
+        auto move = [](TerminalOutput& out, int region, const int* from, const int* to) {
+            out.Forget();
+            if (region == 1) out.WholeRegion();
+            if (region == 2) out.Scroll(5, 22, 1);
+            out.MoveTo(from[0], from[1]);
+            Sent(out);
+            out.MoveTo(to[0], to[1]);
+            return Sent(out);
+        };
+        for (int region : {2, 1, 0, 2, 0, 1})
+            for (const auto& from : places)
+                for (const auto& to : places) {
+                    const auto fresh = TerminalOutput::Open(*terminfo, true, false);
+                    fresh->Resize(25, 80);
+                    EXPECT_EQ(move(*warm, region, from, to), move(*fresh, region, from, to))
+                        << name << " from " << from[0] << "," << from[1] << " to " << to[0] << ","
+                        << to[1] << " region " << region;
+                }
+    }
+}
+
 Look Linked(char32_t ch, std::uint8_t link) {
     Look look;
     look.ch = ch;

@@ -34,6 +34,18 @@ std::string CursorMoves::KeptMove(const char* capability, int count, int a, int 
     });
 }
 
+void CursorMoves::AppendKeptMove(std::string& out, const char* capability, int count, int a,
+                                 int b) const {
+    if (kept_moves_) {
+        const KeptParam& entry = KeptSlot(kept_moves_.get(), kKeptMoves, capability, a, b);
+        if (Holds(entry, capability, a, b)) {
+            out.append(entry.bytes, entry.length);
+            return;
+        }
+    }
+    out += KeptMove(capability, count, a, b);
+}
+
 int CursorMoves::KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
                                 int b) const {
     if (!capability) return 0;
@@ -184,7 +196,7 @@ void CursorMoves::MoveTo(std::string& out, int row, int col) {
     int col_after = col == kAnyColumn ? place_.col : col;
     if (move.absolute) {
         col_after = col == kAnyColumn ? std::max(place_.col, 0) : col;
-        out += KeptMove(caps_.cup, 2, row, col_after);
+        AppendKeptMove(out, caps_.cup, 2, row, col_after);
     } else {
         AppendStep(out, move.vertical, row, col, false);
         AppendStep(out, move.horizontal, row, col, move.line_start);
@@ -207,25 +219,25 @@ void CursorMoves::AppendStep(std::string& out, Step step, int row, int col, bool
             AppendRepeated(out, caps_.cuu1, place_.row - row);
             break;
         case Step::kUpBy:
-            out += KeptMove(caps_.cuu, 1, place_.row - row);
+            AppendKeptMove(out, caps_.cuu, 1, place_.row - row);
             break;
         case Step::kToRow:
-            out += KeptMove(caps_.vpa, 1, row);
+            AppendKeptMove(out, caps_.vpa, 1, row);
             break;
         case Step::kRight:
             AppendRepeated(out, caps_.cuf1, col - from_col);
             break;
         case Step::kRightBy:
-            out += KeptMove(caps_.cuf, 1, col - from_col);
+            AppendKeptMove(out, caps_.cuf, 1, col - from_col);
             break;
         case Step::kLeft:
             AppendRepeated(out, caps_.cub1, place_.col - col);
             break;
         case Step::kLeftBy:
-            out += KeptMove(caps_.cub, 1, place_.col - col);
+            AppendKeptMove(out, caps_.cub, 1, place_.col - col);
             break;
         case Step::kToColumn:
-            out += KeptMove(caps_.hpa, 1, col);
+            AppendKeptMove(out, caps_.hpa, 1, col);
             break;
     }
 }

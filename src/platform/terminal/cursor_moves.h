@@ -67,6 +67,9 @@ class CursorMoves {
     void AppendStep(std::string& out, Step step, int row, int col, bool line_start) const;
     // A counted move filled in, kept, and its length.
     std::string KeptMove(const char* capability, int count, int a, int b = 0) const;
+    // The same appended to `out`, without a copy where it was kept.
+    void AppendKeptMove(std::string& out, const char* capability, int count, int a,
+                        int b = 0) const;
     int KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
                        int b = 0) const;
 

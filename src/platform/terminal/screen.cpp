@@ -23,6 +23,12 @@ constexpr int kMovePastErase = 4;
 // No erase takes fewer bytes ("CSI K").
 constexpr int kShortestErase = 3;
 
+// Looks stored as words, which the compiler stores several at a time.
+void FillLooks(Look* looks, int count, Look look) {
+    const std::uint64_t word = look.Bits();
+    for (int i = 0; i < count; ++i) std::memcpy(static_cast<void*>(looks + i), &word, sizeof word);
+}
+
 }  // namespace
 
 TerminalScreen::TerminalScreen(int fd, ColourDepth depth, bool utf8) : fd_(fd) {
@@ -241,7 +247,7 @@ bool TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* 
     RotateRows(top, bottom, scroll.lines > 0 ? count : -count);
     const int uncovered = scroll.lines > 0 ? bottom - count + 1 : top;
     for (int row = uncovered; row < uncovered + count; ++row) {
-        std::fill_n(Shown(row), cols_, out_->Erased());
+        FillLooks(Shown(row), cols_, out_->Erased());
         row_drawn_[Slot(row)] = 0;
         cluster_rows_ -= row_clusters_[Slot(row)];
         row_clusters_[Slot(row)] = 0;
@@ -391,7 +397,7 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
                 IsBareBlank(want[col]) ? BlankRunToErase(want, have, col, erase_from) : 0) {
             out_->UseFillPen(out_->Pen().fore, want[col].back);
             out_->Erase(run);
-            std::fill(have + col, have + col + run, out_->Erased());
+            FillLooks(have + col, run, out_->Erased());
             col += run - 1;
         } else if (out_->Put(want[col])) {
             have[col] = want[col];
@@ -413,7 +419,7 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         out_->MoveTo(row, erase_from);
         out_->UseFillPen(out_->Pen().fore, want[cols_ - 1].back);
         out_->Erase(cols_ - erase_from);
-        std::fill(have + erase_from, have + cols_, out_->Erased());
+        FillLooks(have + erase_from, cols_ - erase_from, out_->Erased());
     }
     std::memcpy(drawn, cells, RowBytes());
     drawn_stamps_[Slot(row)] = stamp;
