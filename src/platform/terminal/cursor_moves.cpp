@@ -26,8 +26,9 @@ void KeepCheaper(int& best, Way& best_way, int cost, Way way) {
 CursorMoves::CursorMoves(const TerminalCapabilities& caps, CursorPlace& place)
     : caps_(caps), place_(place), least_move_right_(LeastMoveRightOf()) {}
 
-// A plain move is filled in by the output itself, which costs about what
-// a look in a store would; what terminfo fills is kept by FilledCapability.
+// A plain move is filled in by the output itself each time: a little more
+// than a look in a store of them, which took a page of memory before the
+// first screen. What terminfo fills is kept by FilledCapability.
 std::string CursorMoves::FilledMove(const char* capability, int count, int a, int b) const {
     return count == 2 ? FilledCapability(capability, a, b) : FilledCapability(capability, a);
 }
