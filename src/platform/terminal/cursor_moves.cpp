@@ -26,18 +26,23 @@ void KeepCheaper(int& best, Way& best_way, int cost, Way way) {
 CursorMoves::CursorMoves(const TerminalCapabilities& caps, CursorPlace& place)
     : caps_(caps), place_(place), least_move_right_(LeastMoveRightOf()) {}
 
-// A plain move is filled in by the output itself each time: a little more
-// than a look in a store of them, which took a page of memory before the
-// first screen. What terminfo fills is kept by FilledCapability.
-std::string CursorMoves::FilledMove(const char* capability, int count, int a, int b) const {
-    return count == 2 ? FilledCapability(capability, a, b) : FilledCapability(capability, a);
+std::string CursorMoves::KeptMove(const char* capability, int count, int a, int b) const {
+    if (!capability) return std::string();
+    if (!kept_moves_) kept_moves_ = std::make_unique<KeptParam[]>(kKeptMoves);
+    return KeptOrFilled(kept_moves_.get(), kKeptMoves, capability, a, b, [&] {
+        return count == 2 ? FilledCapability(capability, a, b) : FilledCapability(capability, a);
+    });
 }
 
-int CursorMoves::MoveLength(const char* capability, const PlainLength& length, int count, int a,
-                            int b) const {
+int CursorMoves::KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
+                                int b) const {
     if (!capability) return 0;
     if (length.Known()) return length.Of(a, b);
-    return static_cast<int>(FilledMove(capability, count, a, b).size());
+    if (kept_moves_) {
+        const KeptParam& entry = KeptSlot(kept_moves_.get(), kKeptMoves, capability, a, b);
+        if (Holds(entry, capability, a, b)) return entry.length;
+    }
+    return static_cast<int>(KeptMove(capability, count, a, b).size());
 }
 
 // The shortest of the moves HorizontalCost and WeighMove weigh for a move
@@ -99,7 +104,7 @@ CursorMoves::Move CursorMoves::WeighMoveAnew(int row, int col) const {
         return move;
     }
     const int cup_col = col == kAnyColumn ? std::max(place_.col, 0) : col;
-    move.cost = MoveLength(caps_.cup, caps_.cup_length, 2, row, cup_col);
+    move.cost = KeptMoveLength(caps_.cup, caps_.cup_length, 2, row, cup_col);
     if (place_.row < 0) return move;
     Move steps;
     steps.absolute = false;
@@ -123,7 +128,7 @@ int CursorMoves::VerticalCost(int row, Step& step) const {
     if (!place_.region_known) {
         if (!caps_.vpa) return -1;
         step = Step::kToRow;
-        return MoveLength(caps_.vpa, caps_.vpa_length, 1, row);
+        return KeptMoveLength(caps_.vpa, caps_.vpa_length, 1, row);
     }
     int best = -1;
     if (row == place_.row + 1 && caps_.cud1 && place_.row != place_.region_bottom &&
@@ -133,11 +138,12 @@ int CursorMoves::VerticalCost(int row, Step& step) const {
         if (caps_.cuu1 && place_.row - row <= kMaxSingleSteps)
             KeepCheaper(best, step, caps_.cuu1_length * (place_.row - row), Step::kUp);
         if (caps_.cuu)
-            KeepCheaper(best, step, MoveLength(caps_.cuu, caps_.cuu_length, 1, place_.row - row),
+            KeepCheaper(best, step,
+                        KeptMoveLength(caps_.cuu, caps_.cuu_length, 1, place_.row - row),
                         Step::kUpBy);
     }
     if (caps_.vpa)
-        KeepCheaper(best, step, MoveLength(caps_.vpa, caps_.vpa_length, 1, row), Step::kToRow);
+        KeepCheaper(best, step, KeptMoveLength(caps_.vpa, caps_.vpa_length, 1, row), Step::kToRow);
     return best;
 }
 
@@ -158,7 +164,7 @@ int CursorMoves::HorizontalCost(int col, bool& line_start, Step& step) const {
         if (caps_.cuf1 && n <= kMaxSingleSteps)
             KeepCheaper(best, way, prefix + caps_.cuf1_length * n, {from_start, Step::kRight});
         if (caps_.cuf)
-            KeepCheaper(best, way, prefix + MoveLength(caps_.cuf, caps_.cuf_length, 1, n),
+            KeepCheaper(best, way, prefix + KeptMoveLength(caps_.cuf, caps_.cuf_length, 1, n),
                         {from_start, Step::kRightBy});
     };
     if (caps_.cr) right_by(col, true);
@@ -167,11 +173,11 @@ int CursorMoves::HorizontalCost(int col, bool& line_start, Step& step) const {
         if (caps_.cub1 && place_.col - col <= kMaxSingleSteps)
             KeepCheaper(best, way, caps_.cub1_length * (place_.col - col), {false, Step::kLeft});
         if (caps_.cub)
-            KeepCheaper(best, way, MoveLength(caps_.cub, caps_.cub_length, 1, place_.col - col),
+            KeepCheaper(best, way, KeptMoveLength(caps_.cub, caps_.cub_length, 1, place_.col - col),
                         {false, Step::kLeftBy});
     }
     if (caps_.hpa)
-        KeepCheaper(best, way, MoveLength(caps_.hpa, caps_.hpa_length, 1, col),
+        KeepCheaper(best, way, KeptMoveLength(caps_.hpa, caps_.hpa_length, 1, col),
                     {false, Step::kToColumn});
     line_start = way.first;
     step = way.second;
@@ -183,7 +189,7 @@ void CursorMoves::MoveTo(std::string& out, int row, int col) {
     int col_after = col == kAnyColumn ? place_.col : col;
     if (move.absolute) {
         col_after = col == kAnyColumn ? std::max(place_.col, 0) : col;
-        out += FilledMove(caps_.cup, 2, row, col_after);
+        out += KeptMove(caps_.cup, 2, row, col_after);
     } else {
         AppendStep(out, move.vertical, row, col, false);
         AppendStep(out, move.horizontal, row, col, move.line_start);
@@ -206,25 +212,25 @@ void CursorMoves::AppendStep(std::string& out, Step step, int row, int col, bool
             AppendRepeated(out, caps_.cuu1, place_.row - row);
             break;
         case Step::kUpBy:
-            out += FilledMove(caps_.cuu, 1, place_.row - row);
+            out += KeptMove(caps_.cuu, 1, place_.row - row);
             break;
         case Step::kToRow:
-            out += FilledMove(caps_.vpa, 1, row);
+            out += KeptMove(caps_.vpa, 1, row);
             break;
         case Step::kRight:
             AppendRepeated(out, caps_.cuf1, col - from_col);
             break;
         case Step::kRightBy:
-            out += FilledMove(caps_.cuf, 1, col - from_col);
+            out += KeptMove(caps_.cuf, 1, col - from_col);
             break;
         case Step::kLeft:
             AppendRepeated(out, caps_.cub1, place_.col - col);
             break;
         case Step::kLeftBy:
-            out += FilledMove(caps_.cub, 1, place_.col - col);
+            out += KeptMove(caps_.cub, 1, place_.col - col);
             break;
         case Step::kToColumn:
-            out += FilledMove(caps_.hpa, 1, col);
+            out += KeptMove(caps_.hpa, 1, col);
             break;
     }
 }

@@ -2,11 +2,13 @@
 // cursor is to a cell, by its address or by relative and single-column
 // moves, weighed without building its bytes. The same few moves are weighed
 // again and again for every cell that changes, and only the one taken is
-// sent, so the last ones weighed are kept.
+// sent, so the last ones weighed and the bytes of the counted moves are
+// kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/terminal/capabilities.h"
@@ -62,14 +64,16 @@ class CursorMoves {
     int VerticalCost(int row, Step& step) const;
     int HorizontalCost(int col, bool& line_start, Step& step) const;
     void AppendStep(std::string& out, Step step, int row, int col, bool line_start) const;
-    // A counted move filled in, and its length.
-    std::string FilledMove(const char* capability, int count, int a, int b = 0) const;
-    int MoveLength(const char* capability, const PlainLength& length, int count, int a,
-                   int b = 0) const;
+    // A counted move filled in, kept, and its length.
+    std::string KeptMove(const char* capability, int count, int a, int b = 0) const;
+    int KeptMoveLength(const char* capability, const PlainLength& length, int count, int a,
+                       int b = 0) const;
 
     const TerminalCapabilities& caps_;
     CursorPlace& place_;
     int least_move_right_ = 0;
+    static constexpr std::size_t kKeptMoves = 128;
+    mutable std::unique_ptr<KeptParam[]> kept_moves_;
     // The last moves weighed, with what they were weighed from: a move is
     // mostly weighed for its cost and then again to be sent.
     struct WeighedMove {
