@@ -111,10 +111,9 @@ double CpuPerKeyUs(TerminalSession& s, const std::string& key, int count) {
 double StartUpMs(Subject subject, const Screens& screens, int cols) {
     subject.options.cols = cols;
     const std::string& want = screens.seen.front();
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return s.ScreenText() == want; })) Fail("first screen", s);
-    const double ms = Milliseconds(s.LastOutputAt() - start);
+    const double ms = Milliseconds(s.LastOutputAt() - s.StartedAt());
     s.Send("q");
     s.WaitForExit();
     return ms;
@@ -123,9 +122,8 @@ double StartUpMs(Subject subject, const Screens& screens, int cols) {
 // At 80 columns: start-up, to 200 columns and back, End, and again.
 void NarrowSession(const Subject& subject, Screens& screens, Steps& r) {
     screens.next = 0;
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
-    r.startup_ms = Reach(s, screens, start, "first screen");
+    r.startup_ms = Reach(s, screens, s.StartedAt(), "first screen");
     r.wide_ms = ResizeMs(s, screens, kWide, "wider at the top");
     r.narrow_ms = ResizeMs(s, screens, kNarrow, "narrower at the top");
     r.end_ms = KeyMs(s, screens, subject.end, "End");
@@ -139,9 +137,8 @@ void NarrowSession(const Subject& subject, Screens& screens, Steps& r) {
 void WideSession(Subject subject, Screens& screens, Steps& r) {
     screens.next = 0;
     subject.options.cols = kWide;
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
-    r.wide_startup_ms = Reach(s, screens, start, "first wide screen");
+    r.wide_startup_ms = Reach(s, screens, s.StartedAt(), "first wide screen");
     r.down_cpu_us = CpuPerKeyUs(s, subject.down, kDowns);
     r.page_cpu_us = CpuPerKeyUs(s, subject.page_down, kPageDowns);
     r.wide_end_ms = KeyMs(s, screens, subject.end, "End, wide");

@@ -174,14 +174,13 @@ Round RunRound(bool ours, const Manual& m, bool full) {
     const std::string& first_line = m.head.front();
     const std::string& last_line = m.head[kRows - 1 - subject.first_text_row];
     Round r;
-    const Clock::time_point start = Clock::now();
     TerminalSession s(Options(ours, m));
     if (!s.WaitFor([&] {
             return s.RowText(subject.first_text_row) == first_line &&
                    s.RowText(kRows - 1) == last_line;
         }))
         Fail("no first screen", s);
-    r.startup_ms = Milliseconds(s.LastOutputAt() - start);
+    r.startup_ms = Milliseconds(s.LastOutputAt() - s.StartedAt());
     if (!full) return r;
     r.keys_ms = KeysPanelMs(ours, s, subject.first_text_row, first_line);
 

@@ -105,13 +105,12 @@ int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std:
 }
 
 void RunRound(const Subject& subject, const std::vector<std::string>& text, Figures& f) {
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
+    f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
 
     s.Settle();
     const double cpu = CpuMilliseconds(s.Pid());
@@ -147,13 +146,12 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
 // The start-up alone: until the first full screen, then q.
 void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
                 std::vector<double>& startup_ms) {
-    const Clock::time_point start = Clock::now();
     TerminalSession s(subject.options);
     if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
         std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
         std::exit(1);
     }
-    startup_ms.push_back(Milliseconds(s.LastOutputAt() - start));
+    startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
     s.Send("q");
     s.WaitForExit();
 }
@@ -170,6 +168,55 @@ std::string FirstScreenBytes(const Subject& subject, const std::vector<std::stri
     s.Send("q");
     s.WaitForExit();
     return bytes;
+}
+
+// What the reader writes for each key of a round's Downs and PgDns, from its
+// first screen on, into `path` for the floor to play back (see
+// floor_screen.cpp).
+void RecordReplies(const Subject& subject, const std::vector<std::string>& text,
+                   const std::string& path) {
+    TerminalSession s(subject.options);
+    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
+        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
+        std::exit(1);
+    }
+    s.Settle();
+    std::ofstream out(path, std::ios::binary);
+    int top = 1;
+    auto record = [&](const std::string& key, int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            const std::size_t before = s.BytesReceived();
+            s.Send(key);
+            top += step;
+            if (!s.WaitFor([&] { return ShowsTop(s, subject, text, top); })) {
+                std::fprintf(stderr, "%s: a key did not reach line %d\n", subject.name, top);
+                std::exit(1);
+            }
+            s.Settle(5);
+            const std::string reply = s.Output().substr(before);
+            for (int k = 0; k < 4; ++k) out.put(static_cast<char>(reply.size() >> (8 * k) & 0xFF));
+            out << reply;
+        }
+    };
+    record(subject.down, kDowns, 1);
+    record(subject.page_down, kPageDowns, subject.page_step);
+    s.Send("q");
+    s.WaitForExit();
+}
+
+// The floor's round: its first screen, then the Downs and PgDns it plays back.
+void RunFloorKeys(const Subject& floor, const std::vector<std::string>& text, Figures& f) {
+    TerminalSession s(floor.options);
+    if (!s.WaitFor([&] { return ShowsTop(s, floor, text, 1); })) {
+        std::fprintf(stderr, "floor: no first screen\n%s", s.ScreenText().c_str());
+        std::exit(1);
+    }
+    const int top =
+        PressKeys(s, floor, text, floor.down, kDowns, 1, 1, f.down_bytes, f.down_ms, f.down_cpu_us);
+    PressKeys(s, floor, text, floor.page_down, kPageDowns, top, floor.page_step, f.page_bytes,
+              f.page_ms, f.page_cpu_us);
+    s.Send("q");
+    s.WaitForExit();
 }
 
 // The median of the rounds' ratios ours / theirs.
@@ -255,14 +302,23 @@ int main(int argc, char** argv) {
     Subject floor{"floor", {}, 2, kRows - 1, kRows - 3, " L:", "", "", "", "", "", ""};
     floor.options.program = BuildPath("bench/tome-bench-floor");
     floor.options.env = {{"TOME_FLOOR_SCREEN", FirstScreenBytes(ours, text)}};
+    // ... and, for the keys, plays back what the reader wrote for each.
+    const std::string replies = (dir / "replies").string();
+    RecordReplies(ours, text, replies);
+    Subject key_floor = ours;
+    key_floor.name = "floor";
+    key_floor.options.program = floor.options.program;
+    key_floor.options.env = floor.options.env;
+    key_floor.options.env["TOME_FLOOR_REPLIES"] = replies;
 
-    Figures mine, theirs;
+    Figures mine, theirs, floor_keys;
     std::vector<double> floor_ms, paired_ms;  // the reader's start-ups, paired with the floor's
     for (int round = 0; round < kRounds; ++round) {
         RunRound(ours, text, mine);
         paired_ms.push_back(mine.startup_ms.back());
         RunRound(less, text, theirs);
         RunStartUp(floor, text, floor_ms);
+        RunFloorKeys(key_floor, text, floor_keys);
         for (int i = 0; i < kExtraStartUps; ++i) {
             RunStartUp(ours, text, paired_ms);
             RunStartUp(floor, text, floor_ms);
@@ -285,9 +341,11 @@ int main(int argc, char** argv) {
     PrintRow("search finding nothing, ms", mine.search_ms, theirs.search_ms, "%.2f");
     std::printf("  %-34s %12s %12s %8s\n", "", "tome", "floor", "ratio");
     PrintRow("start-up to first full screen, ms", paired_ms, floor_ms, "%.2f");
+    PrintRow("Down: CPU per key, us", mine.down_cpu_us, floor_keys.down_cpu_us, "%.1f");
+    PrintRow("PgDn: CPU per key, us", mine.page_cpu_us, floor_keys.page_cpu_us, "%.1f");
     std::printf(
         "  (%d Downs and %d PgDns a round, each sent once the last was shown; medians of "
         "%d rounds, alternating; ratios: medians of the rounds' ratios; beside the floor, "
-        "%d start-ups each, in turn)\n",
+        "%d start-ups each, in turn, and its playback of the reader's replies to the keys)\n",
         kDowns, kPageDowns, kRounds, kRounds * (kExtraStartUps + 1));
 }

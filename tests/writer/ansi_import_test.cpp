@@ -176,6 +176,8 @@ TEST(AnsiImport, UnsupportedSequencesAreErrorsAtTheirPlace) {
         {"ok\r\nab\x1b[2A", "art.ans:2:3:", "ESC [2A cannot be imported"},
         {"\x1b[10;10H", "art.ans:1:1:", "cannot be imported"},
         {"x\x1b[1;3", "art.ans:1:2:", "cut short"},
+        // A final byte that is no character of its own is named by its value.
+        {"\x1b[1\xE9", "art.ans:1:1:", "ESC [1\\xE9 cannot be imported"},
         {"\x1b"
          "c",
          "art.ans:1:1:", "not a CSI sequence"},

@@ -1,6 +1,7 @@
 #include "writer/source/ansi_import.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text/cp437.h"
 #include "text/unicode.h"
@@ -190,10 +191,17 @@ std::size_t ArtReader::ReadEscape(std::string_view art, std::size_t at) {
         case 'h':
         case 'l':
             break;
-        default:
-            Error(at, std::string("escape sequence ESC [") + std::string(params) + art[end] +
+        default: {
+            // The final byte may be any byte at all: one that is not a
+            // visible ASCII character is named by its value.
+            const auto final_byte = static_cast<unsigned char>(art[end]);
+            char shown[8];
+            std::snprintf(shown, sizeof shown,
+                          final_byte > ' ' && final_byte < 0x7F ? "%c" : "\\x%02X", final_byte);
+            Error(at, std::string("escape sequence ESC [") + std::string(params) + shown +
                           " cannot be imported: only colours (m) and cursor forward (C) can");
             return std::string_view::npos;
+        }
     }
     return end + 1;
 }

@@ -220,6 +220,7 @@ TerminalSession::TerminalSession(SessionOptions options)
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = ChildEnvironment(options);
     std::vector<char*> argv = CStrings(args), envp = CStrings(env);
+    started_at_ = std::chrono::steady_clock::now();
     pid_ = fork();
     if (pid_ == 0) {
         // The slave stays open here too, so that the terminal and its modes

@@ -148,6 +148,10 @@ class TerminalSession {
     // When the last output was read: for timing what the program wrote apart
     // from the emulator's and the condition's own work on it.
     std::chrono::steady_clock::time_point LastOutputAt() const { return last_output_at_; }
+    // When the program was started, once the emulator was made: a start-up
+    // timed from here leaves out the emulator's screens, which grow with the
+    // width.
+    std::chrono::steady_clock::time_point StartedAt() const { return started_at_; }
     const std::string& Output() const { return output_; }  // every byte the program wrote
     // Every hyperlink the program wrote, in order; one still open when the
     // output ended is not among them.
@@ -172,7 +176,7 @@ class TerminalSession {
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string output_;
-    std::chrono::steady_clock::time_point last_output_at_;
+    std::chrono::steady_clock::time_point last_output_at_, started_at_;
     ScreenModes modes_;
     std::size_t fed_ = 0;  // the bytes of output_ the emulator has had
     // The hyperlinks, which the emulator does not keep: the one open and
