@@ -1,6 +1,7 @@
 #include "platform/host_rules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
@@ -35,7 +36,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 // What the end on std::terminate needs, set while a host runs.
 struct TerminateEnd {
-    ExitChain* exit = nullptr;
+    std::atomic<ExitChain*> exit = nullptr;
     void (*give_back_in_haste)() = nullptr;
     std::terminate_handler previous = nullptr;
     bool running = false;
@@ -46,7 +47,7 @@ void OnTerminate() {
     if (terminate_end.exit && !terminate_end.running) {
         terminate_end.running = true;
         try {
-            terminate_end.exit->RunExitChain();
+            terminate_end.exit.load()->RunExitChain();
         } catch (...) {
         }
     }
@@ -83,9 +84,10 @@ std::vector<std::string> SizeNotice(std::string_view program, int least_columns,
     return lines;
 }
 
+// The chain is exchanged, not read first: the first touch of its page is a
+// write, which maps it once.
 void EndOnTerminate(ExitChain& exit, void (*give_back_in_haste)()) {
-    const bool installed = terminate_end.exit != nullptr;
-    terminate_end.exit = &exit;
+    const bool installed = terminate_end.exit.exchange(&exit) != nullptr;
     terminate_end.give_back_in_haste = give_back_in_haste;
     if (!installed) terminate_end.previous = std::set_terminate(OnTerminate);
 }
@@ -93,7 +95,10 @@ void EndOnTerminate(ExitChain& exit, void (*give_back_in_haste)()) {
 void StopEndingOnTerminate() {
     if (terminate_end.exit == nullptr) return;
     std::set_terminate(terminate_end.previous);
-    terminate_end = {};
+    terminate_end.exit = nullptr;
+    terminate_end.give_back_in_haste = nullptr;
+    terminate_end.previous = nullptr;
+    terminate_end.running = false;
 }
 
 namespace {

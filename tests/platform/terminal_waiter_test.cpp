@@ -1,5 +1,6 @@
 // The wait for a key as a read of the terminal: input, a signal while the
-// read sleeps, one that came before it, and a terminal that went away, on a
+// read sleeps, one that came before it, and a terminal that went away; the
+// poll's wake by a signal, and the order signals come in; on a
 // pseudo-terminal of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/signals.h"
@@ -95,6 +97,37 @@ TEST_F(TerminalWaiterTest, SignalBeforeTheReadIsNotSleptThrough) {
     EXPECT_TRUE(waiter_.ReadWaiting(decoder_));
     EXPECT_TRUE(HasResize(waiter_.TakeEvents()));
     EXPECT_TRUE(tty_.Blocking());
+}
+
+// The poll's wake pipe is made by the first wait that polls: a signal that
+// came before it is not slept through, one that comes during the poll ends
+// it.
+TEST_F(TerminalWaiterTest, SignalBeforeTheFirstPollIsNotSleptThrough) {
+    raise(SIGWINCH);
+    EXPECT_TRUE(HasResize(waiter_.Wait(60000, false)));
+}
+
+TEST_F(TerminalWaiterTest, SignalWhilePollingEndsThePoll) {
+    const pthread_t reader = pthread_self();
+    std::thread resize([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pthread_kill(reader, SIGWINCH);
+    });
+    const std::vector<TerminalEvent> events = waiter_.Wait(-1, true);
+    resize.join();
+    EXPECT_TRUE(HasResize(events));
+}
+
+// A signal that came twice since the last look is one event, in the place
+// of its last coming.
+TEST_F(TerminalWaiterTest, SignalsComeInTheOrderTheyLastCame) {
+    raise(SIGWINCH);
+    raise(SIGCONT);
+    raise(SIGWINCH);
+    std::vector<TerminalEvent::Kind> kinds;
+    for (const TerminalEvent& event : waiter_.TakeEvents()) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<TerminalEvent::Kind>{TerminalEvent::kContinue, TerminalEvent::kResize}));
 }
 
 TEST_F(TerminalWaiterTest, TerminalGoneEndsTheWait) {

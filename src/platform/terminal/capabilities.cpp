@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include "platform/terminal/probe.h"
@@ -110,7 +111,11 @@ bool FillPlainCapability(const char* capability, int a, int b, std::string& byte
     }
     *end = '\0';
     bytes.clear();
-    AppendCapability(bytes, raw);
+    // Moves have no padding to leave out: their bytes go in one piece.
+    if (std::memchr(raw, '$', static_cast<std::size_t>(end - raw)) == nullptr)
+        bytes.append(raw, end);
+    else
+        AppendCapability(bytes, raw);
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/terminal/builtin.h"
 #include "platform/terminal/hyperlinks.h"
@@ -24,7 +26,10 @@ namespace tome::platform {
 
 namespace {
 
-int database_rows = 25, database_cols = 80;
+// The size the terminal's entry gives, 0 where it gives none. Zero at the
+// start, so that it lies with the program's other zeroed data and the write
+// copies no page of its initialised data.
+int database_rows = 0, database_cols = 0;
 
 // Capability names differ mostly in their first letter.
 bool SameName(const char* a, const char* b) {
@@ -44,9 +49,11 @@ bool HoldsCarriedEntry(const std::string& path, const BuiltinTerminal& carried, 
     found = fd >= 0 || (errno != ENOENT && errno != ENOTDIR);
     if (fd < 0) return false;
     // One byte more than the carried entry's is asked for: a file gives
-    // fewer bytes than asked only at its end.
-    std::array<unsigned char, kLargestComparedEntry + 1> bytes;
-    const std::size_t want = std::min(carried.entry_size + 1, bytes.size());
+    // fewer bytes than asked only at its end. Read into the heap, whose
+    // pages the screen's buffers take next, rather than pages of the stack
+    // nothing else reaches.
+    const std::size_t want = std::min(carried.entry_size, kLargestComparedEntry) + 1;
+    std::vector<unsigned char> bytes(want);
     const ssize_t n = read(fd, bytes.data(), want);
     close(fd);
     return n >= 0 && static_cast<std::size_t>(n) == carried.entry_size &&
@@ -320,8 +327,8 @@ void ReadTerminalSize(int fd, int& rows, int& cols) {
         rows = size.ws_row;
         cols = size.ws_col;
     } else {
-        rows = database_rows;
-        cols = database_cols;
+        rows = database_rows > 0 ? database_rows : 25;
+        cols = database_cols > 0 ? database_cols : 80;
     }
 }
 

@@ -1,12 +1,12 @@
 // Signals while the terminal host runs.
 //
-// Handlers do nothing but write the signal's number to a self-pipe (and cut
-// short a read of the terminal the host sleeps in); the host reads the pipe
-// when it waits or polls, and acts there (resize, stop,
-// ending the program through the exit chain). Crash signals cannot wait for
-// that: their handler puts the terminal back with writes prepared in advance
-// and the saved tty modes, removes a swap file armed for removal, then lets
-// the signal take its course.
+// Handlers do nothing but note the signal and the order it came in (and
+// cut short a read of the terminal the host sleeps in, or wake its poll
+// through a pipe); the host takes them when it waits or polls, and acts
+// there (resize, stop, ending the program through the exit chain). Crash
+// signals cannot wait for that: their handler puts the terminal back with
+// writes prepared in advance and the saved tty modes, removes a swap file
+// armed for removal, then lets the signal take its course.
 #pragma once
 
 #include <string>
@@ -20,10 +20,13 @@ namespace tome::platform::terminal_signals {
 // parent set to be ignored stay ignored.
 void Install();
 
-// Readable when a signal has come.
+// Readable when a signal has come since it was made: made by the first
+// call, so a poll looks at Pending after taking it, not before. -1 when no
+// pipe can be made.
 int WakeFd();
 
-// The signals that came since the last call, oldest first.
+// The signals that came since the last call, in the order they last came:
+// a signal that came more than once is there once.
 std::vector<int> TakeSignals();
 
 // Whether a signal came since TakeSignals last took them.

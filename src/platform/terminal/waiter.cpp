@@ -50,9 +50,12 @@ std::vector<TerminalEvent> TerminalWaiter::TakeEvents() {
     return events;
 }
 
+// A signal that came before the wake pipe was taken is pending; one that
+// comes after writes to it and ends the poll.
 std::vector<TerminalEvent> TerminalWaiter::Wait(int timeout_ms, bool keys_too) {
     pollfd fds[2] = {{terminal_signals::WakeFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
-    tty_ready_ = poll(fds, keys_too ? 2 : 1, timeout_ms) > 0 && keys_too && fds[1].revents != 0;
+    if (!terminal_signals::Pending())
+        tty_ready_ = poll(fds, keys_too ? 2 : 1, timeout_ms) > 0 && keys_too && fds[1].revents != 0;
     return TakeEvents();
 }
 
