@@ -77,6 +77,15 @@ bool ShowsTop(TerminalSession& s, const Subject& subject, const std::vector<std:
            s.RowText(kRows).find(subject.status) != std::string::npos;
 }
 
+// Waits for the first full screen; ends the bench, with the screen, if it
+// does not come.
+void WaitForFirstScreen(TerminalSession& s, const Subject& subject,
+                        const std::vector<std::string>& text) {
+    if (s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) return;
+    std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
+    std::exit(1);
+}
+
 // Sends `key` `count` times, each after the screen has shown the last;
 // adds the bytes per key, the median time per key and the CPU per key.
 int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std::string>& text,
@@ -106,10 +115,7 @@ int PressKeys(TerminalSession& s, const Subject& subject, const std::vector<std:
 
 void RunRound(const Subject& subject, const std::vector<std::string>& text, Figures& f) {
     TerminalSession s(subject.options);
-    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
-        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
-        std::exit(1);
-    }
+    WaitForFirstScreen(s, subject, text);
     f.startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
 
     s.Settle();
@@ -147,10 +153,7 @@ void RunRound(const Subject& subject, const std::vector<std::string>& text, Figu
 void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
                 std::vector<double>& startup_ms) {
     TerminalSession s(subject.options);
-    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
-        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
-        std::exit(1);
-    }
+    WaitForFirstScreen(s, subject, text);
     startup_ms.push_back(Milliseconds(s.LastOutputAt() - s.StartedAt()));
     s.Send("q");
     s.WaitForExit();
@@ -159,10 +162,7 @@ void RunStartUp(const Subject& subject, const std::vector<std::string>& text,
 // What the reader writes up to its first full screen, once it is quiet.
 std::string FirstScreenBytes(const Subject& subject, const std::vector<std::string>& text) {
     TerminalSession s(subject.options);
-    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
-        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
-        std::exit(1);
-    }
+    WaitForFirstScreen(s, subject, text);
     s.Settle();
     const std::string bytes = s.Output();
     s.Send("q");
@@ -176,10 +176,7 @@ std::string FirstScreenBytes(const Subject& subject, const std::vector<std::stri
 void RecordReplies(const Subject& subject, const std::vector<std::string>& text,
                    const std::string& path) {
     TerminalSession s(subject.options);
-    if (!s.WaitFor([&] { return ShowsTop(s, subject, text, 1); })) {
-        std::fprintf(stderr, "%s: no first screen\n%s", subject.name, s.ScreenText().c_str());
-        std::exit(1);
-    }
+    WaitForFirstScreen(s, subject, text);
     s.Settle();
     std::ofstream out(path, std::ios::binary);
     int top = 1;
@@ -207,10 +204,7 @@ void RecordReplies(const Subject& subject, const std::vector<std::string>& text,
 // The floor's round: its first screen, then the Downs and PgDns it plays back.
 void RunFloorKeys(const Subject& floor, const std::vector<std::string>& text, Figures& f) {
     TerminalSession s(floor.options);
-    if (!s.WaitFor([&] { return ShowsTop(s, floor, text, 1); })) {
-        std::fprintf(stderr, "floor: no first screen\n%s", s.ScreenText().c_str());
-        std::exit(1);
-    }
+    WaitForFirstScreen(s, floor, text);
     const int top =
         PressKeys(s, floor, text, floor.down, kDowns, 1, 1, f.down_bytes, f.down_ms, f.down_cpu_us);
     PressKeys(s, floor, text, floor.page_down, kPageDowns, top, floor.page_step, f.page_bytes,

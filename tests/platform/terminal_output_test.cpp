@@ -74,6 +74,14 @@ std::string Sent(TerminalOutput& out) {
     return bytes;
 }
 
+// Puts the output's scroll region in one of three states, forgetting the
+// cursor: 0 not known, 1 the whole screen, 2 rows 5-22.
+void PutRegion(TerminalOutput& out, int region) {
+    out.Forget();
+    if (region == 1) out.WholeRegion();
+    if (region == 2) out.Scroll(5, 22, 1);
+}
+
 // The screen weighs moves by MoveCost and the cells it could write instead
 // by LeastMoveRight: for every carried terminal, from cursors known and not,
 // with the scroll region whole, set or not known, a move costs exactly what
@@ -87,12 +95,10 @@ TEST(TerminalOutput, AMoveCostsWhatItSends) {
         ASSERT_NE(terminfo, nullptr);
         const auto out = TerminalOutput::Open(*terminfo, true, false);
         out->Resize(25, 80);
-        // The region (0 not known, 1 whole, 2 rows 5-22), then the cursor
-        // (row -1: not known; column -1: not known).
+        // The region (see PutRegion), then the cursor (row -1: not known;
+        // column -1: not known).
         auto place = [&](int region, int row, int col) {
-            out->Forget();
-            if (region == 1) out->WholeRegion();
-            if (region == 2) out->Scroll(5, 22, 1);
+            PutRegion(*out, region);
             if (row >= 0) out->MoveTo(row, std::max(col, 0));
             if (row >= 0 && col < 0) out->Text("");
             Sent(*out);
@@ -127,11 +133,8 @@ TEST(TerminalOutput, AMoveIsWeighedForTheRegionItIsMadeIn) {
         ASSERT_NE(terminfo, nullptr);
         const auto warm = TerminalOutput::Open(*terminfo, true, false);
         warm->Resize(25, 80);
-        // The region: 0 not known, 1 whole, 2 rows 5-22.
         auto move = [](TerminalOutput& out, int region, const int* from, const int* to) {
-            out.Forget();
-            if (region == 1) out.WholeRegion();
-            if (region == 2) out.Scroll(5, 22, 1);
+            PutRegion(out, region);
             out.MoveTo(from[0], from[1]);
             Sent(out);
             out.MoveTo(to[0], to[1]);
