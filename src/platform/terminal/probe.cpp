@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/terminal/builtin.h"
 #include "platform/terminal/hyperlinks.h"
@@ -53,12 +54,11 @@ bool HoldsCarriedEntry(const std::string& path, const BuiltinTerminal& carried, 
     // pages the screen's buffers take next, rather than pages of the stack
     // nothing else reaches.
     const std::size_t want = std::min(carried.entry_size, kLargestComparedEntry) + 1;
-    const std::unique_ptr<unsigned char[]> bytes =
-        std::make_unique_for_overwrite<unsigned char[]>(want);
-    const ssize_t n = read(fd, bytes.get(), want);
+    std::vector<unsigned char> bytes(want);
+    const ssize_t n = read(fd, bytes.data(), want);
     close(fd);
     return n >= 0 && static_cast<std::size_t>(n) == carried.entry_size &&
-           EntryDigest(bytes.get(), carried.entry_size) == carried.entry_digest;
+           EntryDigest(bytes.data(), carried.entry_size) == carried.entry_digest;
 }
 
 // The carried description of `term` where the library would load the very
