@@ -291,6 +291,34 @@ CellSpan ChangedCells(const std::uint8_t* a, const std::uint8_t* b, int columns)
     return {first, last};
 }
 
+// Whether the four looks from `a` are those from `b`, word for word.
+bool SameFour(const Look* a, const Look* b) {
+    return ((a[0].Bits() ^ b[0].Bits()) | (a[1].Bits() ^ b[1].Bits()) |
+            (a[2].Bits() ^ b[2].Bits()) | (a[3].Bits() ^ b[3].Bits())) == 0;
+}
+
+// The first of cells first..last whose looks differ (LookAlike), last + 1
+// where none does. Most of a row's cells are their word on both sides: four
+// of them are passed at once, and only a pair of words that differ is
+// weighed.
+int FirstUnlike(const Look* want, const Look* have, int first, int last) {
+    for (;; ++first) {
+        while (first + 3 <= last && SameFour(want + first, have + first)) first += 4;
+        while (first <= last && want[first] == have[first]) ++first;
+        if (first > last || !LookAlike(want[first], have[first])) return first;
+    }
+}
+
+// The same from the other end: the last of cells first..last whose looks
+// differ, first - 1 where none does.
+int LastUnlike(const Look* want, const Look* have, int first, int last) {
+    for (;; --last) {
+        while (last - 3 >= first && SameFour(want + last - 3, have + last - 3)) last -= 4;
+        while (last >= first && want[last] == have[last]) --last;
+        if (last < first || !LookAlike(want[last], have[last])) return last;
+    }
+}
+
 // Writing over one half of a wide glyph blanks the other on the terminal:
 // where that half is not written anyway, what it shows is not known.
 void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
@@ -387,8 +415,8 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     // The last column is the one a put may leave unwritten (where the
     // terminal would scroll): it is tried again whenever the row changes.
     if (!LookAlike(want[cols_ - 1], have[cols_ - 1])) last = cols_ - 1;
-    while (first <= last && LookAlike(want[first], have[first])) ++first;
-    while (last >= first && LookAlike(want[last], have[last])) --last;
+    first = FirstUnlike(want, have, first, last);
+    last = LastUnlike(want, have, first, last);
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;
     for (int col = first; col <= last && col < erase_from; ++col) {
         if (LookAlike(want[col], have[col])) continue;
@@ -469,8 +497,13 @@ int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last
     // Where the last changed cell is not among the blanks at the end, none
     // of them changed: nothing to erase.
     if (!IsBareBlank(want[last]) || want[last].back != end.back) return cols_;
+    // The blanks in front of the last, those that are its word four at a time.
+    const Look ends[4] = {end, end, end, end};
     int run = cols_ - 1;
-    while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
+    for (;; --run) {
+        while (run >= 4 && SameFour(want + run - 4, ends)) run -= 4;
+        if (run == 0 || !IsBareBlank(want[run - 1]) || want[run - 1].back != end.back) break;
+    }
     const int changed = std::max(run, first);
     if (last < changed) return cols_;
     const int from =
