@@ -172,6 +172,11 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
     return {};
 }
 
+// A pass over a table at start-up asks for the bytes this far ahead of it:
+// the processor's own reading ahead stops at the end of a page, and the
+// table's pages are new to it.
+constexpr std::size_t kReadAhead = 8192;
+
 // The fault of flowing paragraph k, named: its lines, where they are not
 // `placed` behind the paragraph before it, else its hanging indent.
 std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
@@ -203,19 +208,29 @@ std::string CheckFlowTable(const ManuscriptImage& image) {
     std::uint64_t after = 1, below = 0;
     unsigned hangs = 0;
     const std::uint8_t* entry = table;
-#pragma GCC unroll 4
-    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
+    const auto step = [&] {
         const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
         below |= (first - after) | (lines - 1);
         hangs |= entry[8] + kHangUp;
         after = first + lines;
+        entry += large::kFlowEntrySize;
+    };
+    // Four entries for each read ahead: more at once would not stay in the
+    // registers.
+    constexpr std::uint64_t kEntriesAtOnce = 4;
+    std::uint64_t k = 0;
+    for (; k + kEntriesAtOnce <= count; k += kEntriesAtOnce) {
+        __builtin_prefetch(entry + kReadAhead);
+#pragma GCC unroll 4
+        for (std::uint64_t i = 0; i < kEntriesAtOnce; ++i) step();
     }
+    for (; k < count; ++k) step();
     // Without a fault the paragraphs' ends rise, so the last ends the
     // furthest.
     if ((below >> 63) == 0 && (hangs & kHangBit) == 0 && after <= end) return {};
     after = 1;
     entry = table;
-    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
+    for (k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
         const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
         const bool placed = first >= after && lines != 0 && first + lines <= end;
         if (!placed || entry[8] >= kMaxLineWidth)
@@ -761,8 +776,10 @@ bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
         std::memcpy(&next, entry + large::kLongSize * (at + 1), sizeof next);
         return std::bit_cast<Offsets>(next > here);
     };
-    for (; k + 2 * kOffsetsAtOnce <= count; k += 2 * kOffsetsAtOnce)
+    for (; k + 2 * kOffsetsAtOnce <= count; k += 2 * kOffsetsAtOnce) {
+        __builtin_prefetch(entry + large::kLongSize * k + kReadAhead);
         rises &= rise(k) & rise(k + kOffsetsAtOnce);
+    }
     if (k + kOffsetsAtOnce <= count) {
         rises &= rise(k);
         k += kOffsetsAtOnce;
