@@ -355,9 +355,10 @@ class Display {
     Adapter adapter_;
     std::uint8_t video_mode_;
     bool bright_backgrounds_ = false;
-    // The bytes of the rows, and where each row's lie among them (by rows):
-    // both change for the reader of the whole video memory, which they keep
-    // the same.
+    // The bytes of the rows, the place of each row's among them (in rows),
+    // and whether a scroll has moved any: putting the rows back in order
+    // for a reader of the whole video memory changes where the bytes lie,
+    // not what the screen holds.
     mutable std::vector<std::uint8_t> video_;
     mutable std::vector<std::size_t> row_places_;
     mutable bool rows_moved_ = false;
