@@ -154,7 +154,8 @@ def main():
             sys.exit("the entry of %s is larger than the reader reads" % name)
         print("    {%s," % literal(name))
         print("     {")
-        for key in STRINGS:
+        # In the order of their names: the reader looks them up by halves.
+        for key in sorted(STRINGS):
             if key in strings:
                 print("         {%s, %s}," % (literal(key), literal(strings[key])))
         print("     },")

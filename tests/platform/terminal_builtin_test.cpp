@@ -225,6 +225,24 @@ TEST(TerminalBuiltin, StandsInOnlyForTheFileItWasMadeFrom) {
     }
 }
 
+// Each carried description gives every string it holds by its name, and
+// none for a name it lacks (before its first name, between two, after its
+// last): a table out of the order of its names would lose some.
+TEST(TerminalBuiltin, EachCarriedStringIsFoundByItsName) {
+    for (std::size_t i = 0; i < kBuiltinTerminalCount; ++i) {
+        const BuiltinTerminal& carried = kBuiltinTerminals[i];
+        SCOPED_TRACE(carried.name);
+        const auto session = TerminfoSession::Builtin(carried.name);
+        ASSERT_NE(session, nullptr);
+        for (const BuiltinString& string : carried.strings) {
+            if (!string.name) break;
+            EXPECT_EQ(session->String(string.name), string.value) << string.name;
+        }
+        for (const char* lacking : {"", "a", "cuf0", "kcuu1", "zzz"})
+            EXPECT_EQ(session->String(lacking), nullptr) << lacking;
+    }
+}
+
 TEST(TerminalBuiltin, OnlyTheCommonTerminalsAreCarried) {
     EXPECT_NE(TerminfoSession::Builtin("xterm-256color"), nullptr);
     EXPECT_EQ(TerminfoSession::Builtin("xterm-25"), nullptr);

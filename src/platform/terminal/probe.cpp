@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,13 @@ bool HasWindowControls(std::string_view term) {
     return false;
 }
 
+TerminfoSession::TerminfoSession(const BuiltinTerminal* builtin) : builtin_(builtin) {
+    if (builtin_)
+        while (string_count_ < std::size(builtin_->strings) &&
+               builtin_->strings[string_count_].name)
+            ++string_count_;
+}
+
 TerminfoSession::~TerminfoSession() {
     if (!builtin_) del_curterm(cur_term);
 }
@@ -241,11 +249,12 @@ const char* TerminfoSession::String(const char* name) const {
         // A capability the entry cancels is none.
         return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
     }
-    for (const BuiltinString& string : builtin_->strings) {
-        if (!string.name) break;
-        if (SameName(string.name, name)) return string.value;
-    }
-    return nullptr;
+    // The carried strings are in the order of their names.
+    const BuiltinString* const end = builtin_->strings + string_count_;
+    const BuiltinString* const found = std::lower_bound(
+        builtin_->strings, end, name,
+        [](const BuiltinString& s, const char* n) { return std::strcmp(s.name, n) < 0; });
+    return found != end && SameName(found->name, name) ? found->value : nullptr;
 }
 
 int TerminfoSession::Number(const char* name) const {

@@ -42,9 +42,10 @@ class TerminfoSession {
     bool Carried() const { return builtin_ != nullptr; }
 
   private:
-    explicit TerminfoSession(const BuiltinTerminal* builtin) : builtin_(builtin) {}
+    explicit TerminfoSession(const BuiltinTerminal* builtin);
 
     const BuiltinTerminal* builtin_;  // null: the database's entry
+    std::size_t string_count_ = 0;    // the carried description's strings
 };
 
 struct TerminalProbe {

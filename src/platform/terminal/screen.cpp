@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -213,12 +214,29 @@ Look TerminalScreen::CommonBlank(const Display& display) const {
             for (int i = 0; i < cols_; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
         }
     } else {
-        // Every glyph shows: the cells whose glyph is a blank, by attribute.
+        // Every glyph shows: the cells whose glyph is a blank, by attribute,
+        // counted a run of one attribute at a time (four cells a step while
+        // all four have it) and added once for the run.
         int blanks[256] = {};
+        auto blank = [this](std::uint64_t code) { return glyphs_.Char(code & 0xFF) == U' '; };
         for (int row = 1; row <= rows_; ++row) {
             const std::uint8_t* cells = display.RowCells(row);
-            for (int i = 0; i < cols_; ++i)
-                if (glyphs_.Char(cells[i * 2]) == U' ') ++blanks[cells[i * 2 + 1]];
+            for (int i = 0; i < cols_;) {
+                const std::uint8_t attr = cells[i * 2 + 1];
+                const std::uint64_t attrs = 0x0100010001000100u * attr;
+                int in_run = 0;
+                for (; i + 4 <= cols_; i += 4) {
+                    std::uint64_t four;
+                    std::memcpy(&four, cells + i * 2, sizeof four);
+                    if constexpr (std::endian::native == std::endian::big)
+                        four = __builtin_bswap64(four);
+                    if (((four ^ attrs) & 0xFF00FF00FF00FF00u) != 0) break;
+                    in_run +=
+                        blank(four) + blank(four >> 16) + blank(four >> 32) + blank(four >> 48);
+                }
+                for (; i < cols_ && cells[i * 2 + 1] == attr; ++i) in_run += blank(cells[i * 2]);
+                blanks[attr] += in_run;
+            }
         }
         for (int attr = 0; attr < 256; ++attr)
             if (blanks[attr] > 0) count(' ', static_cast<std::uint8_t>(attr), blanks[attr]);
