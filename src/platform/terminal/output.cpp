@@ -210,10 +210,18 @@ bool TerminalOutput::PutCluster(const Look& look) {
 }
 
 void TerminalOutput::PutPlain(const Look* looks, int count) {
+    std::size_t size = 0;
+    for (int i = 0; i < count; ++i)
+        size += utf8_ ? static_cast<std::size_t>(text::Utf8Bytes(looks[i].ch)) : 1;
     const std::size_t at = out_.size();
-    out_.resize(at + static_cast<std::size_t>(count));
+    out_.resize(at + size);
     char* bytes = out_.data() + at;
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<char>(looks[i].ch);
+    for (int i = 0; i < count; ++i) {
+        if (utf8_)
+            bytes += text::WriteUtf8(bytes, looks[i].ch);
+        else
+            *bytes++ = static_cast<char>(looks[i].ch);
+    }
     cursor_.col += count;
 }
 
