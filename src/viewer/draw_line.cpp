@@ -259,7 +259,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
         const text::ClusterExtent extent = CharacterAt(text, at);
         const bool single = byte < 0x80 && extent.end == at + 1;
-        const std::string_view cluster = text.substr(at, extent.end - at);
+        const std::string_view cluster(text.data() + at, extent.end - at);
         const std::uint16_t attr = u.attrs[at];
         at = extent.end;
         const int width = single ? 1 : extent.width;
