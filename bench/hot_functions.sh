@@ -3,7 +3,10 @@
 # typical session, which the reader's static link lays out first and side by
 # side (see cmake/programs.cmake). The kernel maps a program's code in blocks
 # of 64 KB or more around each page it runs, so the fewer blocks the code
-# that runs spans, the less memory the reader holds. Four sessions under
+# that runs spans, the less memory the reader holds. The functions a key runs
+# come first, packed together, so that the few pages of code a key needs
+# stay in the caches between keys; they are taken from three sessions that
+# only scroll and page, counted from their first screen on. Then four sessions under
 # callgrind: the built-in guide (the standard form) at 80 columns, the
 # README imported (flowing text) at 200 columns, a manual in many scripts
 # and a manual too large for the standard form; each opens a section, scrolls, pages, goes to the end and back,
@@ -56,6 +59,31 @@ session() {  # number program columns
         --demangle=no --callgrind-out-file=$work/calls.$1 $2" /dev/null >/dev/null 2>&1 || true
 }
 
+# The keys' sessions: counted from their first screen, only moves.
+key_keys() {
+    local pause=0.2
+    k() { printf '%b' "$1"; sleep "${2:-$pause}"; }
+    sleep 8
+    k '\r' 2
+    callgrind_control --instr=on >/dev/null 2>&1 || true
+    sleep 1
+    for _ in $(seq 30); do k '\033[B'; done
+    for _ in $(seq 8); do k '\033[6~'; done
+    for _ in $(seq 10); do k '\033[A'; done
+    for _ in $(seq 4); do k '\033[5~'; done
+    k '\033' 2; k 'q' 2; k 'y' 3
+}
+
+key_session() {  # number program columns
+    key_keys | script -q -c "stty rows 25 cols $3; TERM=xterm-256color valgrind --tool=callgrind \
+        --demangle=no --instr-atstart=no --callgrind-out-file=$work/keys.$1 $2" /dev/null \
+        >/dev/null 2>&1 || true
+}
+
+key_session 1 "$build/tome" 80
+key_session 2 "$work/flowing" 200
+key_session 3 "$work/scripts" 80
+
 session 1 "$build/tome" 80
 session 2 "$work/flowing" 200
 session 3 "$work/scripts" 80
@@ -67,17 +95,19 @@ irelative=$(readelf -rW "$build/tome" | awk '/IRELATIVE/ { printf " -ex \"x/a 0x
 eval gdb -batch -ex "'break main'" -ex "'run --version'" "$irelative" "$build/tome" 2>/dev/null |
     grep -oE '<__[a-z0-9_]+' | tr -d '<' | sort -u >"$work/variants"
 
-# Each function that ran, named as the linker knows it, in the order the
-# sessions first met it, a string function's variants beside it.
+# Each function that ran, named as the linker knows it: those of the keys
+# first, then the others in the order the sessions first met them, a string
+# function's variants beside it (memcpy's are memmove's).
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
-    cat "$work"/calls.1 "$work"/calls.2 "$work"/calls.3 "$work"/calls.4 |
+    cat "$work"/keys.[123] "$work"/calls.[1234] |
         sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | grep -v '^0x' |
         awk -v variants="$work/variants" '
             BEGIN { while ((getline name <variants) > 0) { base = name; sub(/_(sse|ssse|avx|evex).*/, "", base); picked[base] = picked[base] " " name } }
             function put(name) { if (!seen[name]++) print name }
             { put($0); base = $0; sub(/_(sse|ssse|avx|evex).*/, "", base)
+              if (base == "__memcpy") base = "__memmove"
               if (base != $0 && base in picked) { n = split(picked[base], names, " "); for (i = 1; i <= n; ++i) put(names[i]) } }'
 } >"$out"
 echo "$(($(wc -l <"$out") - 1)) functions written to src/reader/hot_functions.txt"

@@ -106,7 +106,7 @@ void Video::ReadCellAt(std::size_t offset, std::uint8_t& ch, std::uint8_t& attr)
     attr = 0;
     if (!CellOnScreen(offset)) return;
     if (AvoidSnow) WaitForRetrace();
-    const std::uint8_t* cell = std::as_const(display_).VideoMemory() + offset;
+    const std::uint8_t* cell = std::as_const(display_).BytesAt(offset);
     ch = cell[0];
     attr = cell[1];
 }
@@ -127,14 +127,14 @@ void Video::StoreByte(std::size_t offset, std::uint8_t value) {
     *display_.BytesAt(offset) = value;
 }
 
-// Where the whole run lies on the screen and no retrace is waited for, the
-// cells are written straight: the same as cell by cell, their rows marked
-// changed.
+// Where the whole run lies on the screen, in one piece of the video memory,
+// and no retrace is waited for, the cells are written straight: the same as
+// cell by cell, their rows marked changed.
 std::uint8_t* Video::RunStart(std::size_t offset, std::size_t cells) {
     const std::size_t size = display_.VideoMemorySize();
     if (AvoidSnow || offset > size || cells > (size - offset) / 2) return nullptr;
     display_.MarkChanged(offset / 2, cells);
-    return display_.BytesAt(offset);
+    return display_.BytesRun(offset, cells * 2);
 }
 
 void Video::PutText(int col, int row, std::uint8_t attr, std::string_view text) {

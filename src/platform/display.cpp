@@ -108,6 +108,7 @@ Display::Display(int rows, Adapter adapter, DisplayAdapter& host, int terminal_c
       adapter_(adapter),
       video_mode_(adapter == Adapter::kMda ? kModeMonoText : kModeColourText) {
     AddBlankCells(video_, static_cast<std::size_t>(rows_) * RowBytes());
+    PlaceRowsInOrder();
     changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     window_ = TextWindow{1, 1, columns_, rows_};
     if (adapter == Adapter::kMda) {
@@ -120,12 +121,37 @@ Display::~Display() = default;
 
 std::uint8_t Display::CharAt(int col, int row) const {
     if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * RowBytes() + (col - 1) * 2];
+    return CellBytes(CellIndex(col, row))[0];
 }
 
 std::uint8_t Display::AttrAt(int col, int row) const {
     if (col < 1 || col > columns_ || row < 1 || row > rows_) return 0;
-    return video_[(row - 1) * RowBytes() + (col - 1) * 2 + 1];
+    return CellBytes(CellIndex(col, row))[1];
+}
+
+std::uint8_t* Display::BytesRun(std::size_t offset, std::size_t count) {
+    if (count == 0) return video_.data();  // nothing is written through it
+    const std::size_t first = offset / RowBytes(), last = (offset + count - 1) / RowBytes();
+    for (std::size_t row = first; row < last; ++row)
+        if (row_places_[row + 1] != row_places_[row] + 1) return nullptr;
+    return ByteAt(offset);
+}
+
+std::uint8_t* Display::RowsInOrder() const {
+    if (rows_moved_) {
+        std::vector<std::uint8_t> video(video_.size());
+        for (std::size_t row = 0; row < row_places_.size(); ++row)
+            std::memcpy(video.data() + row * RowBytes(), RowStart(row), RowBytes());
+        video_.swap(video);
+        PlaceRowsInOrder();
+    }
+    return video_.data();
+}
+
+void Display::PlaceRowsInOrder() const {
+    row_places_.resize(static_cast<std::size_t>(rows_));
+    for (std::size_t row = 0; row < row_places_.size(); ++row) row_places_[row] = row;
+    rows_moved_ = false;
 }
 
 std::string Display::RowText(int row) const {
@@ -194,8 +220,9 @@ inline void Display::PutOneCluster(int col, int row, std::string_view cluster, s
     else
         ForgetGlyphs(cell, static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
-        video_[(cell + i) * 2] = forms.stand_in[i];
-        video_[(cell + i) * 2 + 1] = attr;
+        std::uint8_t* bytes = CellBytes(cell + static_cast<std::size_t>(i));
+        bytes[0] = forms.stand_in[i];
+        bytes[1] = attr;
     }
     SetGlyph(line, glyphs[0], width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster,
              base.length == cluster.size() ? base.ch : 0);
@@ -251,11 +278,11 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
     if (first >= end) return;
     if (GlyphOf(first).kind == GlyphKind::kTail) {
         ClearGlyph(first - 1);
-        video_[(first - 1) * 2] = ' ';
+        CellBytes(first - 1)[0] = ' ';
     }
     if (GlyphOf(end - 1).kind == GlyphKind::kWide) {
         ClearGlyph(end);
-        video_[end * 2] = ' ';
+        CellBytes(end)[0] = ' ';
     }
     // Row by row: a row written whole loses all its clusters at once.
     for (std::size_t cell = first; cell < end;) {
@@ -275,7 +302,7 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
 void Display::BreakWideAtEdges(int top, int bottom, int x1, int x2) {
     auto blank = [&](std::size_t cell) {
         ClearGlyph(cell);
-        video_[cell * 2] = ' ';
+        CellBytes(cell)[0] = ' ';
     };
     for (int row = top; row <= bottom; ++row) {
         if (!RowHasGlyphs(row)) continue;
@@ -468,9 +495,9 @@ void Display::MarkChanged(std::size_t first, std::size_t count) {
 void Display::PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
     if (col < 1 || col > columns_ || row < 1 || row > rows_) return;
     ForgetGlyphs(CellIndex(col, row), 1);
-    std::size_t at = static_cast<std::size_t>(row - 1) * RowBytes() + (col - 1) * 2;
-    video_[at] = ch;
-    video_[at + 1] = attr;
+    std::uint8_t* bytes = CellBytes(CellIndex(col, row));
+    bytes[0] = ch;
+    bytes[1] = attr;
 }
 
 void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
@@ -479,7 +506,7 @@ void Display::FillRow(int row, int x1, int x2, std::uint8_t attr) {
     x2 = std::min(x2, columns_);
     if (x1 > x2) return;
     ForgetGlyphs(CellIndex(x1, row), static_cast<std::size_t>(x2 - x1 + 1));
-    std::uint8_t* cells = video_.data() + static_cast<std::size_t>(row - 1) * RowBytes();
+    std::uint8_t* cells = RowStart(static_cast<std::size_t>(row - 1));
     for (int col = x1; col <= x2; ++col) {
         cells[(col - 1) * 2] = ' ';
         cells[(col - 1) * 2 + 1] = attr;
@@ -551,9 +578,10 @@ void Display::ScrollWindow(int lines) {
     const int n = std::min(std::abs(lines), height);
     const std::size_t span = static_cast<std::size_t>(x2 - x1 + 1) * 2;
     auto row_at = [&](int row) {
-        return video_.data() + static_cast<std::size_t>(row - 1) * RowBytes() + (x1 - 1) * 2;
+        return RowStart(static_cast<std::size_t>(row - 1)) + (x1 - 1) * 2;
     };
-    // Rows of the screen's whole width lie end to end: they move at once.
+    // Rows of the screen's whole width move by their places, their bytes
+    // staying where they are.
     const bool whole = span == static_cast<std::size_t>(RowBytes());
     if (glyph_cells_ > 0) {
         if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
@@ -569,21 +597,22 @@ void Display::ScrollWindow(int lines) {
     // changed. The rows uncovered are marked as they are filled.
     const auto marks = changed_rows_.begin() + (top - 1),
                marks_end = changed_rows_.begin() + bottom;
-    if (!whole)
+    const auto places = row_places_.begin() + (top - 1), places_end = row_places_.begin() + bottom;
+    if (!whole) {
         std::fill(marks, marks_end, 1);
-    else if (lines > 0)
+    } else if (lines > 0) {
         std::rotate(marks, marks + n, marks_end);
-    else
+        std::rotate(places, places + n, places_end);
+    } else {
         std::rotate(marks, marks_end - n, marks_end);
+        std::rotate(places, places_end - n, places_end);
+    }
+    rows_moved_ = rows_moved_ || (whole && n < height);
     if (lines > 0) {
-        if (whole && height > n)
-            std::memmove(row_at(top), row_at(top + n), span * static_cast<std::size_t>(height - n));
         for (int row = top; !whole && row + n <= bottom; ++row)
             std::memmove(row_at(row), row_at(row + n), span);
         for (int row = bottom - n + 1; row <= bottom; ++row) FillRow(row, x1, x2, text_attr_);
     } else {
-        if (whole && height > n)
-            std::memmove(row_at(top + n), row_at(top), span * static_cast<std::size_t>(height - n));
         for (int row = bottom; !whole && row - n >= top; --row)
             std::memmove(row_at(row), row_at(row - n), span);
         for (int row = top; row < top + n; ++row) FillRow(row, x1, x2, text_attr_);
@@ -636,6 +665,7 @@ int Display::ColumnsFor(int terminal_columns) const {
 // new ones blank.
 void Display::Reshape(int rows, int columns) {
     if (rows == rows_ && columns == columns_) return;
+    RowsInOrder();
     if (columns != columns_) {
         std::vector<std::uint8_t> video;
         AddBlankCells(video,
@@ -661,6 +691,7 @@ void Display::Reshape(int rows, int columns) {
         AddBlankCells(video_, static_cast<std::size_t>(rows) * RowBytes());
     }
     rows_ = rows;
+    PlaceRowsInOrder();
     changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     if (!glyph_rows_.empty()) {
         glyph_rows_.resize(static_cast<std::size_t>(rows));

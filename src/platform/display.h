@@ -140,15 +140,26 @@ class Display {
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(columns_) * 2; }
+    // A scroll of whole rows moves the rows' places, not their bytes: the
+    // video memory is put back in row order when it is asked for whole.
     // Writing through it may change any row: every row is marked changed.
     std::uint8_t* VideoMemory() {
         changed_rows_.assign(changed_rows_.size(), 1);
-        return video_.data();
+        return RowsInOrder();
     }
-    const std::uint8_t* VideoMemory() const { return video_.data(); }
-    // The video memory from byte `offset` on, for a writer that has called
-    // ForgetGlyphs (or MarkChanged) for the cells it writes.
-    std::uint8_t* BytesAt(std::size_t offset) { return video_.data() + offset; }
+    const std::uint8_t* VideoMemory() const { return RowsInOrder(); }
+    // The bytes of a row (1..Rows()), RowBytes() of them.
+    const std::uint8_t* RowCells(int row) const {
+        return RowStart(static_cast<std::size_t>(row - 1));
+    }
+    // The byte `offset` of the video memory, for a writer that has called
+    // ForgetGlyphs (or MarkChanged) for the cells it writes; the bytes behind
+    // it up to its row's end follow it.
+    std::uint8_t* BytesAt(std::size_t offset) { return ByteAt(offset); }
+    const std::uint8_t* BytesAt(std::size_t offset) const { return ByteAt(offset); }
+    // The same for the `count` bytes from `offset` on, where they lie one
+    // after another; null where they cross into a row that lies elsewhere.
+    std::uint8_t* BytesRun(std::size_t offset, std::size_t count);
     std::size_t VideoMemorySize() const { return static_cast<std::size_t>(rows_) * RowBytes(); }
     std::uint8_t CharAt(int col, int row) const;  // 1-based; 0 outside the screen
     std::uint8_t AttrAt(int col, int row) const;
@@ -306,6 +317,20 @@ class Display {
         return static_cast<std::size_t>(row - 1) * CellsPerRow() +
                static_cast<std::size_t>(col - 1);
     }
+    // Where row `row` (from 0), a byte and a cell (by index) lie.
+    std::uint8_t* RowStart(std::size_t row) const {
+        return video_.data() + row_places_[row] * RowBytes();
+    }
+    std::uint8_t* ByteAt(std::size_t offset) const {
+        return RowStart(offset / RowBytes()) + offset % RowBytes();
+    }
+    std::uint8_t* CellBytes(std::size_t cell) const {
+        return RowStart(cell / CellsPerRow()) + cell % CellsPerRow() * 2;
+    }
+    // The rows put back in order where a scroll moved their places; the
+    // video memory, row after row.
+    std::uint8_t* RowsInOrder() const;
+    void PlaceRowsInOrder() const;
     void ScrollWindow(int lines);  // > 0 up (delete line), < 0 down (insert line)
     void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
     void FillRow(int row, int x1, int x2, std::uint8_t attr);
@@ -346,7 +371,13 @@ class Display {
     Adapter adapter_;
     std::uint8_t video_mode_;
     bool bright_backgrounds_ = false;
-    std::vector<std::uint8_t> video_;
+    // The bytes of the rows, the place of each row's among them (in rows),
+    // and whether a scroll has moved any: putting the rows back in order
+    // for a reader of the whole video memory changes where the bytes lie,
+    // not what the screen holds.
+    mutable std::vector<std::uint8_t> video_;
+    mutable std::vector<std::size_t> row_places_;
+    mutable bool rows_moved_ = false;
     // The glyph plane, a row of Glyphs for each screen row once a cluster
     // has been put, so that a scroll of whole rows moves rows, not cells;
     // the cells that hold one, in all.

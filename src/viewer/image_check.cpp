@@ -172,6 +172,11 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
     return {};
 }
 
+// A pass over a table at start-up asks for the bytes this far ahead of it:
+// the processor's own reading ahead stops at the end of a page, and the
+// table's pages are new to it.
+constexpr std::size_t kReadAhead = 8192;
+
 // The fault of flowing paragraph k, named: its lines, where they are not
 // `placed` behind the paragraph before it, else its hanging indent.
 std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
@@ -186,19 +191,49 @@ std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
 // The paragraphs of flowing text: each of lines there are, in line order,
 // none overlapping another, its hanging indent within a line. Start-up reads
 // the table of a long manual, a paragraph every few lines, so the pass takes
-// the entries as they stand, a few steps each, and names a fault only once
-// it has found one.
+// the entries as they stand, without a branch: each entry's faults are
+// gathered in the sign bit of a word and in a bit of its hang, and the
+// entries are walked again to name a fault only once one is found.
 std::string CheckFlowTable(const ManuscriptImage& image) {
     if (image.FlowTableAt() == 0) return {};
-    const std::uint8_t* entry = image.bytes() + image.FlowTableAt() + large::kFlows;
+    const std::uint8_t* const table = image.bytes() + image.FlowTableAt() + large::kFlows;
     const auto count = static_cast<std::uint64_t>(image.flowCount());
     const auto end = static_cast<std::uint64_t>(image.lineCount()) + 1;
-    std::uint64_t after = 1;  // the first line the next paragraph may start at
-    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
-        // Each a long: their sum does not wrap.
+    // A hang of kMaxLineWidth or more sets this bit of the hang moved up.
+    constexpr unsigned kHangBit = 0x100, kHangUp = kHangBit - kMaxLineWidth;
+    static_assert(kMaxLineWidth > 0 && kMaxLineWidth <= 0xFF);
+    // Each a long: the differences of two of them, and their sum, do not
+    // wrap past the sign bit. A paragraph starts before the line `after`
+    // or has no lines where one of them is below 0.
+    std::uint64_t after = 1, below = 0;
+    unsigned hangs = 0;
+    const std::uint8_t* entry = table;
+    const auto step = [&] {
+        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
+        below |= (first - after) | (lines - 1);
+        hangs |= entry[8] + kHangUp;
+        after = first + lines;
+        entry += large::kFlowEntrySize;
+    };
+    // Four entries for each read ahead: more at once would not stay in the
+    // registers.
+    constexpr std::uint64_t kEntriesAtOnce = 4;
+    std::uint64_t k = 0;
+    for (; k + kEntriesAtOnce <= count; k += kEntriesAtOnce) {
+        __builtin_prefetch(entry + kReadAhead);
+#pragma GCC unroll 4
+        for (std::uint64_t i = 0; i < kEntriesAtOnce; ++i) step();
+    }
+    for (; k < count; ++k) step();
+    // Without a fault the paragraphs' ends rise, so the last ends the
+    // furthest.
+    if ((below >> 63) == 0 && (hangs & kHangBit) == 0 && after <= end) return {};
+    after = 1;
+    entry = table;
+    for (k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
         const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
         const bool placed = first >= after && lines != 0 && first + lines <= end;
-        if (!placed || entry[8] >= kMaxLineWidth) [[unlikely]]
+        if (!placed || entry[8] >= kMaxLineWidth)
             return FlowFault(image, static_cast<LineNumber>(k + 1), placed);
         after = first + lines;
     }
@@ -731,21 +766,29 @@ using Offsets = std::uint32_t __attribute__((vector_size(16)));
 constexpr std::size_t kOffsetsAtOnce = sizeof(Offsets) / large::kLongSize;
 
 // Whether each of the `count` offsets from `entry` on lies below the one
-// behind it, four at a time: no lane keeps a fall.
+// behind it, eight at a time: every lane keeps its rise.
 bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
-    Offsets falls{};
+    Offsets rises = ~Offsets{};
     std::size_t k = 0;
-    for (; k + kOffsetsAtOnce <= count; k += kOffsetsAtOnce) {
+    auto rise = [entry](std::size_t at) {
         Offsets here, next;
-        std::memcpy(&here, entry + large::kLongSize * k, sizeof here);
-        std::memcpy(&next, entry + large::kLongSize * (k + 1), sizeof next);
-        falls |= std::bit_cast<Offsets>(next <= here);
+        std::memcpy(&here, entry + large::kLongSize * at, sizeof here);
+        std::memcpy(&next, entry + large::kLongSize * (at + 1), sizeof next);
+        return std::bit_cast<Offsets>(next > here);
+    };
+    for (; k + 2 * kOffsetsAtOnce <= count; k += 2 * kOffsetsAtOnce) {
+        __builtin_prefetch(entry + large::kLongSize * k + kReadAhead);
+        rises &= rise(k) & rise(k + kOffsetsAtOnce);
+    }
+    if (k + kOffsetsAtOnce <= count) {
+        rises &= rise(k);
+        k += kOffsetsAtOnce;
     }
     for (; k < count; ++k)
         if (OffsetAt<large::kLongSize>(entry + large::kLongSize * (k + 1)) <=
             OffsetAt<large::kLongSize>(entry + large::kLongSize * k))
             return false;
-    return (falls[0] | falls[1] | falls[2] | falls[3]) == 0;
+    return (rises[0] & rises[1] & rises[2] & rises[3]) == ~0u;
 }
 
 // The first of lines first + 1..last that does not start after the line in

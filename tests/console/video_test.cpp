@@ -93,6 +93,47 @@ TEST(PutText, RunsOnIntoTheNextRowAndDropsWhatFallsOffTheScreen) {
     EXPECT_EQ(con.host.display.VideoMemorySize(), 25u * 160);
 }
 
+// A scroll of whole rows leaves the rows' bytes where they were: a run that
+// goes on into the next row, a cell read back and the video memory read
+// whole each find the rows in the order the screen shows them.
+TEST(PutText, RunsOnIntoTheNextRowAfterAScrollOfWholeRows) {
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert);
+        Console con;
+        con.FillWithPattern();
+        std::vector<std::uint8_t> want = con.Screen();
+        con.host.display.GotoXY(1, 3);
+        if (insert)
+            con.host.display.InsLine();
+        else
+            con.host.display.DelLine();
+        const auto row = [&](int n) { return want.begin() + (n - 1) * 160; };
+        if (insert)
+            std::copy_backward(row(3), row(25), row(26));
+        else
+            std::copy(row(4), row(26), row(3));
+        const auto put = [&](int col, int n, char ch, std::uint8_t attr) {
+            row(n)[(col - 1) * 2] = static_cast<std::uint8_t>(ch);
+            row(n)[(col - 1) * 2 + 1] = attr;
+        };
+        for (int col = 1; col <= 80; ++col)
+            put(col, insert ? 3 : 25, ' ', con.host.display.TextAttr());
+        // Into a row that lies elsewhere now, and into one that does not.
+        for (const int n : {2, 24}) {
+            con.video.PutText(79, n, 0x1F, "abcd");
+            put(79, n, 'a', 0x1F);
+            put(80, n, 'b', 0x1F);
+            put(1, n + 1, 'c', 0x1F);
+            put(2, n + 1, 'd', 0x1F);
+        }
+        std::uint8_t ch = 0, attr = 0;
+        con.video.ReadCellAt(con.video.OffsetOf(3, 25), ch, attr);
+        EXPECT_EQ(ch, row(25)[4]);
+        EXPECT_EQ(attr, row(25)[5]);
+        EXPECT_EQ(con.Screen(), want);
+    }
+}
+
 TEST(PutChars, KeepAttributesAndPutAttrRunKeepsCharacters) {
     Console con;
     con.video.PutText(1, 3, 0x1F, "hello");

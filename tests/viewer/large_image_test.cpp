@@ -141,14 +141,14 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
 // wherever it stands, at the start, in the middle or at the end of a run of
 // them, and on either side of where one run ends and the next begins.
 TEST(LargeImage, TheStartUpCheckNamesAFallWhereverItStands) {
-    constexpr int kLines = 2100;
+    constexpr int kLines = 2104;
     ImageBuilder b;
     b.Large().Section("All");
     for (int n = 1; n <= kLines; ++n) b.Line("line " + std::to_string(n));
     const Bytes sound = b.Build();
     ASSERT_EQ(CheckImageFrame(sound.data(), sound.size()), "");
     const std::size_t offsets = viewer::large::kTables + 41 + 4;
-    for (const int n : {2, 3, 6, 8, 1024, 1025, 1026, 2048, 2049, 2050, kLines}) {
+    for (const int n : {2, 3, 6, 8, 9, 10, 1024, 1025, 1026, 2048, 2049, 2050, 2100, kLines}) {
         SCOPED_TRACE(n);
         Bytes image = sound;
         // Line n starts where line n - 1 does.

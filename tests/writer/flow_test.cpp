@@ -127,6 +127,39 @@ TEST(FlowingText, TheCheckRefusesADamagedFlowTable) {
     }
 }
 
+// The check takes the flow table eight entries at a time: a fault is named
+// wherever it stands, at either end of a run of eight or behind the last
+// run, whichever part of the entry it damages.
+TEST(FlowingText, TheCheckNamesAFlowFaultWhereverItStands) {
+    constexpr int kParagraphs = 20;
+    std::string source;
+    for (int k = 1; k <= kParagraphs; ++k)
+        source += "@flow\nline " + std::to_string(k) + "\nmore\n\n";
+    std::string failure;
+    const std::vector<std::uint8_t> bound = testing::MustBind(source, failure);
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(viewer::CheckImage(bound.data(), bound.size()), "");
+    const std::size_t entries = bound.size() - kParagraphs * viewer::large::kFlowEntrySize;
+    const struct {
+        const char* what;
+        std::size_t at;  // in the entry
+        std::uint8_t value;
+    } damages[] = {{"before the line it may start at", 0, 0},
+                   {"empty", 4, 0},
+                   {"running past the last line", 7, 0xFF},
+                   {"hanging by a whole line", 8, 255}};
+    for (const auto& d : damages) {
+        for (const int k : {1, 8, 9, 16, 17, kParagraphs}) {
+            SCOPED_TRACE(std::string(d.what) + " " + std::to_string(k));
+            std::vector<std::uint8_t> image = bound;
+            image[entries + viewer::large::kFlowEntrySize * (k - 1) + d.at] = d.value;
+            const std::string fault = viewer::CheckImage(image.data(), image.size());
+            EXPECT_TRUE(fault.starts_with("flowing paragraph " + std::to_string(k) + " ")) << fault;
+            EXPECT_EQ(viewer::CheckImageFrame(image.data(), image.size()), fault);
+        }
+    }
+}
+
 // The flow directives of an import, with the lines they stand before.
 std::string Flows(const std::string& source) {
     std::string kept;

@@ -127,7 +127,6 @@ void TerminalScreen::Resize(int rows, int cols) {
 }
 
 void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>& scrolls) {
-    const std::uint8_t* cells = display.VideoMemory();
     const int rows = display.Rows();
     const bool bright_backgrounds = display.BrightBackgrounds();
     notice_shown_ = false;
@@ -145,14 +144,14 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     // rest without links rather than repaint at every draw.
     if (links_.UsedUp() && !links_full_on_repaint_) repaint_ = true;
     const bool repainted = repaint_;
-    if (repainted) Repaint(cells);
+    if (repainted) Repaint(display);
     // A screen without clusters, and none shown, takes the road of bytes alone.
     with_clusters_ = rules_.utf8 && (display.HasGlyphs() || cluster_rows_ > 0);
     compare_all_ = repainted;
     if (!repainted && !scrolls.empty()) {
         DrawBesideScrolls(scrolls, display);
         for (const ScrollEvent& scroll : scrolls)
-            if (!ApplyScroll(scroll, cells)) compare_all_ = true;
+            if (!ApplyScroll(scroll, display)) compare_all_ = true;
     }
     for (int row = 0; row < rows_; ++row) DrawChangedRow(row, display);
     if (repainted) links_full_on_repaint_ = links_.UsedUp();
@@ -164,9 +163,8 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
 // one-line move then changes pens once, not twice.
 void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
                                        const Display& display) {
-    const std::uint8_t* cells = display.VideoMemory();
     if (!out_->ErasesInPen()) return;
-    const Look fill = FillFor(scrolls.front(), cells);
+    const Look fill = FillFor(scrolls.front(), display);
     if (out_->FillPenCost(fill.fore, fill.back) == 0) return;
     std::array<bool, kMaxScreenRows> scrolled{};
     for (const ScrollEvent& scroll : scrolls)
@@ -179,20 +177,20 @@ void TerminalScreen::DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls,
 // The colours the rows a scroll uncovers are filled with: those the first
 // of them has at its end, where the terminal fills them with the pen's and
 // has no columns beside the screen's; else the default ones.
-Look TerminalScreen::FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const {
+Look TerminalScreen::FillFor(const ScrollEvent& scroll, const Display& display) const {
     if (term_cols_ != cols_) return Look{};
     const int height = scroll.bottom - scroll.top + 1;
     const int count = std::min(std::abs(scroll.lines), height);
     const int uncovered = scroll.lines > 0 ? scroll.bottom - count : scroll.top - 1;
-    const std::uint8_t* last = cells + uncovered * RowBytes() + RowBytes() - 2;
+    const std::uint8_t* last = display.RowCells(uncovered + 1) + RowBytes() - 2;
     return LookOf(last[0], last[1], rules_);
 }
 
 // Clears the terminal, in the colours most blanks of the screen have where
 // the screen covers the terminal exactly: those blanks are then drawn.
-void TerminalScreen::Repaint(const std::uint8_t* cells) {
+void TerminalScreen::Repaint(const Display& display) {
     const Look fill = term_rows_ == rows_ && term_cols_ == cols_ && out_->ErasesInPen()
-                          ? CommonBlank(cells)
+                          ? CommonBlank(display)
                           : Look{};
     out_->UseFillPen(fill.fore, fill.back);
     out_->WholeRegion();
@@ -212,7 +210,7 @@ void TerminalScreen::Repaint(const std::uint8_t* cells) {
 }
 
 // The colours of most bare blanks on the screen.
-Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
+Look TerminalScreen::CommonBlank(const Display& display) const {
     // By foreground and background, each the default colour or one of 16.
     int counts[17][17] = {};
     CellLooks looks(rules_, glyphs_);
@@ -222,12 +220,18 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
     };
     if (rules_.depth == ColourDepth::kMonochrome) {
         // An attribute may hide the glyph: each cell is looked at.
-        for (int i = 0; i < rows_ * cols_; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
+        for (int row = 1; row <= rows_; ++row) {
+            const std::uint8_t* cells = display.RowCells(row);
+            for (int i = 0; i < cols_; ++i) count(cells[i * 2], cells[i * 2 + 1], 1);
+        }
     } else {
         // Every glyph shows: the cells whose glyph is a blank, by attribute.
         int blanks[256] = {};
-        for (int i = 0; i < rows_ * cols_; ++i)
-            if (glyphs_.Char(cells[i * 2]) == U' ') ++blanks[cells[i * 2 + 1]];
+        for (int row = 1; row <= rows_; ++row) {
+            const std::uint8_t* cells = display.RowCells(row);
+            for (int i = 0; i < cols_; ++i)
+                if (glyphs_.Char(cells[i * 2]) == U' ') ++blanks[cells[i * 2 + 1]];
+        }
         for (int attr = 0; attr < 256; ++attr)
             if (blanks[attr] > 0) count(' ', static_cast<std::uint8_t>(attr), blanks[attr]);
     }
@@ -246,14 +250,14 @@ Look TerminalScreen::CommonBlank(const std::uint8_t* cells) const {
 // A scroll of whole rows reaches the terminal as its own scroll. A scroll
 // of part of the rows' width reaches it as changed cells: false then, as
 // the rows it moved differ from the terminal's, marked or not.
-bool TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells) {
+bool TerminalScreen::ApplyScroll(const ScrollEvent& scroll, const Display& display) {
     if (scroll.left != 1 || scroll.right != cols_ || !out_->CanScroll()) return false;
     const int top = scroll.top - 1, bottom = scroll.bottom - 1, height = bottom - top + 1;
     const int count = std::min(std::abs(scroll.lines), height);
     if (count == 0 || count == height) return true;
     // Some terminals fill with the pen's attributes too, whatever their
     // description says: the pen has none while they fill.
-    const Look fill = out_->ErasesInPen() ? FillFor(scroll, cells) : out_->Pen();
+    const Look fill = out_->ErasesInPen() ? FillFor(scroll, display) : out_->Pen();
     out_->UseFillPen(fill.fore, fill.back);
     out_->Scroll(top, bottom, scroll.lines > 0 ? count : -count);
     RotateRows(top, bottom, scroll.lines > 0 ? count : -count);
@@ -303,6 +307,34 @@ CellSpan ChangedCells(const std::uint8_t* a, const std::uint8_t* b, int columns)
     return {first, last};
 }
 
+// Whether the four looks from `a` are those from `b`, word for word.
+bool SameFour(const Look* a, const Look* b) {
+    return ((a[0].Bits() ^ b[0].Bits()) | (a[1].Bits() ^ b[1].Bits()) |
+            (a[2].Bits() ^ b[2].Bits()) | (a[3].Bits() ^ b[3].Bits())) == 0;
+}
+
+// The first of cells first..last whose looks differ (LookAlike), last + 1
+// where none does. Most of a row's cells are their word on both sides: four
+// of them are passed at once, and only a pair of words that differ is
+// weighed.
+int FirstUnlike(const Look* want, const Look* have, int first, int last) {
+    for (;; ++first) {
+        while (first + 3 <= last && SameFour(want + first, have + first)) first += 4;
+        while (first <= last && want[first] == have[first]) ++first;
+        if (first > last || !LookAlike(want[first], have[first])) return first;
+    }
+}
+
+// The same from the other end: the last of cells first..last whose looks
+// differ, first - 1 where none does.
+int LastUnlike(const Look* want, const Look* have, int first, int last) {
+    for (;; --last) {
+        while (last - 3 >= first && SameFour(want + last - 3, have + last - 3)) last -= 4;
+        while (last >= first && want[last] == have[last]) --last;
+        if (last < first || !LookAlike(want[last], have[last])) return last;
+    }
+}
+
 // Writing over one half of a wide glyph blanks the other on the terminal:
 // where that half is not written anyway, what it shows is not known.
 void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
@@ -327,7 +359,7 @@ void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
 // cell is its tail, in the same colours.
 void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
     const Glyph* glyphs = display.RowGlyphs(row + 1);
-    const std::uint8_t* cells = display.VideoMemory() + row * RowBytes();
+    const std::uint8_t* cells = display.RowCells(row + 1);
     for (int col = 0; col < cols_; ++col) {
         const Glyph* glyph = &glyphs[col];
         if (glyph->kind == GlyphKind::kNone) continue;
@@ -372,7 +404,7 @@ void TerminalScreen::DrawRow(int row, const Display& display) {
 // blanks at its end by erasing them where that is shorter.
 template <bool kClusters>
 void TerminalScreen::DrawRowOf(int row, const Display& display) {
-    const std::uint8_t* cells = display.VideoMemory() + row * RowBytes();
+    const std::uint8_t* cells = display.RowCells(row + 1);
     std::uint8_t* drawn = Drawn(row);
     const bool clusters = kClusters && display.RowHasGlyphs(row + 1);
     const bool links = hyperlinks_ && display.RowHasLinks(row + 1);
@@ -401,8 +433,8 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     // The last column is the one a put may leave unwritten (where the
     // terminal would scroll): it is tried again whenever the row changes.
     if (!LookAlike(want[cols_ - 1], have[cols_ - 1])) last = cols_ - 1;
-    while (first <= last && LookAlike(want[first], have[first])) ++first;
-    while (last >= first && LookAlike(want[last], have[last])) --last;
+    first = FirstUnlike(want, have, first, last);
+    last = LastUnlike(want, have, first, last);
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;
     for (int col = first; col <= last && col < erase_from; ++col) {
         if (LookAlike(want[col], have[col])) continue;
@@ -488,8 +520,13 @@ int TerminalScreen::TrailingErase(int row, const Look* want, int first, int last
     // Where the last changed cell is not among the blanks at the end, none
     // of them changed: nothing to erase.
     if (!IsBareBlank(want[last]) || want[last].back != end.back) return cols_;
+    // The blanks in front of the last, those that are its word four at a time.
+    const Look ends[4] = {end, end, end, end};
     int run = cols_ - 1;
-    while (run > 0 && IsBareBlank(want[run - 1]) && want[run - 1].back == end.back) --run;
+    for (;; --run) {
+        while (run >= 4 && SameFour(want + run - 4, ends)) run -= 4;
+        if (run == 0 || !IsBareBlank(want[run - 1]) || want[run - 1].back != end.back) break;
+    }
     const int changed = std::max(run, first);
     if (last < changed) return cols_;
     const int from =

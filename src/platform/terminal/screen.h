@@ -78,11 +78,11 @@ class TerminalScreen {
   private:
     TerminalScreen(int fd, ColourDepth depth, bool utf8);
     void SetKeyModes();
-    void Repaint(const std::uint8_t* cells);
-    Look CommonBlank(const std::uint8_t* cells) const;
+    void Repaint(const Display& display);
+    Look CommonBlank(const Display& display) const;
     void DrawBesideScrolls(const std::vector<ScrollEvent>& scrolls, const Display& display);
-    Look FillFor(const ScrollEvent& scroll, const std::uint8_t* cells) const;
-    bool ApplyScroll(const ScrollEvent& scroll, const std::uint8_t* cells);
+    Look FillFor(const ScrollEvent& scroll, const Display& display) const;
+    bool ApplyScroll(const ScrollEvent& scroll, const Display& display);
     void RotateRows(int top, int bottom, int lines);
     std::size_t RowBytes() const { return static_cast<std::size_t>(cols_) * 2; }
     Look* Shown(int row) { return &shown_[Slot(row) * cols_]; }
