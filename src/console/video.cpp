@@ -229,6 +229,15 @@ void Video::PutCluster(int col, int row, std::uint8_t attr, std::string_view clu
     display_.PutCluster(col, row, cluster, attr, width);
 }
 
+void Video::PutClusters(int row, const std::vector<platform::ClusterCell>& cells) {
+    if (AvoidSnow) {
+        for (const platform::ClusterCell& cell : cells)
+            PutCluster(cell.col, row, cell.attr, cell.cluster, cell.width);
+        return;
+    }
+    display_.PutClusters(row, cells.data(), cells.size());
+}
+
 void Video::WriteText(int col, int row, int fore, int back, std::string_view text) {
     PutText(col, row, MakeAttr(fore, back), CutToScreenWidth(text));
 }

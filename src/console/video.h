@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -41,6 +42,8 @@ class Video {
     int PutUtf8(int col, int row, std::uint8_t attr, std::string_view utf8, int max_columns);
     // One cluster at col, whose width (text::ClusterWidth) the caller has.
     void PutCluster(int col, int row, std::uint8_t attr, std::string_view cluster, int width);
+    // PutCluster for each of a row's clusters.
+    void PutClusters(int row, const std::vector<platform::ClusterCell>& cells);
     // `count` cells from col, already written, lead to a web address.
     void PutLink(int col, int row, int count, std::string_view address) {
         display_.SetLink(col, row, count, address);

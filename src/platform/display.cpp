@@ -79,18 +79,22 @@ void MovePlaneRows(CellOf cell, int top, int bottom, int x1, int x2, int lines) 
 // The code page 437 byte that is the same character, where one is; and the bytes
 // that stand in for it as the base of a cluster in one or two cells: its
 // code page 437 form or fold, padded with a blank.
-Display::Cp437Forms Display::FormsOf(char32_t ch) {
-    constexpr int kKeptBits = 11;
-    if (forms_.empty()) forms_.resize(std::size_t{1} << kKeptBits);
+inline Display::Cp437Forms Display::FormsOf(char32_t ch) {
+    if (forms_.empty()) forms_.resize(std::size_t{1} << kKeptFormBits);
     // Fibonacci hashing: the characters of a script, close together, spread
     // over the whole store.
-    Cp437Forms& forms = forms_[(ch * 2654435761u) >> (32 - kKeptBits)];
+    Cp437Forms& forms = forms_[(ch * 2654435761u) >> (32 - kKeptFormBits)];
     if (forms.ch == ch) return forms;
+    return LearnForms(forms, ch);
+}
+
+Display::Cp437Forms Display::LearnForms(Cp437Forms& forms, char32_t ch) {
     forms.ch = ch;
     const int code = text::UnicodeToCp437(ch);
     forms.has_exact = code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch;
     forms.exact = forms.has_exact ? static_cast<std::uint8_t>(code) : 0;
-    const std::string codes = text::PlaceInCp437(ch).codes;
+    const text::Cp437Place place = text::PlaceInCp437(ch);
+    const std::string_view codes = place.codes;
     forms.stand_in[0] =
         codes.empty() ? text::kReplacementCode : static_cast<std::uint8_t>(codes[0]);
     forms.stand_in[1] = codes.size() > 1 ? static_cast<std::uint8_t>(codes[1]) : ' ';
@@ -160,13 +164,30 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     PutCluster(col, row, cluster, attr, text::ClusterWidth(cluster));
 }
 
-void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
+inline void Display::SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind,
+                              std::string_view cluster, char32_t ch) {
+    if (glyph.kind == GlyphKind::kNone) {
+        ++line.count;
+        ++glyph_cells_;
+    }
+    glyph.kind = kind;
+    glyph.ch = ch;
+    glyph.cluster.assign(cluster);
+    line.stamp = ++last_stamp_;
+}
+
+inline void Display::PutOneCluster(int col, int row, std::string_view cluster, std::uint8_t attr,
+                                   int width) {
     if (col < 1 || col > columns_ || row < 1 || row > rows_ || cluster.empty()) return;
-    text::Utf8Char base = text::DecodeUtf8Char(cluster);
-    if (base.status != text::Utf8Char::kGood || !WellFormed(cluster.substr(base.length))) {
-        cluster = kReplacementUtf8;
-        width = text::ClusterWidth(cluster);
+    // Most clusters are one letter of two or three bytes.
+    text::Utf8Char base = text::DecodeCommonUtf8Char(cluster);
+    if (base.length != cluster.size()) {
         base = text::DecodeUtf8Char(cluster);
+        if (base.status != text::Utf8Char::kGood || !WellFormed(cluster.substr(base.length))) {
+            cluster = kReplacementUtf8;
+            width = text::ClusterWidth(cluster);
+            base = text::DecodeUtf8Char(cluster);
+        }
     }
     const Cp437Forms forms = FormsOf(base.ch);
     if (forms.has_exact && base.length == cluster.size() && width == 1) {
@@ -189,11 +210,13 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         glyph_rows_.resize(static_cast<std::size_t>(rows_));
         for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
     }
+    GlyphRow& line = glyph_rows_[static_cast<std::size_t>(row - 1)];
+    Glyph* const glyphs = &line.cells[static_cast<std::size_t>(col - 1)];
     // A line is drawn over cells just cleared: cells that hold no cluster
-    // and no link have nothing to lose.
-    if (link_cells_ == 0 && GlyphOf(cell).kind == GlyphKind::kNone &&
-        (width == 1 || GlyphOf(cell + 1).kind == GlyphKind::kNone))
-        MarkChanged(cell, static_cast<std::size_t>(width));
+    // and no link have nothing to lose. Both cells lie in the row.
+    if (link_cells_ == 0 && glyphs[0].kind == GlyphKind::kNone &&
+        (width == 1 || glyphs[1].kind == GlyphKind::kNone))
+        changed_rows_[static_cast<std::size_t>(row - 1)] = 1;
     else
         ForgetGlyphs(cell, static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
@@ -201,8 +224,18 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
         bytes[0] = forms.stand_in[i];
         bytes[1] = attr;
     }
-    SetGlyph(cell, width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster);
-    if (width == 2) SetGlyph(cell + 1, GlyphKind::kTail, {});
+    SetGlyph(line, glyphs[0], width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster,
+             base.length == cluster.size() ? base.ch : 0);
+    if (width == 2) SetGlyph(line, glyphs[1], GlyphKind::kTail, {}, 0);
+}
+
+void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
+    PutOneCluster(col, row, cluster, attr, width);
+}
+
+void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        PutOneCluster(cells[i].col, row, cells[i].cluster, cells[i].attr, cells[i].width);
 }
 
 const Glyph* Display::GlyphAt(int col, int row) const {
@@ -225,23 +258,12 @@ std::string Display::RowUtf8(int row) const {
     return text;
 }
 
-void Display::SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster) {
-    GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
-    Glyph& glyph = line.cells[cell % CellsPerRow()];
-    if (glyph.kind == GlyphKind::kNone) {
-        ++line.count;
-        ++glyph_cells_;
-    }
-    glyph.kind = kind;
-    glyph.cluster.assign(cluster);
-    Restamp(cell / CellsPerRow());
-}
-
 void Display::ClearGlyph(std::size_t cell) {
     GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
     Glyph& glyph = line.cells[cell % CellsPerRow()];
     if (glyph.kind == GlyphKind::kNone) return;
     glyph.kind = GlyphKind::kNone;
+    glyph.ch = 0;
     glyph.cluster.clear();
     --line.count;
     --glyph_cells_;
@@ -262,12 +284,16 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
         ClearGlyph(end);
         CellBytes(end)[0] = ' ';
     }
-    for (std::size_t cell = first; cell < end; ++cell) {
-        if (glyph_rows_[cell / CellsPerRow()].count == 0) {
-            cell = (cell / CellsPerRow() + 1) * CellsPerRow() - 1;  // on to the next row
-            continue;
-        }
-        ClearGlyph(cell);
+    // Row by row: a row written whole loses all its clusters at once.
+    for (std::size_t cell = first; cell < end;) {
+        const std::size_t row = cell / CellsPerRow(), row_start = row * CellsPerRow();
+        const std::size_t row_end = std::min(row_start + CellsPerRow(), end);
+        GlyphRow& line = glyph_rows_[row];
+        if (line.count > 0 && cell == row_start && row_end == row_start + CellsPerRow())
+            ClearGlyphRow(line);
+        else if (line.count > 0)
+            for (std::size_t c = cell; c < row_end; ++c) ClearGlyph(c);
+        cell = row_end;
     }
 }
 
@@ -315,7 +341,13 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
 
 void Display::ClearGlyphRow(GlyphRow& line) {
     if (line.count == 0) return;
-    for (Glyph& glyph : line.cells) glyph = Glyph{};
+    // The cells that hold none are as a new glyph already.
+    for (Glyph& glyph : line.cells)
+        if (glyph.kind != GlyphKind::kNone) {
+            glyph.kind = GlyphKind::kNone;
+            glyph.ch = 0;
+            glyph.cluster.clear();
+        }
     glyph_cells_ -= line.count;
     line.count = 0;
     line.stamp = ++last_stamp_;

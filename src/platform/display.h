@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tome::platform {
@@ -76,12 +77,21 @@ struct CursorState {
     std::uint8_t start = 6, end = 7;
 };
 
+// A grapheme cluster to put at a column, with its width (text::ClusterWidth).
+struct ClusterCell {
+    int col;
+    std::uint8_t attr;
+    std::string_view cluster;
+    int width;
+};
+
 // What a cell shows beyond its byte: a grapheme cluster (a character with
 // its combining marks, joiners and variation selectors) that the byte can
 // only stand in for. A wide cluster takes two cells, the second its tail.
 enum class GlyphKind : std::uint8_t { kNone, kNarrow, kWide, kTail };
 struct Glyph {
     GlyphKind kind = GlyphKind::kNone;
+    char32_t ch = 0;      // the cluster's character where it is one alone; else 0
     std::string cluster;  // UTF-8; empty for a tail
 };
 
@@ -166,6 +176,8 @@ class Display {
     // The same, where the caller has the cluster's width (text::ClusterWidth)
     // at hand.
     void PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width);
+    // The same for clusters of one row, one after another.
+    void PutClusters(int row, const ClusterCell* cells, std::size_t count);
     // The cell's UTF-8: its cluster, or its byte's character; empty for a
     // wide cluster's tail and outside the screen.
     std::string CellText(int col, int row) const;
@@ -327,7 +339,9 @@ class Display {
     Glyph& GlyphOf(std::size_t cell) {
         return glyph_rows_[cell / CellsPerRow()].cells[cell % CellsPerRow()];
     }
-    void SetGlyph(std::size_t cell, GlyphKind kind, std::string_view cluster);
+    struct GlyphRow;
+    void SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, std::string_view cluster,
+                  char32_t ch);
     void ClearGlyph(std::size_t cell);
     void Restamp(std::size_t row) { glyph_rows_[row].stamp = ++last_stamp_; }
     // Eight bytes, so that a text's many characters stay few pages.
@@ -337,10 +351,12 @@ class Display {
         std::uint8_t exact = 0;
         std::uint8_t stand_in[2] = {};
     };
+    static constexpr int kKeptFormBits = 11;
     Cp437Forms FormsOf(char32_t ch);
+    Cp437Forms LearnForms(Cp437Forms& forms, char32_t ch);
+    void PutOneCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width);
     void BreakWideAtEdges(int top, int bottom, int x1, int x2);
     void MoveGlyphRows(int top, int bottom, int x1, int x2, int lines);
-    struct GlyphRow;
     void ClearGlyphRow(GlyphRow& line);
     void CountGlyphs();
     void ForgetLinkCells(std::size_t first, std::size_t count);
@@ -369,6 +385,13 @@ class Display {
         std::vector<Glyph> cells;
         int count = 0;  // the cells that hold one
         std::uint64_t stamp = 0;
+
+        // A scroll swaps rows: their cells change hands, not places.
+        friend void swap(GlyphRow& a, GlyphRow& b) noexcept {
+            a.cells.swap(b.cells);
+            std::swap(a.count, b.count);
+            std::swap(a.stamp, b.stamp);
+        }
     };
     std::vector<GlyphRow> glyph_rows_;
     int glyph_cells_ = 0;

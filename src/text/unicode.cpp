@@ -80,6 +80,46 @@ class BlockSummary {
     int Width(char32_t ch) const {
         return (ch >> kShift) < kBlocks ? widths_[ch >> kShift] : kMixed;
     }
+    // The cluster that starts at byte `at` where it is printable ASCII or
+    // one well-formed character of two or three bytes, of a block of class
+    // Other whose characters all take the same cells, which nothing after
+    // it joins: a byte below 128 follows, or a character of such a block,
+    // or the end. Its end and width, told from its bytes; the end 0
+    // otherwise.
+    ClusterExtent Lone(std::string_view text, std::size_t at) const {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t size = text.size();
+        auto continues = [&](std::size_t i) {
+            return i < size && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        };
+        char32_t block = 0;
+        std::size_t end;
+        int width;
+        if (lead >= 0x20 && lead < 0x7F) {
+            end = at + 1;
+            width = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (!continues(at + 1)) return {0, 0};
+            block = (lead & 0x1F) >> 1;
+            end = at + 2;
+            width = widths_[block];
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (!continues(at + 1) || !continues(at + 2)) return {0, 0};
+            const auto second = static_cast<unsigned char>(text[at + 1]);
+            // Overlong forms and surrogates are malformed.
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return {0, 0};
+            block = (lead & 0x0F) << 5 | (second & 0x3F) >> 1;
+            end = at + 3;
+            width = widths_[block];
+        } else {
+            return {0, 0};
+        }
+        if (end > at + 1 && (!other_[block] || width == kMixed)) return {0, 0};
+        if (end < size && static_cast<unsigned char>(text[end]) >= 0x80 &&
+            !StartsAllOther(text, end))
+            return {0, 0};
+        return {end, width};
+    }
 
   private:
     static constexpr int kShift = 7;
@@ -211,8 +251,9 @@ struct ClusterMeasure {
 
 // The cluster that starts at byte `at`, and with `kWidth` its width as
 // ClusterWidth gives it, measured on the way.
+// Out of line: the quick cases before it need no registers saved.
 template <bool kWidth>
-ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
+[[gnu::noinline]] ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
     const std::size_t start = at;
     Decoded first = DecodeAt(text, at);
     at += first.length;
@@ -251,10 +292,13 @@ ClusterExtent WalkCluster(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
+    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone.end;
     return WalkCluster<false>(text, at).end;
 }
 
 ClusterExtent NextCluster(std::string_view text, std::size_t at) {
+    // Most letters of most scripts stand alone, told without a decode.
+    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone;
     return WalkCluster<true>(text, at);
 }
 

@@ -3,21 +3,8 @@
 namespace tome::text {
 
 void AppendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(WriteUtf8(bytes, ch)));
 }
 
 namespace {
@@ -44,31 +31,12 @@ bool Continues(unsigned char lead, std::size_t i, unsigned char b) {
     return true;
 }
 
-// The characters of two and three bytes whose second byte may be any
-// continuation byte, whole and well formed: most scripts' letters, taken
-// without the general walk. Length 0 for any other start.
-Utf8Char DecodeCommonChar(std::string_view bytes, unsigned char lead) {
-    const auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto continues = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (bytes.size() >= 2 && continues(byte(1)))
-            return {Utf8Char::kGood, 2,
-                    static_cast<char32_t>((lead & 0x1F) << 6 | (byte(1) & 0x3F))};
-    } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) {
-        if (bytes.size() >= 3 && continues(byte(1)) && continues(byte(2)))
-            return {Utf8Char::kGood, 3,
-                    static_cast<char32_t>((lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
-                                          (byte(2) & 0x3F))};
-    }
-    return {Utf8Char::kBad, 0, 0};
-}
-
 }  // namespace
 
 Utf8Char DecodeUtf8Char(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x80) return {Utf8Char::kGood, 1, lead};
-    if (const Utf8Char common = DecodeCommonChar(bytes, lead); common.length != 0) return common;
+    if (const Utf8Char common = DecodeCommonUtf8Char(bytes); common.length != 0) return common;
     const std::size_t length = SequenceLength(lead);
     if (length == 0) return {Utf8Char::kBad, 1, 0};
     for (std::size_t i = 1; i < length; ++i) {

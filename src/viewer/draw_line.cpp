@@ -196,6 +196,11 @@ std::uint8_t GatherUnicodeText(LineWalk& line, const Colours& colours, UnicodeLi
         u.text += bytes;
         u.attrs.insert(u.attrs.end(), bytes.size(), a);
     };
+    // Most items are a byte.
+    auto put_byte = [&u](char byte, std::uint16_t a) {
+        u.text.push_back(byte);
+        u.attrs.push_back(a);
+    };
     while (!line.AtEnd()) {
         const LineItem item = line.Next();
         const std::uint16_t shown = item.hidden ? UnicodeLine::kNoColumn : attr;
@@ -215,10 +220,10 @@ std::uint8_t GatherUnicodeText(LineWalk& line, const Colours& colours, UnicodeLi
                 put(item.phrase, shown);
                 break;
             case ItemKind::kPageBreak:
-                put(std::string_view(&byte, 1), UnicodeLine::kNoColumn);
+                put_byte(byte, UnicodeLine::kNoColumn);
                 break;
             default:
-                put(std::string_view(&byte, 1), shown);
+                put_byte(byte, shown);
                 break;
         }
     }
@@ -254,7 +259,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
         const text::ClusterExtent extent = CharacterAt(text, at);
         const bool single = byte < 0x80 && extent.end == at + 1;
-        const std::string_view cluster = text.substr(at, extent.end - at);
+        const std::string_view cluster(text.data() + at, extent.end - at);
         const std::uint16_t attr = u.attrs[at];
         at = extent.end;
         const int width = single ? 1 : extent.width;
@@ -270,7 +275,9 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
             row.Put(static_cast<int>(x), cell_attr, byte == kFormFeed ? ' ' : byte);
             row.Record(static_cast<int>(x), 1);
         } else {
-            row.Fill(static_cast<int>(x), cell_attr, ' ', width);
+            // One cell or two: blanks until the cluster is put over them.
+            row.Put(static_cast<int>(x), cell_attr, ' ');
+            if (width == 2) row.Put(static_cast<int>(x) + 1, cell_attr, ' ');
             u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width});
             row.Record(static_cast<int>(x), width);
         }
@@ -426,8 +433,7 @@ void LineDrawer::DrawFlowRow(std::string_view text, int r, const std::vector<int
             if (p.col == col) p.attr = colours_.LinkAttr;
     }
     video_.PutCells(1, r, row.cells.data(), row.last);
-    for (const UnicodeLine::Placed& p : unicode_.placed)
-        video_.PutCluster(p.col, r, p.attr, p.cluster, p.width);
+    video_.PutClusters(r, unicode_.placed);
     for (const AddressCells& cells : addresses)
         video_.PutLink(cells.first, r, cells.end - cells.first, cells.address);
 }
@@ -466,8 +472,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
         for (UnicodeLine::Placed& p : unicode_.placed)
             if (linked[static_cast<std::size_t>(p.col)]) p.attr = colours_.LinkAttr;
     video_.PutCells(1, r, row.cells.data(), row.last);
-    for (const UnicodeLine::Placed& p : unicode_.placed)
-        video_.PutCluster(p.col, r, p.attr, p.cluster, p.width);
+    video_.PutClusters(r, unicode_.placed);
     for (const AddressCells& cells : addresses)
         video_.PutLink(cells.first, r, cells.end - cells.first, cells.address);
 }

@@ -42,12 +42,7 @@ struct UnicodeLine {
     static constexpr std::uint16_t kNoColumn = 0x100;  // hidden prefix, tilde
     std::string text;
     std::vector<std::uint16_t> attrs;  // per byte: an attribute, or kNoColumn
-    struct Placed {
-        int col;
-        std::uint8_t attr;
-        std::string_view cluster;
-        int width;
-    };
+    using Placed = platform::ClusterCell;
     std::vector<Placed> placed;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/builtin.h"
 #include "platform/terminal/hyperlinks.h"
@@ -208,6 +209,37 @@ TEST(Hyperlinks, TheOutputOpensThemAroundRunsAndClosesThemBeforeAnythingElse) {
     EXPECT_EQ(left.substr(0, open_site.size() + 1 + close.size()), open_site + "l" + close);
     EXPECT_EQ(left.find("\x1b]8", open_site.size()), open_site.size() + 1);
     EXPECT_NE(out->RestoreSequence().find(close), std::string::npos);
+}
+
+// A run of plain cells is the bytes Put writes for each: any character where
+// the terminal takes UTF-8, a byte's glyph elsewhere.
+TEST(TerminalOutput, PlainCellsAreTheBytesPutWritesForEach) {
+    const auto terminfo = TerminfoSession::Builtin("xterm-256color");
+    ASSERT_NE(terminfo, nullptr);
+    const Look looks[] = {Linked(U'a', 0),      Linked(U'\u00E9', 0),     Linked(U'\u0416', 0),
+                          Linked(U'\u4E2D', 0), Linked(U'\U0001F600', 0), Linked(U'z', 0)};
+    for (const bool utf8 : {true, false}) {
+        const auto put = TerminalOutput::Open(*terminfo, utf8, false);
+        const auto plain = TerminalOutput::Open(*terminfo, utf8, false);
+        for (TerminalOutput* out : {put.get(), plain.get()}) {
+            out->Resize(25, 80);
+            out->MoveTo(0, 0);
+            out->Put(Linked('-', 0));
+            Sent(*out);  // the pen is known from here
+        }
+        std::vector<Look> run;
+        for (const Look& look : looks) {
+            EXPECT_EQ(plain->Plain().Of(look), look.ch < 0x80)
+                << utf8 << " " << static_cast<std::uint32_t>(look.ch);
+            EXPECT_EQ(plain->Plain().Writes(look), utf8 || look.ch < 0x80)
+                << static_cast<std::uint32_t>(look.ch);
+            if (plain->Plain().Writes(look)) run.push_back(look);
+        }
+        for (const Look& look : run) put->Put(look);
+        plain->PutPlain(run.data(), static_cast<int>(run.size()));
+        EXPECT_EQ(plain->Column(), put->Column());
+        EXPECT_EQ(Sent(*plain), Sent(*put)) << utf8;
+    }
 }
 
 }  // namespace

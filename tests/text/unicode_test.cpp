@@ -154,5 +154,38 @@ TEST(NextGraphemeBoundary, AMalformedStretchIsAClusterOfItsOwn) {
     EXPECT_EQ(NextGraphemeBoundary(text, 5), 7u);
 }
 
+// Letters end their clusters at once unless a mark follows; overlong forms,
+// surrogates and stray bytes stay malformed.
+TEST(NextCluster, LettersAloneMarkedOrBesideMalformedBytes) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::size_t> ends;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"\xD0\xB8\xD0\xB9x", {2, 4, 5}, {1, 1, 1}},
+        {" \xD0\xB8x\xCC\x81\r\n", {1, 3, 6, 8}, {1, 1, 1, -1}},
+        {"\xD0\xB8\xCC\x86x", {4, 5}, {1, 1}},
+        {"\xE4\xB8\xAD\xE6\x96\x87", {3, 6}, {2, 2}},
+        {"\xE4\xB8\xAD\xEF\xB8\x8F", {6}, {2}},
+        {"\xE0\x90\xB0\xD0\xB8", {1, 2, 3, 5}, {1, 1, 1, 1}},
+        {"\xED\xA0\x80x", {1, 2, 3, 4}, {1, 1, 1, 1}},
+        {"\xD0\xB8\x80", {2, 3}, {1, 1}},
+        {"\xD0\xB8\xE4\xB8", {2, 4}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> ends;
+        std::vector<int> widths;
+        for (std::size_t at = 0; at < c.text.size();) {
+            const ClusterExtent extent = NextCluster(c.text, at);
+            EXPECT_EQ(NextGraphemeBoundary(c.text, at), extent.end) << c.text;
+            ends.push_back(at = extent.end);
+            widths.push_back(extent.width);
+        }
+        EXPECT_EQ(ends, c.ends) << c.text;
+        EXPECT_EQ(widths, c.widths) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace tome::text

@@ -118,18 +118,21 @@ class CellLooks {
             if (attr != attr_) Learn(attr);
             const int end = RunEnd(cells, i, count, attr);
             const std::uint64_t colours = colours_;
+            // Held apart from the looks, which the stores could otherwise
+            // be taken to change.
+            const std::uint64_t* const part = glyphs_.part;
             if (hidden_) {
-                for (; i < end; ++i) Store(looks + i, colours | glyphs_.part[' ']);
+                for (; i < end; ++i) Store(looks + i, colours | part[' ']);
                 continue;
             }
             // Four at a time: each look is a load, an or and a store.
             for (; i + 4 <= end; i += 4) {
-                Store(looks + i, colours | glyphs_.part[cells[i * 2]]);
-                Store(looks + i + 1, colours | glyphs_.part[cells[i * 2 + 2]]);
-                Store(looks + i + 2, colours | glyphs_.part[cells[i * 2 + 4]]);
-                Store(looks + i + 3, colours | glyphs_.part[cells[i * 2 + 6]]);
+                Store(looks + i, colours | part[cells[i * 2]]);
+                Store(looks + i + 1, colours | part[cells[i * 2 + 2]]);
+                Store(looks + i + 2, colours | part[cells[i * 2 + 4]]);
+                Store(looks + i + 3, colours | part[cells[i * 2 + 6]]);
             }
-            for (; i < end; ++i) Store(looks + i, colours | glyphs_.part[cells[i * 2]]);
+            for (; i < end; ++i) Store(looks + i, colours | part[cells[i * 2]]);
         }
     }
 

@@ -210,10 +210,19 @@ bool TerminalOutput::PutCluster(const Look& look) {
 }
 
 void TerminalOutput::PutPlain(const Look* looks, int count) {
+    // Room for the longest form of each, cut back to what was written.
+    constexpr std::size_t kMostBytes = 4;
     const std::size_t at = out_.size();
-    out_.resize(at + static_cast<std::size_t>(count));
-    char* bytes = out_.data() + at;
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<char>(looks[i].ch);
+    out_.resize(at + static_cast<std::size_t>(count) * (utf8_ ? kMostBytes : 1));
+    char* const start = out_.data() + at;
+    char* bytes = start;
+    for (int i = 0; i < count; ++i) {
+        if (utf8_)
+            bytes += text::WriteUtf8(bytes, looks[i].ch);
+        else
+            *bytes++ = static_cast<char>(looks[i].ch);
+    }
+    out_.resize(at + static_cast<std::size_t>(bytes - start));
     cursor_.col += count;
 }
 
@@ -226,7 +235,7 @@ int TerminalOutput::PlainPutCost(const Look& look) const {
         charset_ != (line_drawing ? Charset::kLineDrawing : Charset::kNormal))
         return -1;
     if (!utf8_ || line_drawing) return 1;
-    return look.ch < 0x80 ? 1 : look.ch < 0x800 ? 2 : look.ch < 0x10000 ? 3 : 4;
+    return text::Utf8Bytes(look.ch);
 }
 
 void TerminalOutput::Text(std::string_view text) {

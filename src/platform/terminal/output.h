@@ -81,9 +81,9 @@ class TerminalOutput {
     // character set; -1 when it does.
     int PlainPutCost(const Look& look) const;
     // Put's quickest kind of cell: a glyph of one byte, in the pen and the
-    // character set as they are. PutPlain writes `count` of them from the
-    // cursor, which must stay short of the last column: the same bytes as a
-    // Put for each.
+    // character set as they are. PutPlain writes `count` cells that Writes
+    // them from the cursor, which must stay short of the last column: the
+    // same bytes as a Put for each.
     class PlainCells {
       public:
         // By the look's word: a glyph below 0x80, no line-drawing, wide or tail
@@ -98,10 +98,15 @@ class TerminalOutput {
                     .Bits();
             return (look.Bits() & kMask) == bits_;
         }
+        // The same, with any character for its glyph where the terminal
+        // takes UTF-8: a cell PutPlain writes, though it may take more than
+        // one byte.
+        bool Writes(const Look& look) const { return (look.Bits() & write_mask_) == bits_; }
 
       private:
         friend class TerminalOutput;
         std::uint64_t bits_ = ~std::uint64_t{0};  // outside the mask: no look is plain
+        std::uint64_t write_mask_ = 0;
     };
     // Which cells are of that kind as the output stands: taken once for the
     // cells of a run, as nothing is sent between them.
@@ -109,6 +114,12 @@ class TerminalOutput {
         PlainCells plain;
         if (pen_known_ && (!caps_.line_drawing_used || charset_ == Charset::kNormal))
             plain.bits_ = Look{0, pen_.attrs, pen_.fore, pen_.back, link_}.Bits();
+        // Past U+10FFFF only the codes of clusters, which their attribute
+        // keeps out.
+        plain.write_mask_ =
+            Look{utf8_ ? 0xFFE00000 : 0xFFFFFF80,
+                 kPenAttrs | kLookLineDrawing | kLookWide | kLookTail | kLookCluster, -1, -1, 0xFF}
+                .Bits();
         return plain;
     }
     void PutPlain(const Look* looks, int count);

@@ -24,6 +24,18 @@ constexpr int kMovePastErase = 4;
 // No erase takes fewer bytes ("CSI K").
 constexpr int kShortestErase = 3;
 
+// A run of blanks no longer than this is written, never erased.
+constexpr int kNeverErased = kMovePastErase + kShortestErase;
+
+// The cells from the bare blank at `col` (up to `end`) to the last changed
+// one of the bare blanks on its background that follow it.
+int BlankRun(const Look* want, const Look* have, int col, int end) {
+    int run = 1;
+    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == want[col].back; ++c)
+        if (!LookAlike(want[c], have[c])) run = c - col + 1;
+    return run;
+}
+
 // Looks stored as words, which the compiler stores several at a time.
 void FillLooks(Look* looks, int count, Look look) {
     const std::uint64_t word = look.Bits();
@@ -345,6 +357,8 @@ int LastUnlike(const Look* want, const Look* have, int first, int last) {
 // where that half is not written anyway, what it shows is not known.
 void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
     for (int col = 0; col < columns; ++col) {
+        // Only a wide glyph or a tail, wanted or shown, breaks anything.
+        if (!((want[col].attrs | have[col].attrs) & (kLookWide | kLookTail))) continue;
         if (LookAlike(want[col], have[col])) continue;
         if (((have[col].attrs | want[col].attrs) & kLookTail) && col > 0)
             have[col - 1] = kUnknownLook;
@@ -377,7 +391,7 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
         }
         const std::uint8_t attr = cells[col * 2 + 1];
         if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
-        want[col].ch = clusters_.CodeOf(glyph->cluster);
+        want[col].ch = glyph->ch != 0 ? glyph->ch : clusters_.CodeOf(glyph->cluster);
         if (ClusterCodes::IsCode(want[col].ch)) want[col].attrs |= kLookCluster;
         if (glyph->kind == GlyphKind::kWide) want[col].attrs |= kLookWide;
     }
@@ -491,12 +505,17 @@ int TerminalScreen::PlainRun(int start, int end, const Look* want, const Look* h
     const int stop = std::min(end, out_->LastPlainColumn() + 1);
     const TerminalOutput::PlainCells plain = out_->Plain();
     int col = start;
-    while (col < stop && plain.Of(want[col])) {
+    while (col < stop) {
+        // A changed cell of any character goes out as Put would write it,
+        // a blank among them too where too few follow it to be erased; an
+        // unchanged one is rewritten only where it takes one byte.
         if (!LookAlike(want[col], have[col])) {
-            if (IsBareBlank(want[col])) break;
+            if (!plain.Writes(want[col])) break;
+            if (IsBareBlank(want[col]) && BlankRun(want, have, col, end) > kNeverErased) break;
             ++col;
             continue;
         }
+        if (!plain.Of(want[col])) break;
         int next = col + 1;
         while (next < end && LookAlike(want[next], have[next])) ++next;
         const int gap = next - col;
@@ -544,10 +563,8 @@ int TerminalScreen::BlankRunToErase(const Look* want, const Look* have, int col,
     const Look& blank = want[col];
     if (!IsBareBlank(blank)) return 0;
     if (!out_->ErasesInPen() && blank.back != kDefaultColour) return 0;
-    int run = 1;
-    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == blank.back; ++c)
-        if (!LookAlike(want[c], have[c])) run = c - col + 1;
-    if (run <= kMovePastErase + kShortestErase) return 0;
+    const int run = BlankRun(want, have, col, end);
+    if (run <= kNeverErased) return 0;
     int cost = out_->EraseCost(col, run);
     if (cost < 0) return 0;
     cost += out_->FillPenCost(out_->Pen().fore, blank.back) + kMovePastErase;
