@@ -96,13 +96,19 @@ eval gdb -batch -ex "'break main'" -ex "'run --version'" "$irelative" "$build/to
     grep -oE '<__[a-z0-9_]+' | tr -d '<' | sort -u >"$work/variants"
 
 # Each function that ran, named as the linker knows it: those of the keys
-# first, then the others in the order the sessions first met them, a string
-# function's variants beside it (memcpy's are memmove's).
+# first, the busiest first, then the others in the order the sessions first
+# met them, a string function's variants beside it (memcpy's are memmove's).
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
-    cat "$work"/keys.[123] "$work"/calls.[1234] |
-        sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p' | grep -v '^0x' |
+    {
+        # The keys' functions by the work they do, the busiest first.
+        for keys in "$work"/keys.[123]; do
+            callgrind_annotate --threshold=100 "$keys" |
+                sed -nE 's/^ *[0-9,]+ +\([^)]*\) +[^ :]*:([^ ]+) .*$/\1/p'
+        done
+        cat "$work"/calls.[1234] | sed -nE 's/^c?fn=\([0-9]+\) (.+)$/\1/p'
+    } | grep -v '^0x' |
         awk -v variants="$work/variants" '
             BEGIN { while ((getline name <variants) > 0) { base = name; sub(/_(sse|ssse|avx|evex).*/, "", base); picked[base] = picked[base] " " name } }
             function put(name) { if (!seen[name]++) print name }
