@@ -122,7 +122,7 @@ class CellLooks {
             // be taken to change.
             const std::uint64_t* const part = glyphs_.part;
             if (hidden_) {
-                for (; i < end; ++i) Store(looks + i, colours | part[' ']);
+                for (; i < end; ++i) Store(looks + i, colours | part[std::uint8_t{' '}]);
                 continue;
             }
             // Four at a time: each look is a load, an or and a store.
