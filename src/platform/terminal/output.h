@@ -82,7 +82,7 @@ class TerminalOutput {
     int PlainPutCost(const Look& look) const;
     // Put's quickest kind of cell: a glyph of one byte, in the pen and the
     // character set as they are. PutPlain writes `count` cells that Writes
-    // them from the cursor, which must stay short of the last column: the
+    // accepts from the cursor, which must stay short of the last column: the
     // same bytes as a Put for each.
     class PlainCells {
       public:
