@@ -230,7 +230,12 @@ Look TerminalScreen::CommonBlank(const Display& display) const {
         // counted a run of one attribute at a time (four cells a step while
         // all four have it) and added once for the run.
         int blanks[256] = {};
-        auto blank = [this](std::uint64_t code) { return glyphs_.Char(code & 0xFF) == U' '; };
+        // Whether each code's glyph is a blank, as a count to add.
+        std::array<std::uint8_t, 256> blank_code;
+        for (int code = 0; code < 256; ++code)
+            blank_code[static_cast<std::size_t>(code)] =
+                glyphs_.Char(static_cast<std::uint8_t>(code)) == U' ';
+        auto blank = [&blank_code](std::uint64_t code) { return blank_code[code & 0xFF]; };
         for (int row = 1; row <= rows_; ++row) {
             const std::uint8_t* cells = display.RowCells(row);
             for (int i = 0; i < cols_;) {
