@@ -190,12 +190,14 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     // A screen without clusters, and none shown, takes the road of bytes alone.
     with_clusters_ = rules_.utf8 && (display.HasGlyphs() || cluster_rows_ > 0);
     compare_all_ = repainted;
+    erased_rows_ = repainted;
     if (!repainted && !scrolls.empty()) {
         DrawBesideScrolls(scrolls, display);
         for (const ScrollEvent& scroll : scrolls)
             if (!ApplyScroll(scroll, display)) compare_all_ = true;
     }
     for (int row = 0; row < rows_; ++row) DrawChangedRow(row, display);
+    erased_rows_ = false;
     if (repainted) links_full_on_repaint_ = links_.UsedUp();
 }
 
@@ -503,6 +505,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     // The last column is the one a put may leave unwritten (where the
     // terminal would scroll): it is tried again whenever the row changes.
     if (!LookAlike(want[cols_ - 1], have[cols_ - 1])) last = cols_ - 1;
+    // After a clear every cell shows erased: where the run at the row's end
+    // shows alike, none of its cells is looked at.
+    if (erased_rows_ && !links && !clusters && LookAlike(want[tail], have[tail])) last = tail - 1;
     first = FirstUnlike(want, have, first, last);
     last = LastUnlike(want, have, first, last);
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;

@@ -124,6 +124,7 @@ class TerminalScreen {
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters
     bool compare_all_ = false;                // this Draw looks at every row
+    bool erased_rows_ = false;  // this Draw repainted: each row shows erased cells until drawn
     ClusterCodes clusters_;
     bool hyperlinks_ = false;
     LinkCodes links_;
