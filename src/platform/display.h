@@ -88,11 +88,15 @@ struct ClusterCell {
 // What a cell shows beyond its byte: a grapheme cluster (a character with
 // its combining marks, joiners and variation selectors) that the byte can
 // only stand in for. A wide cluster takes two cells, the second its tail.
+// Eight bytes: most clusters are one character alone, which the glyph
+// holds; one of several characters is kept by the display once, the glyph
+// holding its number (Display::JoinedCluster reads it).
 enum class GlyphKind : std::uint8_t { kNone, kNarrow, kWide, kTail };
 struct Glyph {
+    static constexpr char32_t kJoined = 0x80000000;  // above every character
+    char32_t ch = 0;  // the character; kJoined and the number of a joined one; 0 for a tail
     GlyphKind kind = GlyphKind::kNone;
-    char32_t ch = 0;      // the cluster's character where it is one alone; else 0
-    std::string cluster;  // UTF-8; empty for a tail
+    bool Joined() const { return ch >= kJoined; }
 };
 
 struct PortAccess {
@@ -184,6 +188,10 @@ class Display {
     std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
     // The cell's glyph; null where the byte is all the cell shows.
     const Glyph* GlyphAt(int col, int row) const;
+    // The UTF-8 of a glyph's cluster of several characters (Joined).
+    std::string_view JoinedCluster(const Glyph& glyph) const {
+        return joined_[glyph.ch - Glyph::kJoined];
+    }
     // The glyphs of a row's cells, one a column (kind kNone where the byte
     // is all the cell shows); null for a row that holds none.
     const Glyph* RowGlyphs(int row) const {
@@ -340,8 +348,9 @@ class Display {
         return glyph_rows_[cell / CellsPerRow()].cells[cell % CellsPerRow()];
     }
     struct GlyphRow;
-    void SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, std::string_view cluster,
-                  char32_t ch);
+    void SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, char32_t ch);
+    char32_t JoinedCode(std::string_view cluster);
+    void DropUnusedJoined();
     void ClearGlyph(std::size_t cell);
     void Restamp(std::size_t row) { glyph_rows_[row].stamp = ++last_stamp_; }
     // Eight bytes, so that a text's many characters stay few pages.
@@ -396,6 +405,12 @@ class Display {
     std::vector<GlyphRow> glyph_rows_;
     int glyph_cells_ = 0;
     std::uint64_t last_stamp_ = 0;
+    // The clusters of several characters the glyphs hold, each once, by
+    // their number; those no cell holds are dropped when they grow many.
+    std::vector<std::string> joined_;
+    std::unordered_map<std::string, std::uint32_t> joined_numbers_;
+    std::size_t joined_limit_ = kJoinedKept;
+    static constexpr std::size_t kJoinedKept = 1024;
     // The code page 437 forms of the characters put last, by a hash of
     // them: a text's scripts bring the same characters again and again, some
     // hundreds of them in a text of several scripts.
