@@ -193,8 +193,8 @@ char32_t Display::JoinedCode(std::string_view cluster) {
 void Display::DropUnusedJoined() {
     std::vector<std::string> kept;
     std::vector<std::uint32_t> numbers(joined_.size(), 0);  // from 1; 0 unused
-    for (GlyphRow& line : glyph_rows_)
-        for (Glyph& glyph : line.cells) {
+    for (const auto& line : glyph_rows_)
+        for (Glyph& glyph : line->cells) {
             if (glyph.kind == GlyphKind::kNone || !glyph.Joined()) continue;
             std::uint32_t& number = numbers[glyph.ch - Glyph::kJoined];
             if (number == 0) {
@@ -239,11 +239,8 @@ inline void Display::PutOneCluster(int col, int row, std::string_view cluster, s
         return;
     }
     const std::size_t cell = CellIndex(col, row);
-    if (glyph_rows_.empty()) {
-        glyph_rows_.resize(static_cast<std::size_t>(rows_));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
-    }
-    GlyphRow& line = glyph_rows_[static_cast<std::size_t>(row - 1)];
+    if (glyph_rows_.empty()) SizeGlyphRows();
+    GlyphRow& line = *glyph_rows_[static_cast<std::size_t>(row - 1)];
     Glyph* const glyphs = &line.cells[static_cast<std::size_t>(col - 1)];
     // A line is drawn over cells just cleared: cells that hold no cluster
     // and no link have nothing to lose. Both cells lie in the row.
@@ -276,7 +273,7 @@ void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) 
 
 const Glyph* Display::GlyphAt(int col, int row) const {
     if (col < 1 || col > columns_ || !RowHasGlyphs(row)) return nullptr;
-    const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+    const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)]->cells[col - 1];
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
@@ -299,7 +296,7 @@ std::string Display::RowUtf8(int row) const {
 }
 
 void Display::ClearGlyph(std::size_t cell) {
-    GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
+    GlyphRow& line = *glyph_rows_[cell / CellsPerRow()];
     Glyph& glyph = line.cells[cell % CellsPerRow()];
     if (glyph.kind == GlyphKind::kNone) return;
     glyph = Glyph{};
@@ -326,7 +323,7 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
     for (std::size_t cell = first; cell < end;) {
         const std::size_t row = cell / CellsPerRow(), row_start = row * CellsPerRow();
         const std::size_t row_end = std::min(row_start + CellsPerRow(), end);
-        GlyphRow& line = glyph_rows_[row];
+        GlyphRow& line = *glyph_rows_[row];
         if (line.count > 0 && cell == row_start && row_end == row_start + CellsPerRow())
             ClearGlyphRow(line);
         else if (line.count > 0)
@@ -365,12 +362,13 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
         const auto first = glyph_rows_.begin() + (top - 1), last = glyph_rows_.begin() + bottom;
         std::rotate(first, lines > 0 ? first + n : last - n, last);
         const auto uncovered = lines > 0 ? last - n : first;
-        std::for_each(uncovered, uncovered + n, [this](GlyphRow& line) { ClearGlyphRow(line); });
+        std::for_each(uncovered, uncovered + n,
+                      [this](const std::unique_ptr<GlyphRow>& line) { ClearGlyphRow(*line); });
         return;
     }
     MovePlaneRows(
         [this](int col, int row) -> Glyph& {
-            return glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+            return glyph_rows_[static_cast<std::size_t>(row - 1)]->cells[col - 1];
         },
         top, bottom, x1, x2, lines);
     for (int row = top; row <= bottom; ++row) Restamp(static_cast<std::size_t>(row - 1));
@@ -379,19 +377,29 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
 
 void Display::ClearGlyphRow(GlyphRow& line) {
     if (line.count == 0) return;
-    std::fill(line.cells.begin(), line.cells.end(), Glyph{});
+    // A glyph that holds none is all zero bytes.
+    std::memset(static_cast<void*>(line.cells.data()), 0, line.cells.size() * sizeof(Glyph));
     glyph_cells_ -= line.count;
     line.count = 0;
     line.stamp = ++last_stamp_;
 }
 
+// A row of glyphs for each screen row, of its cells.
+void Display::SizeGlyphRows() {
+    glyph_rows_.resize(static_cast<std::size_t>(rows_));
+    for (auto& line : glyph_rows_) {
+        if (!line) line = std::make_unique<GlyphRow>();
+        line->cells.resize(CellsPerRow());
+    }
+}
+
 void Display::CountGlyphs() {
     glyph_cells_ = 0;
-    for (GlyphRow& line : glyph_rows_) {
-        line.count = static_cast<int>(
-            std::count_if(line.cells.begin(), line.cells.end(),
+    for (const auto& line : glyph_rows_) {
+        line->count = static_cast<int>(
+            std::count_if(line->cells.begin(), line->cells.end(),
                           [](const Glyph& glyph) { return glyph.kind != GlyphKind::kNone; }));
-        glyph_cells_ += line.count;
+        glyph_cells_ += line->count;
     }
 }
 
@@ -726,8 +734,7 @@ void Display::Reshape(int rows, int columns) {
     PlaceRowsInOrder();
     changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     if (!glyph_rows_.empty()) {
-        glyph_rows_.resize(static_cast<std::size_t>(rows));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
+        SizeGlyphRows();
         CountGlyphs();
     }
     if (!links_.empty()) {
