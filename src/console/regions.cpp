@@ -128,7 +128,7 @@ void Regions::SaveGlyphs(SavedRegion& region) {
         for (int col = region.x1; col <= region.x2; ++col) {
             const platform::Glyph* glyph = display.GlyphAt(col, row);
             if (glyph && glyph->kind != platform::GlyphKind::kTail)
-                region.glyphs.push_back({col, row, glyph->cluster});
+                region.glyphs.push_back({col, row, display.CellText(col, row)});
         }
     }
 }

@@ -164,16 +164,49 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     PutCluster(col, row, cluster, attr, text::ClusterWidth(cluster));
 }
 
-inline void Display::SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind,
-                              std::string_view cluster, char32_t ch) {
+inline void Display::SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, char32_t ch) {
     if (glyph.kind == GlyphKind::kNone) {
         ++line.count;
         ++glyph_cells_;
     }
     glyph.kind = kind;
     glyph.ch = ch;
-    glyph.cluster.assign(cluster);
     line.stamp = ++last_stamp_;
+}
+
+// The glyph code of a cluster of several characters: its number among
+// those kept, kept anew where it is not yet.
+char32_t Display::JoinedCode(std::string_view cluster) {
+    auto found = joined_numbers_.find(std::string(cluster));
+    if (found == joined_numbers_.end()) {
+        if (joined_.size() >= joined_limit_) {
+            DropUnusedJoined();
+            joined_limit_ = std::max(kJoinedKept, joined_.size() * 2);
+        }
+        found = joined_numbers_.emplace(cluster, static_cast<std::uint32_t>(joined_.size())).first;
+        joined_.emplace_back(cluster);
+    }
+    return Glyph::kJoined + found->second;
+}
+
+// The clusters no cell holds are dropped, those left numbered anew.
+void Display::DropUnusedJoined() {
+    std::vector<std::string> kept;
+    std::vector<std::uint32_t> numbers(joined_.size(), 0);  // from 1; 0 unused
+    for (const auto& line : glyph_rows_)
+        for (Glyph& glyph : line->cells) {
+            if (glyph.kind == GlyphKind::kNone || !glyph.Joined()) continue;
+            std::uint32_t& number = numbers[glyph.ch - Glyph::kJoined];
+            if (number == 0) {
+                kept.push_back(std::move(joined_[glyph.ch - Glyph::kJoined]));
+                number = static_cast<std::uint32_t>(kept.size());
+            }
+            glyph.ch = Glyph::kJoined + number - 1;
+        }
+    joined_.swap(kept);
+    joined_numbers_.clear();
+    for (std::size_t i = 0; i < joined_.size(); ++i)
+        joined_numbers_.emplace(joined_[i], static_cast<std::uint32_t>(i));
 }
 
 inline void Display::PutOneCluster(int col, int row, std::string_view cluster, std::uint8_t attr,
@@ -206,11 +239,8 @@ inline void Display::PutOneCluster(int col, int row, std::string_view cluster, s
         return;
     }
     const std::size_t cell = CellIndex(col, row);
-    if (glyph_rows_.empty()) {
-        glyph_rows_.resize(static_cast<std::size_t>(rows_));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
-    }
-    GlyphRow& line = glyph_rows_[static_cast<std::size_t>(row - 1)];
+    if (glyph_rows_.empty()) SizeGlyphRows();
+    GlyphRow& line = *glyph_rows_[static_cast<std::size_t>(row - 1)];
     Glyph* const glyphs = &line.cells[static_cast<std::size_t>(col - 1)];
     // A line is drawn over cells just cleared: cells that hold no cluster
     // and no link have nothing to lose. Both cells lie in the row.
@@ -219,14 +249,17 @@ inline void Display::PutOneCluster(int col, int row, std::string_view cluster, s
         changed_rows_[static_cast<std::size_t>(row - 1)] = 1;
     else
         ForgetGlyphs(cell, static_cast<std::size_t>(width));
+    // Both cells lie in the row: its start and the column, not a division
+    // of the cell's index.
+    std::uint8_t* const bytes =
+        RowStart(static_cast<std::size_t>(row - 1)) + static_cast<std::size_t>(col - 1) * 2;
     for (int i = 0; i < width; ++i) {
-        std::uint8_t* bytes = CellBytes(cell + static_cast<std::size_t>(i));
-        bytes[0] = forms.stand_in[i];
-        bytes[1] = attr;
+        bytes[i * 2] = forms.stand_in[i];
+        bytes[i * 2 + 1] = attr;
     }
-    SetGlyph(line, glyphs[0], width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow, cluster,
-             base.length == cluster.size() ? base.ch : 0);
-    if (width == 2) SetGlyph(line, glyphs[1], GlyphKind::kTail, {}, 0);
+    SetGlyph(line, glyphs[0], width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow,
+             base.length == cluster.size() ? base.ch : JoinedCode(cluster));
+    if (width == 2) SetGlyph(line, glyphs[1], GlyphKind::kTail, 0);
 }
 
 void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_t attr, int width) {
@@ -240,14 +273,18 @@ void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) 
 
 const Glyph* Display::GlyphAt(int col, int row) const {
     if (col < 1 || col > columns_ || !RowHasGlyphs(row)) return nullptr;
-    const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+    const Glyph& glyph = glyph_rows_[static_cast<std::size_t>(row - 1)]->cells[col - 1];
     return glyph.kind == GlyphKind::kNone ? nullptr : &glyph;
 }
 
 std::string Display::CellText(int col, int row) const {
     if (col < 1 || col > columns_ || row < 1 || row > rows_) return {};
-    if (const Glyph* glyph = GlyphAt(col, row)) return glyph->cluster;
     std::string text;
+    if (const Glyph* glyph = GlyphAt(col, row)) {
+        if (glyph->Joined()) return std::string(JoinedCluster(*glyph));
+        if (glyph->kind != GlyphKind::kTail) text::AppendUtf8(text, glyph->ch);
+        return text;
+    }
     text::AppendUtf8(text, text::Cp437ToUnicode(CharAt(col, row)));
     return text;
 }
@@ -259,12 +296,10 @@ std::string Display::RowUtf8(int row) const {
 }
 
 void Display::ClearGlyph(std::size_t cell) {
-    GlyphRow& line = glyph_rows_[cell / CellsPerRow()];
+    GlyphRow& line = *glyph_rows_[cell / CellsPerRow()];
     Glyph& glyph = line.cells[cell % CellsPerRow()];
     if (glyph.kind == GlyphKind::kNone) return;
-    glyph.kind = GlyphKind::kNone;
-    glyph.ch = 0;
-    glyph.cluster.clear();
+    glyph = Glyph{};
     --line.count;
     --glyph_cells_;
     Restamp(cell / CellsPerRow());
@@ -288,7 +323,7 @@ void Display::ForgetGlyphCells(std::size_t first, std::size_t count) {
     for (std::size_t cell = first; cell < end;) {
         const std::size_t row = cell / CellsPerRow(), row_start = row * CellsPerRow();
         const std::size_t row_end = std::min(row_start + CellsPerRow(), end);
-        GlyphRow& line = glyph_rows_[row];
+        GlyphRow& line = *glyph_rows_[row];
         if (line.count > 0 && cell == row_start && row_end == row_start + CellsPerRow())
             ClearGlyphRow(line);
         else if (line.count > 0)
@@ -327,12 +362,13 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
         const auto first = glyph_rows_.begin() + (top - 1), last = glyph_rows_.begin() + bottom;
         std::rotate(first, lines > 0 ? first + n : last - n, last);
         const auto uncovered = lines > 0 ? last - n : first;
-        std::for_each(uncovered, uncovered + n, [this](GlyphRow& line) { ClearGlyphRow(line); });
+        std::for_each(uncovered, uncovered + n,
+                      [this](const std::unique_ptr<GlyphRow>& line) { ClearGlyphRow(*line); });
         return;
     }
     MovePlaneRows(
         [this](int col, int row) -> Glyph& {
-            return glyph_rows_[static_cast<std::size_t>(row - 1)].cells[col - 1];
+            return glyph_rows_[static_cast<std::size_t>(row - 1)]->cells[col - 1];
         },
         top, bottom, x1, x2, lines);
     for (int row = top; row <= bottom; ++row) Restamp(static_cast<std::size_t>(row - 1));
@@ -341,25 +377,29 @@ void Display::MoveGlyphRows(int top, int bottom, int x1, int x2, int lines) {
 
 void Display::ClearGlyphRow(GlyphRow& line) {
     if (line.count == 0) return;
-    // The cells that hold none are as a new glyph already.
-    for (Glyph& glyph : line.cells)
-        if (glyph.kind != GlyphKind::kNone) {
-            glyph.kind = GlyphKind::kNone;
-            glyph.ch = 0;
-            glyph.cluster.clear();
-        }
+    // A glyph that holds none is all zero bytes.
+    std::memset(static_cast<void*>(line.cells.data()), 0, line.cells.size() * sizeof(Glyph));
     glyph_cells_ -= line.count;
     line.count = 0;
     line.stamp = ++last_stamp_;
 }
 
+// A row of glyphs for each screen row, of its cells.
+void Display::SizeGlyphRows() {
+    glyph_rows_.resize(static_cast<std::size_t>(rows_));
+    for (auto& line : glyph_rows_) {
+        if (!line) line = std::make_unique<GlyphRow>();
+        line->cells.resize(CellsPerRow());
+    }
+}
+
 void Display::CountGlyphs() {
     glyph_cells_ = 0;
-    for (GlyphRow& line : glyph_rows_) {
-        line.count = static_cast<int>(
-            std::count_if(line.cells.begin(), line.cells.end(),
+    for (const auto& line : glyph_rows_) {
+        line->count = static_cast<int>(
+            std::count_if(line->cells.begin(), line->cells.end(),
                           [](const Glyph& glyph) { return glyph.kind != GlyphKind::kNone; }));
-        glyph_cells_ += line.count;
+        glyph_cells_ += line->count;
     }
 }
 
@@ -694,8 +734,7 @@ void Display::Reshape(int rows, int columns) {
     PlaceRowsInOrder();
     changed_rows_.assign(static_cast<std::size_t>(rows_), 1);
     if (!glyph_rows_.empty()) {
-        glyph_rows_.resize(static_cast<std::size_t>(rows));
-        for (GlyphRow& line : glyph_rows_) line.cells.resize(CellsPerRow());
+        SizeGlyphRows();
         CountGlyphs();
     }
     if (!links_.empty()) {

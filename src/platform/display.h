@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,12 +89,18 @@ struct ClusterCell {
 // What a cell shows beyond its byte: a grapheme cluster (a character with
 // its combining marks, joiners and variation selectors) that the byte can
 // only stand in for. A wide cluster takes two cells, the second its tail.
+// Eight bytes: most clusters are one character alone, which the glyph
+// holds; one of several characters is kept by the display once, the glyph
+// holding its number (Display::JoinedCluster reads it).
 enum class GlyphKind : std::uint8_t { kNone, kNarrow, kWide, kTail };
 struct Glyph {
+    static constexpr char32_t kJoined = 0x80000000;  // above every character
+    char32_t ch = 0;  // the character; kJoined and the number of a joined one; 0 for a tail
     GlyphKind kind = GlyphKind::kNone;
-    char32_t ch = 0;      // the cluster's character where it is one alone; else 0
-    std::string cluster;  // UTF-8; empty for a tail
+    std::uint8_t spare[3] = {};  // no padding: a glyph is copied and cleared as one word
+    bool Joined() const { return ch >= kJoined; }
 };
+static_assert(sizeof(Glyph) == 8);
 
 struct PortAccess {
     bool write;
@@ -184,16 +191,20 @@ class Display {
     std::string RowUtf8(int row) const;  // the row as UTF-8, tails left out
     // The cell's glyph; null where the byte is all the cell shows.
     const Glyph* GlyphAt(int col, int row) const;
+    // The UTF-8 of a glyph's cluster of several characters (Joined).
+    std::string_view JoinedCluster(const Glyph& glyph) const {
+        return joined_[glyph.ch - Glyph::kJoined];
+    }
     // The glyphs of a row's cells, one a column (kind kNone where the byte
     // is all the cell shows); null for a row that holds none.
     const Glyph* RowGlyphs(int row) const {
-        return RowHasGlyphs(row) ? glyph_rows_[static_cast<std::size_t>(row - 1)].cells.data()
+        return RowHasGlyphs(row) ? glyph_rows_[static_cast<std::size_t>(row - 1)]->cells.data()
                                  : nullptr;
     }
     bool HasGlyphs() const { return glyph_cells_ > 0; }
     bool RowHasGlyphs(int row) const {
         return glyph_cells_ > 0 && row >= 1 && row <= rows_ &&
-               glyph_rows_[static_cast<std::size_t>(row - 1)].count > 0;
+               glyph_rows_[static_cast<std::size_t>(row - 1)]->count > 0;
     }
     // A number that changes with every change of the row's clusters and
     // goes with them when a scroll moves them: a host that drew the row with
@@ -201,7 +212,7 @@ class Display {
     // never held one.
     std::uint64_t GlyphStamp(int row) const {
         return row >= 1 && row <= static_cast<int>(glyph_rows_.size())
-                   ? glyph_rows_[static_cast<std::size_t>(row - 1)].stamp
+                   ? glyph_rows_[static_cast<std::size_t>(row - 1)]->stamp
                    : 0;
     }
     // Every writer of bytes calls this first for the cells it writes
@@ -337,13 +348,14 @@ class Display {
     bool EgaOrBetter() const { return adapter_ == Adapter::kEga || adapter_ == Adapter::kVga; }
     void ForgetGlyphCells(std::size_t first, std::size_t count);
     Glyph& GlyphOf(std::size_t cell) {
-        return glyph_rows_[cell / CellsPerRow()].cells[cell % CellsPerRow()];
+        return glyph_rows_[cell / CellsPerRow()]->cells[cell % CellsPerRow()];
     }
     struct GlyphRow;
-    void SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, std::string_view cluster,
-                  char32_t ch);
+    void SetGlyph(GlyphRow& line, Glyph& glyph, GlyphKind kind, char32_t ch);
+    char32_t JoinedCode(std::string_view cluster);
+    void DropUnusedJoined();
     void ClearGlyph(std::size_t cell);
-    void Restamp(std::size_t row) { glyph_rows_[row].stamp = ++last_stamp_; }
+    void Restamp(std::size_t row) { glyph_rows_[row]->stamp = ++last_stamp_; }
     // Eight bytes, so that a text's many characters stay few pages.
     struct Cp437Forms {
         char32_t ch = 0xFFFFFFFF;  // none
@@ -358,6 +370,7 @@ class Display {
     void BreakWideAtEdges(int top, int bottom, int x1, int x2);
     void MoveGlyphRows(int top, int bottom, int x1, int x2, int lines);
     void ClearGlyphRow(GlyphRow& line);
+    void SizeGlyphRows();
     void CountGlyphs();
     void ForgetLinkCells(std::size_t first, std::size_t count);
     void CountLinks();
@@ -385,17 +398,17 @@ class Display {
         std::vector<Glyph> cells;
         int count = 0;  // the cells that hold one
         std::uint64_t stamp = 0;
-
-        // A scroll swaps rows: their cells change hands, not places.
-        friend void swap(GlyphRow& a, GlyphRow& b) noexcept {
-            a.cells.swap(b.cells);
-            std::swap(a.count, b.count);
-            std::swap(a.stamp, b.stamp);
-        }
     };
-    std::vector<GlyphRow> glyph_rows_;
+    // A scroll moves the rows' pointers, not their cells.
+    std::vector<std::unique_ptr<GlyphRow>> glyph_rows_;
     int glyph_cells_ = 0;
     std::uint64_t last_stamp_ = 0;
+    // The clusters of several characters the glyphs hold, each once, by
+    // their number; those no cell holds are dropped when they grow many.
+    std::vector<std::string> joined_;
+    std::unordered_map<std::string, std::uint32_t> joined_numbers_;
+    std::size_t joined_limit_ = kJoinedKept;
+    static constexpr std::size_t kJoinedKept = 1024;
     // The code page 437 forms of the characters put last, by a hash of
     // them: a text's scripts bring the same characters again and again, some
     // hundreds of them in a text of several scripts.

@@ -148,6 +148,28 @@ TEST(GlyphPlane, AStampChangesWithTheRowsClustersAndGoesWithThemInAScroll) {
     EXPECT_NE(display.GlyphStamp(3), moved);
 }
 
+// Clusters of several characters are kept apart from the cells, each
+// once: thousands of them put one after another over the same cells leave
+// those on the screen as they were put, and two cells with the same one
+// show it both.
+TEST(GlyphPlane, ManyClustersOfSeveralCharactersKeepTheirText) {
+    HeadlessPlatform host;
+    Display& display = host.display;
+    auto cluster = [](int n) {
+        std::string text = "e";
+        for (int bit = 0; bit < 12; ++bit) text += (n >> bit & 1) != 0 ? "\u0301" : "\u0300";
+        return text;
+    };
+    display.PutCluster(1, 1, cluster(7), 0x07);
+    display.PutCluster(80, 25, cluster(7), 0x07);
+    for (int n = 0; n < 3000; ++n)
+        display.PutCluster(2 + n % 40, 1 + n / 40 % 24, cluster(n), 0x07);
+    for (int n = 3000 - 40 * 24; n < 3000; ++n)
+        ASSERT_EQ(display.CellText(2 + n % 40, 1 + n / 40 % 24), cluster(n)) << n;
+    EXPECT_EQ(display.CellText(1, 1), cluster(7));
+    EXPECT_EQ(display.CellText(80, 25), cluster(7));
+}
+
 TEST(GlyphPlane, AResizeKeepsTheGlyphsOfTheRowsItKeeps) {
     HeadlessPlatform host;
     host.display.PutCluster(3, 2, "\u65E5", 0x07);

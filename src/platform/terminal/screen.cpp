@@ -408,9 +408,22 @@ int LastUnlike(const Look* want, const Look* have, int first, int last) {
     }
 }
 
+// Whether any of the looks is a wide glyph or a tail, the words taken
+// together.
+bool AnyWide(const Look* looks, int count) {
+    constexpr std::uint64_t kWideBits = Look{0, kLookWide | kLookTail, 0, 0}.Bits();
+    std::uint64_t all = 0;
+    for (int i = 0; i < count; ++i) all |= looks[i].Bits();
+    return (all & kWideBits) != 0;
+}
+
 // Writing over one half of a wide glyph blanks the other on the terminal:
-// where that half is not written anyway, what it shows is not known.
+// where that half is not written anyway, what it shows is not known. Where
+// the terminal shows no wide glyph, nothing is broken: a tail wanted there
+// comes with its wide glyph, which differs from what is shown and is
+// written.
 void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
+    if (!AnyWide(have, columns)) return;
     for (int col = 0; col < columns; ++col) {
         // Only a wide glyph or a tail, wanted or shown, breaks anything.
         if (!((want[col].attrs | have[col].attrs) & (kLookWide | kLookTail))) continue;
@@ -446,7 +459,8 @@ void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
         }
         const std::uint8_t attr = cells[col * 2 + 1];
         if (rules_.depth == ColourDepth::kMonochrome && (attr & 0x77) == 0) continue;  // hidden
-        want[col].ch = glyph->ch != 0 ? glyph->ch : clusters_.CodeOf(glyph->cluster);
+        want[col].ch =
+            glyph->Joined() ? clusters_.CodeOf(display.JoinedCluster(*glyph)) : glyph->ch;
         if (ClusterCodes::IsCode(want[col].ch)) want[col].attrs |= kLookCluster;
         if (glyph->kind == GlyphKind::kWide) want[col].attrs |= kLookWide;
     }

@@ -21,8 +21,9 @@ char16_t StandIn(const Display& display, int col, int row) {
 // character, or the letter its marks sit on, composed with the marks that
 // compose with it in turn ("e" and a combining acute as "é"); 0 when none
 // does.
-char16_t OneUnit(const Glyph& glyph) {
-    std::string_view rest = glyph.cluster;
+char16_t OneUnit(const Display& display, const Glyph& glyph) {
+    if (!glyph.Joined()) return glyph.ch > kLastOfFirstPlane ? 0 : static_cast<char16_t>(glyph.ch);
+    std::string_view rest = display.JoinedCluster(glyph);
     const text::Utf8Char base = text::DecodeUtf8CharLeniently(rest);
     if (base.ch > kLastOfFirstPlane) return 0;
     if (glyph.kind == GlyphKind::kWide && base.length != rest.size()) return 0;
@@ -45,7 +46,7 @@ void RowConsoleChars(const Display& display, int row, TwoCells two_cells, Consol
         cell = {StandIn(display, col, row), ConsoleChar::kWhole};
         const Glyph* glyph = display.GlyphAt(col, row);
         if (glyph == nullptr || glyph->kind == GlyphKind::kTail) continue;
-        const char16_t unit = OneUnit(*glyph);
+        const char16_t unit = OneUnit(display, *glyph);
         if (unit == 0) continue;
         if (glyph->kind == GlyphKind::kNarrow) {
             cell.ch = unit;
