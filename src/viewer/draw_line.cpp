@@ -65,7 +65,7 @@ struct Row {
         drawn->width[q] = static_cast<std::uint8_t>(width);
     }
     // Column col no longer shows a character of the text.
-    void Forget(int col) {
+    [[gnu::noinline]] void Forget(int col) {
         if (drawn) std::replace(drawn->column.begin(), drawn->column.end(), col, 0);
     }
     // The next `count` characters of the text, one a column from column
@@ -108,8 +108,9 @@ struct Row {
 // begun in it stays in force for the visible part. The fill takes the
 // character and attribute of the last block run read. Of the characters
 // read, those past column 1 show in the fill, except a phrase's letters.
-int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& colours, Row& row,
-                     std::uint8_t& fill_char, std::uint8_t& fill_attr) {
+[[gnu::noinline]] int SkipScrolledPart(LineWalk& line, int indent, int h_offset,
+                                       const Colours& colours, Row& row, std::uint8_t& fill_char,
+                                       std::uint8_t& fill_attr) {
     int w = indent;
     while (!line.AtEnd() && w <= h_offset) {
         const LineItem item = line.Next();
@@ -285,8 +286,10 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     }
 }
 
-void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int h_offset,
-                        UnicodeLine& u, Row& row) {
+// The forms' own paths are kept out of the common one, so that the code a
+// standard line takes stays short.
+[[gnu::noinline]] void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent,
+                                          int h_offset, UnicodeLine& u, Row& row) {
     const std::uint8_t end_attr = GatherUnicodeText(line, colours, u);
     row.c = 1;
     row.BlankRest();
@@ -300,8 +303,8 @@ void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int 
 // edge mark; a copy that does not fit left of the last column cuts the
 // line, with the right edge mark where `mark_cut` asks for it. A cluster
 // run's copies are left in `u`.
-void ComposeUnicodeBlock(LineWalk& line, std::uint8_t normal, int h_offset, bool mark_cut,
-                         UnicodeLine& u, Row& row) {
+[[gnu::noinline]] void ComposeUnicodeBlock(LineWalk& line, std::uint8_t normal, int h_offset,
+                                           bool mark_cut, UnicodeLine& u, Row& row) {
     row.c = 1;
     row.BlankRest();
     const int first_col = h_offset > 0 ? 2 : 1;
