@@ -286,10 +286,8 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     }
 }
 
-// The forms' own paths are kept out of the common one, so that the code a
-// standard line takes stays short.
-[[gnu::noinline]] void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent,
-                                          int h_offset, UnicodeLine& u, Row& row) {
+void ComposeUnicodeLine(LineWalk& line, const Colours& colours, int indent, int h_offset,
+                        UnicodeLine& u, Row& row) {
     const std::uint8_t end_attr = GatherUnicodeText(line, colours, u);
     row.c = 1;
     row.BlankRest();
@@ -303,8 +301,8 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
 // edge mark; a copy that does not fit left of the last column cuts the
 // line, with the right edge mark where `mark_cut` asks for it. A cluster
 // run's copies are left in `u`.
-[[gnu::noinline]] void ComposeUnicodeBlock(LineWalk& line, std::uint8_t normal, int h_offset,
-                                           bool mark_cut, UnicodeLine& u, Row& row) {
+void ComposeUnicodeBlock(LineWalk& line, std::uint8_t normal, int h_offset, bool mark_cut,
+                         UnicodeLine& u, Row& row) {
     row.c = 1;
     row.BlankRest();
     const int first_col = h_offset > 0 ? 2 : 1;
@@ -456,7 +454,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     unicode_.placed.clear();
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
     std::array<bool, platform::kMaxScreenColumns + 1> linked;
-    std::fill_n(linked.data(), row.last + 1, false);
+    if (has_links) std::fill_n(linked.data(), row.last + 1, false);
     std::vector<AddressCells> addresses;
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);
