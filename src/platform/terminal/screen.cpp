@@ -27,13 +27,54 @@ constexpr int kShortestErase = 3;
 // A run of blanks no longer than this is written, never erased.
 constexpr int kNeverErased = kMovePastErase + kShortestErase;
 
+// Whether the four looks from `a` are those from `b`, word for word.
+bool SameFour(const Look* a, const Look* b) {
+    return ((a[0].Bits() ^ b[0].Bits()) | (a[1].Bits() ^ b[1].Bits()) |
+            (a[2].Bits() ^ b[2].Bits()) | (a[3].Bits() ^ b[3].Bits())) == 0;
+}
+
+// Whether the four looks from `a` are all the one look `word`.
+bool AllFour(const Look* a, std::uint64_t word) {
+    return ((a[0].Bits() ^ word) | (a[1].Bits() ^ word) | (a[2].Bits() ^ word) |
+            (a[3].Bits() ^ word)) == 0;
+}
+
 // The cells from the bare blank at `col` (up to `end`) to the last changed
-// one of the bare blanks on its background that follow it.
+// one of the bare blanks on its background that follow it. Four cells that
+// are the blank's word, over four the terminal shows alike, are weighed
+// at once.
 int BlankRun(const Look* want, const Look* have, int col, int end) {
+    const Look& blank = want[col];
     int run = 1;
-    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == want[col].back; ++c)
+    for (int c = col + 1; c < end;) {
+        if (c + 4 <= end && AllFour(want + c, blank.Bits()) && AllFour(have + c, have[c].Bits())) {
+            if (!LookAlike(blank, have[c])) run = c + 4 - col;
+            c += 4;
+            continue;
+        }
+        if (!IsBareBlank(want[c]) || want[c].back != blank.back) break;
         if (!LookAlike(want[c], have[c])) run = c - col + 1;
+        ++c;
+    }
     return run;
+}
+
+// Where the run of cells whose bytes are those of the last of `count`
+// cells begins: four cells are compared in one word.
+int RunAtEnd(const std::uint8_t* cells, int count) {
+    std::uint16_t last;
+    std::memcpy(&last, cells + (count - 1) * 2, sizeof last);
+    const std::uint64_t four = 0x0001000100010001u * last;
+    int start = count - 1;
+    for (std::uint64_t word; start >= 4; start -= 4) {
+        std::memcpy(&word, cells + (start - 4) * 2, sizeof word);
+        if (word != four) break;
+    }
+    for (std::uint16_t cell; start > 0; --start) {
+        std::memcpy(&cell, cells + (start - 1) * 2, sizeof cell);
+        if (cell != last) break;
+    }
+    return start;
 }
 
 // Looks stored as words, which the compiler stores several at a time.
@@ -149,12 +190,14 @@ void TerminalScreen::Draw(const Display& display, const std::vector<ScrollEvent>
     // A screen without clusters, and none shown, takes the road of bytes alone.
     with_clusters_ = rules_.utf8 && (display.HasGlyphs() || cluster_rows_ > 0);
     compare_all_ = repainted;
+    erased_rows_ = repainted;
     if (!repainted && !scrolls.empty()) {
         DrawBesideScrolls(scrolls, display);
         for (const ScrollEvent& scroll : scrolls)
             if (!ApplyScroll(scroll, display)) compare_all_ = true;
     }
     for (int row = 0; row < rows_; ++row) DrawChangedRow(row, display);
+    erased_rows_ = false;
     if (repainted) links_full_on_repaint_ = links_.UsedUp();
 }
 
@@ -200,7 +243,13 @@ void TerminalScreen::Repaint(const Display& display) {
     for (std::size_t row = 0; row < slots_.size(); ++row) slots_[row] = row;
     shown_.assign(static_cast<std::size_t>(rows_) * cols_, out_->Erased());
     want_.resize(static_cast<std::size_t>(cols_));
-    drawn_.assign(static_cast<std::size_t>(rows_) * RowBytes(), 0);
+    // A row's cells there are read only once the row is drawn: they need
+    // no clearing.
+    if (const std::size_t bytes = static_cast<std::size_t>(rows_) * RowBytes();
+        drawn_size_ < bytes) {
+        drawn_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        drawn_size_ = bytes;
+    }
     drawn_stamps_.assign(static_cast<std::size_t>(rows_), 0);
     row_drawn_.assign(static_cast<std::size_t>(rows_), 0);
     row_clusters_.assign(static_cast<std::size_t>(rows_), 0);
@@ -228,20 +277,27 @@ Look TerminalScreen::CommonBlank(const Display& display) const {
     } else {
         // Every glyph shows: the cells whose glyph is a blank, by attribute,
         // counted a run of one attribute at a time (four cells a step while
-        // all four have it) and added once for the run.
+        // all four have it) and added once for the run. Four spaces in a
+        // row, the most of a wide screen, are one comparison.
         int blanks[256] = {};
         auto blank = [this](std::uint64_t code) { return glyphs_.Char(code & 0xFF) == U' '; };
+        const bool space_is_blank = blank(' ');
         for (int row = 1; row <= rows_; ++row) {
             const std::uint8_t* cells = display.RowCells(row);
             for (int i = 0; i < cols_;) {
                 const std::uint8_t attr = cells[i * 2 + 1];
                 const std::uint64_t attrs = 0x0100010001000100u * attr;
+                const std::uint64_t spaces = attrs | 0x0020002000200020u;
                 int in_run = 0;
                 for (; i + 4 <= cols_; i += 4) {
                     std::uint64_t four;
                     std::memcpy(&four, cells + i * 2, sizeof four);
                     if constexpr (std::endian::native == std::endian::big)
                         four = __builtin_bswap64(four);
+                    if (four == spaces && space_is_blank) {
+                        in_run += 4;
+                        continue;
+                    }
                     if (((four ^ attrs) & 0xFF00FF00FF00FF00u) != 0) break;
                     in_run +=
                         blank(four) + blank(four >> 16) + blank(four >> 32) + blank(four >> 48);
@@ -323,12 +379,6 @@ CellSpan ChangedCells(const std::uint8_t* a, const std::uint8_t* b, int columns)
     while (last - kFour >= first && same_four(last - kFour + 1)) last -= kFour;
     while (same_one(last)) --last;
     return {first, last};
-}
-
-// Whether the four looks from `a` are those from `b`, word for word.
-bool SameFour(const Look* a, const Look* b) {
-    return ((a[0].Bits() ^ b[0].Bits()) | (a[1].Bits() ^ b[1].Bits()) |
-            (a[2].Bits() ^ b[2].Bits()) | (a[3].Bits() ^ b[3].Bits())) == 0;
 }
 
 // The first of cells first..last whose looks differ (LookAlike), last + 1
@@ -439,9 +489,13 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
         }
     }
     // Each look is made in place: a row of default looks first would be
-    // written twice.
+    // written twice. The cells that end the row as its last cell does (the
+    // blanks after the text of a wide screen) take that cell's look.
     Look* const want = want_.data();
-    CellLooks(rules_, glyphs_).Row(cells, cols_, want);
+    CellLooks looks(rules_, glyphs_);
+    const int tail = RunAtEnd(cells, cols_);
+    looks.Row(cells, tail, want);
+    FillLooks(want + tail, cols_ - tail, looks.Of(cells[tail * 2], cells[tail * 2 + 1]));
     Look* have = Shown(row);
     if constexpr (kClusters) {
         if (clusters) AddClusters(row, display, want);
@@ -451,6 +505,9 @@ void TerminalScreen::DrawRowOf(int row, const Display& display) {
     // The last column is the one a put may leave unwritten (where the
     // terminal would scroll): it is tried again whenever the row changes.
     if (!LookAlike(want[cols_ - 1], have[cols_ - 1])) last = cols_ - 1;
+    // After a clear every cell shows erased: where the run at the row's end
+    // shows alike, none of its cells is looked at.
+    if (erased_rows_ && !links && !clusters && LookAlike(want[tail], have[tail])) last = tail - 1;
     first = FirstUnlike(want, have, first, last);
     last = LastUnlike(want, have, first, last);
     const int erase_from = first <= last ? TrailingErase(row, want, first, last) : cols_;

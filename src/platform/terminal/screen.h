@@ -116,13 +116,15 @@ class TerminalScreen {
     std::vector<std::size_t> slots_;           // each row's slot
     std::vector<Look> shown_;                  // each cell's look on the terminal
     std::vector<Look> want_;                   // a row's looks as the display has them
-    std::vector<std::uint8_t> drawn_;          // the cells last drawn
+    std::unique_ptr<std::uint8_t[]> drawn_;    // the cells last drawn (by slot; see row_drawn_)
+    std::size_t drawn_size_ = 0;               // its bytes
     std::vector<std::uint64_t> drawn_stamps_;  // by slot: the glyph stamp of the row last drawn
     std::vector<std::uint8_t> row_drawn_;  // by slot: 1 where its look on the terminal is `drawn_`
     std::vector<std::uint8_t> row_clusters_;  // by slot: 1 where it was drawn with clusters
     int cluster_rows_ = 0;                    // the rows drawn with clusters
     bool with_clusters_ = false;              // this Draw weighs clusters
     bool compare_all_ = false;                // this Draw looks at every row
+    bool erased_rows_ = false;  // this Draw repainted: each row shows erased cells until drawn
     ClusterCodes clusters_;
     bool hyperlinks_ = false;
     LinkCodes links_;
