@@ -5,8 +5,9 @@
 # of 64 KB or more around each page it runs, so the fewer blocks the code
 # that runs spans, the less memory the reader holds. The functions a key runs
 # come first, packed together, so that the few pages of code a key needs
-# stay in the caches between keys; they are taken from three sessions that
-# only scroll and page, counted from their first screen on. Then four sessions under
+# stay in the caches between keys: first those of a Down on a manual of
+# prose in the standard form, then those of three sessions that only scroll
+# and page, each counted from its first screen on. Then four sessions under
 # callgrind: the built-in guide (the standard form) at 80 columns, the
 # README imported (flowing text) at 200 columns, a manual in many scripts
 # and a manual too large for the standard form; each opens a section, scrolls, pages, goes to the end and back,
@@ -59,6 +60,24 @@ session() {  # number program columns
         --demangle=no --callgrind-out-file=$work/calls.$1 $2" /dev/null >/dev/null 2>&1 || true
 }
 
+# A manual of prose in the standard form, as bench/viewer.sh binds it: the
+# functions of its Down come first of all, so that a Down's code spans as
+# few pages as it can.
+(echo "@title Bench prose"; sed 's/{/{{/g; s/^@/@@/' "$root/bench/prose/xz-utils-docs.txt") \
+    >"$work/prose.src"
+"$build/tome-bind" --reader "$build/reader/tome-unbound" "$work/prose.src" -o "$work/prose" \
+    >/dev/null
+
+down_keys() {
+    local pause=0.2
+    k() { printf '%b' "$1"; sleep "${2:-$pause}"; }
+    sleep 8
+    callgrind_control --instr=on >/dev/null 2>&1 || true
+    sleep 1
+    for _ in $(seq 30); do k '\033[B'; done
+    k '\033' 2; k 'q' 2; k 'y' 3
+}
+
 # The keys' sessions: counted from their first screen, only moves.
 key_keys() {
     local pause=0.2
@@ -74,12 +93,13 @@ key_keys() {
     k '\033' 2; k 'q' 2; k 'y' 3
 }
 
-key_session() {  # number program columns
-    key_keys | script -q -c "stty rows 25 cols $3; TERM=xterm-256color valgrind --tool=callgrind \
+key_session() {  # number program columns [keys]
+    "${4:-key_keys}" | script -q -c "stty rows 25 cols $3; TERM=xterm-256color valgrind --tool=callgrind \
         --demangle=no --instr-atstart=no --callgrind-out-file=$work/keys.$1 $2" /dev/null \
         >/dev/null 2>&1 || true
 }
 
+key_session 0 "$work/prose" 80 down_keys
 key_session 1 "$build/tome" 80
 key_session 2 "$work/flowing" 200
 key_session 3 "$work/scripts" 80
@@ -95,15 +115,16 @@ irelative=$(readelf -rW "$build/tome" | awk '/IRELATIVE/ { printf " -ex \"x/a 0x
 eval gdb -batch -ex "'break main'" -ex "'run --version'" "$irelative" "$build/tome" 2>/dev/null |
     grep -oE '<__[a-z0-9_]+' | tr -d '<' | sort -u >"$work/variants"
 
-# Each function that ran, named as the linker knows it: those of the keys
-# first, the busiest first, then the others in the order the sessions first
-# met them, a string function's variants beside it (memcpy's are memmove's).
+# Each function that ran, named as the linker knows it: those of the prose
+# manual's Down first, then those of the other keys, each the busiest first,
+# then the others in the order the sessions first met them, a string
+# function's variants beside it (memcpy's are memmove's).
 out="$root/src/reader/hot_functions.txt"
 {
     echo "# The functions the reader runs in a typical session, written by bench/hot_functions.sh."
     {
         # The keys' functions by the work they do, the busiest first.
-        for keys in "$work"/keys.[123]; do
+        for keys in "$work"/keys.[0123]; do
             callgrind_annotate --threshold=100 "$keys" |
                 sed -nE 's/^ *[0-9,]+ +\([^)]*\) +[^ :]*:([^ ]+) .*$/\1/p'
         done

@@ -74,6 +74,26 @@ void MovePlaneRows(CellOf cell, int top, int bottom, int x1, int x2, int lines) 
     }
 }
 
+// Rotates first..last so that `middle` comes first: the shorter part is held
+// aside while the other moves. A scroll moves its rows by a few, and this
+// takes less code than the general rotation's cycles.
+template <typename T>
+[[gnu::always_inline]] inline void RotateRows(T* first, T* middle, T* last) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t front = static_cast<std::size_t>(middle - first),
+                      back = static_cast<std::size_t>(last - middle);
+    std::array<T, kMaxScreenRows> held;
+    if (front <= back) {
+        std::memcpy(held.data(), first, front * sizeof(T));
+        std::memmove(first, middle, back * sizeof(T));
+        std::memcpy(first + back, held.data(), front * sizeof(T));
+    } else {
+        std::memcpy(held.data(), middle, back * sizeof(T));
+        std::memmove(first + back, first, front * sizeof(T));
+        std::memcpy(first, held.data(), back * sizeof(T));
+    }
+}
+
 }  // namespace
 
 // The code page 437 byte that is the same character, where one is; and the bytes
@@ -623,29 +643,34 @@ void Display::ScrollWindow(int lines) {
     // Rows of the screen's whole width move by their places, their bytes
     // staying where they are.
     const bool whole = span == static_cast<std::size_t>(RowBytes());
-    if (glyph_cells_ > 0) {
-        if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
-        MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
-    }
-    if (link_cells_ > 0) {
-        MovePlaneRows(
-            [this](int col, int row) -> std::uint32_t& { return links_[CellIndex(col, row)]; }, top,
-            bottom, x1, x2, lines > 0 ? n : -n);
-        CountLinks();
-    }
+    // The planes beside the bytes, out of the line that scrolls bytes alone.
+    auto move_planes = [&]() __attribute__((noinline)) {
+        if (glyph_cells_ > 0) {
+            if (!whole) BreakWideAtEdges(top, bottom, x1, x2);
+            MoveGlyphRows(top, bottom, x1, x2, lines > 0 ? n : -n);
+        }
+        if (link_cells_ > 0) {
+            MovePlaneRows(
+                [this](int col, int row) -> std::uint32_t& { return links_[CellIndex(col, row)]; },
+                top, bottom, x1, x2, lines > 0 ? n : -n);
+            CountLinks();
+        }
+    };
+    if (glyph_cells_ > 0 || link_cells_ > 0) move_planes();
     // Whole rows take their marks along; rows moved in part of the width
     // changed. The rows uncovered are marked as they are filled.
-    const auto marks = changed_rows_.begin() + (top - 1),
-               marks_end = changed_rows_.begin() + bottom;
-    const auto places = row_places_.begin() + (top - 1), places_end = row_places_.begin() + bottom;
+    std::uint8_t* const marks = changed_rows_.data() + (top - 1);
+    std::uint8_t* const marks_end = changed_rows_.data() + bottom;
+    std::size_t* const places = row_places_.data() + (top - 1);
+    std::size_t* const places_end = row_places_.data() + bottom;
     if (!whole) {
         std::fill(marks, marks_end, 1);
     } else if (lines > 0) {
-        std::rotate(marks, marks + n, marks_end);
-        std::rotate(places, places + n, places_end);
+        RotateRows(marks, marks + n, marks_end);
+        RotateRows(places, places + n, places_end);
     } else {
-        std::rotate(marks, marks_end - n, marks_end);
-        std::rotate(places, places_end - n, places_end);
+        RotateRows(marks, marks_end - n, marks_end);
+        RotateRows(places, places_end - n, places_end);
     }
     rows_moved_ = rows_moved_ || (whole && n < height);
     if (lines > 0) {

@@ -65,7 +65,7 @@ struct Row {
         drawn->width[q] = static_cast<std::uint8_t>(width);
     }
     // Column col no longer shows a character of the text.
-    void Forget(int col) {
+    [[gnu::noinline]] void Forget(int col) {
         if (drawn) std::replace(drawn->column.begin(), drawn->column.end(), col, 0);
     }
     // The next `count` characters of the text, one a column from column
@@ -108,8 +108,9 @@ struct Row {
 // begun in it stays in force for the visible part. The fill takes the
 // character and attribute of the last block run read. Of the characters
 // read, those past column 1 show in the fill, except a phrase's letters.
-int SkipScrolledPart(LineWalk& line, int indent, int h_offset, const Colours& colours, Row& row,
-                     std::uint8_t& fill_char, std::uint8_t& fill_attr) {
+[[gnu::noinline]] int SkipScrolledPart(LineWalk& line, int indent, int h_offset,
+                                       const Colours& colours, Row& row, std::uint8_t& fill_char,
+                                       std::uint8_t& fill_attr) {
     int w = indent;
     while (!line.AtEnd() && w <= h_offset) {
         const LineItem item = line.Next();
@@ -453,7 +454,7 @@ void LineDrawer::DrawLine(LineNumber n, int r, DrawnColumns* drawn) {
     unicode_.placed.clear();
     ComposeLine(decoder_, colours_, view_ ? view_->hOffset : 0, markCutBlocks_, n, unicode_, row);
     std::array<bool, platform::kMaxScreenColumns + 1> linked;
-    std::fill_n(linked.data(), row.last + 1, false);
+    if (has_links) std::fill_n(linked.data(), row.last + 1, false);
     std::vector<AddressCells> addresses;
     for (; has_links && link <= image.linkCount(); ++link) {
         const LineLink shown = image.link(link);

@@ -1,7 +1,6 @@
 #include "viewer/status_line.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "console/text.h"
 #include "text/cp437.h"
@@ -109,14 +108,24 @@ std::string StatusBarText(const ManuscriptImage& image, int width) {
 
 namespace {
 
-// `n` right-aligned in `width` columns. The counter is written on every
-// key that moves the text: no format string is parsed for it.
+// `n` right-aligned in `width` columns (at most kMaxAligned). The counter is
+// written on every key that moves the text: its digits are made from the
+// right, the padding in front of them, and appended at once, in a few
+// instructions and no table.
+constexpr int kMaxAligned = 32;
 void AppendRightAligned(std::string& out, long long n, int width) {
-    char digits[24];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    const int length = static_cast<int>(end - digits);
-    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
-    out.append(digits, static_cast<std::size_t>(length));
+    char text[kMaxAligned];
+    char* const end = text + kMaxAligned;
+    char* at = end;
+    auto magnitude = static_cast<unsigned long long>(n);
+    if (n < 0) magnitude = 0 - magnitude;
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0) *--at = '-';
+    while (end - at < width && at > text) *--at = ' ';
+    out.append(at, end);
 }
 
 }  // namespace
