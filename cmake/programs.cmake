@@ -23,12 +23,21 @@ elseif(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp AND TARGET tome_platform_termin
     # each page it runs: lld lays the functions a session runs side by side,
     # so that they span a few blocks instead of the whole program.
     include(CheckLinkerFlag)
+    # The data written before the first screen is laid out first the same
+    # way, so that it takes fewer pages.
     set(HOT_FUNCTIONS ${PROJECT_SOURCE_DIR}/src/reader/hot_functions.txt)
+    set(STARTUP_DATA ${PROJECT_SOURCE_DIR}/src/reader/startup_data.txt)
     check_linker_flag(CXX "-fuse-ld=lld" TOME_HAVE_LLD)
     if(TOME_HAVE_LLD AND NOT CMAKE_CROSSCOMPILING)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HOT_FUNCTIONS}
+                                                                  ${STARTUP_DATA})
+      file(READ ${STARTUP_DATA} startup_data)
+      file(READ ${HOT_FUNCTIONS} hot_functions)
+      set(SYMBOL_ORDER ${CMAKE_BINARY_DIR}/reader/symbol_order.txt)
+      file(GENERATE OUTPUT ${SYMBOL_ORDER} CONTENT "${startup_data}${hot_functions}")
       target_link_options(tome-unbound PRIVATE -fuse-ld=lld
-                          -Wl,--symbol-ordering-file=${HOT_FUNCTIONS} -Wl,--no-warn-symbol-ordering)
-      set_property(TARGET tome-unbound APPEND PROPERTY LINK_DEPENDS ${HOT_FUNCTIONS})
+                          -Wl,--symbol-ordering-file=${SYMBOL_ORDER} -Wl,--no-warn-symbol-ordering)
+      set_property(TARGET tome-unbound APPEND PROPERTY LINK_DEPENDS ${SYMBOL_ORDER})
     endif()
   endif()
 endif()

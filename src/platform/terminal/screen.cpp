@@ -280,7 +280,12 @@ Look TerminalScreen::CommonBlank(const Display& display) const {
         // all four have it) and added once for the run. Four spaces in a
         // row, the most of a wide screen, are one comparison.
         int blanks[256] = {};
-        auto blank = [this](std::uint64_t code) { return glyphs_.Char(code & 0xFF) == U' '; };
+        // Whether each code's glyph is a blank, as a count to add.
+        std::array<std::uint8_t, 256> blank_code;
+        for (int code = 0; code < 256; ++code)
+            blank_code[static_cast<std::size_t>(code)] =
+                glyphs_.Char(static_cast<std::uint8_t>(code)) == U' ';
+        auto blank = [&blank_code](std::uint64_t code) { return blank_code[code & 0xFF]; };
         const bool space_is_blank = blank(' ');
         for (int row = 1; row <= rows_; ++row) {
             const std::uint8_t* cells = display.RowCells(row);
