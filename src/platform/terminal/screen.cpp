@@ -33,29 +33,12 @@ bool SameFour(const Look* a, const Look* b) {
             (a[2].Bits() ^ b[2].Bits()) | (a[3].Bits() ^ b[3].Bits())) == 0;
 }
 
-// Whether the four looks from `a` are all the one look `word`.
-bool AllFour(const Look* a, std::uint64_t word) {
-    return ((a[0].Bits() ^ word) | (a[1].Bits() ^ word) | (a[2].Bits() ^ word) |
-            (a[3].Bits() ^ word)) == 0;
-}
-
 // The cells from the bare blank at `col` (up to `end`) to the last changed
-// one of the bare blanks on its background that follow it. Four cells that
-// are the blank's word, over four the terminal shows alike, are weighed
-// at once.
+// one of the bare blanks on its background that follow it.
 int BlankRun(const Look* want, const Look* have, int col, int end) {
-    const Look& blank = want[col];
     int run = 1;
-    for (int c = col + 1; c < end;) {
-        if (c + 4 <= end && AllFour(want + c, blank.Bits()) && AllFour(have + c, have[c].Bits())) {
-            if (!LookAlike(blank, have[c])) run = c + 4 - col;
-            c += 4;
-            continue;
-        }
-        if (!IsBareBlank(want[c]) || want[c].back != blank.back) break;
+    for (int c = col + 1; c < end && IsBareBlank(want[c]) && want[c].back == want[col].back; ++c)
         if (!LookAlike(want[c], have[c])) run = c - col + 1;
-        ++c;
-    }
     return run;
 }
 
