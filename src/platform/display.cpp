@@ -286,9 +286,49 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     PutOneCluster(col, row, cluster, attr, width);
 }
 
+// Most of a row's clusters are one character each, which the caller has
+// decoded, put over cells just written that hold no cluster and no link:
+// they take their bytes and glyphs here, the row marked changed and stamped
+// once. The others are put one by one.
 void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        PutOneCluster(cells[i].col, row, cells[i].cluster, cells[i].attr, cells[i].width);
+    if (row < 1 || row > rows_ || count == 0) return;
+    const auto r = static_cast<std::size_t>(row - 1);
+    if (glyph_rows_.empty()) SizeGlyphRows();
+    GlyphRow& line = *glyph_rows_[r];
+    std::uint8_t* const row_bytes = RowStart(r);
+    bool glyphs_set = false;
+    for (const ClusterCell* cell = cells; cell != cells + count; ++cell) {
+        const int col = cell->col, width = cell->width;
+        Glyph* const glyphs = line.cells.data();
+        const bool lone = cell->ch != 0 && link_cells_ == 0 && col >= 1 &&
+                          (width == 1 || width == 2) && col + width - 1 <= columns_;
+        if (!lone || glyphs[col - 1].kind != GlyphKind::kNone ||
+            (width == 2 && glyphs[col].kind != GlyphKind::kNone)) {
+            PutOneCluster(col, row, cell->cluster, cell->attr, width);
+            continue;
+        }
+        const Cp437Forms forms = FormsOf(cell->ch);
+        std::uint8_t* const bytes = row_bytes + static_cast<std::size_t>(col - 1) * 2;
+        bytes[1] = cell->attr;
+        if (forms.has_exact && width == 1) {
+            bytes[0] = forms.exact;
+            continue;
+        }
+        bytes[0] = forms.stand_in[0];
+        glyphs[col - 1].ch = cell->ch;
+        glyphs[col - 1].kind = width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow;
+        if (width == 2) {
+            bytes[2] = forms.stand_in[1];
+            bytes[3] = cell->attr;
+            glyphs[col].ch = 0;
+            glyphs[col].kind = GlyphKind::kTail;
+        }
+        line.count += width;
+        glyph_cells_ += width;
+        glyphs_set = true;
+    }
+    changed_rows_[r] = 1;
+    if (glyphs_set) line.stamp = ++last_stamp_;
 }
 
 const Glyph* Display::GlyphAt(int col, int row) const {

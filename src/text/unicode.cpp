@@ -84,25 +84,27 @@ class BlockSummary {
     // one well-formed character of two or three bytes, of a block of class
     // Other whose characters all take the same cells, which nothing after
     // it joins: a byte below 128 follows, or a character of such a block,
-    // or the end. Its end and width, told from its bytes; the end 0
-    // otherwise.
+    // or the end. Its end, width and character, told from its bytes; the
+    // end 0 otherwise.
     ClusterExtent Lone(std::string_view text, std::size_t at) const {
         const auto lead = static_cast<unsigned char>(text[at]);
         const std::size_t size = text.size();
         auto continues = [&](std::size_t i) {
             return i < size && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
         };
-        char32_t block = 0;
+        char32_t block = 0, ch;
         std::size_t end;
         int width;
         if (lead >= 0x20 && lead < 0x7F) {
             end = at + 1;
             width = 1;
+            ch = lead;
         } else if (lead >= 0xC2 && lead <= 0xDF) {
             if (!continues(at + 1)) return {0, 0};
             block = (lead & 0x1F) >> 1;
             end = at + 2;
             width = widths_[block];
+            ch = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             if (!continues(at + 1) || !continues(at + 2)) return {0, 0};
             const auto second = static_cast<unsigned char>(text[at + 1]);
@@ -111,6 +113,8 @@ class BlockSummary {
             block = (lead & 0x0F) << 5 | (second & 0x3F) >> 1;
             end = at + 3;
             width = widths_[block];
+            ch = (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 |
+                 (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
         } else {
             return {0, 0};
         }
@@ -118,7 +122,7 @@ class BlockSummary {
         if (end < size && static_cast<unsigned char>(text[end]) >= 0x80 &&
             !StartsAllOther(text, end))
             return {0, 0};
-        return {end, width};
+        return {end, width, ch};
     }
 
   private:
@@ -286,7 +290,7 @@ template <bool kWidth>
         at += next.length;
         if constexpr (kWidth) measure.Add(next.ch);
     }
-    return {at, measure.width};
+    return {at, measure.width, at == start + first.length ? first.ch : 0};
 }
 
 }  // namespace

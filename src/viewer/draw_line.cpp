@@ -279,7 +279,7 @@ void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
             // One cell or two: blanks until the cluster is put over them.
             row.Put(static_cast<int>(x), cell_attr, ' ');
             if (width == 2) row.Put(static_cast<int>(x) + 1, cell_attr, ' ');
-            u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width});
+            u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width, extent.ch});
             row.Record(static_cast<int>(x), width);
         }
         x += width;

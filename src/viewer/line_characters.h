@@ -23,7 +23,8 @@ inline std::size_t CharacterEnd(std::string_view text, std::size_t at) {
 // column for a code below 128 that stands alone.
 inline text::ClusterExtent CharacterAt(std::string_view text, std::size_t at) {
     const bool ascii_next = at + 1 == text.size() || static_cast<std::uint8_t>(text[at + 1]) < 0x80;
-    if (static_cast<std::uint8_t>(text[at]) < 0x80 && ascii_next) return {at + 1, 1};
+    if (static_cast<std::uint8_t>(text[at]) < 0x80 && ascii_next)
+        return {at + 1, 1, static_cast<std::uint8_t>(text[at])};
     return text::NextCluster(text, at);
 }
 
