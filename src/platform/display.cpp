@@ -110,11 +110,13 @@ inline Display::Cp437Forms Display::FormsOf(char32_t ch) {
 
 Display::Cp437Forms Display::LearnForms(Cp437Forms& forms, char32_t ch) {
     forms.ch = ch;
-    const int code = text::UnicodeToCp437(ch);
-    forms.has_exact = code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch;
-    forms.exact = forms.has_exact ? static_cast<std::uint8_t>(code) : 0;
+    // A code may stand for several characters ("ß" and "β"): it is the
+    // character's exact form only where it reads back as the character.
     const text::Cp437Place place = text::PlaceInCp437(ch);
     const std::string_view codes = place.codes;
+    const auto code = codes.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(codes[0]);
+    forms.has_exact = place.fit == text::Cp437Place::kExact && text::Cp437ToUnicode(code) == ch;
+    forms.exact = forms.has_exact ? code : 0;
     forms.stand_in[0] =
         codes.empty() ? text::kReplacementCode : static_cast<std::uint8_t>(codes[0]);
     forms.stand_in[1] = codes.size() > 1 ? static_cast<std::uint8_t>(codes[1]) : ' ';

@@ -254,14 +254,37 @@ void CutAtRightEdge(UnicodeLine& u, Row& row, std::uint8_t attr) {
 // byte cell, as in the other forms.
 void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     const std::string_view text = u.text;
+    const std::size_t size = text.size();
+    const std::uint16_t* const attrs = u.attrs.data();
     const int first_col = h_offset > 0 ? 2 : 1;
     std::int64_t x = indent + 1 - static_cast<std::int64_t>(h_offset);
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = 0; at < size;) {
+        // Codes below 128 that stand alone, most of a line in a Latin
+        // script and the blanks between the words of the others, go
+        // straight into their byte cells.
+        for (; at < size && StandsAlone(text, at); ++at) {
+            const auto byte = static_cast<std::uint8_t>(text[at]);
+            const std::uint16_t attr = attrs[at];
+            if (attr == UnicodeLine::kNoColumn) {
+                row.Record(0);
+                continue;
+            }
+            if (x > row.last) return CutAtRightEdge(u, row, static_cast<std::uint8_t>(attr));
+            if (x >= first_col) {
+                row.Put(static_cast<int>(x), static_cast<std::uint8_t>(attr),
+                        byte == kFormFeed ? ' ' : byte);
+                row.Record(static_cast<int>(x), 1);
+            } else {
+                row.Record(0);
+            }
+            ++x;
+        }
+        if (at == size) break;
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        const text::ClusterExtent extent = CharacterAt(text, at);
+        const text::ClusterExtent extent = text::NextCluster(text, at);
         const bool single = byte < 0x80 && extent.end == at + 1;
         const std::string_view cluster(text.data() + at, extent.end - at);
-        const std::uint16_t attr = u.attrs[at];
+        const std::uint16_t attr = attrs[at];
         at = extent.end;
         const int width = single ? 1 : extent.width;
         if (attr == UnicodeLine::kNoColumn || width <= 0) {
