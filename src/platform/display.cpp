@@ -296,20 +296,32 @@ void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) 
     if (row < 1 || row > rows_ || count == 0) return;
     const auto r = static_cast<std::size_t>(row - 1);
     if (glyph_rows_.empty()) SizeGlyphRows();
+    // Held apart from the members: the bytes written would make the
+    // compiler read them again for every cluster.
     GlyphRow& line = *glyph_rows_[r];
+    Glyph* const glyphs = line.cells.data();
     std::uint8_t* const row_bytes = RowStart(r);
+    const int columns = columns_;
+    const bool no_links = link_cells_ == 0;
+    int added = 0;  // glyph cells set, not yet counted
+    auto count_added = [&] {
+        line.count += added;
+        glyph_cells_ += added;
+        added = 0;
+    };
     bool glyphs_set = false;
     for (const ClusterCell* cell = cells; cell != cells + count; ++cell) {
         const int col = cell->col, width = cell->width;
-        Glyph* const glyphs = line.cells.data();
-        const bool lone = cell->ch != 0 && link_cells_ == 0 && col >= 1 &&
-                          (width == 1 || width == 2) && col + width - 1 <= columns_;
+        const char32_t ch = cell->ch;
+        const bool lone = ch != 0 && no_links && col >= 1 && (width == 1 || width == 2) &&
+                          col + width - 1 <= columns;
         if (!lone || glyphs[col - 1].kind != GlyphKind::kNone ||
             (width == 2 && glyphs[col].kind != GlyphKind::kNone)) {
+            count_added();
             PutOneCluster(col, row, cell->cluster, cell->attr, width);
             continue;
         }
-        const Cp437Forms forms = FormsOf(cell->ch);
+        const Cp437Forms forms = FormsOf(ch);
         std::uint8_t* const bytes = row_bytes + static_cast<std::size_t>(col - 1) * 2;
         bytes[1] = cell->attr;
         if (forms.has_exact && width == 1) {
@@ -317,18 +329,16 @@ void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) 
             continue;
         }
         bytes[0] = forms.stand_in[0];
-        glyphs[col - 1].ch = cell->ch;
-        glyphs[col - 1].kind = width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow;
+        glyphs[col - 1] = Glyph{ch, width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow};
         if (width == 2) {
             bytes[2] = forms.stand_in[1];
             bytes[3] = cell->attr;
-            glyphs[col].ch = 0;
-            glyphs[col].kind = GlyphKind::kTail;
+            glyphs[col] = Glyph{0, GlyphKind::kTail};
         }
-        line.count += width;
-        glyph_cells_ += width;
+        added += width;
         glyphs_set = true;
     }
+    count_added();
     changed_rows_[r] = 1;
     if (glyphs_set) line.stamp = ++last_stamp_;
 }
