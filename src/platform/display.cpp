@@ -293,7 +293,7 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
 // they take their bytes and glyphs here, the row marked changed and stamped
 // once. The others are put one by one.
 void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) {
-    if (row < 1 || row > rows_ || count == 0) return;
+    if (count == 0 || row < 1 || row > rows_) return;
     const auto r = static_cast<std::size_t>(row - 1);
     if (glyph_rows_.empty()) SizeGlyphRows();
     // Held apart from the members: the bytes written would make the
