@@ -1,7 +1,7 @@
 // What the Unicode tables say of whole blocks of characters, worked out from
-// them once: the common letters of most scripts measured from their bytes
-// alone. NextCluster starts with it; a walk over much text may keep it at
-// hand and ask it first (Blocks()).
+// them once, so that the letters of most scripts are measured from their
+// bytes alone. NextCluster asks it first; a walk over much text may keep it
+// at hand and ask it itself.
 #pragma once
 
 #include <array>
@@ -14,9 +14,9 @@
 namespace tome::text {
 
 // What the tables say of whole blocks of 128 characters of the Basic
-// Multilingual Plane: whether every character of
-// a block is of grapheme class Other, and the cells every character takes
-// where they all take the same. Most text then searches no table.
+// Multilingual Plane: whether every character of a block is of grapheme
+// class Other, and the cells every character takes where they all take the
+// same. Most text then searches no table.
 class BlockSummary {
   public:
     static constexpr int kMixed = -2;  // the block's widths differ
