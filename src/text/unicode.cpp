@@ -13,7 +13,9 @@ namespace tome::text {
 
 using tables::GraphemeClass;
 
-BlockSummary::BlockSummary() {
+// Only the summary below is made, in this file: inline, so that the
+// compiler keeps its making out of the way of the calls that read it.
+inline BlockSummary::BlockSummary() {
     other_.fill(true);
     widths_.fill(1);
     for (std::size_t i = 0; i < tables::kGraphemeClassCount; ++i) {
@@ -34,12 +36,13 @@ BlockSummary::BlockSummary() {
     }
 }
 
-const BlockSummary& Blocks() {
+namespace {
+
+// The summary, within this file where the compiler sees it whole.
+const BlockSummary& Summary() {
     static const BlockSummary blocks;
     return blocks;
 }
-
-namespace {
 
 // The entry of a sorted range table that holds `ch`, or nullptr.
 template <typename Entry>
@@ -64,7 +67,7 @@ const Entry* FindEntry(const Entry* table, std::size_t count, char32_t ch) {
 GraphemeClass ClassOf(char32_t ch) {
     // Printable ASCII, the blank before a word of another script among it,
     // shares its block with the controls.
-    if ((ch >= 0x20 && ch < 0x7F) || Blocks().AllOther(ch)) return GraphemeClass::kOther;
+    if ((ch >= 0x20 && ch < 0x7F) || Summary().AllOther(ch)) return GraphemeClass::kOther;
     const auto* range = FindRange(tables::kGraphemeClasses, tables::kGraphemeClassCount, ch);
     return range ? range->value : GraphemeClass::kOther;
 }
@@ -112,13 +115,17 @@ bool Joins(GraphemeClass prev, GraphemeClass next, bool emoji_run, bool odd_indi
 
 }  // namespace
 
+const BlockSummary& Blocks() {
+    return Summary();
+}
+
 const char* UnicodeVersion() {
     return tables::kUnicodeVersion;
 }
 
 int CellWidth(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return 1;
-    if (const int width = Blocks().Width(ch); width != BlockSummary::kMixed) return width;
+    if (const int width = Summary().Width(ch); width != BlockSummary::kMixed) return width;
     const auto* range = FindRange(tables::kWidths, tables::kWidthCount, ch);
     return range ? range->width : 1;
 }
@@ -199,7 +206,7 @@ template <bool kWidth>
         if (byte >= 0x20 && byte < 0x7F && prev != GraphemeClass::kPrepend) break;
         // Nor does a character of class Other follow one in a cluster: the
         // letters of most scripts end their clusters without a decode.
-        if (prev == GraphemeClass::kOther && Blocks().StartsAllOther(text, at)) break;
+        if (prev == GraphemeClass::kOther && Summary().StartsAllOther(text, at)) break;
         const Decoded next = DecodeAt(text, at);
         if (!next.good) break;
         const GraphemeClass c = ClassOf(next.ch);
@@ -214,19 +221,19 @@ template <bool kWidth>
         at += next.length;
         if constexpr (kWidth) measure.Add(next.ch);
     }
-    return {at, measure.width, at == start + first.length ? first.ch : 0};
+    return {at, measure.width, kWidth && at == start + first.length ? first.ch : 0};
 }
 
 }  // namespace
 
 std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
-    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone.end;
+    if (const ClusterExtent lone = Summary().Lone(text, at); lone.end != 0) return lone.end;
     return WalkCluster<false>(text, at).end;
 }
 
 ClusterExtent NextCluster(std::string_view text, std::size_t at) {
     // Most letters of most scripts stand alone, told without a decode.
-    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone;
+    if (const ClusterExtent lone = Summary().Lone(text, at); lone.end != 0) return lone;
     return WalkCluster<true>(text, at);
 }
 
