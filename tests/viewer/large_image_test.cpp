@@ -110,6 +110,9 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
          "line 8 starts at offset 1000, outside the text stream"},
         {"line offsets that fall", PutLong(sound, kOffsets + 4, 0xFFFFFFF0),
          "line 3 starts at offset 12, not after line 2 (offset 4294967280)"},
+        {"line offsets that climb past 2^31 and fall",
+         PutLong(PutLong(sound, kOffsets + 4, 0x60000000), kOffsets + 8, 0xC0000000),
+         "line 4 starts at offset 17, not after line 3 (offset 3221225472)"},
         {"lines that share their start", PutLong(sound, kOffsets + 4, 0),
          "line 2 starts at offset 0, not after line 1 (offset 0)"},
         {"the first line not at the start", PutLong(sound, kOffsets, 1),
@@ -141,14 +144,15 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
 // wherever it stands, at the start, in the middle or at the end of a run of
 // them, and on either side of where one run ends and the next begins.
 TEST(LargeImage, TheStartUpCheckNamesAFallWhereverItStands) {
-    constexpr int kLines = 2104;
+    constexpr int kLines = 16600;
     ImageBuilder b;
     b.Large().Section("All");
     for (int n = 1; n <= kLines; ++n) b.Line("line " + std::to_string(n));
     const Bytes sound = b.Build();
     ASSERT_EQ(CheckImageFrame(sound.data(), sound.size()), "");
     const std::size_t offsets = viewer::large::kTables + 41 + 4;
-    for (const int n : {2, 3, 6, 8, 9, 10, 1024, 1025, 1026, 2048, 2049, 2050, 2100, kLines}) {
+    for (const int n : {2,    3,    6,    8,    9,    10,    17,    18,    33,    1024,  1025,
+                        1026, 2048, 2049, 2050, 2100, 16384, 16385, 16386, 16400, kLines}) {
         SCOPED_TRACE(n);
         Bytes image = sound;
         // Line n starts where line n - 1 does.
