@@ -739,12 +739,14 @@ bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
                 return true;
         return false;
     };
-    // Set in a lane while its offsets rise and stay below the bound.
-    Offsets rises = ~Offsets{};
-    const auto rise = [entry](std::size_t at) {
+    // A lane's sign bit stays set in `rises` while each offset lies below
+    // the next, and clear in `high` while the next ones stay below the bound.
+    Offsets rises = ~Offsets{}, high{};
+    const auto rise = [entry, &high](std::size_t at) {
         const Offsets here = ReadOffsets(entry + large::kLongSize * at),
                       next = ReadOffsets(entry + large::kLongSize * (at + 1));
-        return (here - next) & ~next;
+        high |= next;
+        return here - next;
     };
     constexpr std::size_t kAtOnce = 4 * kOffsetsAtOnce;
     std::size_t k = 0;
@@ -756,7 +758,8 @@ bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
     for (; k + kOffsetsAtOnce <= count; k += kOffsetsAtOnce) rises &= rise(k);
     if (falls(k, count)) return false;
     if ((rises[0] & rises[1] & rises[2] & rises[3] & kSignBit) != 0 &&
-        OffsetAt<large::kLongSize>(entry) < kSignBit)
+        ((high[0] | high[1] | high[2] | high[3] | OffsetAt<large::kLongSize>(entry)) & kSignBit) ==
+            0)
         return true;
     return !falls(0, count);
 }
