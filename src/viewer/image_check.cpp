@@ -695,11 +695,14 @@ std::string CheckLines(const ManuscriptImage& image) {
     return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
-// How often the walk over the line offsets says where it stands: every
-// 64 KB of the table, so that the pages it has passed go back in a few
-// calls to the system, each of which costs the start-up some microseconds;
-// the walk holds at most that much more of the table behind it.
-constexpr LineNumber kLinesBetweenReleases = 16384;
+// The walk over the line offsets goes through the table a window of the
+// pages the system maps at once at a time (see PassedPages::kAround), each
+// window aligned on its size, and gives a window back in one call as it
+// leaves it, before it reads on, the last one once it has read it: it holds
+// one window at a time, and the 10 MB manual's table goes back in 15 calls
+// where stretches of 16 KB took 59.
+constexpr std::uintptr_t kWindow = PassedPages::kAround;
+static_assert(std::has_single_bit(kWindow));
 
 // Four longs of a table at once.
 using Offsets = std::uint32_t __attribute__((vector_size(16)));
@@ -876,31 +879,48 @@ std::string FirstFall(const ManuscriptImage& image, LineNumber first, LineNumber
 
 // The large form's line offsets rise from 0 and stay inside the stream: one
 // pass over the table, which the start-up can afford where it cannot read
-// the text, a block between releases at a time, whose offsets are compared
-// at once and walked one by one only to name a fault. With
-// ManuscriptImage::Line, which gives a line only the bytes up to the next
-// one's start, no line is read more than once in a walk over them all,
+// the text, a window at a time, whose offsets are compared at once and
+// walked one by one only to name a fault; the first offset of the next
+// window is compared with the last of this one once this one is given back.
+// With ManuscriptImage::Line, which gives a line only the bytes up to the
+// next one's start, no line is read more than once in a walk over them all,
 // however the offsets were damaged.
 std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
     const std::uint8_t* const table = image.LineOffsetTable();
-    const LineNumber count = image.lineCount();
-    PassedPages passed(release, table, table + large::kLongSize * static_cast<std::size_t>(count));
+    const auto count = static_cast<std::size_t>(image.lineCount());
     const std::size_t first = OffsetAt<large::kLongSize>(table);
     if (first != 0)
         return Format("line 1 starts at offset %lld, not at the start of the text stream",
                       static_cast<long long>(first));
-    for (LineNumber n = 1; n < count;) {
-        const LineNumber last = std::min(n + kLinesBetweenReleases, count);
-        const std::uint8_t* const entry =
-            table + large::kLongSize * static_cast<std::size_t>(n - 1);
-        if (!OffsetsRise(entry, static_cast<std::size_t>(last - n)))
-            return FirstFall(image, n, last);
-        passed.At(table + large::kLongSize * static_cast<std::size_t>(last - 1));
-        n = last;
+    const auto entry = [table](std::size_t k) { return table + large::kLongSize * k; };
+    const auto line = [](std::size_t k) { return static_cast<LineNumber>(k + 1); };
+    std::size_t end = 0;
+    for (std::size_t k = 0;;) {
+        // The entries from k on that end inside the window where entry k
+        // ends; one that starts in the window before keeps that window's
+        // last page to be given back with this one.
+        const auto start = reinterpret_cast<std::uintptr_t>(entry(k));
+        const std::uintptr_t window_end =
+            ((start + large::kLongSize - 1) & ~(kWindow - 1)) + kWindow;
+        const std::size_t next = std::min(count, k + (window_end - start) / large::kLongSize);
+        if (!OffsetsRise(entry(k), next - k - 1)) return FirstFall(image, line(k), line(next - 1));
+        const std::size_t last = OffsetAt<large::kLongSize>(entry(next - 1));
+        if (release) {
+            const std::uint8_t* const from =
+                entry(k) - std::min<std::size_t>(start & (kWindow - 1),
+                                                 static_cast<std::size_t>(entry(k) - table));
+            release(from, static_cast<std::size_t>(entry(next) - from));
+        }
+        if (next == count) {
+            end = last;
+            break;
+        }
+        if (OffsetAt<large::kLongSize>(entry(next)) <= last)
+            return FirstFall(image, line(next - 1), line(next));
+        k = next;
     }
-    const std::size_t end = image.lineOffsets(count);
     if (end >= image.streamSize())
-        return Format("line %lld starts at offset %lld, outside the text stream", count,
+        return Format("line %lld starts at offset %lld, outside the text stream", image.lineCount(),
                       static_cast<long long>(end));
     return {};
 }
