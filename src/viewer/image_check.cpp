@@ -177,69 +177,6 @@ std::string CheckLinkTable(const ManuscriptImage& image) {
 // table's pages are new to it.
 constexpr std::size_t kReadAhead = 8192;
 
-// The fault of flowing paragraph k, named: its lines, where they are not
-// `placed` behind the paragraph before it, else its hanging indent.
-std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
-    const FlowParagraph paragraph = image.flow(k);
-    if (placed) return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
-    return Format(
-        "flowing paragraph %lld (lines %lld, %lld of them) is not behind the one before it "
-        "inside lines 1..%lld",
-        k, paragraph.first, paragraph.lines, image.lineCount());
-}
-
-// The paragraphs of flowing text: each of lines there are, in line order,
-// none overlapping another, its hanging indent within a line. Start-up reads
-// the table of a long manual, a paragraph every few lines, so the pass takes
-// the entries as they stand, without a branch: each entry's faults are
-// gathered in the sign bit of a word and in a bit of its hang, and the
-// entries are walked again to name a fault only once one is found.
-std::string CheckFlowTable(const ManuscriptImage& image) {
-    if (image.FlowTableAt() == 0) return {};
-    const std::uint8_t* const table = image.bytes() + image.FlowTableAt() + large::kFlows;
-    const auto count = static_cast<std::uint64_t>(image.flowCount());
-    const auto end = static_cast<std::uint64_t>(image.lineCount()) + 1;
-    // A hang of kMaxLineWidth or more sets this bit of the hang moved up.
-    constexpr unsigned kHangBit = 0x100, kHangUp = kHangBit - kMaxLineWidth;
-    static_assert(kMaxLineWidth > 0 && kMaxLineWidth <= 0xFF);
-    // Each a long: the differences of two of them, and their sum, do not
-    // wrap past the sign bit. A paragraph starts before the line `after`
-    // or has no lines where one of them is below 0.
-    std::uint64_t after = 1, below = 0;
-    unsigned hangs = 0;
-    const std::uint8_t* entry = table;
-    const auto step = [&] {
-        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
-        below |= (first - after) | (lines - 1);
-        hangs |= entry[8] + kHangUp;
-        after = first + lines;
-        entry += large::kFlowEntrySize;
-    };
-    // Four entries for each read ahead: more at once would not stay in the
-    // registers.
-    constexpr std::uint64_t kEntriesAtOnce = 4;
-    std::uint64_t k = 0;
-    for (; k + kEntriesAtOnce <= count; k += kEntriesAtOnce) {
-        __builtin_prefetch(entry + kReadAhead);
-#pragma GCC unroll 4
-        for (std::uint64_t i = 0; i < kEntriesAtOnce; ++i) step();
-    }
-    for (; k < count; ++k) step();
-    // Without a fault the paragraphs' ends rise, so the last ends the
-    // furthest.
-    if ((below >> 63) == 0 && (hangs & kHangBit) == 0 && after <= end) return {};
-    after = 1;
-    entry = table;
-    for (k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
-        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
-        const bool placed = first >= after && lines != 0 && first + lines <= end;
-        if (!placed || entry[8] >= kMaxLineWidth)
-            return FlowFault(image, static_cast<LineNumber>(k + 1), placed);
-        after = first + lines;
-    }
-    return {};
-}
-
 // Line n's start, against the stream and the end of the line before it
 // (`expected`); each line must start right behind the previous one.
 std::string LinePlaceFault(LineNumber n, std::size_t at, std::size_t expected, std::size_t size) {
@@ -758,37 +695,174 @@ std::string CheckLines(const ManuscriptImage& image) {
     return LinesPass<4>(image) ? std::string() : WalkLines<4>(image);
 }
 
-// How often the walk over the line offsets says where it stands.
-constexpr LineNumber kLinesBetweenReleases = 1024;
+// The walk over the line offsets goes through the table a window of the
+// pages the system maps at once at a time (see PassedPages::kAround), each
+// window aligned on its size, and gives a window back in one call as it
+// leaves it, before it reads on, the last one once it has read it: it holds
+// one window at a time, and the 10 MB manual's table goes back in 15 calls
+// where stretches of 16 KB took 59.
+constexpr std::uintptr_t kWindow = PassedPages::kAround;
+static_assert(std::has_single_bit(kWindow));
 
-// Four offsets of the large form's table at once.
+// Four longs of a table at once.
 using Offsets = std::uint32_t __attribute__((vector_size(16)));
 constexpr std::size_t kOffsetsAtOnce = sizeof(Offsets) / large::kLongSize;
 
-// Whether each of the `count` offsets from `entry` on lies below the one
-// behind it, eight at a time: every lane keeps its rise.
+// The lanes compare by the sign bit of a difference, which tells the order
+// of two longs below this bound; a table with a greater one is left to a
+// pass that compares them whole.
+constexpr std::uint32_t kSignBit = 0x80000000;
+
+// The four longs at `at`.
+Offsets ReadOffsets(const std::uint8_t* at) {
+    Offsets longs;
+    std::memcpy(&longs, at, sizeof longs);
+    return longs;
+}
+
+// Lanes of x (0 to 3) and of y (4 to 7), picked.
+template <int kA, int kB, int kC, int kD>
+Offsets Pick(Offsets x, Offsets y) {
+#if defined(__clang__)
+    return __builtin_shufflevector(x, y, kA, kB, kC, kD);
+#else
+    return __builtin_shuffle(x, y, Offsets{kA, kB, kC, kD});
+#endif
+}
+
+// Whether each of the offsets of `count` lines from the one at `entry` on
+// lies below the one behind it, sixteen at a time: a lane keeps the sign bit
+// of each offset's difference from the next, with the next one's own below
+// the bound; where an offset is not, they are compared one by one.
 bool OffsetsRise(const std::uint8_t* entry, std::size_t count) {
-    Offsets rises = ~Offsets{};
-    std::size_t k = 0;
-    auto rise = [entry](std::size_t at) {
-        Offsets here, next;
-        std::memcpy(&here, entry + large::kLongSize * at, sizeof here);
-        std::memcpy(&next, entry + large::kLongSize * (at + 1), sizeof next);
-        return std::bit_cast<Offsets>(next > here);
+    const auto falls = [entry](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (OffsetAt<large::kLongSize>(entry + large::kLongSize * (k + 1)) <=
+                OffsetAt<large::kLongSize>(entry + large::kLongSize * k))
+                return true;
+        return false;
     };
-    for (; k + 2 * kOffsetsAtOnce <= count; k += 2 * kOffsetsAtOnce) {
+    // A lane's sign bit stays set in `rises` while each offset lies below
+    // the next, and clear in `high` while the next ones stay below the bound.
+    Offsets rises = ~Offsets{}, high{};
+    const auto rise = [entry, &high](std::size_t at) {
+        const Offsets here = ReadOffsets(entry + large::kLongSize * at),
+                      next = ReadOffsets(entry + large::kLongSize * (at + 1));
+        high |= next;
+        return here - next;
+    };
+    constexpr std::size_t kAtOnce = 4 * kOffsetsAtOnce;
+    std::size_t k = 0;
+    for (; k + kAtOnce <= count; k += kAtOnce) {
         __builtin_prefetch(entry + large::kLongSize * k + kReadAhead);
-        rises &= rise(k) & rise(k + kOffsetsAtOnce);
+        rises &= (rise(k) & rise(k + kOffsetsAtOnce)) &
+                 (rise(k + 2 * kOffsetsAtOnce) & rise(k + 3 * kOffsetsAtOnce));
     }
-    if (k + kOffsetsAtOnce <= count) {
-        rises &= rise(k);
-        k += kOffsetsAtOnce;
+    for (; k + kOffsetsAtOnce <= count; k += kOffsetsAtOnce) rises &= rise(k);
+    if (falls(k, count)) return false;
+    if ((rises[0] & rises[1] & rises[2] & rises[3] & kSignBit) != 0 &&
+        ((high[0] | high[1] | high[2] | high[3] | OffsetAt<large::kLongSize>(entry)) & kSignBit) ==
+            0)
+        return true;
+    return !falls(0, count);
+}
+
+// Where an entry of the flow table keeps its hanging indent.
+constexpr std::size_t kHangAt = 8;
+
+// The fault of flowing paragraph k, named: its lines, where they are not
+// `placed` behind the paragraph before it, else its hanging indent.
+std::string FlowFault(const ManuscriptImage& image, LineNumber k, bool placed) {
+    const FlowParagraph paragraph = image.flow(k);
+    if (placed) return Format("flowing paragraph %lld hangs by %lld columns", k, paragraph.hang);
+    return Format(
+        "flowing paragraph %lld (lines %lld, %lld of them) is not behind the one before it "
+        "inside lines 1..%lld",
+        k, paragraph.first, paragraph.lines, image.lineCount());
+}
+
+// Whether the `count` paragraphs of the flow table at `table` are placed as
+// CheckFlowTable wants them inside lines 1..end - 1, with fewer steps per
+// entry than its walk: false where it cannot tell, and the walk looks. The
+// entries but the last one to four are cut in four stretches, a lane each,
+// walked side by side without a branch; a row reads an entry of each
+// stretch, its 16 bytes from its start, turns the four round into the lanes
+// of their first lines and of their line counts, and keeps each lane's
+// faults in its sign bit and its greatest byte (the hang's). The seams of
+// the stretches and the entries behind the last row (whose 16 bytes could
+// run past the table) are taken one by one.
+bool FlowsPass(const std::uint8_t* table, std::uint64_t count, std::uint64_t end) {
+    if (count == 0) return true;
+    const std::uint64_t rows = (count - 1) / kOffsetsAtOnce;
+    const std::size_t stretch = large::kFlowEntrySize * static_cast<std::size_t>(rows);
+    // Each lane's end of the paragraph before: the first stretch's starts at
+    // line 1; the others' are the seams'.
+    Offsets ends = {1, 0, 0, 0};
+    Offsets faults{}, most{};
+    const std::uint8_t* at = table;
+    const auto row = [&] {
+        const Offsets e0 = ReadOffsets(at), e1 = ReadOffsets(at + stretch),
+                      e2 = ReadOffsets(at + 2 * stretch), e3 = ReadOffsets(at + 3 * stretch);
+        const Offsets low = Pick<0, 4, 1, 5>(e0, e1), high = Pick<0, 4, 1, 5>(e2, e3);
+        const Offsets first = Pick<0, 1, 4, 5>(low, high), lines = Pick<2, 3, 6, 7>(low, high);
+        const Offsets next = first + lines;
+        // Below the bound, first and lines cannot wrap round in their sum.
+        faults |= (first | next) | ((first - ends) | (lines - 1));
+        ends = next;
+        const auto larger = [](Offsets a, Offsets b) {
+            const auto x = std::bit_cast<Chunk>(a), y = std::bit_cast<Chunk>(b);
+            return std::bit_cast<Offsets>(x > y ? x : y);
+        };
+        most = larger(most, larger(larger(e0, e1), larger(e2, e3)));
+        at += large::kFlowEntrySize;
+    };
+    // Four rows for each read ahead of the four stretches.
+    constexpr std::uint64_t kRowsAtOnce = 4;
+    std::uint64_t k = 0;
+    for (; k + kRowsAtOnce <= rows; k += kRowsAtOnce) {
+        for (std::size_t s = 0; s < kOffsetsAtOnce; ++s)
+            __builtin_prefetch(at + s * stretch + kReadAhead);
+#pragma GCC unroll 4
+        for (std::uint64_t i = 0; i < kRowsAtOnce; ++i) row();
     }
-    for (; k < count; ++k)
-        if (OffsetAt<large::kLongSize>(entry + large::kLongSize * (k + 1)) <=
-            OffsetAt<large::kLongSize>(entry + large::kLongSize * k))
-            return false;
-    return (rises[0] & rises[1] & rises[2] & rises[3]) == ~0u;
+    for (; k < rows; ++k) row();
+    if (((faults[0] | faults[1] | faults[2] | faults[3]) & kSignBit) != 0 ||
+        std::bit_cast<Chunk>(most)[kHangAt] >= kMaxLineWidth)
+        return false;
+    std::uint64_t after = 1;
+    if (rows > 0) {
+        for (std::size_t s = 1; s < kOffsetsAtOnce; ++s)
+            if (large::Long(table + s * stretch, 0) < ends[s - 1]) return false;
+        after = ends[kOffsetsAtOnce - 1];
+    }
+    for (k = kOffsetsAtOnce * rows; k < count; ++k) {
+        const std::uint8_t* const entry = table + large::kFlowEntrySize * k;
+        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
+        if (first < after || lines == 0 || entry[kHangAt] >= kMaxLineWidth) return false;
+        after = first + lines;
+    }
+    return after <= end;
+}
+
+// The paragraphs of flowing text: each of lines there are, in line order,
+// none overlapping another, its hanging indent within a line. The walk names
+// the first fault, once the quick pass has found one.
+std::string CheckFlowTable(const ManuscriptImage& image) {
+    if (image.FlowTableAt() == 0) return {};
+    const std::uint8_t* const table = image.bytes() + image.FlowTableAt() + large::kFlows;
+    const auto count = static_cast<std::uint64_t>(image.flowCount());
+    const auto end = static_cast<std::uint64_t>(image.lineCount()) + 1;
+    if (FlowsPass(table, count, end)) return {};
+    std::uint64_t after = 1;
+    const std::uint8_t* entry = table;
+    for (std::uint64_t k = 0; k < count; ++k, entry += large::kFlowEntrySize) {
+        const std::uint64_t first = large::Long(entry, 0), lines = large::Long(entry, 4);
+        const bool placed = first >= after && lines != 0 && first + lines <= end;
+        if (!placed || entry[kHangAt] >= kMaxLineWidth)
+            return FlowFault(image, static_cast<LineNumber>(k + 1), placed);
+        after = first + lines;
+    }
+    return {};
 }
 
 // The first of lines first + 1..last that does not start after the line in
@@ -805,31 +879,48 @@ std::string FirstFall(const ManuscriptImage& image, LineNumber first, LineNumber
 
 // The large form's line offsets rise from 0 and stay inside the stream: one
 // pass over the table, which the start-up can afford where it cannot read
-// the text, a block between releases at a time, whose offsets are compared
-// at once and walked one by one only to name a fault. With
-// ManuscriptImage::Line, which gives a line only the bytes up to the next
-// one's start, no line is read more than once in a walk over them all,
+// the text, a window at a time, whose offsets are compared at once and
+// walked one by one only to name a fault; the first offset of the next
+// window is compared with the last of this one once this one is given back.
+// With ManuscriptImage::Line, which gives a line only the bytes up to the
+// next one's start, no line is read more than once in a walk over them all,
 // however the offsets were damaged.
 std::string CheckLineOrder(const ManuscriptImage& image, const PageRelease& release) {
     const std::uint8_t* const table = image.LineOffsetTable();
-    const LineNumber count = image.lineCount();
-    PassedPages passed(release, table, table + large::kLongSize * static_cast<std::size_t>(count));
+    const auto count = static_cast<std::size_t>(image.lineCount());
     const std::size_t first = OffsetAt<large::kLongSize>(table);
     if (first != 0)
         return Format("line 1 starts at offset %lld, not at the start of the text stream",
                       static_cast<long long>(first));
-    for (LineNumber n = 1; n < count;) {
-        const LineNumber last = std::min(n + kLinesBetweenReleases, count);
-        const std::uint8_t* const entry =
-            table + large::kLongSize * static_cast<std::size_t>(n - 1);
-        if (!OffsetsRise(entry, static_cast<std::size_t>(last - n)))
-            return FirstFall(image, n, last);
-        passed.At(table + large::kLongSize * static_cast<std::size_t>(last - 1));
-        n = last;
+    const auto entry = [table](std::size_t k) { return table + large::kLongSize * k; };
+    const auto line = [](std::size_t k) { return static_cast<LineNumber>(k + 1); };
+    std::size_t end = 0;
+    for (std::size_t k = 0;;) {
+        // The entries from k on that end inside the window where entry k
+        // ends; one that starts in the window before keeps that window's
+        // last page to be given back with this one.
+        const auto start = reinterpret_cast<std::uintptr_t>(entry(k));
+        const std::uintptr_t window_end =
+            ((start + large::kLongSize - 1) & ~(kWindow - 1)) + kWindow;
+        const std::size_t next = std::min(count, k + (window_end - start) / large::kLongSize);
+        if (!OffsetsRise(entry(k), next - k - 1)) return FirstFall(image, line(k), line(next - 1));
+        const std::size_t last = OffsetAt<large::kLongSize>(entry(next - 1));
+        if (release) {
+            const std::uint8_t* const from =
+                entry(k) - std::min<std::size_t>(start & (kWindow - 1),
+                                                 static_cast<std::size_t>(entry(k) - table));
+            release(from, static_cast<std::size_t>(entry(next) - from));
+        }
+        if (next == count) {
+            end = last;
+            break;
+        }
+        if (OffsetAt<large::kLongSize>(entry(next)) <= last)
+            return FirstFall(image, line(next - 1), line(next));
+        k = next;
     }
-    const std::size_t end = image.lineOffsets(count);
     if (end >= image.streamSize())
-        return Format("line %lld starts at offset %lld, outside the text stream", count,
+        return Format("line %lld starts at offset %lld, outside the text stream", image.lineCount(),
                       static_cast<long long>(end));
     return {};
 }

@@ -110,6 +110,9 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
          "line 8 starts at offset 1000, outside the text stream"},
         {"line offsets that fall", PutLong(sound, kOffsets + 4, 0xFFFFFFF0),
          "line 3 starts at offset 12, not after line 2 (offset 4294967280)"},
+        {"line offsets that climb past 2^31 and fall",
+         PutLong(PutLong(sound, kOffsets + 4, 0x60000000), kOffsets + 8, 0xC0000000),
+         "line 4 starts at offset 17, not after line 3 (offset 3221225472)"},
         {"lines that share their start", PutLong(sound, kOffsets + 4, 0),
          "line 2 starts at offset 0, not after line 1 (offset 0)"},
         {"the first line not at the start", PutLong(sound, kOffsets, 1),
@@ -137,27 +140,43 @@ TEST(LargeImage, TheStartUpCheckKeepsEveryReadInside) {
     }
 }
 
-// The start-up check takes the line offsets many at a time: a fall is named
-// wherever it stands, at the start, in the middle or at the end of a run of
-// them, and on either side of where one run ends and the next begins.
+// The start-up check takes the line offsets many at a time, a window of the
+// pages the system maps at once after another: a fall is named wherever it
+// stands, at the start, in the middle or at the end of a run of them, and on
+// either side of where one run or one window ends and the next begins.
 TEST(LargeImage, TheStartUpCheckNamesAFallWhereverItStands) {
-    constexpr int kLines = 2104;
+    // Offsets over more than one window.
+    constexpr int kLines = 16600;
     ImageBuilder b;
     b.Large().Section("All");
     for (int n = 1; n <= kLines; ++n) b.Line("line " + std::to_string(n));
     const Bytes sound = b.Build();
     ASSERT_EQ(CheckImageFrame(sound.data(), sound.size()), "");
     const std::size_t offsets = viewer::large::kTables + 41 + 4;
-    for (const int n : {2, 3, 6, 8, 9, 10, 1024, 1025, 1026, 2048, 2049, 2050, 2100, kLines}) {
+    // Line n starts where line n - 1 does.
+    const auto fall_at = [&](Bytes image, int n) {
         SCOPED_TRACE(n);
-        Bytes image = sound;
-        // Line n starts where line n - 1 does.
         std::memcpy(&image[offsets + 4 * (n - 1)], &image[offsets + 4 * (n - 2)], 4);
         const viewer::ManuscriptImage m(image.data(), image.size());
         EXPECT_EQ(CheckImageFrame(image.data(), image.size()),
                   "line " + std::to_string(n) + " starts at offset " +
                       std::to_string(m.lineOffsets(n)) + ", not after line " +
                       std::to_string(n - 1) + " (offset " + std::to_string(m.lineOffsets(n)) + ")");
+    };
+    for (const int n :
+         {2, 3, 6, 8, 9, 10, 17, 18, 33, 1024, 1025, 1026, 2048, 2049, 2050, 2100, kLines})
+        fall_at(sound, n);
+    // The first line whose offset ends in the second window, in each copy.
+    for (const int side : {-1, 0, 1}) {
+        Bytes image = sound;
+        const auto window = [&](int n) {
+            return (reinterpret_cast<std::uintptr_t>(&image[offsets + 4 * (n - 1)]) + 3) /
+                   viewer::PassedPages::kAround;
+        };
+        int n = 2;
+        while (window(n) == window(1)) ++n;
+        ASSERT_LT(n, kLines);
+        fall_at(std::move(image), n + side);
     }
 }
 

@@ -127,9 +127,10 @@ TEST(FlowingText, TheCheckRefusesADamagedFlowTable) {
     }
 }
 
-// The check takes the flow table eight entries at a time: a fault is named
-// wherever it stands, at either end of a run of eight or behind the last
-// run, whichever part of the entry it damages.
+// The check takes the flow table in four stretches side by side: a fault is
+// named wherever it stands, at either end of a stretch, where one stretch
+// meets the next or behind the last row, whichever part of the entry it
+// damages.
 TEST(FlowingText, TheCheckNamesAFlowFaultWhereverItStands) {
     constexpr int kParagraphs = 20;
     std::string source;
@@ -149,7 +150,7 @@ TEST(FlowingText, TheCheckNamesAFlowFaultWhereverItStands) {
                    {"running past the last line", 7, 0xFF},
                    {"hanging by a whole line", 8, 255}};
     for (const auto& d : damages) {
-        for (const int k : {1, 8, 9, 16, 17, kParagraphs}) {
+        for (const int k : {1, 4, 5, 8, 9, 13, 16, 17, kParagraphs}) {
             SCOPED_TRACE(std::string(d.what) + " " + std::to_string(k));
             std::vector<std::uint8_t> image = bound;
             image[entries + viewer::large::kFlowEntrySize * (k - 1) + d.at] = d.value;
