@@ -230,6 +230,7 @@ void Video::PutCluster(int col, int row, std::uint8_t attr, std::string_view clu
 }
 
 void Video::PutClusters(int row, const std::vector<platform::ClusterCell>& cells) {
+    if (cells.empty()) return;  // the rows of most manuals
     if (AvoidSnow) {
         for (const platform::ClusterCell& cell : cells)
             PutCluster(cell.col, row, cell.attr, cell.cluster, cell.width);

@@ -110,11 +110,13 @@ inline Display::Cp437Forms Display::FormsOf(char32_t ch) {
 
 Display::Cp437Forms Display::LearnForms(Cp437Forms& forms, char32_t ch) {
     forms.ch = ch;
-    const int code = text::UnicodeToCp437(ch);
-    forms.has_exact = code >= 0 && text::Cp437ToUnicode(static_cast<std::uint8_t>(code)) == ch;
-    forms.exact = forms.has_exact ? static_cast<std::uint8_t>(code) : 0;
+    // A code may stand for several characters ("ß" and "β"): it is the
+    // character's exact form only where it reads back as the character.
     const text::Cp437Place place = text::PlaceInCp437(ch);
     const std::string_view codes = place.codes;
+    const auto code = codes.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(codes[0]);
+    forms.has_exact = place.fit == text::Cp437Place::kExact && text::Cp437ToUnicode(code) == ch;
+    forms.exact = forms.has_exact ? code : 0;
     forms.stand_in[0] =
         codes.empty() ? text::kReplacementCode : static_cast<std::uint8_t>(codes[0]);
     forms.stand_in[1] = codes.size() > 1 ? static_cast<std::uint8_t>(codes[1]) : ' ';
@@ -286,9 +288,59 @@ void Display::PutCluster(int col, int row, std::string_view cluster, std::uint8_
     PutOneCluster(col, row, cluster, attr, width);
 }
 
+// Most of a row's clusters are one character each, which the caller has
+// decoded, put over cells just written that hold no cluster and no link:
+// they take their bytes and glyphs here, the row marked changed and stamped
+// once. The others are put one by one.
 void Display::PutClusters(int row, const ClusterCell* cells, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        PutOneCluster(cells[i].col, row, cells[i].cluster, cells[i].attr, cells[i].width);
+    if (count == 0 || row < 1 || row > rows_) return;
+    const auto r = static_cast<std::size_t>(row - 1);
+    if (glyph_rows_.empty()) SizeGlyphRows();
+    // Held apart from the members: the bytes written would make the
+    // compiler read them again for every cluster.
+    GlyphRow& line = *glyph_rows_[r];
+    Glyph* const glyphs = line.cells.data();
+    std::uint8_t* const row_bytes = RowStart(r);
+    const int columns = columns_;
+    const bool no_links = link_cells_ == 0;
+    int added = 0;  // glyph cells set, not yet counted
+    auto count_added = [&] {
+        line.count += added;
+        glyph_cells_ += added;
+        added = 0;
+    };
+    bool glyphs_set = false;
+    for (const ClusterCell* cell = cells; cell != cells + count; ++cell) {
+        const int col = cell->col, width = cell->width;
+        const char32_t ch = cell->ch;
+        const bool lone = ch != 0 && no_links && col >= 1 && (width == 1 || width == 2) &&
+                          col + width - 1 <= columns;
+        if (!lone || glyphs[col - 1].kind != GlyphKind::kNone ||
+            (width == 2 && glyphs[col].kind != GlyphKind::kNone)) {
+            count_added();
+            PutOneCluster(col, row, cell->cluster, cell->attr, width);
+            continue;
+        }
+        const Cp437Forms forms = FormsOf(ch);
+        std::uint8_t* const bytes = row_bytes + static_cast<std::size_t>(col - 1) * 2;
+        bytes[1] = cell->attr;
+        if (forms.has_exact && width == 1) {
+            bytes[0] = forms.exact;
+            continue;
+        }
+        bytes[0] = forms.stand_in[0];
+        glyphs[col - 1] = Glyph{ch, width == 2 ? GlyphKind::kWide : GlyphKind::kNarrow};
+        if (width == 2) {
+            bytes[2] = forms.stand_in[1];
+            bytes[3] = cell->attr;
+            glyphs[col] = Glyph{0, GlyphKind::kTail};
+        }
+        added += width;
+        glyphs_set = true;
+    }
+    count_added();
+    changed_rows_[r] = 1;
+    if (glyphs_set) line.stamp = ++last_stamp_;
 }
 
 const Glyph* Display::GlyphAt(int col, int row) const {

@@ -78,12 +78,15 @@ struct CursorState {
     std::uint8_t start = 6, end = 7;
 };
 
-// A grapheme cluster to put at a column, with its width (text::ClusterWidth).
+// A grapheme cluster to put at a column, with its width (text::ClusterWidth)
+// and, where the cluster is one well-formed character alone and the caller
+// has it decoded, that character (0 otherwise).
 struct ClusterCell {
     int col;
     std::uint8_t attr;
     std::string_view cluster;
     int width;
+    char32_t ch = 0;
 };
 
 // What a cell shows beyond its byte: a grapheme cluster (a character with

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "text/unicode_blocks.h"
 #include "text/unicode_tables.h"
 #include "text/utf8.h"
 
@@ -12,7 +13,36 @@ namespace tome::text {
 
 using tables::GraphemeClass;
 
+// Only the summary below is made, in this file: inline, so that the
+// compiler keeps its making out of the way of the calls that read it.
+inline BlockSummary::BlockSummary() {
+    other_.fill(true);
+    widths_.fill(1);
+    for (std::size_t i = 0; i < tables::kGraphemeClassCount; ++i) {
+        const auto& range = tables::kGraphemeClasses[i];
+        if (range.value == GraphemeClass::kOther) continue;
+        for (char32_t block = range.first >> kShift;
+             block <= (range.last >> kShift) && block < kBlocks; ++block)
+            other_[block] = false;
+    }
+    for (std::size_t i = 0; i < tables::kWidthCount; ++i) {
+        const auto& range = tables::kWidths[i];
+        for (char32_t block = range.first >> kShift;
+             block <= (range.last >> kShift) && block < kBlocks; ++block) {
+            const bool whole =
+                range.first <= block << kShift && range.last >= ((block + 1) << kShift) - 1;
+            widths_[block] = whole && widths_[block] == 1 ? range.width : kMixed;
+        }
+    }
+}
+
 namespace {
+
+// The summary, within this file where the compiler sees it whole.
+const BlockSummary& Summary() {
+    static const BlockSummary blocks;
+    return blocks;
+}
 
 // The entry of a sorted range table that holds `ch`, or nullptr.
 template <typename Entry>
@@ -34,109 +64,10 @@ const Entry* FindEntry(const Entry* table, std::size_t count, char32_t ch) {
     return it != end && it->ch == ch ? it : nullptr;
 }
 
-// What the tables say of whole blocks of 128 characters of the Basic
-// Multilingual Plane, worked out from them once: whether every character of
-// a block is of grapheme class Other, and the cells every character takes
-// where they all take the same. Most text then searches no table.
-class BlockSummary {
-  public:
-    static constexpr int kMixed = -2;  // the block's widths differ
-
-    BlockSummary() {
-        other_.fill(true);
-        widths_.fill(1);
-        for (std::size_t i = 0; i < tables::kGraphemeClassCount; ++i) {
-            const auto& range = tables::kGraphemeClasses[i];
-            if (range.value == GraphemeClass::kOther) continue;
-            for (char32_t block = range.first >> kShift;
-                 block <= (range.last >> kShift) && block < kBlocks; ++block)
-                other_[block] = false;
-        }
-        for (std::size_t i = 0; i < tables::kWidthCount; ++i) {
-            const auto& range = tables::kWidths[i];
-            for (char32_t block = range.first >> kShift;
-                 block <= (range.last >> kShift) && block < kBlocks; ++block) {
-                const bool whole =
-                    range.first <= block << kShift && range.last >= ((block + 1) << kShift) - 1;
-                widths_[block] = whole && widths_[block] == 1 ? range.width : kMixed;
-            }
-        }
-    }
-    bool AllOther(char32_t ch) const { return (ch >> kShift) < kBlocks && other_[ch >> kShift]; }
-    // Whether the UTF-8 character at byte `at` lies in a block of grapheme
-    // class Other, told by its first two bytes without decoding it: a
-    // character of two bytes has its block in its lead byte, one of three in
-    // its first two. False for a character of four bytes. A malformed start
-    // may give either answer: it ends a cluster all the same.
-    bool StartsAllOther(std::string_view text, std::size_t at) const {
-        static_assert(kShift == 7, "a block's number read from the bytes");
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead >= 0xC2 && lead <= 0xDF) return other_[(lead & 0x1F) >> 1];
-        if (lead < 0xE0 || lead > 0xEF || at + 1 == text.size()) return false;
-        const auto second = static_cast<unsigned char>(text[at + 1]);
-        return (second & 0xC0) == 0x80 && other_[(lead & 0x0F) << 5 | (second & 0x3F) >> 1];
-    }
-    // The cells of every character of ch's block, or kMixed.
-    int Width(char32_t ch) const {
-        return (ch >> kShift) < kBlocks ? widths_[ch >> kShift] : kMixed;
-    }
-    // The cluster that starts at byte `at` where it is printable ASCII or
-    // one well-formed character of two or three bytes, of a block of class
-    // Other whose characters all take the same cells, which nothing after
-    // it joins: a byte below 128 follows, or a character of such a block,
-    // or the end. Its end and width, told from its bytes; the end 0
-    // otherwise.
-    ClusterExtent Lone(std::string_view text, std::size_t at) const {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t size = text.size();
-        auto continues = [&](std::size_t i) {
-            return i < size && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-        };
-        char32_t block = 0;
-        std::size_t end;
-        int width;
-        if (lead >= 0x20 && lead < 0x7F) {
-            end = at + 1;
-            width = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            if (!continues(at + 1)) return {0, 0};
-            block = (lead & 0x1F) >> 1;
-            end = at + 2;
-            width = widths_[block];
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            if (!continues(at + 1) || !continues(at + 2)) return {0, 0};
-            const auto second = static_cast<unsigned char>(text[at + 1]);
-            // Overlong forms and surrogates are malformed.
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return {0, 0};
-            block = (lead & 0x0F) << 5 | (second & 0x3F) >> 1;
-            end = at + 3;
-            width = widths_[block];
-        } else {
-            return {0, 0};
-        }
-        if (end > at + 1 && (!other_[block] || width == kMixed)) return {0, 0};
-        if (end < size && static_cast<unsigned char>(text[end]) >= 0x80 &&
-            !StartsAllOther(text, end))
-            return {0, 0};
-        return {end, width};
-    }
-
-  private:
-    static constexpr int kShift = 7;
-    static constexpr char32_t kBlocks = 0x10000 >> kShift;
-    std::array<bool, kBlocks> other_;
-    std::array<std::int8_t, kBlocks> widths_;
-};
-
-const BlockSummary& Blocks() {
-    static const BlockSummary blocks;
-    return blocks;
-}
-
 GraphemeClass ClassOf(char32_t ch) {
     // Printable ASCII, the blank before a word of another script among it,
     // shares its block with the controls.
-    if ((ch >= 0x20 && ch < 0x7F) || Blocks().AllOther(ch)) return GraphemeClass::kOther;
+    if ((ch >= 0x20 && ch < 0x7F) || Summary().AllOther(ch)) return GraphemeClass::kOther;
     const auto* range = FindRange(tables::kGraphemeClasses, tables::kGraphemeClassCount, ch);
     return range ? range->value : GraphemeClass::kOther;
 }
@@ -184,13 +115,17 @@ bool Joins(GraphemeClass prev, GraphemeClass next, bool emoji_run, bool odd_indi
 
 }  // namespace
 
+const BlockSummary& Blocks() {
+    return Summary();
+}
+
 const char* UnicodeVersion() {
     return tables::kUnicodeVersion;
 }
 
 int CellWidth(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return 1;
-    if (const int width = Blocks().Width(ch); width != BlockSummary::kMixed) return width;
+    if (const int width = Summary().Width(ch); width != BlockSummary::kMixed) return width;
     const auto* range = FindRange(tables::kWidths, tables::kWidthCount, ch);
     return range ? range->width : 1;
 }
@@ -271,7 +206,7 @@ template <bool kWidth>
         if (byte >= 0x20 && byte < 0x7F && prev != GraphemeClass::kPrepend) break;
         // Nor does a character of class Other follow one in a cluster: the
         // letters of most scripts end their clusters without a decode.
-        if (prev == GraphemeClass::kOther && Blocks().StartsAllOther(text, at)) break;
+        if (prev == GraphemeClass::kOther && Summary().StartsAllOther(text, at)) break;
         const Decoded next = DecodeAt(text, at);
         if (!next.good) break;
         const GraphemeClass c = ClassOf(next.ch);
@@ -286,19 +221,19 @@ template <bool kWidth>
         at += next.length;
         if constexpr (kWidth) measure.Add(next.ch);
     }
-    return {at, measure.width};
+    return {at, measure.width, kWidth && at == start + first.length ? first.ch : 0};
 }
 
 }  // namespace
 
 std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at) {
-    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone.end;
+    if (const ClusterExtent lone = Summary().Lone(text, at); lone.end != 0) return lone.end;
     return WalkCluster<false>(text, at).end;
 }
 
 ClusterExtent NextCluster(std::string_view text, std::size_t at) {
     // Most letters of most scripts stand alone, told without a decode.
-    if (const ClusterExtent lone = Blocks().Lone(text, at); lone.end != 0) return lone;
+    if (const ClusterExtent lone = Summary().Lone(text, at); lone.end != 0) return lone;
     return WalkCluster<true>(text, at);
 }
 

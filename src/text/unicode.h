@@ -50,10 +50,14 @@ std::size_t NextGraphemeBoundary(std::string_view text, std::size_t at);
 int ClusterWidth(std::string_view cluster);
 
 // The end of the cluster at byte `at`, as NextGraphemeBoundary finds it, and
-// its width, as ClusterWidth gives it, in one walk over its characters.
+// its width, as ClusterWidth gives it, in one walk over its characters; with
+// the character it is, where it is one well-formed character alone (0 for a
+// cluster of several and for malformed bytes), so that nobody decodes it
+// again.
 struct ClusterExtent {
     std::size_t end;
     int width;
+    char32_t ch = 0;
 };
 ClusterExtent NextCluster(std::string_view text, std::size_t at);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/unicode.h"
+#include "text/unicode_blocks.h"
 #include "viewer/flow_layout.h"
 #include "viewer/line_characters.h"
 #include "viewer/page.h"
@@ -254,33 +255,67 @@ void CutAtRightEdge(UnicodeLine& u, Row& row, std::uint8_t attr) {
 // byte cell, as in the other forms.
 void DrawUnicodeText(UnicodeLine& u, int indent, int h_offset, Row& row) {
     const std::string_view text = u.text;
+    const std::size_t size = text.size();
+    const std::uint16_t* const attrs = u.attrs.data();
+    // Held apart from the row: the cells written would make the compiler
+    // read its fields again for every character.
+    const int last = row.last;
+    const bool recording = row.drawn != nullptr;
+    auto record = [&row, recording](int col, int width = 0) {
+        if (recording) row.Record(col, width);
+    };
+    // Most other characters are clusters of their own, told from their
+    // bytes.
+    const text::BlockSummary& blocks = text::Blocks();
     const int first_col = h_offset > 0 ? 2 : 1;
     std::int64_t x = indent + 1 - static_cast<std::int64_t>(h_offset);
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = 0; at < size;) {
+        // Codes below 128 that stand alone, most of a line in a Latin
+        // script and the blanks between the words of the others, go
+        // straight into their byte cells.
+        for (; at < size && StandsAlone(text, at); ++at) {
+            const auto byte = static_cast<std::uint8_t>(text[at]);
+            const std::uint16_t attr = attrs[at];
+            if (attr == UnicodeLine::kNoColumn) {
+                record(0);
+                continue;
+            }
+            if (x > last) return CutAtRightEdge(u, row, static_cast<std::uint8_t>(attr));
+            if (x >= first_col) {
+                row.Put(static_cast<int>(x), static_cast<std::uint8_t>(attr),
+                        byte == kFormFeed ? ' ' : byte);
+                record(static_cast<int>(x), 1);
+            } else {
+                record(0);
+            }
+            ++x;
+        }
+        if (at == size) break;
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        const text::ClusterExtent extent = CharacterAt(text, at);
+        text::ClusterExtent extent = blocks.Lone(text, at);
+        if (extent.end == 0) extent = text::NextCluster(text, at);
         const bool single = byte < 0x80 && extent.end == at + 1;
         const std::string_view cluster(text.data() + at, extent.end - at);
-        const std::uint16_t attr = u.attrs[at];
+        const std::uint16_t attr = attrs[at];
         at = extent.end;
         const int width = single ? 1 : extent.width;
         if (attr == UnicodeLine::kNoColumn || width <= 0) {
-            row.Record(0);
+            record(0);
             continue;
         }
         const auto cell_attr = static_cast<std::uint8_t>(attr);
-        if (x + width - 1 > row.last) return CutAtRightEdge(u, row, cell_attr);
+        if (x + width - 1 > last) return CutAtRightEdge(u, row, cell_attr);
         if (x < first_col) {
-            row.Record(0);
+            record(0);
         } else if (single) {
             row.Put(static_cast<int>(x), cell_attr, byte == kFormFeed ? ' ' : byte);
-            row.Record(static_cast<int>(x), 1);
+            record(static_cast<int>(x), 1);
         } else {
             // One cell or two: blanks until the cluster is put over them.
             row.Put(static_cast<int>(x), cell_attr, ' ');
             if (width == 2) row.Put(static_cast<int>(x) + 1, cell_attr, ' ');
-            u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width});
-            row.Record(static_cast<int>(x), width);
+            u.placed.push_back({static_cast<int>(x), cell_attr, cluster, width, extent.ch});
+            record(static_cast<int>(x), width);
         }
         x += width;
     }

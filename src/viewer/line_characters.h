@@ -10,21 +10,19 @@
 
 namespace tome::viewer {
 
-// The end of the character that starts at byte `at` of a Unicode line's
-// text (a tab as eight blanks): a code below 128 that another such code or
-// the end follows stands alone, any other starts a grapheme cluster.
-inline std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+// Whether the byte `at` of a Unicode line's text is a code below 128 that
+// stands alone: another such code or the end follows it. The line drawer
+// puts such a code in its byte cell, one column wide.
+inline bool StandsAlone(std::string_view text, std::size_t at) {
     const bool ascii_next = at + 1 == text.size() || static_cast<std::uint8_t>(text[at + 1]) < 0x80;
-    if (static_cast<std::uint8_t>(text[at]) < 0x80 && ascii_next) return at + 1;
-    return text::NextGraphemeBoundary(text, at);
+    return static_cast<std::uint8_t>(text[at]) < 0x80 && ascii_next;
 }
 
-// The same character's end, with its width as the line drawer gives it: one
-// column for a code below 128 that stands alone.
-inline text::ClusterExtent CharacterAt(std::string_view text, std::size_t at) {
-    const bool ascii_next = at + 1 == text.size() || static_cast<std::uint8_t>(text[at + 1]) < 0x80;
-    if (static_cast<std::uint8_t>(text[at]) < 0x80 && ascii_next) return {at + 1, 1};
-    return text::NextCluster(text, at);
+// The end of the character that starts at byte `at` of a Unicode line's
+// text (a tab as eight blanks): a code that stands alone, or a grapheme
+// cluster.
+inline std::size_t CharacterEnd(std::string_view text, std::size_t at) {
+    return StandsAlone(text, at) ? at + 1 : text::NextGraphemeBoundary(text, at);
 }
 
 }  // namespace tome::viewer

@@ -2,6 +2,8 @@
 // cluster, wide ones taking two, kept right by every write and scroll.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless/platform.h"
 
 namespace tome::platform {
@@ -146,6 +148,49 @@ TEST(GlyphPlane, AStampChangesWithTheRowsClustersAndGoesWithThemInAScroll) {
     display.GotoXY(1, 3);
     display.WriteText("x");  // a byte over the cluster
     EXPECT_NE(display.GlyphStamp(3), moved);
+}
+
+// A row's clusters put together, the characters of those that are one
+// given, land as they do put one by one, whatever the row held before: a
+// cluster, half of a wide one, a link, or nothing; a wide one at the last
+// column stays a blank.
+TEST(GlyphPlane, ARowsClustersPutTogetherLandAsOneByOne) {
+    const std::vector<ClusterCell> clusters = {
+        {3, 0x1E, "\u0416", 1, U'\u0416'},         {5, 0x1E, "\u65E5", 2, U'\u65E5'},
+        {7, 0x1E, "\u00E9", 1, U'\u00E9'},         {8, 0x1E, "e\u0301", 1},
+        {9, 0x70, "\U0001F600", 2, U'\U0001F600'}, {80, 0x1E, "\u65E5", 2, U'\u65E5'},
+    };
+    const struct Case {
+        const char* before;
+        void (*make)(Display&);
+    } cases[] = {
+        {"cleared cells", [](Display&) {}},
+        {"clusters there", [](Display& d) { d.PutCluster(4, 1, "\u6708", 0x07); }},
+        {"a wide one on the last cells", [](Display& d) { d.PutCluster(9, 1, "\u0416", 0x07); }},
+        {"a link", [](Display& d) { d.SetLink(2, 1, 4, "https://example.org/"); }},
+    };
+    for (const Case& c : cases) {
+        HeadlessPlatform together, one_by_one;
+        c.make(together.display);
+        c.make(one_by_one.display);
+        const std::uint64_t stamp = together.display.GlyphStamp(1);
+        together.display.ForgetChanges();
+        together.display.PutClusters(1, clusters.data(), clusters.size());
+        for (const ClusterCell& cell : clusters)
+            one_by_one.display.PutCluster(cell.col, 1, cell.cluster, cell.attr, cell.width);
+        EXPECT_EQ(Cells(together.display, 1, 1, 80), Cells(one_by_one.display, 1, 1, 80))
+            << c.before;
+        for (int col = 1; col <= 80; ++col) {
+            EXPECT_EQ(together.display.CharAt(col, 1), one_by_one.display.CharAt(col, 1))
+                << c.before << " " << col;
+            EXPECT_EQ(together.display.AttrAt(col, 1), one_by_one.display.AttrAt(col, 1))
+                << c.before << " " << col;
+            EXPECT_EQ(together.display.LinkAt(col, 1), one_by_one.display.LinkAt(col, 1))
+                << c.before << " " << col;
+        }
+        EXPECT_NE(together.display.GlyphStamp(1), stamp) << c.before;
+        EXPECT_TRUE(together.display.RowChanged(1)) << c.before;
+    }
 }
 
 // Clusters of several characters are kept apart from the cells, each

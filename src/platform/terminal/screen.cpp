@@ -429,7 +429,8 @@ void ForgetBrokenHalves(const Look* want, Look* have, int columns) {
 void TerminalScreen::AddClusters(int row, const Display& display, Look* want) {
     const Glyph* glyphs = display.RowGlyphs(row + 1);
     const std::uint8_t* cells = display.RowCells(row + 1);
-    for (int col = 0; col < cols_; ++col) {
+    const int cols = cols_;  // the looks written would make the compiler read it again
+    for (int col = 0; col < cols; ++col) {
         const Glyph* glyph = &glyphs[col];
         if (glyph->kind == GlyphKind::kNone) continue;
         if (glyph->kind == GlyphKind::kTail) {
