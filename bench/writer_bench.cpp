@@ -128,7 +128,9 @@ std::string MixedScriptSource(const std::vector<std::string>& prose) {
             source += "@section " + InScript("part " + std::to_string(i / 300 + 1), script) + "\n";
         std::string line = prose[i % prose.size()];
         std::replace(line.begin(), line.end(), '~', '-');
-        source += (!line.empty() && line[0] == '@' ? "@" : "") + InScript(line, script) + "\n";
+        if (!line.empty() && line[0] == '@') source += '@';
+        source += InScript(line, script);
+        source += '\n';
     }
     return source;
 }

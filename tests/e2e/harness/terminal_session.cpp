@@ -372,7 +372,7 @@ Cell TerminalSession::CellAt(int col, int row) const {
         if (raw.chars[i] == static_cast<std::uint32_t>(-1)) break;  // a wide one's second cell
         text::AppendUtf8(cell.text, raw.chars[i]);
     }
-    if (raw.chars[0] == 0) cell.text = " ";
+    if (raw.chars[0] == 0) cell.text.assign(1, ' ');
     VTermScreenCell before;
     if (col > 1 && vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 2}, &before) &&
         before.width == 2)
